@@ -1,0 +1,17 @@
+# Every "<name>_test.cpp" of a test folder becomes its own test program linked with the given
+# libraries; a "<name>_thread_test.cpp" is labelled for the ThreadSanitizer run as well.
+function(project_test_folder)
+  cmake_parse_arguments(ARG "QT" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(src ${tests})
+    get_filename_component(stem ${src} NAME_WE)
+    set(flags)
+    if(stem MATCHES "_thread_test$")
+      list(APPEND flags THREADS)
+    endif()
+    if(ARG_QT)
+      list(APPEND flags QT)
+    endif()
+    project_test(${stem} ${flags} SOURCES ${src} LIBS ${ARG_LIBS})
+  endforeach()
+endfunction()
