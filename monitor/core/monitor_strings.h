@@ -1,0 +1,16 @@
+// The monitor's strings by number (UTF-8). `monitorString` also finds the framework's shared
+// strings (61712 and the other data-exchange messages); an unknown id gives an empty text.
+#pragma once
+
+#include <string_view>
+
+#include "platform/text/string_table.h"
+
+namespace monitor {
+
+inline constexpr int kAppTitleString = 57344;  // "快速数据服务": caption of every message box
+
+const text::StringTable& monitorStrings();
+std::string_view monitorString(int id);
+
+}  // namespace monitor
