@@ -19,58 +19,58 @@
 
 namespace monitor {
 
-inline constexpr std::size_t kChannelFormatCount = 12;  // entries of a site's channel table
-inline constexpr std::size_t kSiteNameMaxBytes = 11;    // GBK bytes of a site name
-inline constexpr std::size_t kSiteTextMaxBytes = 127;   // GBK bytes of ip_addr, user, password
+inline constexpr std::size_t kChannelFormatCount = 12;     // entries of a site's channel table
+inline constexpr std::size_t kSiteNameMaxBytes = 11;       // GBK bytes of a site name
+inline constexpr std::size_t kSiteTextMaxBytes = 127;      // GBK bytes of ip_addr, user, password
 inline constexpr std::int32_t kMaxSamplesPerSecond = 500;  // largest rate of the rate table
 
 // How the monitor reaches the instrument. Stored in the site list as 1 and 2.
 enum class SiteProtocol : std::int32_t {
-  Client = 1,  // the monitor logs in on the instrument's command port
-  Server = 2,  // "主动发送方式": the monitor listens on cmd_port and the instrument connects
+    Client = 1,  // the monitor logs in on the instrument's command port
+    Server = 2,  // "主动发送方式": the monitor listens on cmd_port and the instrument connects
 };
 
 // Samples per second / samples per block, rounded up; 0 when the entry is unused (data_cnt <= 0).
 constexpr std::int32_t blocksPerSecond(std::int32_t samp, std::int32_t data_cnt) {
-  if (data_cnt <= 0 || samp <= 0) {
-    return 0;
-  }
-  return (samp + data_cnt - 1) / data_cnt;
+    if (data_cnt <= 0 || samp <= 0) {
+        return 0;
+    }
+    return (samp + data_cnt - 1) / data_cnt;
 }
 
 // Entry i describes channel number i + 1 of the data packets.
 struct ChannelFormat {
-  std::int32_t chn_id = 0;    // identifier sent in the client's channel list, 1..12
-  std::int32_t samp = 0;      // samples per second, 1..kMaxSamplesPerSecond
-  std::int32_t phase = 0;     // 1 linear phase, 2 minimum phase
-  std::int32_t data_cnt = 0;  // samples per data block (frame length); 0 = entry unused
-  std::int32_t blocks_per_second = 0;  // blocksPerSecond(samp, data_cnt)
+    std::int32_t chn_id = 0;             // identifier sent in the client's channel list, 1..12
+    std::int32_t samp = 0;               // samples per second, 1..kMaxSamplesPerSecond
+    std::int32_t phase = 0;              // 1 linear phase, 2 minimum phase
+    std::int32_t data_cnt = 0;           // samples per data block (frame length); 0 = entry unused
+    std::int32_t blocks_per_second = 0;  // blocksPerSecond(samp, data_cnt)
 
-  bool inUse() const { return data_cnt != 0; }
-  friend bool operator==(const ChannelFormat&, const ChannelFormat&) = default;
+    bool inUse() const { return data_cnt != 0; }
+    friend bool operator==(const ChannelFormat&, const ChannelFormat&) = default;
 };
 
 struct SiteLinkRecord {
-  std::string name;            // non-empty, at most kSiteNameMaxBytes in GBK
-  std::int32_t ch_sum = 0;     // number of channels
-  std::int32_t sens_sum = 0;   // number of sensors; its low 16 bits seed a new session
-  // Client mode: the instrument's address. Server mode: the instrument's expected address
-  // (empty = accept any peer). At most kSiteTextMaxBytes in GBK.
-  std::string ip_addr;
-  std::int32_t cmd_port = 0;   // client: the instrument's command port; server: our listening port
-  std::string user;            // client mode; at most kSiteTextMaxBytes in GBK
-  std::string password;        // client mode; plain text in memory only; kSiteTextMaxBytes
-  std::array<ChannelFormat, kChannelFormatCount> formats{};
-  std::int32_t bfreq_chn = 0;  // low-rate channel flag: always 0
-  SiteProtocol protocol = SiteProtocol::Client;
+    std::string name;           // non-empty, at most kSiteNameMaxBytes in GBK
+    std::int32_t ch_sum = 0;    // number of channels
+    std::int32_t sens_sum = 0;  // number of sensors; its low 16 bits seed a new session
+    // Client mode: the instrument's address. Server mode: the instrument's expected address
+    // (empty = accept any peer). At most kSiteTextMaxBytes in GBK.
+    std::string ip_addr;
+    std::int32_t cmd_port = 0;  // client: the instrument's command port; server: our listening port
+    std::string user;           // client mode; at most kSiteTextMaxBytes in GBK
+    std::string password;       // client mode; plain text in memory only; kSiteTextMaxBytes
+    std::array<ChannelFormat, kChannelFormatCount> formats{};
+    std::int32_t bfreq_chn = 0;  // low-rate channel flag: always 0
+    SiteProtocol protocol = SiteProtocol::Client;
 
-  friend bool operator==(const SiteLinkRecord&, const SiteLinkRecord&) = default;
+    friend bool operator==(const SiteLinkRecord&, const SiteLinkRecord&) = default;
 };
 
 // One entry of the document's site list: a record, constructed as a copy of a given one.
 struct CQKSitelinkObj {
-  explicit CQKSitelinkObj(const SiteLinkRecord& r) : record(r) {}
-  SiteLinkRecord record;
+    explicit CQKSitelinkObj(const SiteLinkRecord& r) : record(r) {}
+    SiteLinkRecord record;
 };
 
 // The document's sites in file order.
