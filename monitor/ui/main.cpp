@@ -1,0 +1,14 @@
+// SOVEK-RZ-MON: the parameter-setting and monitoring program of the seismic intensity meter.
+// Command-line arguments are not used.
+#include <QApplication>
+
+#include "monitor/ui/plenvar_app.h"
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    CPlenvarApp app;
+    if (!app.InitInstance()) return app.ExitInstance();
+    const int result = QApplication::exec();
+    const int exitCode = app.ExitInstance();
+    return result != 0 ? result : exitCode;
+}

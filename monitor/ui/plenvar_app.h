@@ -1,0 +1,78 @@
+// The monitor's application object: the start-up steps and what they leave behind (folders,
+// profile, configuration flags, the main window).
+//
+// main() constructs the QApplication first, then one CPlenvarApp, calls InitInstance and runs
+// the event loop. Command-line arguments are not used. GUI thread only; the object must outlive
+// the windows it creates (it owns the main window).
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+#include "monitor/core/app_folders.h"
+
+class CMainFrame;
+class MonitorProfile;
+
+class CPlenvarApp : public QObject {
+    Q_OBJECT
+
+  public:
+    // Command id of the About entry of the help menu.
+    static constexpr int kAboutCommand = 57664;
+
+    explicit CPlenvarApp(QObject* parent = nullptr);
+    ~CPlenvarApp() override;
+    CPlenvarApp(const CPlenvarApp&) = delete;
+    CPlenvarApp& operator=(const CPlenvarApp&) = delete;
+
+    // The application object that exists now, or null (there is at most one at a time).
+    static CPlenvarApp* instance();
+
+    // Start-up, in order: numbers in the C locale (LC_NUMERIC, after Qt's own setlocale); no
+    // SIGPIPE; application folder := the current folder; the Fusion style when
+    // "cfg/PixOS.ssk" exists there; the profile; log and data folders made; "cfg/model.cfg";
+    // the main window made and shown; "cfg/menu.cfg". Needs a QApplication. True to run the
+    // event loop, false to quit.
+    bool InitInstance();
+    // The exit step; the result is the program's exit code.
+    int ExitInstance();
+
+    const monitor::AppFolders& folders() const { return folders_; }
+    const std::filesystem::path& appFolder() const { return folders_.application; }
+    const std::filesystem::path& logFolder() const { return folders_.log; }
+    const std::filesystem::path& dataFolder() const { return folders_.data; }
+
+    std::int32_t modelFlag() const { return modelFlag_; }
+    std::int32_t calibrationFlag() const { return calibrationFlag_; }
+    std::int32_t angleSwitch() const { return angleSwitch_; }
+    // True when the skin file was found and the Fusion style applied.
+    bool skinLoaded() const { return skinLoaded_; }
+
+    // Text kept for the view's channel tooltip.
+    const QString& tooltipText() const { return tooltipText_; }
+    void setTooltipText(const QString& text) { tooltipText_ = text; }
+
+    // Valid after InitInstance.
+    MonitorProfile& profile() const { return *profile_; }
+    CMainFrame* mainFrame() const { return mainFrame_.get(); }
+
+  public slots:
+    // Command 57664: shows the About box modally over the main window.
+    void OnAppAbout();
+
+  private:
+    void loadSkin(const std::filesystem::path& application);
+
+    monitor::AppFolders folders_;
+    QString tooltipText_;
+    std::int32_t modelFlag_ = 0;
+    std::int32_t calibrationFlag_ = 0;
+    std::int32_t angleSwitch_ = 0;
+    bool skinLoaded_ = false;
+    std::unique_ptr<MonitorProfile> profile_;
+    std::unique_ptr<CMainFrame> mainFrame_;
+};
