@@ -115,7 +115,7 @@ SampleDecodeResult decodeSamples(std::span<const std::uint8_t> stream, int count
     if (out.size() < static_cast<std::size_t>(count)) return {CodingError::DestinationTooSmall};
     const int groups = selectorCount(count);
     const std::size_t availableBits = stream.size() * 8;
-    if (availableBits < static_cast<std::size_t>(kFixedBits + 2 * groups)) return {CodingError::Truncated};
+    if (availableBits < static_cast<std::size_t>(kFixedBits)) return {CodingError::Truncated};
 
     BitAccumulator reader(stream);
     reader.refill();
@@ -124,8 +124,9 @@ SampleDecodeResult decodeSamples(std::span<const std::uint8_t> stream, int count
     if (scheme >= static_cast<unsigned>(kSchemeCount)) return {CodingError::BadScheme};
     const auto& row = kWidths[scheme];
 
-    std::array<std::uint8_t, kMaxBlockSamples / kSamplesPerGroup> widths;
     std::size_t totalBits = static_cast<std::size_t>(kFixedBits + 2 * groups);
+    if (totalBits > availableBits) return {CodingError::Truncated};
+    std::array<std::uint8_t, kMaxBlockSamples / kSamplesPerGroup> widths;
     for (int g = 0; g < groups; ++g) {
         if (reader.available() < 2) reader.refill();
         const std::uint8_t w = row[reader.take(2)];
