@@ -1,0 +1,227 @@
+// CTcpLink across threads: the line reader fed by another thread in two writes split at every
+// position; the canceller ending every kind of wait (also a connect to a loopback port that
+// never answers) promptly; connecting by dotted address and by host name.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "monitor/core/canceller.h"
+#include "monitor/core/line_buffer.h"
+#include "monitor/core/tcp_link.h"
+
+namespace monitor {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+struct SocketPair {
+    int a = -1;
+    int b = -1;
+    SocketPair() {
+        int fds[2];
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, fds), 0);
+        a = fds[0];
+        b = fds[1];
+    }
+    ~SocketPair() {
+        CTcpLink::Close(a);
+        CTcpLink::Close(b);
+    }
+};
+
+int pendingBytes(int fd) {
+    int n = 0;
+    return ::ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
+}
+
+TEST(CTcpLinkThreads, LinesComeOutWholeAndInOrderWhereverTheTextIsSplit) {
+    const std::string text = "100 Welcome\r\n200 User logged in\r\n201 The data port is 5002 <abc>\r\n";
+    const std::vector<std::string> expected = {"100 Welcome", "200 User logged in", "201 The data port is 5002 <abc>"};
+    const CTcpLink link(nullptr, TcpLimits{5s, 5s});  // a failure must not hang the test
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        SocketPair pair;
+        std::thread writer([&] {
+            const std::string first = text.substr(0, cut);
+            const std::string second = text.substr(cut);
+            if (!first.empty()) {
+                EXPECT_EQ(::write(pair.b, first.data(), first.size()), ssize_t(first.size()));
+            }
+            // The second piece goes out only after the reader has taken the first one in, so the
+            // reader really sees the text in two pieces.
+            while (!first.empty() && pendingBytes(pair.a) > 0) std::this_thread::yield();
+            if (!second.empty()) {
+                EXPECT_EQ(::write(pair.b, second.data(), second.size()), ssize_t(second.size()));
+            }
+        });
+        LineBuffer buffer;
+        std::vector<std::string> lines;
+        std::string line;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            if (link.RecvUntil(pair.a, buffer, line, "\r\n") != 1) break;
+            lines.push_back(line);
+        }
+        writer.join();
+        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(buffer.buffered(), 0u);
+    }
+}
+
+// Runs `wait` on a thread, cancels it after it has had time to block, and returns the time from
+// the cancel request to the wait's return.
+Clock::duration cancelDuring(Canceller& canceller, const std::function<int()>& wait, int& result) {
+    Clock::time_point returned;
+    std::thread waiter([&] {
+        result = wait();
+        returned = Clock::now();
+    });
+    std::this_thread::sleep_for(30ms);
+    const Clock::time_point asked = Clock::now();
+    canceller.cancel();
+    waiter.join();
+    return returned - asked;
+}
+
+TEST(CTcpLinkThreads, CancellerEndsEveryKindOfWaitAtOnce) {
+    Canceller canceller;
+    ASSERT_GE(canceller.fd(), 0);
+    const CTcpLink link(&canceller);  // the full 300 s limits: only the canceller can end these
+    SocketPair pair;
+    SocketPair sendPair;  // nobody reads its far end: sends block once its buffer is full
+    const int listener = link.Listen(0);
+    ASSERT_GE(listener, 0);
+    const std::vector<std::uint8_t> big(16 * 1024 * 1024, 1);
+
+    struct Case {
+        const char* name;
+        std::function<int()> wait;
+    };
+    LineBuffer lines;
+    std::string line;
+    std::uint8_t buffer[16];
+    const Case cases[] = {
+        {"WaitReadable without limit", [&] { return link.WaitReadable(pair.a, kNoTimeLimit); }},
+        {"WaitReadable with a long limit", [&] { return link.WaitReadable(pair.a, 300s); }},
+        {"RecvAll", [&] { return link.RecvAll(pair.a, buffer); }},
+        {"RecvSome", [&] { return link.RecvSome(pair.a, buffer, 120s); }},
+        {"RecvUntil", [&] { return link.RecvUntil(pair.a, lines, line, "\r\n"); }},
+        {"RecvReply", [&] { return link.RecvReply(pair.a, lines, line, "\r\n", 201); }},
+        {"SendAll into a full buffer", [&] { return link.SendAll(sendPair.b, big); }},
+        {"waiting for a connection", [&] { return link.WaitReadable(listener, kNoTimeLimit); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        canceller.reset();
+        int result = 0;
+        const auto took = cancelDuring(canceller, c.wait, result);
+        EXPECT_EQ(result, kTcpCancelled);
+        EXPECT_LT(took, 1s);
+        std::printf("%-32s ended %.3f ms after the cancel\n", c.name,
+                    std::chrono::duration<double, std::milli>(took).count());
+    }
+
+    // Cancelled and not reset: every wait returns at once; reset re-arms.
+    const auto start = Clock::now();
+    EXPECT_EQ(link.WaitReadable(pair.a, kNoTimeLimit), kTcpCancelled);
+    EXPECT_EQ(link.Connect("127.0.0.1", CTcpLink::LocalPort(listener)), kTcpCancelled);
+    EXPECT_LT(Clock::now() - start, 1s);
+    canceller.reset();
+    EXPECT_FALSE(canceller.cancelled());
+    EXPECT_EQ(link.WaitReadable(pair.a, 5ms), kTcpTimeout);
+    CTcpLink::Close(listener);
+}
+
+// A loopback port that takes no more connections: a listening socket with a backlog of 0 that
+// never accepts, filled with connections until the next one hangs in its handshake (the kernel
+// drops SYNs while the accept queue is full). Nothing leaves this machine.
+struct SilentPort {
+    int listener = -1;
+    int port = 0;
+    std::vector<int> clients;
+    bool full = false;
+
+    SilentPort() {
+        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 || ::listen(listener, 0) != 0) {
+            return;
+        }
+        port = CTcpLink::LocalPort(listener);
+        local.sin_port = htons(static_cast<std::uint16_t>(port));
+        for (int i = 0; i < 32 && !full; ++i) {
+            const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            clients.push_back(c);
+            ::connect(c, reinterpret_cast<sockaddr*>(&local), sizeof local);
+            pollfd p{c, POLLOUT, 0};
+            full = ::poll(&p, 1, 200) == 0;
+        }
+    }
+    ~SilentPort() {
+        for (int c : clients) ::close(c);
+        ::close(listener);
+    }
+};
+
+TEST(CTcpLinkThreads, ConnectToAPortThatNeverAnswersEndsOnCancelOrTimeOut) {
+    SilentPort silent;
+    ASSERT_TRUE(silent.full) << "could not fill the accept queue";
+
+    Canceller canceller;
+    const CTcpLink patient(&canceller, TcpLimits{300s, 300s});
+    int result = 0;
+    const auto took = cancelDuring(canceller, [&] { return patient.Connect("127.0.0.1", silent.port); }, result);
+    EXPECT_EQ(result, kTcpCancelled);
+    EXPECT_LT(took, 1s);
+    std::printf("connect ended %.3f ms after the cancel\n", std::chrono::duration<double, std::milli>(took).count());
+
+    canceller.reset();
+    const CTcpLink hasty(&canceller, TcpLimits{300s, 100ms});
+    const auto start = Clock::now();
+    EXPECT_EQ(hasty.Connect("127.0.0.1", silent.port), kTcpTimeout);
+    const auto elapsed = Clock::now() - start;
+    EXPECT_GE(elapsed, 100ms);
+    EXPECT_LT(elapsed, 1s);
+}
+
+TEST(CTcpLinkThreads, ConnectsByDottedAddressAndByHostName) {
+    Canceller canceller;
+    const CTcpLink link(&canceller, TcpLimits{5s, 5s});
+    const int listener = link.Listen(0);
+    ASSERT_GE(listener, 0);
+    const int port = CTcpLink::LocalPort(listener);
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+        SCOPED_TRACE(host);
+        const int client = link.Connect(host, port);
+        ASSERT_GE(client, 0);
+        ASSERT_EQ(link.WaitReadable(listener, 5s), 1);
+        sockaddr_in peer{};
+        const int server = link.Accept(listener, &peer);
+        ASSERT_GE(server, 0);
+        EXPECT_EQ(ntohl(peer.sin_addr.s_addr), INADDR_LOOPBACK);
+        EXPECT_EQ(link.SendAll(client, std::string_view("100 hello\r\n")), 11);
+        LineBuffer buffer;
+        std::string line;
+        EXPECT_EQ(link.RecvReply(server, buffer, line, "\r\n", 100), 1);
+        CTcpLink::Close(client);
+        CTcpLink::Close(server);
+    }
+    CTcpLink::Close(listener);
+}
+
+}  // namespace
+}  // namespace monitor
