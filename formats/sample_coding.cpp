@@ -34,9 +34,8 @@ std::uint64_t loadLittleEndian64(const std::uint8_t* p) {
 // Reads fields LSB first from a byte range. The caller checks that the bits it takes exist:
 // take(n) needs available() >= n after refill().
 class BitAccumulator {
-public:
-    explicit BitAccumulator(std::span<const std::uint8_t> bytes)
-        : data_(bytes.data()), size_(bytes.size()) {}
+  public:
+    explicit BitAccumulator(std::span<const std::uint8_t> bytes) : data_(bytes.data()), size_(bytes.size()) {}
 
     // Tops the accumulator up to at least 56 bits, or to all that is left of the input.
     void refill() {
@@ -62,7 +61,7 @@ public:
         return v;
     }
 
-private:
+  private:
     const std::uint8_t* data_;
     std::size_t size_;
     std::size_t next_ = 0;
@@ -97,14 +96,22 @@ int selectorCount(int count) {
 
 std::string_view describe(CodingError error) {
     switch (error) {
-        case CodingError::None: return "no error";
-        case CodingError::BadCount: return "sample count out of range";
-        case CodingError::BadScheme: return "compression scheme above 23";
-        case CodingError::Truncated: return "compressed block runs past the data";
-        case CodingError::DestinationTooSmall: return "sample buffer too small";
-        case CodingError::BadSelector: return "bad width selectors";
-        case CodingError::ValueTooWide: return "difference too wide for the scheme";
-        case CodingError::FieldOutOfRange: return "header field out of range";
+        case CodingError::None:
+            return "no error";
+        case CodingError::BadCount:
+            return "sample count out of range";
+        case CodingError::BadScheme:
+            return "compression scheme above 23";
+        case CodingError::Truncated:
+            return "compressed block runs past the data";
+        case CodingError::DestinationTooSmall:
+            return "sample buffer too small";
+        case CodingError::BadSelector:
+            return "bad width selectors";
+        case CodingError::ValueTooWide:
+            return "difference too wide for the scheme";
+        case CodingError::FieldOutOfRange:
+            return "header field out of range";
     }
     return "unknown error";
 }

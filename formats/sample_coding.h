@@ -25,8 +25,8 @@
 
 namespace formats {
 
-inline constexpr int kSchemeCount = 24;        // schemes 0 to 23
-inline constexpr int kRawScheme = 23;          // values are the samples, 32 bits each
+inline constexpr int kSchemeCount = 24;  // schemes 0 to 23
+inline constexpr int kRawScheme = 23;    // values are the samples, 32 bits each
 inline constexpr int kSamplesPerGroup = 10;
 inline constexpr int kMaxBlockSamples = 2500;  // 250 groups: the most one block may hold
 

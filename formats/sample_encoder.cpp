@@ -71,7 +71,7 @@ int bestScheme(const GroupNeeds& needs) {
 }
 
 class BitWriter {
-public:
+  public:
     explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
 
     // Appends the low n bits (1..32) of v, least significant first.
@@ -92,7 +92,7 @@ public:
         bits_ = 0;
     }
 
-private:
+  private:
     std::vector<std::uint8_t>& out_;
     std::uint64_t acc_ = 0;
     unsigned bits_ = 0;
@@ -142,9 +142,9 @@ CodingError encodeSamples(std::span<const std::int32_t> samples, std::vector<std
     for (std::size_t j = 1; j < samples.size(); ++j) {
         const auto w = static_cast<unsigned>(sampleWidth(scheme, selectors[j / kSamplesPerGroup]));
         // A difference fits w bits here, so its low 32 bits carry it whole.
-        const std::uint32_t v = raw ? static_cast<std::uint32_t>(samples[j])
-                                    : static_cast<std::uint32_t>(samples[j]) -
-                                          static_cast<std::uint32_t>(samples[j - 1]);
+        const std::uint32_t v =
+            raw ? static_cast<std::uint32_t>(samples[j])
+                : static_cast<std::uint32_t>(samples[j]) - static_cast<std::uint32_t>(samples[j - 1]);
         writer.put(v, w);
     }
     writer.finish();

@@ -38,24 +38,28 @@ PacketDecodeResult& failure(PacketDecodeResult& r, PacketError error, std::uint1
 
 PacketError fromCodingError(CodingError e) {
     switch (e) {
-        case CodingError::BadCount: return PacketError::BadCount;
-        case CodingError::BadScheme: return PacketError::BadScheme;
-        case CodingError::Truncated: return PacketError::StreamTruncated;
-        case CodingError::DestinationTooSmall: return PacketError::DestinationTooSmall;
-        default: return PacketError::StreamTruncated;
+        case CodingError::BadCount:
+            return PacketError::BadCount;
+        case CodingError::BadScheme:
+            return PacketError::BadScheme;
+        case CodingError::Truncated:
+            return PacketError::StreamTruncated;
+        case CodingError::DestinationTooSmall:
+            return PacketError::DestinationTooSmall;
+        default:
+            return PacketError::StreamTruncated;
     }
 }
 
 // Reads and checks the 7-byte header of a 0x55DF/0x55FF payload into r.info (status not mapped).
 // Returns false with r set to the failure.
-bool readChannelHeader(std::uint16_t code, std::span<const std::uint8_t> payload,
-                       PacketDecodeResult& r) {
+bool readChannelHeader(std::uint16_t code, std::span<const std::uint8_t> payload, PacketDecodeResult& r) {
     if (payload.size() < kChannelBlockHeaderBytes) {
         failure(r, PacketError::PayloadTooShort, code, std::to_string(payload.size()) + " bytes");
         return false;
     }
-    const std::uint32_t f = std::uint32_t{payload[4]} | std::uint32_t{payload[5]} << 8 |
-                            std::uint32_t{payload[6]} << 16;
+    const std::uint32_t f =
+        std::uint32_t{payload[4]} | std::uint32_t{payload[5]} << 8 | std::uint32_t{payload[6]} << 16;
     const int offset = static_cast<int>(f & 0xFFF);
     const int rateCode = static_cast<int>((f >> 12) & 0xF);
     const int channel = static_cast<int>((f >> 17) & 0x7);
@@ -209,28 +213,45 @@ int frameSampleCount(int samplesPerSecond) {
 
 std::int32_t mapStatusCode(std::int32_t status) {
     switch (status) {
-        case 1: return 4;
-        case 2: return 6;
-        case 3: return 2;
-        default: return status;
+        case 1:
+            return 4;
+        case 2:
+            return 6;
+        case 3:
+            return 2;
+        default:
+            return status;
     }
 }
 
 std::string_view describe(PacketError error) {
     switch (error) {
-        case PacketError::None: return "no error";
-        case PacketError::NotWaveform: return "not a waveform packet";
-        case PacketError::PayloadTooShort: return "payload too short";
-        case PacketError::BadRateCode: return "rate code outside 1..8";
-        case PacketError::OffsetBeyondRate: return "offset at or beyond the rate";
-        case PacketError::ChannelZero: return "channel number 0";
-        case PacketError::ChannelUnused: return "channel not in use";
-        case PacketError::CountMismatch: return "sample count does not match the block";
-        case PacketError::BadCount: return "sample count out of range";
-        case PacketError::BadChannelCount: return "channel count outside 1..6";
-        case PacketError::BadScheme: return "compression scheme above 23";
-        case PacketError::StreamTruncated: return "compressed block runs past the payload";
-        case PacketError::DestinationTooSmall: return "sample buffer too small";
+        case PacketError::None:
+            return "no error";
+        case PacketError::NotWaveform:
+            return "not a waveform packet";
+        case PacketError::PayloadTooShort:
+            return "payload too short";
+        case PacketError::BadRateCode:
+            return "rate code outside 1..8";
+        case PacketError::OffsetBeyondRate:
+            return "offset at or beyond the rate";
+        case PacketError::ChannelZero:
+            return "channel number 0";
+        case PacketError::ChannelUnused:
+            return "channel not in use";
+        case PacketError::CountMismatch:
+            return "sample count does not match the block";
+        case PacketError::BadCount:
+            return "sample count out of range";
+        case PacketError::BadChannelCount:
+            return "channel count outside 1..6";
+        case PacketError::BadScheme:
+            return "compression scheme above 23";
+        case PacketError::StreamTruncated:
+            return "compressed block runs past the payload";
+        case PacketError::DestinationTooSmall:
+            return "sample buffer too small";
     }
     return "unknown error";
 }
@@ -239,9 +260,12 @@ PacketDecodeResult decodeWaveformPacket(std::uint16_t code, std::span<const std:
                                         const SampleCountRules& rules, std::span<std::int32_t> samples) {
     switch (code) {
         case kSecondPacket:
-        case kFramePacket: return decodeSingleChannel(code, payload, rules, samples);
-        case kMultiChannelPacket: return decodeMultiChannel(payload, rules.side, samples);
-        case kLowRatePacket: return decodeLowRate(payload, samples);
+        case kFramePacket:
+            return decodeSingleChannel(code, payload, rules, samples);
+        case kMultiChannelPacket:
+            return decodeMultiChannel(payload, rules.side, samples);
+        case kLowRatePacket:
+            return decodeLowRate(payload, samples);
         default: {
             PacketDecodeResult r;
             return failure(r, PacketError::NotWaveform, code, {});

@@ -61,12 +61,12 @@ std::int32_t mapStatusCode(std::int32_t status);
 
 // The last data packet as the link describes it.
 struct DecodedBlockInfo {
-    std::int32_t time = 0;         // the second of the block's first sample, seconds since 1970 UTC
-    std::int32_t offset = 0;       // index of the first sample within that second
-    std::int32_t rate = 0;         // samples per second
-    std::int32_t phase = 0;        // 1 linear phase, 2 minimum phase
-    std::int32_t blockLength = 0;  // samples per channel in this packet
-    std::int32_t channelCount = 0; // 1 to 6
+    std::int32_t time = 0;          // the second of the block's first sample, seconds since 1970 UTC
+    std::int32_t offset = 0;        // index of the first sample within that second
+    std::int32_t rate = 0;          // samples per second
+    std::int32_t phase = 0;         // 1 linear phase, 2 minimum phase
+    std::int32_t blockLength = 0;   // samples per channel in this packet
+    std::int32_t channelCount = 0;  // 1 to 6
     std::array<std::int32_t, kMaxBlockChannels> channelNumbers{};
     std::array<std::int32_t, kMaxBlockChannels> statusCodes{};
 };

@@ -7,23 +7,23 @@ void appendU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
 }
 
-bool fits(int value, int bits) { return value >= 0 && value < (1 << bits); }
+bool fits(int value, int bits) {
+    return value >= 0 && value < (1 << bits);
+}
 
 }  // namespace
 
-CodingError appendChannelBlockPayload(const ChannelBlockHeader& header,
-                                      std::span<const std::int32_t> samples,
+CodingError appendChannelBlockPayload(const ChannelBlockHeader& header, std::span<const std::int32_t> samples,
                                       std::vector<std::uint8_t>& payload, const EncodeChoice& choice) {
     if (!fits(header.offset, 12) || !fits(header.rateCode, 4) || (header.phase != 1 && header.phase != 2) ||
         !fits(header.channel, 3) || !fits(header.status, 4))
         return CodingError::FieldOutOfRange;
     const std::size_t start = payload.size();
     appendU32(payload, header.time);
-    const std::uint32_t f = static_cast<std::uint32_t>(header.offset) |
-                            static_cast<std::uint32_t>(header.rateCode) << 12 |
-                            static_cast<std::uint32_t>(header.phase == 2 ? 1 : 0) << 16 |
-                            static_cast<std::uint32_t>(header.channel) << 17 |
-                            static_cast<std::uint32_t>(header.status) << 20;
+    const std::uint32_t f =
+        static_cast<std::uint32_t>(header.offset) | static_cast<std::uint32_t>(header.rateCode) << 12 |
+        static_cast<std::uint32_t>(header.phase == 2 ? 1 : 0) << 16 |
+        static_cast<std::uint32_t>(header.channel) << 17 | static_cast<std::uint32_t>(header.status) << 20;
     for (int shift = 0; shift < 24; shift += 8) payload.push_back(static_cast<std::uint8_t>(f >> shift));
     const CodingError e = encodeSamples(samples, payload, choice);
     if (e != CodingError::None) payload.resize(start);

@@ -35,8 +35,7 @@ struct ChannelValue {
 // Appends the payload of a 0x55DF/0x55FF block: the 7-byte header, then `samples` coded as
 // `choice` says. The receiver must know N (the sample count): it is not in the payload.
 // On failure (FieldOutOfRange or an encoder error) `payload` is left as it was.
-CodingError appendChannelBlockPayload(const ChannelBlockHeader& header,
-                                      std::span<const std::int32_t> samples,
+CodingError appendChannelBlockPayload(const ChannelBlockHeader& header, std::span<const std::int32_t> samples,
                                       std::vector<std::uint8_t>& payload, const EncodeChoice& choice = {});
 
 // Appends the payload of a 0x55EF packet with 1..6 channel values (else FieldOutOfRange).

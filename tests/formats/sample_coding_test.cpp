@@ -32,7 +32,8 @@ std::vector<std::int32_t> decodeAll(const std::vector<std::uint8_t>& stream, int
 std::size_t expectedBytes(int count, int scheme, const std::vector<std::uint8_t>& selectors) {
     std::size_t bits = 37 + 2 * selectors.size();
     for (int j = 1; j < count; ++j)
-        bits += static_cast<std::size_t>(formats::sampleWidth(scheme, selectors[static_cast<std::size_t>(j / 10)]));
+        bits += static_cast<std::size_t>(
+            formats::sampleWidth(scheme, selectors[static_cast<std::size_t>(j / 10)]));
     return (bits + 7) / 8;
 }
 
@@ -41,13 +42,16 @@ TEST(SampleCoding, KnownVectorsDecodeAndEncode) {
         const char* name;
         const char* stream;
         std::vector<std::int32_t> samples;
-        int scheme;                          // forced for the encoder; -1 lets it choose
+        int scheme;                           // forced for the encoder; -1 lets it choose
         std::vector<std::uint8_t> selectors;  // forced for the encoder
     };
     const Case cases[] = {
         {"differences 3 and -2", "64 00 00 00 80 E1 01", {100, 103, 101}, 0, {0}},
-        {"one group of nine", "64 00 00 00 80 20 06 29 E6 A0 04",
-         {100, 101, 103, 106, 110, 115, 121, 128, 136, 145}, -1, {}},
+        {"one group of nine",
+         "64 00 00 00 80 20 06 29 E6 A0 04",
+         {100, 101, 103, 106, 110, 115, 121, 128, 136, 145},
+         -1,
+         {}},
         {"single sample: no selector", "F9 FF FF FF 00", {-7}, -1, {}},
         {"raw values, selector 2", "05 00 00 00 D7 FF FF FF FF FF FF FF 3F", {5, -1, kMax}, 23, {2}},
         // Width 5: 10000 is -16, 01111 is 15.
@@ -78,8 +82,8 @@ TEST(SampleCoding, GroupBoundaries) {
         std::vector<std::uint8_t> stream;
         ASSERT_EQ(encodeSamples(samples, stream, {11, {}}), CodingError::None);
         // Scheme 11: widths 12, 15, 18, 20. Group 0 fits 12 bits unless it holds the jump.
-        const std::vector<std::uint8_t> selectors = n == 10 ? std::vector<std::uint8_t>{2}
-                                                            : std::vector<std::uint8_t>{0, 2};
+        const std::vector<std::uint8_t> selectors =
+            n == 10 ? std::vector<std::uint8_t>{2} : std::vector<std::uint8_t>{0, 2};
         EXPECT_EQ(stream.size(), expectedBytes(n, 11, selectors)) << n;
         EXPECT_EQ(decodeAll(stream, n), samples);
     }
@@ -167,7 +171,8 @@ TEST(SampleCoding, RoundTripEverySchemeSizeAndSelector) {
                 std::vector<std::uint8_t> selectors(groups);
                 for (std::size_t g = 0; g < groups; ++g)
                     selectors[g] = static_cast<std::uint8_t>(pattern < 4 ? pattern : (g * 3 + 1) % 4);
-                SCOPED_TRACE(::testing::Message() << "scheme " << scheme << ", n " << n << ", pattern " << pattern);
+                SCOPED_TRACE(::testing::Message()
+                             << "scheme " << scheme << ", n " << n << ", pattern " << pattern);
                 const auto samples = extremeSamples(n, scheme, selectors);
                 std::vector<std::uint8_t> stream;
                 ASSERT_EQ(encodeSamples(samples, stream, {scheme, selectors}), CodingError::None);
@@ -181,7 +186,8 @@ TEST(SampleCoding, RoundTripEverySchemeSizeAndSelector) {
                 // One step beyond the narrowest group's range does not fit that selector.
                 auto wider = samples;
                 const int w = formats::sampleWidth(scheme, selectors[0]);
-                wider[1] = static_cast<std::int32_t>(std::int64_t{wider[0]} - (std::int64_t{1} << (w - 1)) - 1);
+                wider[1] =
+                    static_cast<std::int32_t>(std::int64_t{wider[0]} - (std::int64_t{1} << (w - 1)) - 1);
                 std::vector<std::uint8_t> unchanged{0xAB};
                 EXPECT_EQ(encodeSamples(wider, unchanged, {scheme, selectors}), CodingError::ValueTooWide);
                 EXPECT_EQ(unchanged, std::vector<std::uint8_t>{0xAB});

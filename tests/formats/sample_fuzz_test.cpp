@@ -75,7 +75,8 @@ TEST(SampleFuzz, DecoderMatchesBitByBitReference) {
         for (auto& b : stream) b = static_cast<std::uint8_t>(byte(rng));
         // Mostly valid schemes, so that the values are exercised.
         if (size > 4 && iteration % 8 != 0)
-            stream[4] = static_cast<std::uint8_t>((stream[4] & 0xE0) | std::uniform_int_distribution<int>(0, 23)(rng));
+            stream[4] = static_cast<std::uint8_t>((stream[4] & 0xE0) |
+                                                  std::uniform_int_distribution<int>(0, 23)(rng));
 
         std::vector<std::int32_t> out(static_cast<std::size_t>(count), 0x5A5A5A5A);
         const auto r = formats::decodeSamples(stream, count, out);
@@ -96,7 +97,9 @@ formats::SampleCountRules randomRules(std::mt19937& rng, std::vector<formats::Ch
     table.resize(static_cast<std::size_t>(std::uniform_int_distribution<int>(0, 12)(rng)));
     for (auto& e : table) {
         e.samp = rates[std::uniform_int_distribution<int>(0, 10)(rng)];
-        e.dataCnt = std::uniform_int_distribution<int>(0, 3)(rng) == 0 ? 0 : std::uniform_int_distribution<int>(-1, 600)(rng);
+        e.dataCnt = std::uniform_int_distribution<int>(0, 3)(rng) == 0
+                        ? 0
+                        : std::uniform_int_distribution<int>(-1, 600)(rng);
     }
     const auto side = rng() % 2 ? formats::LinkSide::Server : formats::LinkSide::Client;
     return {side, table};
@@ -108,20 +111,23 @@ std::vector<std::uint8_t> validPacket(std::mt19937& rng, std::uint16_t code) {
         formats::appendLowRatePayload(static_cast<std::uint32_t>(rng()), {1, -2, 3}, p);
     } else if (code == formats::kMultiChannelPacket) {
         std::vector<formats::ChannelValue> v(static_cast<std::size_t>(1 + rng() % 6));
-        for (auto& x : v) x = {static_cast<int>(6 + rng() % 8), static_cast<int>(rng() % 16), static_cast<std::int32_t>(rng())};
+        for (auto& x : v)
+            x = {static_cast<int>(6 + rng() % 8), static_cast<int>(rng() % 16),
+                 static_cast<std::int32_t>(rng())};
         formats::appendMultiChannelPayload(static_cast<std::uint32_t>(rng()), v, p);
     } else {
         const int rateCode = static_cast<int>(1 + rng() % 8);
         const int rate = formats::sampleRateForCode(rateCode);
-        std::vector<std::int32_t> s(static_cast<std::size_t>(code == formats::kSecondPacket ? rate : std::max(1, rate / 5)));
+        std::vector<std::int32_t> s(
+            static_cast<std::size_t>(code == formats::kSecondPacket ? rate : std::max(1, rate / 5)));
         const int magnitude = 1 << (rng() % 31);
         for (std::size_t j = 1; j < s.size(); ++j)
             s[j] = static_cast<std::int32_t>(std::clamp<std::int64_t>(
                 std::int64_t{s[j - 1]} + std::uniform_int_distribution<int>(-magnitude, magnitude)(rng),
                 INT32_MIN, INT32_MAX));
-        formats::ChannelBlockHeader h{static_cast<std::uint32_t>(rng()), static_cast<int>(rng() % rate), rateCode,
-                                      static_cast<int>(1 + rng() % 2), static_cast<int>(1 + rng() % 7),
-                                      static_cast<int>(rng() % 16)};
+        formats::ChannelBlockHeader h{
+            static_cast<std::uint32_t>(rng()), static_cast<int>(rng() % rate),  rateCode,
+            static_cast<int>(1 + rng() % 2),   static_cast<int>(1 + rng() % 7), static_cast<int>(rng() % 16)};
         EXPECT_EQ(formats::appendChannelBlockPayload(h, s, p), CodingError::None);
     }
     return p;
@@ -129,8 +135,8 @@ std::vector<std::uint8_t> validPacket(std::mt19937& rng, std::uint16_t code) {
 
 TEST(SampleFuzz, PacketDecoderNeverReadsPastThePayload) {
     std::mt19937 rng(77);
-    const std::uint16_t codes[] = {formats::kLowRatePacket, formats::kSecondPacket, formats::kMultiChannelPacket,
-                                   formats::kFramePacket, 0xC000};
+    const std::uint16_t codes[] = {formats::kLowRatePacket, formats::kSecondPacket,
+                                   formats::kMultiChannelPacket, formats::kFramePacket, 0xC000};
     int accepted = 0;
     for (int iteration = 0; iteration < 40000; ++iteration) {
         const std::uint16_t code = codes[iteration % 5];

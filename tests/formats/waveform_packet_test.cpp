@@ -45,7 +45,8 @@ std::vector<std::int32_t> ramp(int n, std::int32_t start = -1000, std::int32_t s
     return s;
 }
 
-std::vector<std::uint8_t> channelPayload(const ChannelBlockHeader& h, const std::vector<std::int32_t>& samples) {
+std::vector<std::uint8_t> channelPayload(const ChannelBlockHeader& h,
+                                         const std::vector<std::int32_t>& samples) {
     std::vector<std::uint8_t> p;
     EXPECT_EQ(formats::appendChannelBlockPayload(h, samples, p), CodingError::None);
     return p;
@@ -113,9 +114,9 @@ TEST(WaveformPacket, SingleChannelBlocksByTransport) {
         std::uint16_t code;
         LinkSide side;
         ChannelBlockHeader header;
-        int encoded;          // samples put into the payload
-        PacketError error;    // expected outcome
-        int decodedCount;     // on success
+        int encoded;        // samples put into the payload
+        PacketError error;  // expected outcome
+        int decodedCount;   // on success
     };
     const auto DF = formats::kSecondPacket;
     const auto FF = formats::kFramePacket;
@@ -131,7 +132,13 @@ TEST(WaveformPacket, SingleChannelBlocksByTransport) {
         {"second at 500 sps", DF, S, {7, 0, 8, 1, 2, 0}, 500, PacketError::None, 500},
         {"last offset in the second", FF, C, {7, 99, 5, 1, 1, 0}, 25, PacketError::None, 25},
         {"second, rate differs from samp", DF, S, {7, 0, 8, 1, 1, 0}, 100, PacketError::CountMismatch, 0},
-        {"second, rate differs from samp (client)", DF, C, {7, 0, 4, 1, 1, 0}, 50, PacketError::CountMismatch, 0},
+        {"second, rate differs from samp (client)",
+         DF,
+         C,
+         {7, 0, 4, 1, 1, 0},
+         50,
+         PacketError::CountMismatch,
+         0},
         {"entry unused (dataCnt 0)", DF, C, {7, 0, 5, 1, 3, 0}, 100, PacketError::ChannelUnused, 0},
         {"entry unused, server frame", FF, S, {7, 0, 5, 1, 3, 0}, 20, PacketError::ChannelUnused, 0},
         {"channel beyond the formats", FF, S, {7, 0, 5, 1, 7, 0}, 20, PacketError::ChannelUnused, 0},
@@ -174,7 +181,8 @@ TEST(WaveformPacket, SingleChannelBlocksByTransport) {
 TEST(WaveformPacket, StatusCodesAreMapped) {
     const std::pair<int, int> mapping[] = {{0, 0}, {1, 4}, {2, 6}, {3, 2}, {5, 5}, {15, 15}};
     for (const auto& [sent, reported] : mapping) {
-        const auto d = decode(formats::kFramePacket, channelPayload({1, 0, 5, 1, 1, sent}, ramp(20)), LinkSide::Server);
+        const auto d =
+            decode(formats::kFramePacket, channelPayload({1, 0, 5, 1, 1, sent}, ramp(20)), LinkSide::Server);
         ASSERT_TRUE(d.result) << d.result.detail;
         EXPECT_EQ(d.result.info.statusCodes[0], reported) << sent;
     }
@@ -201,9 +209,10 @@ TEST(WaveformPacket, MalformedPayloadsAreRejected) {
         {"scheme 24", formats::kFramePacket, scheme24, PacketError::BadScheme},
         {"0x55EF with n = 0", formats::kMultiChannelPacket, hexBytes("E8 03 00 00 00 00 00 00 00 00 00"),
          PacketError::BadChannelCount},
-        {"0x55EF with n = 7", formats::kMultiChannelPacket,
-         std::vector<std::uint8_t>(64, 0x07), PacketError::BadChannelCount},
-        {"0x55AF of 19 bytes", formats::kLowRatePacket, std::vector<std::uint8_t>(19), PacketError::PayloadTooShort},
+        {"0x55EF with n = 7", formats::kMultiChannelPacket, std::vector<std::uint8_t>(64, 0x07),
+         PacketError::BadChannelCount},
+        {"0x55AF of 19 bytes", formats::kLowRatePacket, std::vector<std::uint8_t>(19),
+         PacketError::PayloadTooShort},
     };
     for (const Case& c : cases) {
         const auto d = decode(c.code, c.payload, LinkSide::Server);
@@ -214,14 +223,17 @@ TEST(WaveformPacket, MalformedPayloadsAreRejected) {
 
 TEST(WaveformPacket, EveryTruncationIsRejected) {
     std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> packets;
-    packets.emplace_back(formats::kFramePacket, channelPayload({9, 0, 8, 2, 2, 1}, ramp(100, 1 << 20, 99999)));
+    packets.emplace_back(formats::kFramePacket,
+                         channelPayload({9, 0, 8, 2, 2, 1}, ramp(100, 1 << 20, 99999)));
     packets.emplace_back(formats::kSecondPacket, channelPayload({9, 0, 5, 2, 1, 1}, ramp(100)));
     std::vector<std::uint8_t> raw500;
-    ASSERT_EQ(formats::appendChannelBlockPayload({9, 0, 8, 2, 2, 0}, ramp(500), raw500, {23, {}}), CodingError::None);
+    ASSERT_EQ(formats::appendChannelBlockPayload({9, 0, 8, 2, 2, 0}, ramp(500), raw500, {23, {}}),
+              CodingError::None);
     packets.emplace_back(formats::kSecondPacket, raw500);  // the longest block: 2014 bytes of stream
     for (unsigned n = 1; n <= 6; ++n) {
         std::vector<formats::ChannelValue> values;
-        for (unsigned i = 0; i < n; ++i) values.push_back({static_cast<int>(6 + i), static_cast<int>(i), -static_cast<int>(i)});
+        for (unsigned i = 0; i < n; ++i)
+            values.push_back({static_cast<int>(6 + i), static_cast<int>(i), -static_cast<int>(i)});
         std::vector<std::uint8_t> p;
         ASSERT_EQ(formats::appendMultiChannelPayload(5, values, p), CodingError::None);
         EXPECT_EQ(p.size(), 4 + (7 * n + 4 + 7) / 8 + 4 * n);
@@ -235,7 +247,8 @@ TEST(WaveformPacket, EveryTruncationIsRejected) {
     const ChannelSampleCounts channels[] = {{100, 25}, {500, 100}};
     for (const auto& [code, payload] : packets) {
         std::vector<std::int32_t> out(formats::kMaxPacketSamples, kUnwritten);
-        ASSERT_TRUE(formats::decodeWaveformPacket(code, payload, {LinkSide::Server, channels}, out)) << std::hex << code;
+        ASSERT_TRUE(formats::decodeWaveformPacket(code, payload, {LinkSide::Server, channels}, out))
+            << std::hex << code;
         for (std::size_t len = 0; len < payload.size(); ++len) {
             const std::vector<std::uint8_t> cut(payload.begin(), payload.begin() + static_cast<long>(len));
             std::fill(out.begin(), out.end(), kUnwritten);
@@ -257,12 +270,14 @@ TEST(WaveformPacket, DestinationAndCountLimits) {
     EXPECT_EQ(formats::decodeChannelBlock(payload, 501, out).error, PacketError::BadCount);
     // A channel format asking for more than a packet may hold.
     const ChannelSampleCounts huge[] = {{1000, 1000}};
-    EXPECT_EQ(formats::decodeWaveformPacket(formats::kFramePacket, payload, {LinkSide::Client, huge}, out).error,
-              PacketError::BadCount);
+    EXPECT_EQ(
+        formats::decodeWaveformPacket(formats::kFramePacket, payload, {LinkSide::Client, huge}, out).error,
+        PacketError::BadCount);
     std::array<std::int32_t, 1> one{};
     EXPECT_EQ(formats::decodeWaveformPacket(formats::kMultiChannelPacket,
                                             hexBytes("E8 03 00 00 82 C4 00 07 00 00 00 F8 FF FF FF"),
-                                            {LinkSide::Server, kChannels}, one).error,
+                                            {LinkSide::Server, kChannels}, one)
+                  .error,
               PacketError::DestinationTooSmall);
 }
 
