@@ -158,13 +158,20 @@ bool BlockRing::pushBytes(std::span<const std::uint8_t> bytes) {
     slot.phase.store(0, std::memory_order_release);
     slot.words.store(static_cast<std::uint16_t>(words), std::memory_order_release);
     std::atomic<std::int32_t>* area = &area_[index * static_cast<std::size_t>(valuesPerNode_)];
-    for (std::size_t w = 0; w < words; ++w) {
-        // Pack in memory order so that the reader's byte view gives the frame back unchanged.
+    // Pack in memory order so that the reader's byte view gives the frame back unchanged; the
+    // last word is padded with zeros.
+    const std::size_t whole = bytes.size() / 4;
+    for (std::size_t w = 0; w < whole; ++w) {
+        std::int32_t value;
+        std::memcpy(&value, bytes.data() + w * 4, sizeof value);
+        area[w].store(value, std::memory_order_release);
+    }
+    if (whole < words) {
         std::uint8_t chunk[4] = {0, 0, 0, 0};
-        std::memcpy(chunk, bytes.data() + w * 4, std::min<std::size_t>(4, bytes.size() - w * 4));
+        std::memcpy(chunk, bytes.data() + whole * 4, bytes.size() - whole * 4);
         std::int32_t value;
         std::memcpy(&value, chunk, sizeof value);
-        area[w].store(value, std::memory_order_release);
+        area[whole].store(value, std::memory_order_release);
     }
     publish(slot, position);
     return true;
