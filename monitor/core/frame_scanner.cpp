@@ -101,7 +101,8 @@ ScanResult FrameScanner::next() {
     result.status = ScanStatus::Frame;
     result.frame.code = result.code;
     result.frame.length = result.length;
-    result.frame.payload = std::span<const std::uint8_t>(frame + kFrameHeaderSize, result.length - kFrameCrcSize);
+    result.frame.payload =
+        std::span<const std::uint8_t>(frame + kFrameHeaderSize, result.length - kFrameCrcSize);
     result.frame.bytes = std::span<const std::uint8_t>(frame + kFrameSyncSize, total - kFrameSyncSize);
     return result;
 }

@@ -11,8 +11,8 @@
 // After a BadLength or BadCrc event the search restarts at the byte after the rejected sync, so a
 // good frame hidden behind a cut or damaged one is still found.
 //
-// One scanner per connection, used by one thread. Frame spans stay valid until the scanner is
-// next changed.
+// One scanner per connection, used by one thread. The spans of a Frame result point into the
+// scanner's buffer and stay valid until the next call of any non-const member.
 #pragma once
 
 #include <cstddef>

@@ -4,7 +4,9 @@
 
 namespace monitor {
 
-std::vector<std::uint8_t> InstrumentFrame::bytes() const { return build(code_, payload_.data()); }
+std::vector<std::uint8_t> InstrumentFrame::bytes() const {
+    return build(code_, payload_.data());
+}
 
 std::vector<std::uint8_t> InstrumentFrame::build(std::uint16_t code, std::span<const std::uint8_t> payload) {
     if (payload.size() > kMaxBuiltPayload) {

@@ -32,12 +32,12 @@ inline constexpr std::uint16_t kMaxFrameLength = kPacketBufferSize - 4;  // 1996
 inline constexpr std::size_t kMaxBuiltPayload = 0xFFFF - kFrameCrcSize;
 
 // A received frame as the scanner hands it on. The spans point into the scanner's buffer and
-// stay valid only until the scanner is next changed (fed, advanced or reset).
+// stay valid only until the next call of a non-const member of the scanner.
 struct FrameView {
     std::uint16_t code = 0;
-    std::uint16_t length = 0;                 // L
-    std::span<const std::uint8_t> payload;    // L - 2 bytes
-    std::span<const std::uint8_t> bytes;      // code to CRC, 4 + L bytes (what the packet buffer holds)
+    std::uint16_t length = 0;               // L
+    std::span<const std::uint8_t> payload;  // L - 2 bytes
+    std::span<const std::uint8_t> bytes;    // code to CRC, 4 + L bytes (what the packet buffer holds)
 };
 
 // Builds one outgoing frame: the code, then payload fields appended little-endian through

@@ -18,9 +18,13 @@ std::optional<std::string> LineBuffer::takeLine(std::string_view terminator) {
     return line;
 }
 
-std::span<std::uint8_t> LineBuffer::writableSpace() { return std::span<std::uint8_t>(bytes_).subspan(used_); }
+std::span<std::uint8_t> LineBuffer::writableSpace() {
+    return std::span<std::uint8_t>(bytes_).subspan(used_);
+}
 
-void LineBuffer::commit(std::size_t count) { used_ += std::min(count, bytes_.size() - used_); }
+void LineBuffer::commit(std::size_t count) {
+    used_ += std::min(count, bytes_.size() - used_);
+}
 
 std::size_t LineBuffer::append(std::string_view data) {
     auto room = writableSpace();

@@ -29,7 +29,9 @@ constexpr int kCancelPollMs = 20;
 [[maybe_unused]] std::string errorTextFrom(int rc, const char* buffer) {
     return rc == 0 ? std::string(buffer) : std::string("unknown error");
 }
-[[maybe_unused]] std::string errorTextFrom(const char* text, const char*) { return text; }
+[[maybe_unused]] std::string errorTextFrom(const char* text, const char*) {
+    return text;
+}
 
 std::string errorText(int err) {
     char buffer[256] = {};
@@ -41,7 +43,9 @@ void setKeepAlive(int socket) {
     ::setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
 }
 
-bool wouldBlock(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
+bool wouldBlock(int err) {
+    return err == EAGAIN || err == EWOULDBLOCK;
+}
 
 // A host name lookup that the caller can stop waiting for: getaddrinfo cannot be interrupted, so
 // it runs on a thread of its own that owns its share of this state and ends by itself; the
@@ -284,7 +288,8 @@ int CTcpLink::RecvAll(int socket, std::span<std::uint8_t> buffer) const {
     return static_cast<int>(got);
 }
 
-int CTcpLink::RecvUntil(int socket, LineBuffer& buffer, std::string& line, std::string_view terminator) const {
+int CTcpLink::RecvUntil(int socket, LineBuffer& buffer, std::string& line,
+                        std::string_view terminator) const {
     line.clear();
     const Deadline deadline = deadlineAfter(limits_.transfer);
     for (;;) {

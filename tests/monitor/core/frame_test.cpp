@@ -25,12 +25,20 @@ Bytes operator+(Bytes a, const Bytes& b) {
     return a;
 }
 
-Bytes frameOf(std::uint16_t code, const Bytes& payload) { return InstrumentFrame::build(code, payload); }
+Bytes frameOf(std::uint16_t code, const Bytes& payload) {
+    return InstrumentFrame::build(code, payload);
+}
 
 // Sync, code and L only (for rejected lengths).
 Bytes headerOf(std::uint16_t code, std::uint16_t length) {
-    return {0xBF, 0x13, 0x97, 0x74, static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(code >> 8),
-            static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8)};
+    return {0xBF,
+            0x13,
+            0x97,
+            0x74,
+            static_cast<std::uint8_t>(code),
+            static_cast<std::uint8_t>(code >> 8),
+            static_cast<std::uint8_t>(length),
+            static_cast<std::uint8_t>(length >> 8)};
 }
 
 Bytes patterned(std::size_t n, std::uint8_t seed) {
@@ -49,7 +57,8 @@ TEST(FrameCrc16, CheckValueEmptyAndExampleFrames) {
 }
 
 TEST(InstrumentFrame, BuildsTheExampleQueriesByteForByte) {
-    EXPECT_EQ(InstrumentFrame(0xB000).bytes(), (Bytes{0xBF, 0x13, 0x97, 0x74, 0x00, 0xB0, 0x02, 0x00, 0xC0, 0x05}));
+    EXPECT_EQ(InstrumentFrame(0xB000).bytes(),
+              (Bytes{0xBF, 0x13, 0x97, 0x74, 0x00, 0xB0, 0x02, 0x00, 0xC0, 0x05}));
     InstrumentFrame query(0xB003);
     query.payload().u16(4);
     EXPECT_EQ(query.bytes(), (Bytes{0xBF, 0x13, 0x97, 0x74, 0x03, 0xB0, 0x04, 0x00, 0x04, 0x00, 0x83, 0x74}));
@@ -131,7 +140,9 @@ Event frameEvent(const Bytes& wire) {
             static_cast<std::uint16_t>(body[2] | body[3] << 8), body};
 }
 
-Event rejected(ScanStatus status, std::uint16_t code, std::uint16_t length) { return {status, code, length, {}}; }
+Event rejected(ScanStatus status, std::uint16_t code, std::uint16_t length) {
+    return {status, code, length, {}};
+}
 
 // Drains the scanner: every event up to NeedMore; counts skipped bytes.
 void drain(FrameScanner& scanner, std::vector<Event>& events, std::size_t& skipped) {
@@ -149,7 +160,8 @@ void drain(FrameScanner& scanner, std::vector<Event>& events, std::size_t& skipp
     }
 }
 
-std::vector<Event> scanInPieces(const Bytes& stream, const std::vector<std::size_t>& cuts, std::size_t* skipped) {
+std::vector<Event> scanInPieces(const Bytes& stream, const std::vector<std::size_t>& cuts,
+                                std::size_t* skipped) {
     FrameScanner scanner;
     std::vector<Event> events;
     std::size_t dropped = 0;
@@ -187,23 +199,30 @@ std::vector<ScanCase> scanCases() {
         {"example 0xB000", b000, {frameEvent(b000)}},
         {"example 0xB003", b003, {frameEvent(b003)}},
         {"L 0 rejected", headerOf(0xC000, 0) + Bytes{0, 0}, {rejected(ScanStatus::BadLength, 0xC000, 0)}},
-        {"L 1 rejected: no room for the CRC", headerOf(0xC000, 1) + Bytes{0, 0},
+        {"L 1 rejected: no room for the CRC",
+         headerOf(0xC000, 1) + Bytes{0, 0},
          {rejected(ScanStatus::BadLength, 0xC000, 1)}},
         {"L 2: no payload", frameOf(0xD001, {}), {frameEvent(frameOf(0xD001, {}))}},
         {"L 1996: the largest", longest, {frameEvent(longest)}},
-        {"L 1997 rejected", headerOf(0x55DF, 1997) + patterned(1997, 2),
+        {"L 1997 rejected",
+         headerOf(0x55DF, 1997) + patterned(1997, 2),
          {rejected(ScanStatus::BadLength, 0x55DF, 1997)}},
-        {"wrong last CRC byte, then a good frame", badLastCrc + reply,
+        {"wrong last CRC byte, then a good frame",
+         badLastCrc + reply,
          {rejected(ScanStatus::BadCrc, 0xC003, 14), frameEvent(reply)}},
         {"sync inside 13 97 74 BF 13 97 74", Bytes{0x13, 0x97, 0x74} + b003, {frameEvent(b003)}},
         {"garbage and partial syncs around frames",
-         Bytes{0xBF, 0x13, 0x97, 0x00, 0xBF, 0xBF, 0x13} + b000 + Bytes{0x74, 0xBF, 0x13, 0x97} + reply + Bytes{0xBF},
+         Bytes{0xBF, 0x13, 0x97, 0x00, 0xBF, 0xBF, 0x13} + b000 + Bytes{0x74, 0xBF, 0x13, 0x97} + reply +
+             Bytes{0xBF},
          {frameEvent(b000), frameEvent(reply)}},
-        {"back to back frames", b000 + b003 + reply + b000,
+        {"back to back frames",
+         b000 + b003 + reply + b000,
          {frameEvent(b000), frameEvent(b003), frameEvent(reply), frameEvent(b000)}},
-        {"a cut frame does not swallow the next one", cut + reply + b000 + Bytes(200, 0),
+        {"a cut frame does not swallow the next one",
+         cut + reply + b000 + Bytes(200, 0),
          {rejected(ScanStatus::BadCrc, 0x55FF, 200), frameEvent(reply), frameEvent(b000)}},
-        {"a bad length does not swallow the next frame", headerOf(0xC001, 0xFFFF) + b003,
+        {"a bad length does not swallow the next frame",
+         headerOf(0xC001, 0xFFFF) + b003,
          {rejected(ScanStatus::BadLength, 0xC001, 0xFFFF), frameEvent(b003)}},
     };
 }
@@ -305,7 +324,8 @@ TEST(FrameScanner, RandomGarbageNeverBreaksItAndRealFramesComeThrough) {
                                            static_cast<std::uint16_t>(uniform(0, 2100)));
             }
             if (withFrames && uniform(0, 1) == 0) {
-                real.push_back(frameOf(static_cast<std::uint16_t>(uniform(0, 0xFFFF)), randomBytes(uniform(0, 600))));
+                real.push_back(
+                    frameOf(static_cast<std::uint16_t>(uniform(0, 0xFFFF)), randomBytes(uniform(0, 600))));
                 stream = stream + real.back();
             }
         }

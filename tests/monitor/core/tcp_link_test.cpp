@@ -1,9 +1,10 @@
 // CTcpLink on real sockets in one thread: reply lines and the line buffer, receive and send
 // limits (short injected limits), listen, accept and connect on loopback, and socket handles.
-#include <gtest/gtest.h>
+#include "monitor/core/tcp_link.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,7 +16,6 @@
 #include <vector>
 
 #include "monitor/core/line_buffer.h"
-#include "monitor/core/tcp_link.h"
 
 namespace monitor {
 namespace {
@@ -36,12 +36,18 @@ struct SocketPair {
         CTcpLink::Close(a);
         CTcpLink::Close(b);
     }
-    void write(const std::string& text) const { ASSERT_EQ(::write(b, text.data(), text.size()), ssize_t(text.size())); }
+    void write(const std::string& text) const {
+        ASSERT_EQ(::write(b, text.data(), text.size()), ssize_t(text.size()));
+    }
 };
 
-CTcpLink quickLink() { return CTcpLink(nullptr, TcpLimits{50ms, 2s}); }
+CTcpLink quickLink() {
+    return CTcpLink(nullptr, TcpLimits{50ms, 2s});
+}
 
-bool isOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
+bool isOpen(int fd) {
+    return ::fcntl(fd, F_GETFD) != -1;
+}
 
 TEST(LineBuffer, OneLineAtATimeWhateverThePieces) {
     const std::string text = "200 User logged in\r\n201 The data port is 5002 <abc>\r\n";
@@ -67,8 +73,15 @@ TEST(CTcpLink, ReplyCodeReadsThreeDigitsOnly) {
     struct Case {
         const char* line;
         int code;
-    } cases[] = {{"201 The data port is 5002 <x>", 201}, {"100", 100}, {"007 x", 7}, {"20", -1},
-                 {"", -1},  {" 201", -1},  {"2O1 letter O", -1},  {"-01", -1}, {"2012", 201}};
+    } cases[] = {{"201 The data port is 5002 <x>", 201},
+                 {"100", 100},
+                 {"007 x", 7},
+                 {"20", -1},
+                 {"", -1},
+                 {" 201", -1},
+                 {"2O1 letter O", -1},
+                 {"-01", -1},
+                 {"2012", 201}};
     for (const Case& c : cases) EXPECT_EQ(CTcpLink::ReplyCode(c.line), c.code) << c.line;
 }
 
@@ -80,8 +93,10 @@ TEST(CTcpLink, RecvReplyChecksTheCodeOfTheNextLine) {
         int result;
         std::string line;
     } cases[] = {
-        {"201 when 201 is expected", "201 The data port is 5002 <abc>\r\n", 201, 1, "201 The data port is 5002 <abc>"},
-        {"201 when 200 is expected", "201 The data port is 5002 <abc>\r\n", 200, 0, "201 The data port is 5002 <abc>"},
+        {"201 when 201 is expected", "201 The data port is 5002 <abc>\r\n", 201, 1,
+         "201 The data port is 5002 <abc>"},
+        {"201 when 200 is expected", "201 The data port is 5002 <abc>\r\n", 200, 0,
+         "201 The data port is 5002 <abc>"},
         {"no digits", "ERR something\r\n", 200, 0, "ERR something"},
         {"short line", "20\r\n", 20, 0, "20"},
         {"no terminator before the limit", "200 OK", 200, 0, ""},

@@ -1,9 +1,8 @@
 // CTcpLink across threads: the line reader fed by another thread in two writes split at every
 // position; the canceller ending every kind of wait (also a connect to a loopback port that
 // never answers) promptly; connecting by dotted address and by host name.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -49,7 +48,8 @@ int pendingBytes(int fd) {
 
 TEST(CTcpLinkThreads, LinesComeOutWholeAndInOrderWhereverTheTextIsSplit) {
     const std::string text = "100 Welcome\r\n200 User logged in\r\n201 The data port is 5002 <abc>\r\n";
-    const std::vector<std::string> expected = {"100 Welcome", "200 User logged in", "201 The data port is 5002 <abc>"};
+    const std::vector<std::string> expected = {"100 Welcome", "200 User logged in",
+                                               "201 The data port is 5002 <abc>"};
     const CTcpLink link(nullptr, TcpLimits{5s, 5s});  // a failure must not hang the test
     for (std::size_t cut = 0; cut <= text.size(); ++cut) {
         SCOPED_TRACE(cut);
@@ -158,7 +158,8 @@ struct SilentPort {
         sockaddr_in local{};
         local.sin_family = AF_INET;
         local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(listener, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 || ::listen(listener, 0) != 0) {
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+            ::listen(listener, 0) != 0) {
             return;
         }
         port = CTcpLink::LocalPort(listener);
@@ -184,10 +185,12 @@ TEST(CTcpLinkThreads, ConnectToAPortThatNeverAnswersEndsOnCancelOrTimeOut) {
     Canceller canceller;
     const CTcpLink patient(&canceller, TcpLimits{300s, 300s});
     int result = 0;
-    const auto took = cancelDuring(canceller, [&] { return patient.Connect("127.0.0.1", silent.port); }, result);
+    const auto took = cancelDuring(
+        canceller, [&] { return patient.Connect("127.0.0.1", silent.port); }, result);
     EXPECT_EQ(result, kTcpCancelled);
     EXPECT_LT(took, 1s);
-    std::printf("connect ended %.3f ms after the cancel\n", std::chrono::duration<double, std::milli>(took).count());
+    std::printf("connect ended %.3f ms after the cancel\n",
+                std::chrono::duration<double, std::milli>(took).count());
 
     canceller.reset();
     const CTcpLink hasty(&canceller, TcpLimits{300s, 100ms});
