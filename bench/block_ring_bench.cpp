@@ -132,6 +132,12 @@ void BM_RingMemory12Channels(benchmark::State& state) {
     state.counters["MiB_with_reply"] = static_cast<double>(measured + reply) / (1024.0 * 1024.0);
     state.counters["KiB_reply_ring"] = static_cast<double>(reply) / 1024.0;
 }
-BENCHMARK(BM_RingMemory12Channels)->Arg(100)->Arg(50)->Arg(20)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RingMemory12Channels)
+    ->Arg(100)
+    ->Arg(50)
+    ->Arg(20)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

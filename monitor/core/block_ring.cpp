@@ -56,7 +56,8 @@ std::span<const std::uint8_t> BlockRingNode::bytes() const {
 
 std::size_t RingMemoryBytes(int valuesPerNode, int blocksPerSecond) {
     if (!validSizes(valuesPerNode, blocksPerSecond)) return 0;
-    const std::size_t nodes = static_cast<std::size_t>(kRingSeconds) * static_cast<std::size_t>(blocksPerSecond);
+    const std::size_t nodes =
+        static_cast<std::size_t>(kRingSeconds) * static_cast<std::size_t>(blocksPerSecond);
     return nodes * (sizeof(BlockRing::Slot) +
                     static_cast<std::size_t>(valuesPerNode) * sizeof(std::atomic<std::int32_t>));
 }
@@ -66,7 +67,8 @@ int RingAlloc(BlockRing& ring, int valuesPerNode, int blocksPerSecond) {
     if (!validSizes(valuesPerNode, blocksPerSecond)) return 0;
     // Both factors are bounded above, so these products stay far below SIZE_MAX (at most
     // 30,000 nodes and 15,000,000 values).
-    const std::size_t nodes = static_cast<std::size_t>(kRingSeconds) * static_cast<std::size_t>(blocksPerSecond);
+    const std::size_t nodes =
+        static_cast<std::size_t>(kRingSeconds) * static_cast<std::size_t>(blocksPerSecond);
     const std::size_t values = nodes * static_cast<std::size_t>(valuesPerNode);
     std::unique_ptr<BlockRing::Slot[]> slots(new (std::nothrow) BlockRing::Slot[nodes]);
     std::unique_ptr<std::atomic<std::int32_t>[]> area(new (std::nothrow) std::atomic<std::int32_t>[values]);
@@ -104,7 +106,9 @@ std::int32_t BlockRing::sequenceAt(std::uint64_t position) const {
     return static_cast<std::int32_t>((base + position % kSequenceModulus) % kSequenceModulus);
 }
 
-std::int32_t BlockRing::counter() const { return sequenceAt(published()); }
+std::int32_t BlockRing::counter() const {
+    return sequenceAt(published());
+}
 
 void BlockRing::setSequenceBase(std::int32_t first) {
     if (first >= 0 && first < kSequenceModulus) sequenceBase_ = first;
@@ -211,8 +215,8 @@ BlockRing::Copy BlockRing::copyNode(std::uint64_t position, BlockRingNode& out, 
     const std::size_t words = std::min<std::size_t>(slot.words.load(std::memory_order_acquire),
                                                     static_cast<std::size_t>(valuesPerNode_));
     if (withArea) {
-        const std::atomic<std::int32_t>* area =
-            &area_[static_cast<std::size_t>(position % nodeCount_) * static_cast<std::size_t>(valuesPerNode_)];
+        const std::atomic<std::int32_t>* area = &area_[static_cast<std::size_t>(position % nodeCount_) *
+                                                       static_cast<std::size_t>(valuesPerNode_)];
         for (std::size_t i = 0; i < words; ++i) out.area[i] = area[i].load(std::memory_order_acquire);
     }
     // If any load above saw a store the writer made after marking the node busy, that store

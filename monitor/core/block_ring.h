@@ -35,35 +35,35 @@
 
 namespace monitor {
 
-inline constexpr int kRingSeconds = 60;               // a ring holds 60 s of blocks
-inline constexpr int kMaxValuesPerNode = 500;         // int32 values in one node's area, at most
-inline constexpr int kMaxBlocksPerSecond = 500;       // blocks per second a ring can be sized for
-inline constexpr int kSampleNodeValues = 500;         // sample rings: 500 samples per node
-inline constexpr int kReplyNodeValues = 500;          // reply rings: 2000 bytes per node...
-inline constexpr int kReplyBlocksPerSecond = 2;       // ...and 2 per second: 120 nodes
+inline constexpr int kRingSeconds = 60;          // a ring holds 60 s of blocks
+inline constexpr int kMaxValuesPerNode = 500;    // int32 values in one node's area, at most
+inline constexpr int kMaxBlocksPerSecond = 500;  // blocks per second a ring can be sized for
+inline constexpr int kSampleNodeValues = 500;    // sample rings: 500 samples per node
+inline constexpr int kReplyNodeValues = 500;     // reply rings: 2000 bytes per node...
+inline constexpr int kReplyBlocksPerSecond = 2;  // ...and 2 per second: 120 nodes
 inline constexpr int kReplyNodeBytes = kReplyNodeValues * 4;
 // Sequence numbers run from 0 to 2,147,483,646; after that comes 0 again.
 inline constexpr std::int64_t kSequenceModulus = 2147483647;
 
 // Fields of a node other than its samples, as the writer gives them.
 struct BlockHeader {
-    std::int32_t time = -1;         // second of the node's first sample (seconds since 1970)
-    std::int16_t offset = 0;        // index of the first sample within that second
-    std::int16_t status = 0;        // block status code (calibration states and others)
-    std::uint16_t packetCode = 0;   // data packet code (0x55DF, 0x55EF, 0x55FF, 0x55AF)
-    std::int16_t rate = 0;          // samples per second
-    std::int16_t phase = 0;         // 1 linear, 2 minimum phase
+    std::int32_t time = -1;        // second of the node's first sample (seconds since 1970)
+    std::int16_t offset = 0;       // index of the first sample within that second
+    std::int16_t status = 0;       // block status code (calibration states and others)
+    std::uint16_t packetCode = 0;  // data packet code (0x55DF, 0x55EF, 0x55FF, 0x55AF)
+    std::int16_t rate = 0;         // samples per second
+    std::int16_t phase = 0;        // 1 linear, 2 minimum phase
 };
 
 // A reader's copy of one node, taken whole under the node's seqlock.
 struct BlockRingNode {
-    std::uint64_t position = 0;     // order of the node in the ring's stream (never wraps)
-    std::int32_t sequence = -1;     // the node's sequence number, 0..2,147,483,646
+    std::uint64_t position = 0;  // order of the node in the ring's stream (never wraps)
+    std::int32_t sequence = -1;  // the node's sequence number, 0..2,147,483,646
     std::int32_t time = -1;
     std::int16_t offset = 0;
     std::int16_t status = 0;
     std::uint16_t packetCode = 0;
-    std::int16_t count = 0;         // samples (sample ring) or bytes (reply ring) in the node
+    std::int16_t count = 0;  // samples (sample ring) or bytes (reply ring) in the node
     std::int16_t rate = 0;
     std::int16_t phase = 0;
     std::array<std::int32_t, kMaxValuesPerNode> area{};
@@ -78,9 +78,9 @@ struct BlockRingNode {
 // A cursor that last followed another allocation of the ring (after `RingAlloc`) starts again
 // at the ring's beginning.
 struct BlockRingCursor {
-    std::uint64_t next = 0;         // position of the next node to take
-    std::uint64_t skipped = 0;      // nodes lost because the writer lapped this reader
-    std::uint64_t ringId = 0;       // allocation this cursor follows
+    std::uint64_t next = 0;     // position of the next node to take
+    std::uint64_t skipped = 0;  // nodes lost because the writer lapped this reader
+    std::uint64_t ringId = 0;   // allocation this cursor follows
 };
 
 class BlockRing;
@@ -95,7 +95,7 @@ void RingFree(BlockRing& ring);
 std::size_t RingMemoryBytes(int valuesPerNode, int blocksPerSecond);
 
 class BlockRing {
-public:
+  public:
     BlockRing();
     ~BlockRing();
     BlockRing(const BlockRing&) = delete;
@@ -150,7 +150,7 @@ public:
     BlockRingCursor readCursor;
     BlockRingCursor recorderCursor;
 
-private:
+  private:
     friend int RingAlloc(BlockRing&, int, int);
     friend void RingFree(BlockRing&);
     friend std::size_t RingMemoryBytes(int, int);

@@ -95,7 +95,8 @@ BlockRing* ReplyRingOf(const ChannelGroupList& groups) {
 BlockDrop StoreChannelSamples(ChannelGroup& group, const SampleBlockLayout& block, std::int16_t status,
                               std::int16_t phase, std::span<const std::int32_t> samples) {
     const BlockDrop drop = StoreSampleBlock(group.sampleRing, block, status, phase, samples);
-    if (drop == BlockDrop::None && block.count > 0) group.sampleRate.store(block.rate, std::memory_order_relaxed);
+    if (drop == BlockDrop::None && block.count > 0)
+        group.sampleRate.store(block.rate, std::memory_order_relaxed);
     return drop;
 }
 

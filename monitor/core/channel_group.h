@@ -26,8 +26,8 @@
 
 namespace monitor {
 
-inline constexpr std::size_t kMaxChannelGroups = 3;       // the first three format entries
-inline constexpr std::size_t kSweepPointCount = 8000;      // the view's point buffer (64000 bytes)
+inline constexpr std::size_t kMaxChannelGroups = 3;    // the first three format entries
+inline constexpr std::size_t kSweepPointCount = 8000;  // the view's point buffer (64000 bytes)
 inline constexpr float kInitialDisplayMax = 1024.0f;
 inline constexpr float kInitialDisplayMin = -1024.0f;
 
@@ -38,13 +38,13 @@ struct SweepPoint {
 
 // The view's sweep state of one channel (GUI thread only).
 struct ChannelSweep {
-    std::int32_t pointCount = 0;          // points in the buffer for this sweep
+    std::int32_t pointCount = 0;  // points in the buffer for this sweep
     std::int32_t blocksInSweep = 0;
     std::int32_t previousPointCount = 0;  // point count of the previous sweep
     std::int32_t samplesInSweep = 0;
     double runningMax = 0.0;
     double runningMin = 0.0;
-    std::int32_t maxPosition = 0;         // sample positions of the running extremes
+    std::int32_t maxPosition = 0;  // sample positions of the running extremes
     std::int32_t minPosition = 0;
 };
 
@@ -63,19 +63,19 @@ struct ChannelGroup {
     std::int32_t blockMax = 0;
     std::int32_t blockMin = 0;
     std::int32_t blockMean = 0;
-    std::int32_t newestTime = 0;       // seconds since 1970
-    float newestFraction = 0.0f;       // fraction of that second
-    BlockRing sampleRing;              // 500 samples per node, 60 s of blocks
-    BlockRing replyRing;               // first group only; unallocated on the others
+    std::int32_t newestTime = 0;  // seconds since 1970
+    float newestFraction = 0.0f;  // fraction of that second
+    BlockRing sampleRing;         // 500 samples per node, 60 s of blocks
+    BlockRing replyRing;          // first group only; unallocated on the others
     ChannelSweep sweep;
-    std::vector<SweepPoint> pointBuffer;  // kSweepPointCount points
+    std::vector<SweepPoint> pointBuffer;    // kSweepPointCount points
     float displayMax = kInitialDisplayMax;  // display range in the group's unit
     float displayMin = kInitialDisplayMin;
-    std::int32_t unitKind = kUnitCount;     // from channel.cfg
-    std::int32_t calibrationStatus = 0;     // status of the newest node (view)
-    float factor = 1.0f;                    // counts per unit, from channel.cfg
-    std::string lastStateLabel;             // the view's last channel state label
-    std::int32_t recordsInFile = 0;         // records in the recorder's current file
+    std::int32_t unitKind = kUnitCount;  // from channel.cfg
+    std::int32_t calibrationStatus = 0;  // status of the newest node (view)
+    float factor = 1.0f;                 // counts per unit, from channel.cfg
+    std::string lastStateLabel;          // the view's last channel state label
+    std::int32_t recordsInFile = 0;      // records in the recorder's current file
 };
 
 // The document's groups in entry order.

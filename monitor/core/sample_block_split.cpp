@@ -22,8 +22,8 @@ BlockSplit SplitSampleBlock(const SampleBlockLayout& block) {
         return result;
     }
     if (block.count == 0) return result;
-    const std::int64_t lastSecond =
-        static_cast<std::int64_t>(block.time) + (static_cast<std::int64_t>(block.offset) + block.count - 1) / block.rate;
+    const std::int64_t lastSecond = static_cast<std::int64_t>(block.time) +
+                                    (static_cast<std::int64_t>(block.offset) + block.count - 1) / block.rate;
     if (lastSecond > std::numeric_limits<std::int32_t>::max()) {
         result.drop = BlockDrop::TimeOverflow;
         return result;
@@ -51,12 +51,18 @@ BlockSplit SplitSampleBlock(const SampleBlockLayout& block) {
 
 std::string_view describeBlockDrop(BlockDrop drop) {
     switch (drop) {
-        case BlockDrop::None: return "stored";
-        case BlockDrop::BadRate: return "sample rate out of range";
-        case BlockDrop::OffsetBeyondRate: return "offset at or beyond the sample rate";
-        case BlockDrop::BadCount: return "sample count out of range";
-        case BlockDrop::TimeOverflow: return "time out of range";
-        case BlockDrop::RingRejected: return "sample ring missing or too small";
+        case BlockDrop::None:
+            return "stored";
+        case BlockDrop::BadRate:
+            return "sample rate out of range";
+        case BlockDrop::OffsetBeyondRate:
+            return "offset at or beyond the sample rate";
+        case BlockDrop::BadCount:
+            return "sample count out of range";
+        case BlockDrop::TimeOverflow:
+            return "time out of range";
+        case BlockDrop::RingRejected:
+            return "sample ring missing or too small";
     }
     return "unknown";
 }
@@ -79,7 +85,8 @@ BlockDrop StoreSampleBlock(BlockRing& ring, const SampleBlockLayout& block, std:
         header.packetCode = block.packetCode;
         header.rate = static_cast<std::int16_t>(block.rate);
         header.phase = phase;
-        const auto part = samples.subspan(static_cast<std::size_t>(piece.first), static_cast<std::size_t>(piece.count));
+        const auto part =
+            samples.subspan(static_cast<std::size_t>(piece.first), static_cast<std::size_t>(piece.count));
         if (!ring.pushSamples(header, part)) return BlockDrop::RingRejected;
     }
     return BlockDrop::None;

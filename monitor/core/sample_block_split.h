@@ -28,20 +28,20 @@ inline constexpr std::uint16_t kPacketWholeSeconds = 0x55FF;  // segments are st
 
 struct SampleBlockLayout {
     std::uint16_t packetCode = 0;
-    std::int32_t time = 0;      // second of the first sample (seconds since 1970)
-    std::int32_t offset = 0;    // index of the first sample within that second
-    std::int32_t rate = 0;      // samples per second
-    std::int32_t count = 0;     // samples in the block
-    std::int32_t dataCnt = 0;   // the channel's frame length; not used for 0x55FF, and a value
-                                // below 1 stores segments whole as well
+    std::int32_t time = 0;     // second of the first sample (seconds since 1970)
+    std::int32_t offset = 0;   // index of the first sample within that second
+    std::int32_t rate = 0;     // samples per second
+    std::int32_t count = 0;    // samples in the block
+    std::int32_t dataCnt = 0;  // the channel's frame length; not used for 0x55FF, and a value
+                               // below 1 stores segments whole as well
 };
 
 // One node's worth of a block.
 struct BlockPiece {
-    std::int32_t time = 0;      // its second
-    std::int32_t offset = 0;    // index of its first sample within that second
-    std::int32_t count = 0;     // its samples
-    std::int32_t first = 0;     // index of its first sample within the block
+    std::int32_t time = 0;    // its second
+    std::int32_t offset = 0;  // index of its first sample within that second
+    std::int32_t count = 0;   // its samples
+    std::int32_t first = 0;   // index of its first sample within the block
     friend bool operator==(const BlockPiece&, const BlockPiece&) = default;
 };
 

@@ -52,7 +52,8 @@ TEST(BlockRing, AllocRefusesSizesOutOfRange) {
     struct Case {
         int values, blocks;
     };
-    for (const Case c : {Case{0, 5}, Case{501, 5}, Case{500, 0}, Case{500, 501}, Case{-1, 5}, Case{500, -3}}) {
+    for (const Case c :
+         {Case{0, 5}, Case{501, 5}, Case{500, 0}, Case{500, 501}, Case{-1, 5}, Case{500, -3}}) {
         BlockRing ring;
         ASSERT_EQ(RingAlloc(ring, 500, 1), 1);
         EXPECT_EQ(RingAlloc(ring, c.values, c.blocks), 0) << c.values << " " << c.blocks;
@@ -85,7 +86,8 @@ TEST(BlockRing, ReaderTakesThreeWrittenNodesAndStops) {
         EXPECT_EQ(node.rate, 100);
         EXPECT_EQ(node.phase, 2);
         ASSERT_EQ(node.count, 20);
-        EXPECT_EQ(std::vector<std::int32_t>(node.samples().begin(), node.samples().end()), samplesFrom(100 * i, 20));
+        EXPECT_EQ(std::vector<std::int32_t>(node.samples().begin(), node.samples().end()),
+                  samplesFrom(100 * i, 20));
     }
     EXPECT_FALSE(ring.read(ring.readCursor, node));
     EXPECT_EQ(ring.readCursor.next, 3u);
@@ -154,7 +156,8 @@ TEST(BlockRing, SequenceNumbersWrapWithoutStallingReaders) {
     // After 2,147,483,646 comes 0, and the reader keeps going past the wrap.
     EXPECT_EQ(sequences, (std::vector<std::int32_t>{2147483645, 2147483646, 0, 1}));
     EXPECT_EQ(times, (std::vector<std::int32_t>{0, 1, 2, 3}));
-    EXPECT_EQ(ring.sequenceAt(2147483647ull * 3 + 5), static_cast<std::int32_t>((2147483645ll + 5) % 2147483647));
+    EXPECT_EQ(ring.sequenceAt(2147483647ull * 3 + 5),
+              static_cast<std::int32_t>((2147483645ll + 5) % 2147483647));
 }
 
 TEST(BlockRing, ReplyFramesRoundTripByteForByte) {
@@ -201,7 +204,8 @@ TEST(BlockRing, SeekAndPeekWalkBackFromNewest) {
     BlockRing ring;
     ASSERT_EQ(RingAlloc(ring, 500, 5), 1);
     const std::int16_t offsets[] = {40, 60, 80, 0, 20, 40};
-    for (int i = 0; i < 6; ++i) ASSERT_TRUE(ring.pushSamples(headerFor(10 + (i >= 3), offsets[i]), samplesFrom(i, 20)));
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(ring.pushSamples(headerFor(10 + (i >= 3), offsets[i]), samplesFrom(i, 20)));
     std::uint64_t p = ring.published();
     BlockRingNode node;
     std::uint64_t found = ~0ull;

@@ -1,8 +1,6 @@
 // One writer at full speed and three readers, one of them slow enough to be lapped many times.
 // Every node a reader accepts must be whole (its header and every sample match the pattern of
 // its position) and the positions a reader takes must increase. Runs under ThreadSanitizer too.
-#include "monitor/core/block_ring.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +9,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "monitor/core/block_ring.h"
 
 namespace monitor {
 namespace {
@@ -26,11 +26,18 @@ constexpr std::uint64_t kMaxNodes = 3'000'000;
 // The contents of the node at position p: large and varying, so that a copy mixed from two
 // nodes shows in the samples.
 std::int32_t sampleOf(std::uint64_t p, std::size_t i) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p) * 2654435761u + static_cast<std::uint32_t>(i) * 40503u);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p) * 2654435761u +
+                                     static_cast<std::uint32_t>(i) * 40503u);
 }
-std::size_t countOf(std::uint64_t p) { return 250 + static_cast<std::size_t>(p % 251); }
-std::size_t frameLengthOf(std::uint64_t p) { return 1 + static_cast<std::size_t>((p * 37) % kReplyNodeBytes); }
-std::uint8_t byteOf(std::uint64_t p, std::size_t i) { return static_cast<std::uint8_t>(p * 131 + i * 7); }
+std::size_t countOf(std::uint64_t p) {
+    return 250 + static_cast<std::size_t>(p % 251);
+}
+std::size_t frameLengthOf(std::uint64_t p) {
+    return 1 + static_cast<std::size_t>((p * 37) % kReplyNodeBytes);
+}
+std::uint8_t byteOf(std::uint64_t p, std::size_t i) {
+    return static_cast<std::uint8_t>(p * 131 + i * 7);
+}
 
 enum class Pace { Fast, Yielding, Slow };
 
@@ -83,7 +90,8 @@ void checkFrameNode(const BlockRing&, const BlockRingNode& node, ReaderResult& r
 }
 
 template <typename Check>
-void readUntilDone(const BlockRing& ring, const std::atomic<bool>& done, Pace pace, Check check, ReaderResult& r) {
+void readUntilDone(const BlockRing& ring, const std::atomic<bool>& done, Pace pace, Check check,
+                   ReaderResult& r) {
     BlockRingCursor cursor;
     BlockRingNode node;
     for (;;) {

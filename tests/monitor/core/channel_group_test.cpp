@@ -1,14 +1,13 @@
 #include "monitor/core/channel_group.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <numeric>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace monitor {
 namespace {
@@ -35,7 +34,9 @@ SiteLinkRecord siteWithEntries0And2() {
 }
 
 std::vector<ChannelNameEntry> names() {
-    return {{"垂直向", kUnitGal, 2.5f}, {"东西向", kUnitCount, 1.0f}, {"北南向超长的通道名称", kUnitMillivolt, 8.0f}};
+    return {{"垂直向", kUnitGal, 2.5f},
+            {"东西向", kUnitCount, 1.0f},
+            {"北南向超长的通道名称", kUnitMillivolt, 8.0f}};
 }
 
 TEST(ChannelGroups, EntriesZeroAndTwoGiveTwoGroupsWithReplyRingOnTheFirst) {
@@ -100,7 +101,8 @@ TEST(ChannelGroups, MissingNamesTakeDefaults) {
 }
 
 TEST(ChannelGroups, NamesComeFromTheChannelFile) {
-    const auto folder = std::filesystem::temp_directory_path() / ("channel_group_test_" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("channel_group_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder / "cfg");
     {
         std::ofstream out(folder / "cfg" / "channel.cfg", std::ios::binary);
@@ -167,7 +169,8 @@ TEST(ChannelGroups, StoreSamplesAndReplies) {
     EXPECT_EQ(counts, (std::vector<int>{30, 30, 30, 10}));
 
     // A dropped block leaves the ring and the rate alone.
-    EXPECT_EQ(StoreChannelSamples(g, {0x55DF, 1001, 200, 200, 10, 30}, 0, 2, samples), BlockDrop::OffsetBeyondRate);
+    EXPECT_EQ(StoreChannelSamples(g, {0x55DF, 1001, 200, 200, 10, 30}, 0, 2, samples),
+              BlockDrop::OffsetBeyondRate);
     EXPECT_EQ(g.sampleRate.load(), 100);
     EXPECT_EQ(g.sampleRing.published(), 4u);
 

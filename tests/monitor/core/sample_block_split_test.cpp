@@ -22,7 +22,10 @@ constexpr std::int32_t t = 1700000000;
 
 TEST(SampleBlockSplit, Table) {
     const SplitCase cases[] = {
-        {"0x55FF crosses a second", {0x55FF, t, 90, 100, 20, 0}, {{t, 90, 10, 0}, {t + 1, 0, 10, 10}}, BlockDrop::None},
+        {"0x55FF crosses a second",
+         {0x55FF, t, 90, 100, 20, 0},
+         {{t, 90, 10, 0}, {t + 1, 0, 10, 10}},
+         BlockDrop::None},
         {"0x55FF ignores the frame length", {0x55FF, t, 0, 100, 100, 20}, {{t, 0, 100, 0}}, BlockDrop::None},
         {"0x55FF over three seconds",
          {0x55FF, t, 50, 100, 250, 0},
@@ -103,7 +106,8 @@ TEST(SampleBlockSplit, DroppedBlocksLeaveTheRingUnchanged) {
     BlockRing ring;
     ASSERT_EQ(RingAlloc(ring, kSampleNodeValues, 5), 1);
     std::vector<std::int32_t> samples(20, 7);
-    EXPECT_EQ(StoreSampleBlock(ring, {0x55FF, t, 100, 100, 20, 0}, 0, 2, samples), BlockDrop::OffsetBeyondRate);
+    EXPECT_EQ(StoreSampleBlock(ring, {0x55FF, t, 100, 100, 20, 0}, 0, 2, samples),
+              BlockDrop::OffsetBeyondRate);
     // Fewer samples handed over than the block claims.
     EXPECT_EQ(StoreSampleBlock(ring, {0x55FF, t, 0, 100, 21, 0}, 0, 2, samples), BlockDrop::BadCount);
     // A ring whose nodes are too small for a piece: nothing of the block is stored.
