@@ -4,40 +4,40 @@
 #include <bit>
 #include <cstring>
 #include <tuple>
-#include <type_traits>
 #include <utility>
+
+#include "monitor/core/le_reader.h"
+#include "monitor/core/le_writer.h"
 
 namespace monitor {
 namespace {
 
-// Little-endian fields of a byte image. Callers check the image's size once before reading.
-template <typename T>
-T readLe(std::span<const std::uint8_t> bytes, std::size_t offset) {
-    using U = std::make_unsigned_t<std::conditional_t<std::is_same_v<T, float>, std::uint32_t, T>>;
-    U value = 0;
-    for (std::size_t i = 0; i < sizeof(U); ++i) {
-        value = static_cast<U>(value | static_cast<U>(static_cast<U>(bytes[offset + i]) << (8 * i)));
-    }
-    return std::bit_cast<T>(value);
+// A bounded reader of a byte image from `offset` on (a read past the image gives 0).
+LeReader readerAt(std::span<const std::uint8_t> bytes, std::size_t offset) {
+    return LeReader(offset <= bytes.size() ? bytes.subspan(offset) : std::span<const std::uint8_t>{});
 }
 
-template <typename T>
-void writeLe(std::span<std::uint8_t> bytes, std::size_t offset, T value) {
-    using U = std::make_unsigned_t<std::conditional_t<std::is_same_v<T, float>, std::uint32_t, T>>;
-    const U bits = std::bit_cast<U>(value);
-    for (std::size_t i = 0; i < sizeof(U); ++i) {
-        bytes[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
-    }
+float readF32(LeReader& r) {
+    return std::bit_cast<float>(r.u32());
 }
 
 template <std::size_t N>
-void readText(FixedText<N>& field, std::span<const std::uint8_t> bytes, std::size_t offset) {
-    field.assignWire(bytes.subspan(offset, N));
+void readText(FixedText<N>& field, LeReader& r) {
+    field.assignWire(r.bytes(N));
 }
 
 template <std::size_t N>
-void writeText(const FixedText<N>& field, std::span<std::uint8_t> bytes, std::size_t offset) {
-    field.writeTo(bytes.subspan(offset, N));
+void writeText(const FixedText<N>& field, LeWriter& w) {
+    std::array<std::uint8_t, N> wire{};
+    field.writeTo(wire);
+    w.bytes(wire);
+}
+
+// Copies a finished entry into its place; the writer holds exactly the entry's bytes.
+void copyOut(const LeWriter& w, std::span<std::uint8_t> out) {
+    const auto data = w.data();
+    std::copy(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(std::min(data.size(), out.size())),
+              out.begin());
 }
 
 }  // namespace
@@ -46,86 +46,75 @@ void writeText(const FixedText<N>& field, std::span<std::uint8_t> bytes, std::si
 
 std::optional<ActiveSendEntry> ActiveSendEntry::fromWire(std::span<const std::uint8_t> wire) {
     if (wire.size() < kWireBytes) return std::nullopt;
+    LeReader r(wire.first(kWireBytes));
     ActiveSendEntry e;
-    e.serverIndex = readLe<std::uint16_t>(wire, 0);
-    e.enabled = readLe<std::uint16_t>(wire, 2);
-    e.adminRight = readLe<std::uint16_t>(wire, 4);
-    e.dataType = readLe<std::uint16_t>(wire, 6);
-    readText(e.address, wire, 8);
-    e.port = readLe<std::int32_t>(wire, 52);
-    readText(e.channelList, wire, 56);
-    e.secondsBefore = readLe<std::uint16_t>(wire, 72);
-    e.secondsAfter = readLe<std::uint16_t>(wire, 74);
-    e.timeoutSeconds = readLe<std::uint16_t>(wire, 76);
-    e.broadcast = readLe<std::uint16_t>(wire, 78);
-    e.runState = readLe<std::uint16_t>(wire, 80);
-    e.reserved = readLe<std::uint16_t>(wire, 82);
+    e.serverIndex = r.u16();
+    e.enabled = r.u16();
+    e.adminRight = r.u16();
+    e.dataType = r.u16();
+    readText(e.address, r);
+    e.port = r.i32();
+    readText(e.channelList, r);
+    e.secondsBefore = r.u16();
+    e.secondsAfter = r.u16();
+    e.timeoutSeconds = r.u16();
+    e.broadcast = r.u16();
+    e.runState = r.u16();
+    e.reserved = r.u16();
     return e;
 }
 
 void ActiveSendEntry::toWire(std::span<std::uint8_t, kWireBytes> out) const {
-    std::fill(out.begin(), out.end(), std::uint8_t{0});
-    writeLe(out, 0, serverIndex);
-    writeLe(out, 2, enabled);
-    writeLe(out, 4, adminRight);
-    writeLe(out, 6, dataType);
-    writeText(address, out, 8);
-    writeLe(out, 52, port);
-    writeText(channelList, out, 56);
-    writeLe(out, 72, secondsBefore);
-    writeLe(out, 74, secondsAfter);
-    writeLe(out, 76, timeoutSeconds);
-    writeLe(out, 78, broadcast);
-    writeLe(out, 80, runState);
-    writeLe(out, 82, reserved);
+    LeWriter w;
+    w.u16(serverIndex).u16(enabled).u16(adminRight).u16(dataType);
+    writeText(address, w);
+    w.i32(port);
+    writeText(channelList, w);
+    w.u16(secondsBefore).u16(secondsAfter).u16(timeoutSeconds).u16(broadcast).u16(runState).u16(reserved);
+    copyOut(w, out);
 }
 
 // ---- MerixServerEntry -------------------------------------------------------------------------
 
 std::optional<MerixServerEntry> MerixServerEntry::fromWire(std::span<const std::uint8_t> wire) {
     if (wire.size() < kWireBytes) return std::nullopt;
+    LeReader r(wire.first(kWireBytes));
     MerixServerEntry e;
-    e.serverIndex = readLe<std::uint16_t>(wire, 0);
-    e.enabled = readLe<std::uint16_t>(wire, 2);
-    e.adminRight = readLe<std::uint16_t>(wire, 4);
-    e.dataType = readLe<std::uint16_t>(wire, 6);
-    readText(e.verificationCode, wire, 8);
-    readText(e.address, wire, 40);
-    e.port = readLe<std::int32_t>(wire, 84);
-    readText(e.channelList, wire, 88);
-    e.secondsBefore = readLe<std::uint16_t>(wire, 104);
-    e.secondsAfter = readLe<std::uint16_t>(wire, 106);
-    e.timeoutSeconds = readLe<std::uint16_t>(wire, 108);
-    e.locationCode = readLe<std::uint16_t>(wire, 110);
-    readText(e.channelCodeZ, wire, 112);
-    readText(e.channelCodeX, wire, 116);
-    readText(e.channelCodeY, wire, 120);
-    readText(e.reservedCode, wire, 124);
-    e.frameLengthCode = readLe<std::uint16_t>(wire, 128);
-    e.resumeLimitSeconds = readLe<std::uint16_t>(wire, 130);
+    e.serverIndex = r.u16();
+    e.enabled = r.u16();
+    e.adminRight = r.u16();
+    e.dataType = r.u16();
+    readText(e.verificationCode, r);
+    readText(e.address, r);
+    e.port = r.i32();
+    readText(e.channelList, r);
+    e.secondsBefore = r.u16();
+    e.secondsAfter = r.u16();
+    e.timeoutSeconds = r.u16();
+    e.locationCode = r.u16();
+    readText(e.channelCodeZ, r);
+    readText(e.channelCodeX, r);
+    readText(e.channelCodeY, r);
+    readText(e.reservedCode, r);
+    e.frameLengthCode = r.u16();
+    e.resumeLimitSeconds = r.u16();
     return e;
 }
 
 void MerixServerEntry::toWire(std::span<std::uint8_t, kWireBytes> out) const {
-    std::fill(out.begin(), out.end(), std::uint8_t{0});
-    writeLe(out, 0, serverIndex);
-    writeLe(out, 2, enabled);
-    writeLe(out, 4, adminRight);
-    writeLe(out, 6, dataType);
-    writeText(verificationCode, out, 8);
-    writeText(address, out, 40);
-    writeLe(out, 84, port);
-    writeText(channelList, out, 88);
-    writeLe(out, 104, secondsBefore);
-    writeLe(out, 106, secondsAfter);
-    writeLe(out, 108, timeoutSeconds);
-    writeLe(out, 110, locationCode);
-    writeText(channelCodeZ, out, 112);
-    writeText(channelCodeX, out, 116);
-    writeText(channelCodeY, out, 120);
-    writeText(reservedCode, out, 124);
-    writeLe(out, 128, frameLengthCode);
-    writeLe(out, 130, resumeLimitSeconds);
+    LeWriter w;
+    w.u16(serverIndex).u16(enabled).u16(adminRight).u16(dataType);
+    writeText(verificationCode, w);
+    writeText(address, w);
+    w.i32(port);
+    writeText(channelList, w);
+    w.u16(secondsBefore).u16(secondsAfter).u16(timeoutSeconds).u16(locationCode);
+    writeText(channelCodeZ, w);
+    writeText(channelCodeX, w);
+    writeText(channelCodeY, w);
+    writeText(reservedCode, w);
+    w.u16(frameLengthCode).u16(resumeLimitSeconds);
+    copyOut(w, out);
 }
 
 // ---- TriggerEntry -----------------------------------------------------------------------------
@@ -150,21 +139,16 @@ static_assert(std::tuple_size_v<decltype(triggerWords(std::declval<TriggerEntry&
 
 std::optional<TriggerEntry> TriggerEntry::fromWire(std::span<const std::uint8_t> wire) {
     if (wire.size() < kWireBytes) return std::nullopt;
+    LeReader r(wire.first(kWireBytes));
     TriggerEntry e;
-    std::size_t offset = 0;
-    for (std::int16_t* word : triggerWords(e)) {
-        *word = readLe<std::int16_t>(wire, offset);
-        offset += 2;
-    }
+    for (std::int16_t* word : triggerWords(e)) *word = r.i16();
     return e;
 }
 
 void TriggerEntry::toWire(std::span<std::uint8_t, kWireBytes> out) const {
-    std::size_t offset = 0;
-    for (const std::int16_t* word : triggerWords(*this)) {
-        writeLe(std::span<std::uint8_t>(out), offset, *word);
-        offset += 2;
-    }
+    LeWriter w;
+    for (const std::int16_t* word : triggerWords(*this)) w.i16(*word);
+    copyOut(w, out);
 }
 
 // ---- SensorParamRecord ------------------------------------------------------------------------
@@ -220,15 +204,16 @@ std::string SensorParamRecord::accelerometerResponseFile() const {
 }
 
 std::int32_t SensorParamRecord::accelerometerDepth() const {
-    return readLe<std::int32_t>(accelerometer, accelerometer_block::kDepth);
+    return readerAt(accelerometer, accelerometer_block::kDepth).i32();
 }
 
 float SensorParamRecord::accelerometerOrientation() const {
-    return readLe<float>(accelerometer, accelerometer_block::kOrientation);
+    LeReader r = readerAt(accelerometer, accelerometer_block::kOrientation);
+    return readF32(r);
 }
 
 std::int32_t SensorParamRecord::accelerometerComponentCount() const {
-    return readLe<std::int32_t>(accelerometer, accelerometer_block::kComponentCount);
+    return readerAt(accelerometer, accelerometer_block::kComponentCount).i32();
 }
 
 int SensorParamRecord::clampedComponentCount() const {
@@ -237,8 +222,8 @@ int SensorParamRecord::clampedComponentCount() const {
 
 std::int32_t SensorParamRecord::accelerometerChannel(int component) const {
     if (component < 0 || component >= kAccelerometerComponents) return 0;
-    return readLe<std::int32_t>(accelerometer,
-                                accelerometer_block::kChannels + 4 * static_cast<std::size_t>(component));
+    return readerAt(accelerometer, accelerometer_block::kChannels + 4 * static_cast<std::size_t>(component))
+        .i32();
 }
 
 void SensorParamRecord::setResponseFrame(std::span<const std::uint8_t> fromCodeField) {
@@ -253,13 +238,11 @@ std::span<const std::uint8_t, response_block::kPayloadBytes> SensorParamRecord::
 }
 
 int SensorParamRecord::responsePoleCount() const {
-    return clampCount(readLe<std::int16_t>(responsePayload(), response_block::kPoleCount),
-                      kMaxResponsePolesZeros);
+    return clampCount(readerAt(responsePayload(), response_block::kPoleCount).i16(), kMaxResponsePolesZeros);
 }
 
 int SensorParamRecord::responseZeroCount() const {
-    return clampCount(readLe<std::int16_t>(responsePayload(), response_block::kZeroCount),
-                      kMaxResponsePolesZeros);
+    return clampCount(readerAt(responsePayload(), response_block::kZeroCount).i16(), kMaxResponsePolesZeros);
 }
 
 int SensorParamRecord::storeTriggerEntries(std::span<const std::uint8_t> entries) {
