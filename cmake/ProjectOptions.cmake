@@ -57,15 +57,16 @@ function(project_test name)
                         Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}" PROJECT_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  set(labels unit)
+  # One label per test (a list would be split into separate properties on the way through
+  # gtest_discover_tests): "threads" tests also run under ThreadSanitizer.
+  set(label unit)
   if(ARG_THREADS)
-    list(APPEND labels threads)
-  endif()
-  if(ARG_QT)
-    list(APPEND labels qt)
+    set(label threads)
+  elseif(ARG_QT)
+    set(label qt)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
