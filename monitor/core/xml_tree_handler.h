@@ -1,0 +1,103 @@
+// The XML reader of the monitor's site list: a SAX handler that builds a small element tree.
+//
+// `CXmlTreeHandler::ParseFile` reads a whole file with Xerces-C's `SAXParser`, with this object as
+// its document and error handler. A parse counts as good only when the parser reported no error
+// and no fatal error: a missing, truncated or malformed file fails whole (its messages go to the
+// console), and the tree of a failed parse must not be used. Warnings are printed and tolerated.
+// The parser loads no external DTD, resolves no external entity and limits entity expansion.
+//
+// Text: names, attribute values and element text are held as UTF-8. In a file declared
+// "iso-8859-1" (how the site list is written) the characters U+0000..U+00FF are the file's own
+// bytes, which hold GBK text: they are taken back to bytes and decoded as GBK. Characters above
+// U+00FF (only reachable by character references there) are kept as they are. In a file in any
+// other encoding (UTF-8, UTF-16, or one Xerces transcodes) the characters are kept as they are.
+//
+// Ownership: the handler owns every node and attribute of its tree; nodes stay valid until the
+// next `ParseFile` or the handler's end. Thread: one thread per handler; Xerces is initialised
+// once per process (`initXmlPlatform`) and terminated at exit.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+#include <xercesc/sax/HandlerBase.hpp>
+
+namespace monitor {
+
+struct XmlTreeAttr {
+    std::string name;
+    std::string value;
+};
+
+struct XmlTreeNode {
+    std::string name;
+    std::vector<XmlTreeAttr> attributes;  // document order; only those with a name and a value
+    std::string text;                     // the element's character data, all chunks joined
+    XmlTreeNode* parent = nullptr;
+    XmlTreeNode* firstChild = nullptr;
+    XmlTreeNode* lastChild = nullptr;
+    XmlTreeNode* nextSibling = nullptr;
+};
+
+// Initialises the XML platform the first time it is called (thread-safe); every call returns
+// whether that succeeded, and on failure Xerces's message in `message`.
+bool initXmlPlatform(std::string* message = nullptr);
+
+class CXmlTreeHandler : public xercesc::HandlerBase {
+  public:
+    // Messages of the parse go to `console` (the process's error stream by default).
+    explicit CXmlTreeHandler(std::ostream& console = std::cerr);
+    ~CXmlTreeHandler() override;
+    CXmlTreeHandler(const CXmlTreeHandler&) = delete;
+    CXmlTreeHandler& operator=(const CXmlTreeHandler&) = delete;
+
+    // Parses `path` into a new tree. 1 when the whole file was read without an error, 0 when
+    // the platform cannot start, the file cannot be read or it is not well-formed.
+    int ParseFile(const std::filesystem::path& path);
+
+    // The document element, or null before a parse or after one that produced nothing.
+    const XmlTreeNode* root() const { return root_; }
+    // Errors and fatal errors the last parse reported.
+    int errorCount() const { return errors_; }
+
+    // Follows `path`, element names separated by ':' ("ROOT:ORVA"): the first name must be the
+    // name of `node`, each further one is looked up among the children of the node found so far.
+    // Null when a name is not found.
+    static const XmlTreeNode* FindPath(const XmlTreeNode* node, std::string_view path);
+    // The first node of the sibling chain starting at `node` (itself included) named `name`.
+    static const XmlTreeNode* FindSibling(const XmlTreeNode* node, std::string_view name);
+
+    // The attribute `name` of `node`, or null.
+    static const XmlTreeAttr* FindAttribute(const XmlTreeNode& node, std::string_view name);
+
+    // Document handler.
+    void startElement(const XMLCh* const name, xercesc::AttributeList& attributes) override;
+    void endElement(const XMLCh* const name) override;
+    void characters(const XMLCh* const chars, const XMLSize_t length) override;
+
+    // Error handler: prints and counts; never throws, so the parser reports every error.
+    void warning(const xercesc::SAXParseException& exc) override;
+    void error(const xercesc::SAXParseException& exc) override;
+    void fatalError(const xercesc::SAXParseException& exc) override;
+
+    // Set by the parser from the file's XML declaration before the first element.
+    void setLatin1Source(bool latin1) { latin1Source_ = latin1; }
+
+  private:
+    XmlTreeNode* CreateNode(const XMLCh* name, xercesc::AttributeList& attributes);
+    std::string toText(const XMLCh* chars, std::size_t length) const;
+    void report(const char* kind, const xercesc::SAXParseException& exc);
+    void clear();
+
+    std::ostream& console_;
+    std::deque<XmlTreeNode> nodes_;  // owns the tree; a deque keeps node addresses stable
+    XmlTreeNode* root_ = nullptr;
+    std::vector<XmlTreeNode*> open_;  // the open elements, innermost last
+    int errors_ = 0;
+    bool latin1Source_ = false;
+};
+
+}  // namespace monitor
