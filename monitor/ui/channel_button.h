@@ -1,0 +1,39 @@
+// A channel's button in the view's left column: shows the channel's display name and its
+// tooltip; a click asks the view for the channel's amplitude popup at the button's place.
+// Created once by the view (ids 1024 to 1063), assigned to a channel group at every relayout.
+// GUI thread only.
+#pragma once
+
+#include <QPoint>
+#include <QPushButton>
+
+namespace monitor {
+struct ChannelGroup;
+}
+
+class CPlenvarView;
+
+class CChannelButton : public QPushButton {
+    Q_OBJECT
+
+  public:
+    static constexpr int kFirstId = 1024;
+    static constexpr int kCount = 40;
+
+    CChannelButton(CPlenvarView* view, int id, QWidget* parent);
+
+    int id() const { return id_; }
+    monitor::ChannelGroup* group() const { return group_; }
+    void setGroup(monitor::ChannelGroup* group) { group_ = group; }
+    // The popup's place: the button's left and top edges in the view.
+    QPoint popupPosition() const { return popupPosition_; }
+    void setPopupPosition(QPoint position) { popupPosition_ = position; }
+
+  private:
+    void OnClicked();
+
+    CPlenvarView* view_;
+    int id_;
+    monitor::ChannelGroup* group_ = nullptr;
+    QPoint popupPosition_;
+};

@@ -1,0 +1,733 @@
+#include "monitor/ui/plenvar_view.h"
+
+#include <QCursor>
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPolygon>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QResizeEvent>
+#include <QTimerEvent>
+#include <QToolTip>
+#include <algorithm>
+#include <cmath>
+
+#include "monitor/core/block_statistics.h"
+#include "monitor/core/channel_names.h"
+#include "monitor/core/display_range.h"
+#include "monitor/core/monitor_strings.h"
+#include "monitor/core/sweep_labels.h"
+#include "monitor/core/sweep_trace.h"
+#include "monitor/ui/channel_button.h"
+#include "monitor/ui/sweep_colours.h"
+#include "platform/text/gbk_codec.h"
+
+using monitor::ChannelGroup;
+using monitor::PixelRect;
+
+namespace {
+
+constexpr int kWaveformTitleString = 105;  // "实时波形监视"
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QRect toQRect(const PixelRect& r) {
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
+
+// Text width the original measured: (GBK bytes + 1) average character widths.
+int labelBoxWidth(const std::string& text, int averageCharWidth) {
+    return static_cast<int>(text::gbkByteLength(text) + 1) * averageCharWidth;
+}
+
+}  // namespace
+
+CPlenvarView::CPlenvarView(QWidget* parent) : QWidget(parent), font_(monitorFont()) {
+    setObjectName(QStringLiteral("plenvarView"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAutoFillBackground(false);
+    setFocusPolicy(Qt::StrongFocus);
+    MeasureTextMetrics();
+}
+
+CPlenvarView::~CPlenvarView() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Framework steps
+
+void CPlenvarView::OnInitialUpdate() {
+    if (document_ != nullptr) {
+        drawTimer_.start(kDrawInterval, this);
+        recorderTimer_.start(kRecorderInterval, this);
+        statusTimer_.start(kStatusInterval, this);
+    }
+    // The buttons exist whatever the ready flag says, so that a later relayout always finds them.
+    CreateChannelButtons();
+    MeasureTextMetrics();
+    updateRects();
+    if (documentReady() && !groups()->empty()) {
+        RelayoutView();
+    } else {
+        fullRepaint();
+    }
+}
+
+void CPlenvarView::OnUpdate(int hint) {
+    switch (hint) {
+        case kHintGroupsRebuilt:
+            RelayoutView();
+            break;
+        case kHintLinkStopped:
+            displayOn_ = false;
+            break;
+        case kHintAttemptStarted:
+            connectTimer_.start(kConnectInterval, this);
+            break;
+        case kHintWatchdogDone:
+            connectTimer_.stop();
+            break;
+        default:
+            break;  // no repaint for any other hint
+    }
+}
+
+bool CPlenvarView::timerRunning(int timer) const {
+    switch (timer) {
+        case 2:
+            return drawTimer_.isActive();
+        case 3:
+            return recorderTimer_.isActive();
+        case 4:
+            return statusTimer_.isActive();
+        case 5:
+            return connectTimer_.isActive();
+        default:
+            return false;
+    }
+}
+
+void CPlenvarView::timerEvent(QTimerEvent* event) {
+    const int id = event->timerId();
+    if (!documentReady()) return;
+    if (id == drawTimer_.timerId()) {
+        PumpNewData();
+    } else if (id == recorderTimer_.timerId()) {
+        document_->onRecorderTimer();
+    } else if (id == statusTimer_.timerId()) {
+        document_->onStatusTimer();
+    } else if (id == connectTimer_.timerId()) {
+        document_->onConnectTimer();
+    } else {
+        QWidget::timerEvent(event);
+    }
+}
+
+void CPlenvarView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The canvas always follows the window; the sweeps restart only when the document is ready.
+    MeasureTextMetrics();
+    updateRects();
+    if (documentReady()) {
+        LayoutChannelButtons();
+        RedrawView();
+    } else {
+        fullRepaint();
+    }
+}
+
+void CPlenvarView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    if (canvas_.isNull()) {
+        painter.fillRect(event->rect(), sweepColours().window);
+        return;
+    }
+    painter.drawImage(event->rect(), canvas_, event->rect());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+
+bool CPlenvarView::documentReady() const {
+    return document_ != nullptr && document_->ready();
+}
+
+monitor::ChannelGroupList* CPlenvarView::groups() const {
+    return document_ != nullptr ? &document_->groups() : nullptr;
+}
+
+PixelRect CPlenvarView::clientRect() const {
+    return {0, 0, width(), height()};
+}
+
+void CPlenvarView::MeasureTextMetrics() {
+    const QFontMetrics metrics(font_);
+    averageCharWidth_ = std::max(metrics.averageCharWidth(), 1);
+    lineHeight_ = std::max(metrics.height() + metrics.leading(), 1);
+}
+
+void CPlenvarView::updateRects() {
+    const PixelRect client = clientRect();
+    plot_ = monitor::plotRectFromClient(client, averageCharWidth_, lineHeight_);
+    buttonColumn_ = monitor::buttonColumnFromClient(client, averageCharWidth_, lineHeight_);
+}
+
+void CPlenvarView::fullRepaint() {
+    const QSize size = this->size();
+    if (size.isEmpty()) {
+        canvas_ = QImage();
+        return;
+    }
+    if (canvas_.size() != size) canvas_ = QImage(size, QImage::Format_RGB32);
+    canvas_.fill(sweepColours().window);
+    {
+        QPainter painter(&canvas_);
+        OnDraw(painter, clientRect(), false);
+    }
+    update();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Full repaint
+
+void CPlenvarView::OnDraw(QPainter& painter, const PixelRect& client, bool printing) {
+    plot_ = monitor::plotRectFromClient(client, averageCharWidth_, lineHeight_);
+    monitor::ChannelGroupList* list = groups();
+    if (!documentReady() || list == nullptr || list->empty()) return;
+    if (!displayOn_) {
+        DrawTimeAxis(painter);
+        if (!printing && client != lastClient_) lastClient_ = client;
+    } else if (printing || client == lastClient_) {
+        DrawTimeAxis(painter);
+        DrawWaveforms(painter);
+    } else {
+        DrawTimeAxis(painter);
+        lastClient_ = client;
+        wrapped_ = false;
+        ResetChannelSweeps();
+    }
+}
+
+void CPlenvarView::DrawTimeAxis(QPainter& painter) {
+    const SweepColours& colours = sweepColours();
+    painter.save();
+    painter.setFont(font_);
+    painter.setPen(Qt::NoPen);
+    if (plot_.width() > 0 && plot_.height() > 0) painter.fillRect(toQRect(plot_), colours.background);
+    painter.setPen(colours.text);
+
+    const int labelTop = plot_.bottom + lineHeight_;
+    const std::string start = monitor::axisStartLabel();
+    painter.drawText(QRect(plot_.left, labelTop, labelBoxWidth(start, averageCharWidth_), lineHeight_),
+                     Qt::AlignLeft | Qt::AlignTop, qs(start));
+    const std::string end = monitor::axisEndLabel(sweepSeconds_);
+    const int endWidth = labelBoxWidth(end, averageCharWidth_);
+    painter.drawText(QRect(plot_.right - endWidth, labelTop, endWidth, lineHeight_),
+                     Qt::AlignLeft | Qt::AlignTop, qs(end));
+
+    const monitor::TickRule rule = monitor::axisTickRule(sweepSeconds_, plot_.width());
+    int j = 1;
+    for (int x : monitor::tickXs(plot_, sweepSeconds_, rule)) {
+        painter.setPen(colours.grid);
+        painter.drawLine(x, plot_.top, x, plot_.bottom - 1);
+        const std::string label = monitor::axisTickLabel(j * rule.step);
+        painter.setPen(colours.text);
+        painter.drawText(QRect(x, labelTop, labelBoxWidth(label, averageCharWidth_), lineHeight_),
+                         Qt::AlignLeft | Qt::AlignTop, qs(label));
+        ++j;
+    }
+    painter.restore();
+    if (amplitudeLabels_) DrawAmplitudeLabels(painter);
+}
+
+void CPlenvarView::DrawAmplitudeLabels(QPainter& painter) {
+    monitor::ChannelGroupList* list = groups();
+    if (list == nullptr) return;
+    painter.save();
+    painter.setFont(font_);
+    painter.setPen(sweepColours().text);
+    const int step = plot_.height() / std::max(rows_, 1);
+    int y = plot_.top;
+    int k = 0;
+    for (const auto& g : *list) {
+        if (!g->displayed) continue;
+        const std::string max = monitor::amplitudeLabel(g->displayMax, g->unitKind);
+        painter.drawText(QRect(1, y, plot_.left, lineHeight_), Qt::AlignLeft | Qt::AlignTop, qs(max));
+        y += step;
+        const std::string min = monitor::amplitudeLabel(g->displayMin, g->unitKind);
+        painter.drawText(QRect(3, y - lineHeight_, plot_.left, lineHeight_), Qt::AlignLeft | Qt::AlignTop,
+                         qs(min));
+        UpdateChannelTip(*g, k++);
+    }
+    painter.restore();
+}
+
+void CPlenvarView::drawPoints(QPainter& painter, const ChannelGroup& group, int first, int last) {
+    const int limit = static_cast<int>(group.pointBuffer.size()) - 1;
+    first = std::max(first, 0);
+    last = std::min(last, limit);
+    if (last < first) return;
+    QPolygon polygon(last - first + 1);
+    for (int i = first; i <= last; ++i) {
+        const monitor::SweepPoint& p = group.pointBuffer[static_cast<std::size_t>(i)];
+        polygon.setPoint(i - first, p.x, p.y);
+    }
+    if (polygon.size() == 1) {
+        painter.drawPoint(polygon.point(0));
+    } else {
+        painter.drawPolyline(polygon);
+    }
+}
+
+void CPlenvarView::DrawWaveforms(QPainter& painter) {
+    monitor::ChannelGroupList* list = groups();
+    if (list == nullptr || plot_.width() <= 0 || plot_.height() <= 0) return;
+    painter.save();
+    painter.setClipRect(toQRect(plot_));
+    painter.setPen(QPen(sweepColours().trace, 0));
+    int k = 0;
+    for (const auto& g : *list) {
+        if (!g->displayed) continue;
+        const monitor::PointRange current = monitor::currentSweepPoints(g->sweep, g->pointBuffer.size());
+        drawPoints(painter, *g, current.first, current.last);
+        if (wrapped_) {
+            const monitor::PointRange tail = monitor::previousSweepTail(g->sweep, g->pointBuffer.size());
+            drawPoints(painter, *g, tail.first, tail.last);
+        }
+        UpdateChannelTip(*g, k++);
+    }
+    painter.restore();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Incremental drawing
+
+QRect CPlenvarView::DrawChannelBackground(QPainter& painter, int row, int position, int blocksPerSweep) {
+    const monitor::BandSpan band = monitor::clearBand(plot_, position, blocksPerSweep);
+    if (band.empty()) return {};
+    const monitor::RowBand r = monitor::rowBand(plot_, rows_, row);
+    const QRect area(QPoint(band.x0, r.top), QPoint(band.x1, r.bottom));
+    painter.fillRect(area, sweepColours().background);
+    const monitor::TickRule rule = monitor::bandTickRule(sweepSeconds_, plot_.width());
+    painter.setPen(QPen(sweepColours().grid, 0));
+    for (int x : monitor::tickXs(plot_, sweepSeconds_, rule)) {
+        if (x >= band.x0 && x <= band.x1) painter.drawLine(x, r.top, x, r.bottom);
+    }
+    return area;
+}
+
+QRect CPlenvarView::DrawChannelState(QPainter& painter, ChannelGroup& group, int row, int rate, int phase) {
+    const std::string label = monitor::channelStateLabel(group.calibrationStatus, rate, phase);
+    const monitor::RowBand r = monitor::rowBand(plot_, rows_, row);
+    const int length = static_cast<int>(text::gbkByteLength(label));
+    const QRect box(QPoint(plot_.right - 2 * length * averageCharWidth_, r.top + 1),
+                    QPoint(plot_.right - 1, r.top + lineHeight_));
+    if (QString::compare(qs(label), qs(group.lastStateLabel), Qt::CaseInsensitive) != 0) {
+        group.lastStateLabel = label;
+        painter.fillRect(box, sweepColours().background);
+    }
+    painter.save();
+    painter.setFont(font_);
+    painter.setPen(sweepColours().text);
+    painter.drawText(box, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, qs(label));
+    painter.restore();
+    return box;
+}
+
+void CPlenvarView::PumpNewData() {
+    if (document_ == nullptr || !document_->hasCurrentSite() || document_->linkState() == 0) return;
+    monitor::ChannelGroupList& list = document_->groups();
+    if (list.empty()) return;
+    if (canvas_.size() != size() || canvas_.isNull()) fullRepaint();
+    MeasureTextMetrics();
+
+    // The nodes this tick takes: counted once, so that the bands cleared match the blocks drawn.
+    std::vector<std::uint64_t> taking(list.size(), 0);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        taking[i] = list[i]->sampleRing.pending(list[i]->sampleRing.readCursor);
+    }
+
+    QRect dirty;
+    if (!canvas_.isNull()) {
+        QPainter painter(&canvas_);
+        if (displayOn_) {
+            int row = 0;
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                ChannelGroup& g = *list[i];
+                if (!g.displayed) continue;
+                const std::int64_t blocks = monitor::blocksPerSweep(g.blocksPerSecond, sweepSeconds_);
+                if (blocks > 0) {
+                    std::int64_t b = std::clamp<std::int64_t>(g.sweep.blocksInSweep, 0, blocks - 1);
+                    for (std::uint64_t n = 0; n < taking[i]; ++n) {
+                        dirty |= DrawChannelBackground(painter, row, static_cast<int>(b),
+                                                       static_cast<int>(blocks));
+                        if (++b >= blocks) b = 0;
+                    }
+                }
+                ++row;
+            }
+        }
+
+        painter.setClipRect(toQRect(plot_));
+        int row = 0;
+        monitor::BlockRingNode node;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            ChannelGroup& g = *list[i];
+            bool took = false;
+            int rate = 0;
+            int phase = 0;
+            for (std::uint64_t n = 0; n < taking[i] && g.sampleRing.read(g.sampleRing.readCursor, node);
+                 ++n) {
+                took = true;
+                if (displayOn_) {
+                    if (g.displayed) {
+                        monitor::SweepContext context;
+                        context.plot = plot_;
+                        context.rows = rows_;
+                        context.row = row;
+                        context.sweepSeconds = sweepSeconds_;
+                        context.autoCentre = autoCentre_;
+                        const monitor::SweepBlockResult drawn = monitor::AddSweepBlock(g, node, context);
+                        if (drawn.drawn) {
+                            painter.setPen(QPen(sweepColours().trace, 0));
+                            drawPoints(painter, g, drawn.firstPoint, drawn.lastPoint);
+                            const monitor::RowBand band = monitor::rowBand(plot_, rows_, row);
+                            dirty |= QRect(QPoint(plot_.left, band.top), QPoint(plot_.right, band.bottom));
+                        }
+                        if (drawn.wrapped) wrapped_ = true;
+                        if (row == 0 && outputs_.toolbarTime) {
+                            outputs_.toolbarTime(
+                                qs(monitor::toolbarTimeText(g.newestTime, g.newestFraction)));
+                        }
+                        UpdateChannelTip(g, row);
+                    }
+                    std::int32_t mean = 0;
+                    std::int32_t peak = 0;
+                    if (outputs_.showLevel && document_->blockMeanAndPeak(node.samples(), mean, peak)) {
+                        // The panel's rows belong to channels 1..3: the group's channel index picks the
+                        // row, so a site without channel 2 still shows channel 3 on its own row.
+                        const int channel = g.channelIndex + 1;
+                        outputs_.showLevel(channel, mean, 1);
+                        outputs_.showLevel(-channel, peak, 2);
+                    }
+                }
+                g.calibrationStatus = node.status;
+                rate = node.rate;
+                phase = node.phase;
+            }
+            if (took && g.displayed && g.sampleRate.load(std::memory_order_relaxed) > 0 &&
+                monitor::normalizedUnitKind(g.unitKind) != monitor::kUnitMegahertz) {
+                painter.setClipping(false);
+                dirty |= DrawChannelState(painter, g, row, rate, phase);
+                painter.setClipRect(toQRect(plot_));
+            }
+            if (g.displayed) ++row;
+        }
+    }
+    if (!dirty.isEmpty()) update(dirty.adjusted(-1, -1, 1, 1));
+    pumpReplies();
+}
+
+void CPlenvarView::pumpReplies() {
+    // A reply may open a modal box; the timer keeps firing under it. The replies wait until the
+    // box is closed: they are never rendered out of order or nested.
+    if (pumpingReplies_ || document_ == nullptr) return;
+    monitor::BlockRing* ring = monitor::ReplyRingOf(document_->groups());
+    if (ring == nullptr) return;
+    pumpingReplies_ = true;
+    monitor::BlockRingNode node;
+    while (ring->read(ring->readCursor, node)) {
+        HandleReplyBlock(node.bytes());
+        // A reply's box may have let the document rebuild the groups: stop on a changed list.
+        if (monitor::ReplyRingOf(document_->groups()) != ring) break;
+    }
+    pumpingReplies_ = false;
+}
+
+void CPlenvarView::HandleReplyBlock(std::span<const std::uint8_t> frame) {
+    if (document_ == nullptr) return;
+    const std::string text = document_->renderReply(frame);
+    if (text.empty()) return;
+    if (outputs_.appendMessage) outputs_.appendMessage(text);
+    if (document_->restartFlag() == monitor::RestartFlag::ReplyAsks) {
+        document_->setRestartFlag(monitor::RestartFlag::Nothing);
+    }
+    if (outputs_.showMessageWindow) outputs_.showMessageWindow();
+    if (document_->restartFlag() == monitor::RestartFlag::AskAfterNextReply) {
+        document_->setRestartFlag(monitor::RestartFlag::Nothing);
+        const bool yes = outputs_.askRestart ? outputs_.askRestart() : false;
+        if (yes) document_->sendRestart();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+void CPlenvarView::CreateChannelButtons() {
+    if (!channelButtons_.empty()) return;
+    channelButtons_.reserve(CChannelButton::kCount);
+    for (int k = 0; k < CChannelButton::kCount; ++k) {
+        auto* button = new CChannelButton(this, CChannelButton::kFirstId + k, this);
+        button->setFont(font_);
+        button->setGeometry(toQRect(buttonColumn_));
+        channelButtons_.push_back(button);
+    }
+}
+
+CChannelButton* CPlenvarView::channelButton(int k) const {
+    if (k < 0 || k >= static_cast<int>(channelButtons_.size())) return nullptr;
+    return channelButtons_[static_cast<std::size_t>(k)];
+}
+
+void CPlenvarView::ResetRowLayout() {
+    int displayed = 0;
+    if (monitor::ChannelGroupList* list = groups()) {
+        for (const auto& g : *list) displayed += g->displayed ? 1 : 0;
+    }
+    rows_ = displayed;
+    rowHeight_ = monitor::rowHeight(plot_, rows_);
+}
+
+void CPlenvarView::AssignChannelButtons() {
+    CreateChannelButtons();
+    std::size_t k = 0;
+    if (monitor::ChannelGroupList* list = groups()) {
+        for (const auto& g : *list) {
+            if (!g->displayed) continue;
+            if (k >= channelButtons_.size()) break;
+            channelButtons_[k++]->setGroup(g.get());
+        }
+    }
+    for (; k < channelButtons_.size(); ++k) {
+        channelButtons_[k]->setGroup(nullptr);
+        channelButtons_[k]->hide();
+    }
+}
+
+void CPlenvarView::CreateChannelTooltips() {
+    updateRects();
+    int k = 0;
+    if (monitor::ChannelGroupList* list = groups()) {
+        for (const auto& g : *list) {
+            if (g->displayed) UpdateChannelTip(*g, k++);
+        }
+    }
+}
+
+void CPlenvarView::LayoutChannelButtons() {
+    int k = 0;
+    for (CChannelButton* button : channelButtons_) {
+        ChannelGroup* g = button->group();
+        if (g == nullptr) continue;
+        const monitor::ButtonPlace place = monitor::channelButtonPlace(buttonColumn_, plot_, rows_, k++);
+        button->setText(qs(g->displayName));
+        button->setGeometry(place.x, place.y, std::max(place.width, 0), std::max(place.height, 0));
+        button->setPopupPosition(QPoint(place.x, place.y));
+        button->show();
+    }
+}
+
+void CPlenvarView::RelayoutView() {
+    MeasureTextMetrics();
+    updateRects();
+    ResetRowLayout();
+    AssignChannelButtons();
+    CreateChannelTooltips();
+    LayoutChannelButtons();
+    fullRepaint();
+}
+
+void CPlenvarView::ResetChannelSweeps() {
+    if (monitor::ChannelGroupList* list = groups()) {
+        for (const auto& g : *list) monitor::ResetChannelSweep(g->sweep);
+    }
+}
+
+void CPlenvarView::RedrawView() {
+    MeasureTextMetrics();
+    updateRects();
+    wrapped_ = false;
+    ResetChannelSweeps();
+    fullRepaint();
+}
+
+void CPlenvarView::UpdateChannelTip(const ChannelGroup& group, int k) {
+    CChannelButton* button = channelButton(k);
+    if (button == nullptr) return;
+    const QString tip = qs(monitor::channelTipText(group));
+    if (button->toolTip() == tip) return;
+    button->setToolTip(tip);
+    // A tip on show follows the new values at once.
+    if (QToolTip::isVisible() && button->underMouse()) QToolTip::showText(QCursor::pos(), tip, button);
+}
+
+void CPlenvarView::ShowAmplitudePopup(QPoint position, ChannelGroup* group) {
+    amplitudePopupCreated_ = true;
+    emit amplitudePopupRequested(mapToGlobal(position), group);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void CPlenvarView::OnWaveformDisplay() {
+    MeasureTextMetrics();
+    updateRects();
+    const std::string site = document_ != nullptr ? document_->siteName() : std::string();
+    if (!displayOn_) {
+        if (!canvas_.isNull()) {
+            QPainter painter(&canvas_);
+            DrawTimeAxis(painter);
+        }
+        ResetChannelSweeps();
+        displayOn_ = true;
+        if (document_ != nullptr) {
+            document_->setTitle(site + " " + std::string(monitor::monitorString(kWaveformTitleString)));
+        }
+        update();
+    } else {
+        // The traces already drawn stay until the next full repaint.
+        displayOn_ = false;
+        if (document_ != nullptr) document_->setTitle(site);
+    }
+}
+
+void CPlenvarView::applyToDisplayed(void (*rule)(ChannelGroup&)) {
+    if (monitor::ChannelGroupList* list = groups()) {
+        int k = 0;
+        for (const auto& g : *list) {
+            if (!g->displayed) continue;
+            rule(*g);
+            UpdateChannelTip(*g, k++);
+        }
+    }
+    RedrawView();
+}
+
+namespace {
+
+void zoomGroupIn(ChannelGroup& g) {
+    const monitor::DisplayRange r = monitor::zoomIn({g.displayMax, g.displayMin}, g.unitKind);
+    g.displayMax = r.max;
+    g.displayMin = r.min;
+}
+
+void zoomGroupOut(ChannelGroup& g) {
+    const monitor::DisplayRange r = monitor::zoomOut({g.displayMax, g.displayMin}, g.unitKind);
+    g.displayMax = r.max;
+    g.displayMin = r.min;
+}
+
+void centreGroup(ChannelGroup& g) {
+    const monitor::DisplayRange r =
+        monitor::centreOnMean({g.displayMax, g.displayMin}, g.unitKind, g.factor, g.blockMean);
+    g.displayMax = r.max;
+    g.displayMin = r.min;
+}
+
+}  // namespace
+
+void CPlenvarView::OnZoomIn() {
+    applyToDisplayed(zoomGroupIn);
+}
+
+void CPlenvarView::OnZoomOut() {
+    applyToDisplayed(zoomGroupOut);
+}
+
+void CPlenvarView::OnCentreWaveforms() {
+    applyToDisplayed(centreGroup);
+}
+
+void CPlenvarView::ZoomChannelIn(ChannelGroup& group) {
+    zoomGroupIn(group);
+    RedrawView();
+    afterRangeCommand();
+}
+
+void CPlenvarView::ZoomChannelOut(ChannelGroup& group) {
+    zoomGroupOut(group);
+    RedrawView();
+    afterRangeCommand();
+}
+
+void CPlenvarView::afterRangeCommand() {
+    int k = 0;
+    if (monitor::ChannelGroupList* list = groups()) {
+        for (const auto& g : *list) {
+            if (g->displayed) UpdateChannelTip(*g, k++);
+        }
+    }
+}
+
+void CPlenvarView::OnToggleAutoCentre() {
+    autoCentre_ = !autoCentre_;
+    if (!autoCentre_) return;
+    // New samples use the new range and the block mean from the cursor on: no repaint.
+    if (monitor::ChannelGroupList* list = groups()) {
+        int k = 0;
+        for (const auto& g : *list) {
+            if (!g->displayed) continue;
+            monitor::DisplayRange r{g->displayMax, g->displayMin};
+            if (monitor::autoCentreRange(r, g->unitKind, g->factor)) {
+                g->displayMax = r.max;
+                g->displayMin = r.min;
+                UpdateChannelTip(*g, k);
+            }
+            ++k;
+        }
+    }
+}
+
+void CPlenvarView::OnToggleAmplitudeLabels() {
+    amplitudeLabels_ = !amplitudeLabels_;
+    if (canvas_.isNull()) return;
+    const QRect strip(0, 0, std::max(plot_.left, 0), height());
+    {
+        QPainter painter(&canvas_);
+        painter.fillRect(strip, sweepColours().window);
+        if (amplitudeLabels_ && documentReady()) DrawAmplitudeLabels(painter);
+    }
+    update(strip);
+}
+
+void CPlenvarView::setSweepSeconds(int seconds) {
+    sweepSeconds_ = std::clamp(seconds, kMinSweepSeconds, kMaxSweepSeconds);
+    RedrawView();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Printing
+
+void CPlenvarView::printTo(QPrinter& printer) {
+    QPainter painter;
+    if (!painter.begin(&printer)) return;
+    const PixelRect client = clientRect();
+    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+    if (client.width() > 0 && client.height() > 0 && !page.isEmpty()) {
+        const double scale = std::min(page.width() / client.width(), page.height() / client.height());
+        painter.scale(scale, scale);
+    }
+    painter.fillRect(toQRect(client), sweepColours().window);
+    const PixelRect keepPlot = plot_;
+    OnDraw(painter, client, true);
+    plot_ = keepPlot;
+    painter.end();
+}
+
+void CPlenvarView::OnFilePrint() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted) printTo(printer);
+}
+
+void CPlenvarView::OnFilePrintPreview() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintPreviewDialog preview(&printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { printTo(*p); });
+    preview.exec();
+}

@@ -1,0 +1,190 @@
+// CPlenvarView: the monitor's only view. It draws the waveforms of the document's channel groups
+// as an oscilloscope-style sweep, one row per channel, and owns the four timers that drive the
+// monitor's periodic work:
+//   2 every 200 ms: draw the newly arrived blocks, feed the level meters, pump the replies;
+//   3 every 300 ms: the recorder;   4 every 300 ms: the connection text;
+//   5 every 100 ms between hints 106 and 107: the connection watchdog.
+// Every timer acts only while the document's ready flag is set.
+//
+// Drawing. The traces live in a persistent off-screen image (the canvas) of the view's size.
+// Each tick draws only what is new into it (the band ahead of each channel's cursor, the new
+// segments, the state labels) and schedules a repaint of that part; `paintEvent` only copies
+// the canvas. A full repaint (`OnDraw`) rebuilds the canvas from the channels' point buffers: on
+// a size change, on `RedrawView` and `RelayoutView`. Printing draws through the same `OnDraw`
+// onto the printer, scaled to the page.
+//
+// Rings. The view reads each group's sample ring with the ring's view cursor and the first
+// group's reply ring with its reply cursor (block_ring.h): every node is copied out whole
+// before it is used. The number of new nodes is taken once per tick, so that the cleared bands
+// and the drawn blocks always match. Reply rendering may open modal boxes: the reply pump does
+// not run again while one is open (a tick meanwhile still draws).
+//
+// Ownership: the document (through `ViewDocument`) must outlive the view or be detached with
+// `setDocument(nullptr)`. GUI thread only.
+#pragma once
+
+#include <QBasicTimer>
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "monitor/core/sweep_geometry.h"
+#include "monitor/ui/view_document.h"
+
+class CChannelButton;
+class QPainter;
+class QPrinter;
+
+class CPlenvarView : public QWidget {
+    Q_OBJECT
+
+  public:
+    // Document hints.
+    static constexpr int kHintGroupsRebuilt = 103;
+    static constexpr int kHintLinkStopped = 105;
+    static constexpr int kHintAttemptStarted = 106;
+    static constexpr int kHintWatchdogDone = 107;
+    // Timer intervals, ms.
+    static constexpr int kDrawInterval = 200;
+    static constexpr int kRecorderInterval = 300;
+    static constexpr int kStatusInterval = 300;
+    static constexpr int kConnectInterval = 100;
+    // Sweep seconds accepted from the display parameters.
+    static constexpr int kMinSweepSeconds = 1;
+    static constexpr int kMaxSweepSeconds = 3600;
+
+    explicit CPlenvarView(QWidget* parent = nullptr);
+    ~CPlenvarView() override;
+
+    void setDocument(monitor::ViewDocument* document) { document_ = document; }
+    monitor::ViewDocument* document() const { return document_; }
+    void setOutputs(monitor::ViewOutputs outputs) { outputs_ = std::move(outputs); }
+
+    // ---- framework steps ----
+
+    // Starts timers 2, 3 and 4 (with a document); creates the channel buttons; with a ready
+    // document that has groups, lays out the rows.
+    void OnInitialUpdate();
+    // Hints 103 (relayout), 105 (display off), 106 (timer 5 on), 107 (timer 5 off).
+    void OnUpdate(int hint);
+    // The full repaint onto `painter`, for a client rectangle `client` (in the points'
+    // coordinates). `printing` leaves the sweeps alone whatever the rectangle.
+    void OnDraw(QPainter& painter, const monitor::PixelRect& client, bool printing);
+
+    // ---- timer work (public for tests and benchmarks; the timers call them) ----
+
+    // Timer 2: draw the new blocks, the level meters, the reply pump.
+    void PumpNewData();
+    // One received frame: render it, show its text, ask for the restart when the flag says so.
+    void HandleReplyBlock(std::span<const std::uint8_t> frame);
+    bool timerRunning(int timer) const;
+
+    // ---- commands ----
+
+    void OnWaveformDisplay();        // 32771
+    void OnZoomIn();                 // 32773
+    void OnZoomOut();                // 32774
+    void OnCentreWaveforms();        // 32776
+    void OnToggleAutoCentre();       // 32912
+    void OnToggleAmplitudeLabels();  // 32856
+    // Print (57607, with the print dialog), print preview (57609).
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    // Draws the view onto `printer`, scaled to its page (print and print preview).
+    void printTo(QPrinter& printer);
+
+    // The update handlers' state.
+    bool displayOn() const { return displayOn_; }
+    bool autoCentre() const { return autoCentre_; }
+    bool amplitudeLabels() const { return amplitudeLabels_; }
+    int sweepSeconds() const { return sweepSeconds_; }
+    // Takes new sweep seconds (kept within 1..3600) and redraws.
+    void setSweepSeconds(int seconds);
+
+    // ---- called by the channel buttons and the amplitude popup ----
+
+    void ZoomChannelIn(monitor::ChannelGroup& group);
+    void ZoomChannelOut(monitor::ChannelGroup& group);
+    // Restarts every sweep at the left edge and rebuilds the canvas.
+    void RedrawView();
+    // Rows, buttons and tooltips for the current groups; rebuilds the canvas.
+    void RelayoutView();
+    // The amplitude popup of `group` at a button's place (the popup itself comes with the
+    // channel scale dialog; until then this only signals).
+    void ShowAmplitudePopup(QPoint position, monitor::ChannelGroup* group);
+
+    // ---- inspection (tests) ----
+
+    const QImage& canvas() const { return canvas_; }
+    monitor::PixelRect plotRect() const { return plot_; }
+    int rows() const { return rows_; }
+    CChannelButton* channelButton(int k) const;
+    bool wrapped() const { return wrapped_; }
+    int averageCharWidth() const { return averageCharWidth_; }
+    int lineHeight() const { return lineHeight_; }
+
+  signals:
+    void amplitudePopupRequested(QPoint globalPosition, monitor::ChannelGroup* group);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+  private:
+    bool documentReady() const;
+    monitor::ChannelGroupList* groups() const;
+    monitor::PixelRect clientRect() const;
+    void MeasureTextMetrics();
+    void updateRects();
+    void fullRepaint();
+    void CreateChannelButtons();
+    void AssignChannelButtons();
+    void CreateChannelTooltips();
+    void LayoutChannelButtons();
+    void ResetRowLayout();
+    void ResetChannelSweeps();
+    void UpdateChannelTip(const monitor::ChannelGroup& group, int k);
+    void applyToDisplayed(void (*rule)(monitor::ChannelGroup&));
+    void afterRangeCommand();
+
+    // Drawing on a painter (the canvas or a printer).
+    void DrawTimeAxis(QPainter& painter);
+    void DrawAmplitudeLabels(QPainter& painter);
+    void DrawWaveforms(QPainter& painter);
+    QRect DrawChannelBackground(QPainter& painter, int row, int position, int blocksPerSweep);
+    QRect DrawChannelState(QPainter& painter, monitor::ChannelGroup& group, int row, int rate, int phase);
+    void drawPoints(QPainter& painter, const monitor::ChannelGroup& group, int first, int last);
+    void pumpReplies();
+
+    monitor::ViewDocument* document_ = nullptr;
+    monitor::ViewOutputs outputs_;
+
+    bool amplitudePopupCreated_ = false;
+    std::vector<CChannelButton*> channelButtons_;
+    bool displayOn_ = false;
+    int sweepSeconds_ = 30;
+    int rows_ = 3;
+    int rowHeight_ = 1;
+    monitor::PixelRect plot_;
+    monitor::PixelRect buttonColumn_;
+    int averageCharWidth_ = 7;
+    int lineHeight_ = 16;
+    monitor::PixelRect lastClient_;
+    bool wrapped_ = false;
+    bool amplitudeLabels_ = false;
+    QFont font_;
+    bool autoCentre_ = false;
+
+    QImage canvas_;
+    QBasicTimer drawTimer_;      // 2
+    QBasicTimer recorderTimer_;  // 3
+    QBasicTimer statusTimer_;    // 4
+    QBasicTimer connectTimer_;   // 5
+    bool pumpingReplies_ = false;
+};

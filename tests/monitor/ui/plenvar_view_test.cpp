@@ -1,0 +1,285 @@
+#include "monitor/ui/plenvar_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "fake_view_document.h"
+#include "monitor/core/sweep_geometry.h"
+#include "monitor/ui/channel_button.h"
+#include "monitor/ui/sweep_colours.h"
+
+namespace {
+
+using testsupport::FakeViewDocument;
+
+// Pixels of the trace colour inside the plot, per row.
+std::vector<int> tracePixelsPerRow(const QImage& image, const monitor::PixelRect& plot, int rows) {
+    std::vector<int> counts(static_cast<std::size_t>(rows), 0);
+    const QRgb trace = sweepColours().trace.rgb();
+    for (int r = 0; r < rows; ++r) {
+        const monitor::RowBand band = monitor::rowBand(plot, rows, r);
+        for (int y = band.top; y < band.bottom && y < image.height(); ++y) {
+            for (int x = plot.left; x < plot.right && x < image.width(); ++x) {
+                if (image.pixel(x, y) == trace) ++counts[static_cast<std::size_t>(r)];
+            }
+        }
+    }
+    return counts;
+}
+
+class ViewTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        view_.setDocument(&doc_);
+        monitor::ViewOutputs out;
+        out.toolbarTime = [this](const QString& t) { toolbarTimes_.push_back(t); };
+        out.showLevel = [this](int code, std::int32_t value, int kind) {
+            levels_.push_back({code, value, kind});
+        };
+        out.appendMessage = [this](const std::string& t) { messages_.push_back(t); };
+        out.showMessageWindow = [this] { ++windowShows_; };
+        out.askRestart = [this] {
+            ++questions_;
+            if (whileAsked_) whileAsked_();
+            return answerYes_;
+        };
+        view_.setOutputs(out);
+        view_.resize(1091, 348);
+        view_.OnInitialUpdate();
+    }
+
+    void fill(int blocks, int amplitude = 800) {
+        for (int b = 0; b < blocks; ++b) {
+            for (std::size_t g = 0; g < 3; ++g) doc_.pushBlock(g, amplitude);
+        }
+    }
+
+    struct Level {
+        int code;
+        std::int32_t value;
+        int kind;
+    };
+    testsupport::QtAppGuard app_;
+    FakeViewDocument doc_;
+    CPlenvarView view_;
+    std::vector<QString> toolbarTimes_;
+    std::vector<Level> levels_;
+    std::vector<std::string> messages_;
+    int windowShows_ = 0;
+    int questions_ = 0;
+    bool answerYes_ = false;
+    std::function<void()> whileAsked_;
+};
+
+TEST_F(ViewTest, NewBlocksAreDrawnInEveryChannelRowAndFeedTheToolbarAndLevels) {
+    ASSERT_EQ(view_.rows(), 3);
+    view_.OnWaveformDisplay();
+    ASSERT_TRUE(view_.displayOn());
+    EXPECT_EQ(doc_.title, "演示台 实时波形监视");
+    const std::vector<int> before = tracePixelsPerRow(view_.canvas(), view_.plotRect(), 3);
+    EXPECT_EQ(before, (std::vector<int>{0, 0, 0}));
+
+    fill(10);
+    view_.PumpNewData();
+    const std::vector<int> after = tracePixelsPerRow(view_.canvas(), view_.plotRect(), 3);
+    for (int r = 0; r < 3; ++r) EXPECT_GT(after[static_cast<std::size_t>(r)], 50) << "row " << r;
+
+    // Every node was taken; the first row's newest block went to the toolbar box.
+    for (const auto& g : doc_.groups()) EXPECT_EQ(g->sampleRing.pending(g->sampleRing.readCursor), 0u);
+    ASSERT_EQ(toolbarTimes_.size(), 10u);
+    EXPECT_TRUE(toolbarTimes_.back().startsWith("2023-11-1"));
+    // Two level values per block and channel: the mean under its channel, the peak under its
+    // negative channel.
+    ASSERT_EQ(levels_.size(), 60u);
+    EXPECT_EQ(levels_[0].code, 1);
+    EXPECT_EQ(levels_[0].kind, 1);
+    EXPECT_EQ(levels_[1].code, -1);
+    EXPECT_EQ(levels_[1].kind, 2);
+    EXPECT_GT(levels_[1].value, 500);
+    // The channel tip follows the newest block.
+    EXPECT_TRUE(view_.channelButton(0)->toolTip().startsWith("演示台-垂直向\nRange(count): [1024] [-1024]"));
+    EXPECT_TRUE(view_.channelButton(2)->isVisible() || !view_.isVisible());
+    EXPECT_EQ(view_.channelButton(1)->text(), "演示台-东西向");
+
+    // A full repaint rebuilds the same traces from the point buffers.
+    QImage rebuilt(view_.canvas().size(), QImage::Format_RGB32);
+    rebuilt.fill(Qt::white);
+    {
+        QPainter painter(&rebuilt);
+        view_.OnDraw(painter, {0, 0, view_.width(), view_.height()}, false);
+    }
+    EXPECT_EQ(tracePixelsPerRow(rebuilt, view_.plotRect(), 3), after);
+}
+
+TEST_F(ViewTest, WithTheDisplayOffNodesAreTakenButNothingIsDrawnOrShown) {
+    fill(5);
+    view_.PumpNewData();
+    EXPECT_EQ(tracePixelsPerRow(view_.canvas(), view_.plotRect(), 3), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(doc_.groups()[0]->sampleRing.pending(doc_.groups()[0]->sampleRing.readCursor), 0u);
+    EXPECT_TRUE(levels_.empty());
+    EXPECT_TRUE(toolbarTimes_.empty());
+}
+
+TEST_F(ViewTest, NothingIsPumpedWithoutASiteOrALink) {
+    view_.OnWaveformDisplay();
+    fill(3);
+    doc_.linkState_ = 0;
+    view_.PumpNewData();
+    doc_.linkState_ = 1;
+    doc_.hasSite_ = false;
+    view_.PumpNewData();
+    EXPECT_EQ(doc_.groups()[0]->sampleRing.pending(doc_.groups()[0]->sampleRing.readCursor), 3u);
+    EXPECT_TRUE(levels_.empty());
+}
+
+TEST_F(ViewTest, HintsSwitchTheDisplayAndTheWatchdogTimer) {
+    EXPECT_TRUE(view_.timerRunning(2));
+    EXPECT_TRUE(view_.timerRunning(3));
+    EXPECT_TRUE(view_.timerRunning(4));
+    EXPECT_FALSE(view_.timerRunning(5));
+    view_.OnUpdate(CPlenvarView::kHintAttemptStarted);
+    EXPECT_TRUE(view_.timerRunning(5));
+    view_.OnUpdate(CPlenvarView::kHintWatchdogDone);
+    EXPECT_FALSE(view_.timerRunning(5));
+    view_.OnWaveformDisplay();
+    view_.OnUpdate(CPlenvarView::kHintLinkStopped);
+    EXPECT_FALSE(view_.displayOn());
+}
+
+TEST_F(ViewTest, TimersActOnlyWhileTheDocumentIsReady) {
+    view_.OnUpdate(CPlenvarView::kHintAttemptStarted);
+    doc_.ready_ = false;
+    QTest::qWait(450);
+    EXPECT_EQ(doc_.recorderTicks + doc_.statusTicks + doc_.connectTicks, 0);
+    doc_.ready_ = true;
+    QTest::qWait(450);
+    EXPECT_GE(doc_.recorderTicks, 1);
+    EXPECT_GE(doc_.statusTicks, 1);
+    EXPECT_GE(doc_.connectTicks, 2);
+}
+
+TEST_F(ViewTest, ReplyPumpShowsTextAndAsksForTheRestartOnce) {
+    doc_.render = [](std::span<const std::uint8_t> f) {
+        return f.size() > 4 ? std::string("\r\n参数\r\n") : std::string();
+    };
+    struct Case {
+        const char* what;
+        monitor::RestartFlag flag;
+        bool textReply;
+        bool yes;
+        int messages, questions, restarts;
+        monitor::RestartFlag after;
+    } cases[] = {
+        {"no text: nothing, even with flag 1", monitor::RestartFlag::AskAfterNextReply, false, true, 0, 0, 0,
+         monitor::RestartFlag::AskAfterNextReply},
+        {"flag 2 ends silently", monitor::RestartFlag::ReplyAsks, true, true, 1, 0, 0,
+         monitor::RestartFlag::Nothing},
+        {"flag 1, answered No", monitor::RestartFlag::AskAfterNextReply, true, false, 1, 1, 0,
+         monitor::RestartFlag::Nothing},
+        {"flag 1, answered Yes", monitor::RestartFlag::AskAfterNextReply, true, true, 1, 1, 1,
+         monitor::RestartFlag::Nothing},
+        {"flag 0", monitor::RestartFlag::Nothing, true, true, 1, 0, 0, monitor::RestartFlag::Nothing},
+    };
+    for (const Case& c : cases) {
+        messages_.clear();
+        questions_ = 0;
+        doc_.restarts = 0;
+        doc_.flag = c.flag;
+        answerYes_ = c.yes;
+        doc_.pushReply(c.textReply ? std::vector<std::uint8_t>{0x60, 0xC0, 0x04, 0x00, 0x3C, 0x00, 0x12, 0x34}
+                                   : std::vector<std::uint8_t>{0x60, 0xC0});
+        view_.PumpNewData();
+        EXPECT_EQ(static_cast<int>(messages_.size()), c.messages) << c.what;
+        EXPECT_EQ(questions_, c.questions) << c.what;
+        EXPECT_EQ(doc_.restarts, c.restarts) << c.what;
+        EXPECT_EQ(doc_.flag, c.after) << c.what;
+    }
+    EXPECT_EQ(doc_.rendered.size(), 5u);
+    EXPECT_EQ(doc_.rendered[1], (std::vector<std::uint8_t>{0x60, 0xC0, 0x04, 0x00, 0x3C, 0x00, 0x12, 0x34}));
+}
+
+TEST_F(ViewTest, ATickUnderTheRestartQuestionDrawsButDoesNotPumpAgain) {
+    doc_.render = [](std::span<const std::uint8_t>) { return std::string("text"); };
+    doc_.flag = monitor::RestartFlag::AskAfterNextReply;
+    view_.OnWaveformDisplay();
+    doc_.pushReply({0x01, 0xC0, 0x02, 0x00, 0x00, 0x00});
+    doc_.pushReply({0x02, 0xC0, 0x02, 0x00, 0x00, 0x00});
+    std::size_t renderedUnderQuestion = 0;
+    whileAsked_ = [&] {
+        fill(2);
+        view_.PumpNewData();  // the timer firing under the modal question
+        renderedUnderQuestion = doc_.rendered.size();
+    };
+    view_.PumpNewData();
+    EXPECT_EQ(renderedUnderQuestion, 1u);  // the second reply waited
+    EXPECT_EQ(doc_.rendered.size(), 2u);   // and came after the question
+    EXPECT_EQ(questions_, 1);
+    EXPECT_GT(tracePixelsPerRow(view_.canvas(), view_.plotRect(), 3)[0], 0);  // drawing went on
+}
+
+TEST_F(ViewTest, ZoomAndCentreCommandsChangeEveryRangeAndRestartTheSweeps) {
+    view_.OnWaveformDisplay();
+    fill(3);
+    view_.PumpNewData();
+    EXPECT_GT(doc_.groups()[0]->sweep.pointCount, 0);
+    view_.OnZoomIn();
+    for (const auto& g : doc_.groups()) {
+        EXPECT_FLOAT_EQ(g->displayMax, 512.0f);
+        EXPECT_FLOAT_EQ(g->displayMin, -512.0f);
+        EXPECT_EQ(g->sweep.pointCount, 0);
+    }
+    EXPECT_TRUE(view_.channelButton(0)->toolTip().contains("Range(count): [512] [-512]"));
+    view_.OnZoomOut();
+    view_.OnZoomOut();
+    EXPECT_FLOAT_EQ(doc_.groups()[1]->displayMax, 2048.0f);
+    doc_.groups()[0]->blockMean = 0;
+    doc_.groups()[1]->blockMean = 0;
+    doc_.groups()[2]->blockMean = 100;
+    view_.OnCentreWaveforms();
+    EXPECT_FLOAT_EQ(doc_.groups()[2]->displayMax, 2148.0f);
+    EXPECT_FLOAT_EQ(doc_.groups()[2]->displayMin, -1948.0f);
+    view_.OnToggleAutoCentre();
+    EXPECT_TRUE(view_.autoCentre());
+    EXPECT_FLOAT_EQ(doc_.groups()[2]->displayMax, 1024.0f);  // asymmetric: back to ±1024 counts
+    EXPECT_FLOAT_EQ(doc_.groups()[0]->displayMax, 2048.0f);  // symmetric: kept
+}
+
+TEST_F(ViewTest, PrintAndPrintPreviewDrawTheViewOnAPdfPrinter) {
+    view_.OnWaveformDisplay();
+    fill(10);
+    view_.PumpNewData();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("view.pdf"));
+    view_.printTo(printer);
+    QFile pdf(dir.filePath("view.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+    EXPECT_GT(pdf.size(), 1000);
+    // Printing leaves the sweeps where they were.
+    EXPECT_GT(doc_.groups()[0]->sweep.pointCount, 0);
+
+    // The preview renders through the same routine; closed as soon as it shows.
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(w)) {
+                shown = true;
+                preview->reject();
+            }
+        }
+    });
+    view_.OnFilePrintPreview();
+    EXPECT_TRUE(shown);
+}
+
+}  // namespace
