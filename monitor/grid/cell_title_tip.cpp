@@ -1,0 +1,62 @@
+#include "monitor/grid/cell_title_tip.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+
+CCellTitleTip::CCellTitleTip(QWidget* owner) : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("CCellTitleTip"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s != Qt::ApplicationActive) Hide();
+    });
+}
+
+bool CCellTitleTip::Create(QWidget* gridClient) {
+    client_ = gridClient;
+    return gridClient != nullptr;
+}
+
+void CCellTitleTip::Show(const QRect& textRect, const QString& text, int xOffset, const QRect* hoverRect,
+                         const QFont* font) {
+    if (!client_ || textRect.isEmpty()) return;
+    hover_ = hoverRect ? *hoverRect : textRect;
+    if (isVisible() || !QApplication::focusWidget()) return;
+
+    const QString shown = QLatin1Char(' ') + text + QLatin1Char(' ');
+    const QFont f = font ? *font : client_->font();
+    const int width = QFontMetrics(f).horizontalAdvance(shown);
+    const int overhang = 0;  // outline fonts have none
+    const int x = xOffset;
+    // Shown only when the text does not fit between the rectangle's edges.
+    if (textRect.left() + x + width + overhang + x <= textRect.right() - x) return;
+
+    text_ = shown;
+    font_ = f;
+    const QPoint topLeft = client_->mapToGlobal(QPoint(textRect.left() + x, textRect.top()));
+    setGeometry(topLeft.x(), topLeft.y(), width + overhang + x, textRect.bottom() - textRect.top());
+    show();
+    update();
+}
+
+void CCellTitleTip::Hide() {
+    if (isVisible()) hide();
+}
+
+void CCellTitleTip::HandleMouseMove(const QPoint& p) {
+    if (isVisible() && !hover_.contains(p)) Hide();
+}
+
+void CCellTitleTip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::ToolTipBase));
+    p.setPen(Qt::black);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));  // the window border
+    p.setFont(font_);
+    p.setPen(palette().color(QPalette::ToolTipText));
+    p.setClipRect(rect().adjusted(1, 1, -1, -1));
+    p.drawText(QRect(1, 1, width() - 2, height() - 2), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text_);
+}
