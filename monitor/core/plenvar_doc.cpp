@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "monitor/core/app_folders.h"
 #include "monitor/core/frame_codes.h"
 #include "monitor/core/instrument_frame.h"
+#include "monitor/core/instrument_link.h"
 #include "monitor/core/monitor_strings.h"
 #include "monitor/core/query_commands.h"
 #include "monitor/core/restart_flag.h"
@@ -65,7 +67,15 @@ CPlenvarDoc::~CPlenvarDoc() {
 
 bool CPlenvarDoc::CreateLink() {
     if (link_) return true;
-    if (linkFactory_) link_ = linkFactory_();
+    if (linkFactory_) {
+        link_ = linkFactory_();
+    } else {
+        try {
+            link_ = std::make_unique<CInstrumentLink>(settings_.logFolder);
+        } catch (const std::bad_alloc&) {
+            link_.reset();
+        }
+    }
     return link_ != nullptr;
 }
 
