@@ -3,15 +3,13 @@
 #include "monitor/core/reply_format.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <clocale>
-#include <cstdlib>
-#include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "monitor/core/monitor_strings.h"
+#include "monitor/core/reply_test_support.h"
 
 namespace {
 
@@ -61,29 +59,12 @@ TEST(ReplyFormat, RefusesWhatDoesNotAgree) {
 }
 
 TEST(ReplyFormat, NumbersUseAPointWhateverTheLocale) {
-    // Build a locale with a decimal comma in a private folder; skip where that is impossible.
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("reply-format-locale-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string command =
-        "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-    const bool built = std::system(command.c_str()) == 0;
-    const char* oldPath = std::getenv("LOCPATH");
-    const std::string savedPath = oldPath != nullptr ? oldPath : "";
-    ::setenv("LOCPATH", folder.c_str(), 1);
-    const bool comma = built && std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-    char probe[16];
-    if (comma) std::snprintf(probe, sizeof probe, "%.1f", 2.5);
-    const auto text = formatChecked("%.2f %e %G %.1f%%", {12.3F, 1234.5, 0.5, 75.0});
-    std::setlocale(LC_ALL, "C");
-    if (oldPath != nullptr) {
-        ::setenv("LOCPATH", savedPath.c_str(), 1);
-    } else {
-        ::unsetenv("LOCPATH");
+    std::optional<std::string> text;
+    {
+        const monitor::testing::ScopedCommaLocale comma;
+        if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma could be built here";
+        text = formatChecked("%.2f %e %G %.1f%%", {12.3F, 1234.5, 0.5, 75.0});
     }
-    std::filesystem::remove_all(folder);
-    if (!comma) GTEST_SKIP() << "no locale with a decimal comma could be built here";
-    ASSERT_STREQ(probe, "2,5");  // the locale really has a decimal comma
     EXPECT_EQ(text, "12.30 1.234500e+03 0.5 75.0%");
 }
 

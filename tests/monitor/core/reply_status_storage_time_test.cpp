@@ -83,7 +83,14 @@ StatusReportReply sampleReport() {
 
 TEST_F(StatusTest, CombinedReportWithTheClockSynchronised) {
     fields.timeSyncState = 3;
-    EXPECT_EQ(render(sampleReport()),
+    std::string text;
+    {
+        // The user's locale has a decimal comma (where one can be built): the texts keep their
+        // points.
+        const monitor::testing::ScopedCommaLocale comma;
+        text = render(sampleReport());
+    }
+    EXPECT_EQ(text,
               "\r\n外部供电电压: 12.30伏\r\n网络供电电压: 24.00伏\r\n\r\n机箱温度：25.5摄氏度\r\n"
               "\r\n时间误差：-12微秒 频率误差：2.50 PPB\r\n"
               "内存总空间: 2.0(MB)，可用空间: 0.500000(MB)，占用: 75.0%\r\n");
