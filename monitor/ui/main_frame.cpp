@@ -1,22 +1,376 @@
 #include "monitor/ui/main_frame.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
 #include <QGuiApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
+#include <QStatusBar>
 #include <QString>
-#include <QWidget>
+#include <system_error>
 
+#include "monitor/core/channel_names.h"
 #include "monitor/core/monitor_strings.h"
+#include "monitor/ui/main_toolbar.h"
+#include "monitor/ui/monitor_menu.h"
+#include "monitor/ui/monitor_profile.h"
+#include "monitor/ui/plenvar_app.h"
+#include "monitor/ui/plenvar_view.h"
+#include "monitor/ui/status_panel_bar.h"
+
+namespace {
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QString stringText(int id) {
+    return qs(monitor::monitorString(id));
+}
+
+constexpr int kRestartQuestionString = 241;
+constexpr int kDisplayOnText = 107;   // "停止显示(&S)"
+constexpr int kDisplayOffText = 106;  // "波形显示(&M)"
+
+}  // namespace
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
-    const std::string_view title = monitor::monitorString(monitor::kAppTitleString);
-    setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+    setObjectName(QStringLiteral("mainFrame"));
+    OnCreate();
     // The frame opens maximized. Its normal size, which a session without a window manager also
     // shows, is most of the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         resize(screen->availableGeometry().size() * 4 / 5);
     }
     setWindowState(windowState() | Qt::WindowMaximized);
-    auto* placeholder = new QWidget(this);
-    placeholder->setObjectName("viewPlaceholder");
-    setCentralWidget(placeholder);
+}
+
+CMainFrame::~CMainFrame() {
+    refreshTimer_.stop();
+    if (view_ != nullptr) view_->setDocument(nullptr);
+}
+
+void CMainFrame::OnCreate() {
+    updateTitle();
+    buildMenu();
+
+    toolBar_ = new CMainToolBar(this);
+    toolBar_->LoadButtons([this](int id) { return commandAction(id); });
+    addToolBar(Qt::TopToolBarArea, toolBar_);
+    toolBar_->AddToolbarTextBoxes();
+
+    CreateStatusBar();
+
+    view_ = new CPlenvarView(this);
+    setCentralWidget(view_);
+    monitor::ViewOutputs outputs;
+    outputs.toolbarTime = [this](const QString& text) { SetToolbarTimeText(text); };
+    outputs.showLevel = [this](int code, std::int32_t value, int kind) {
+        statusPanel_->ShowLevel(code, value, kind);
+    };
+    outputs.appendMessage = [this](const std::string& text) {
+        if (appendMessage_) appendMessage_(text);
+    };
+    outputs.showMessageWindow = [this] {
+        if (showMessageWindow_) showMessageWindow_();
+    };
+    outputs.askRestart = [this] {
+        return messageBox(kRestartQuestionString, monitor::monitorString(kRestartQuestionString),
+                          monitor::BoxButtons::YesNo) == monitor::BoxAnswer::Yes;
+    };
+    view_->setOutputs(std::move(outputs));
+    view_->OnInitialUpdate();
+
+    CreateStatusPanel();
+    bindFrameCommands();
+    bindViewCommands();
+
+    connect(&refreshTimer_, &QTimer::timeout, this, [this] { refreshCommands(); });
+    refreshTimer_.start(kRefreshInterval);
+    refreshCommands();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menu, toolbar, status bar, status panel
+
+void CMainFrame::buildMenu() {
+    for (const monitor::MenuPopupEntry& popup : monitor::menu128()) {
+        QMenu* menu = menuBar()->addMenu(qs(popup.title));
+        menu->setObjectName(qs(popup.title));
+        for (const monitor::MenuItemEntry& item : popup.items) {
+            if (item.id == 0) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = commandAction(item.id);
+            const QString text = qs(item.text);
+            const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+            menuTexts_[item.id] = tab < 0 ? text : text.left(tab);
+            action->setText(menuTexts_[item.id]);
+            if (tab >= 0) action->setShortcut(QKeySequence(text.mid(tab + 1)));
+            menu->addAction(action);
+        }
+        connect(menu, &QMenu::aboutToShow, this, [this] { refreshCommands(); });
+    }
+}
+
+QMenu* CMainFrame::popupMenu(const QString& title) const {
+    for (QAction* action : menuBar()->actions()) {
+        if (action->menu() != nullptr && action->menu()->objectName() == title) return action->menu();
+    }
+    return nullptr;
+}
+
+QAction* CMainFrame::commandAction(int id) {
+    const auto it = actions_.find(id);
+    if (it != actions_.end()) return it->second;
+    auto* action = new QAction(this);
+    action->setObjectName(QString::number(id));
+    action->setData(id);
+    // "status text\ntooltip"
+    const QString prompt = stringText(id);
+    if (!prompt.isEmpty()) {
+        const qsizetype nl = prompt.indexOf(QLatin1Char('\n'));
+        action->setStatusTip(nl < 0 ? prompt : prompt.left(nl));
+        action->setToolTip(nl < 0 ? prompt : prompt.mid(nl + 1));
+    }
+    action->setIcon(CMainToolBar::commandIcon(id));
+    connect(action, &QAction::triggered, this, [this, id] { executeCommand(id); });
+    actions_[id] = action;
+    return action;
+}
+
+void CMainFrame::CreateStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("statusBar"));
+    // Pane 0 is the bar's own message area (menu prompts); panes 1 and 2 are permanent.
+    for (int i = 0; i < kStatusPaneCount; ++i) {
+        auto* pane = new QLabel(bar);
+        pane->setObjectName(QStringLiteral("pane%1").arg(i));
+        pane->setMinimumWidth(i == 0 ? 0 : 240);
+        panes_[static_cast<std::size_t>(i)] = pane;
+        if (i == 0) {
+            bar->addWidget(pane, 1);
+        } else {
+            bar->addPermanentWidget(pane);
+        }
+    }
+}
+
+void CMainFrame::CreateStatusPanel() {
+    statusPanel_ = new CStatusPanelBar(this);
+    statusDock_ = new QDockWidget(this);
+    statusDock_->setObjectName(QStringLiteral("statusPanelDock"));
+    statusDock_->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    statusDock_->setTitleBarWidget(new QWidget(statusDock_));  // a panel, not a floating window
+    statusDock_->setWidget(statusPanel_);
+    addDockWidget(Qt::BottomDockWidgetArea, statusDock_);
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::current_path(ec);
+    statusPanel_->SetChannelLabels(ec ? std::vector<monitor::ChannelNameEntry>{monitor::defaultChannelName(0),
+                                                                               monitor::defaultChannelName(1),
+                                                                               monitor::defaultChannelName(2)}
+                                      : monitor::ReadChannelNames(folder, 3));
+    statusPanel_->CreateStoragePie();
+}
+
+void CMainFrame::setAppFolder(const std::filesystem::path& appFolder) {
+    statusPanel_->SetChannelLabels(appFolder);
+}
+
+void CMainFrame::SetStatusPaneText(int pane, const QString& text) {
+    if (pane < 0 || pane >= kStatusPaneCount) return;
+    panes_[static_cast<std::size_t>(pane)]->setText(text);
+}
+
+QString CMainFrame::statusPaneText(int pane) const {
+    if (pane < 0 || pane >= kStatusPaneCount) return {};
+    return panes_[static_cast<std::size_t>(pane)]->text();
+}
+
+void CMainFrame::SetToolbarTimeText(const QString& text) {
+    if (toolBar_->timeBox() != nullptr) toolBar_->timeBox()->setText(text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void CMainFrame::onCommand(int id, std::function<void()> handler) {
+    commandAction(id);
+    commands_[id] = std::move(handler);
+    refreshCommand(id);
+}
+
+void CMainFrame::onUpdate(int id, std::function<void(CommandState&)> handler) {
+    commandAction(id);
+    updates_[id] = std::move(handler);
+    refreshCommand(id);
+}
+
+void CMainFrame::applyUpdate(int id, QAction* action) {
+    CommandState state;
+    state.enabled = commands_.count(id) != 0;
+    if (state.enabled) {
+        const auto update = updates_.find(id);
+        if (update != updates_.end()) update->second(state);
+    }
+    action->setEnabled(state.enabled);
+    action->setCheckable(state.checked.has_value());
+    if (state.checked) action->setChecked(*state.checked);
+    if (state.text) {
+        action->setText(*state.text);
+    } else if (const auto text = menuTexts_.find(id); text != menuTexts_.end()) {
+        action->setText(text->second);
+    }
+}
+
+void CMainFrame::refreshCommands() {
+    for (const auto& [id, action] : actions_) applyUpdate(id, action);
+}
+
+void CMainFrame::refreshCommand(int id) {
+    const auto it = actions_.find(id);
+    if (it != actions_.end()) applyUpdate(id, it->second);
+}
+
+bool CMainFrame::executeCommand(int id) {
+    refreshCommand(id);
+    const auto action = actions_.find(id);
+    const auto handler = commands_.find(id);
+    if (action == actions_.end() || handler == commands_.end() || !action->second->isEnabled()) return false;
+    // A checkable action has already toggled itself; the handler and the updates decide. A
+    // command may change what other commands allow (automatic centring disables centring).
+    handler->second();
+    refreshCommands();
+    return true;
+}
+
+void CMainFrame::bindFrameCommands() {
+    using namespace monitor;
+    onCommand(kCmdAppExit, [this] { close(); });
+    onCommand(kCmdAppAbout, [] {
+        if (CPlenvarApp* app = CPlenvarApp::instance()) app->OnAppAbout();
+    });
+    onCommand(kCmdViewToolbar, [this] { toolBar_->setVisible(!toolBar_->isVisible()); });
+    onUpdate(kCmdViewToolbar, [this](CommandState& s) { s.checked = !toolBar_->isHidden(); });
+    onCommand(kCmdViewStatusBar, [this] { statusBar()->setVisible(!statusBar()->isVisible()); });
+    onUpdate(kCmdViewStatusBar, [this](CommandState& s) { s.checked = !statusBar()->isHidden(); });
+    onCommand(kCmdFilePrint, [this] { view_->OnFilePrint(); });
+    onCommand(kCmdFilePrintPreview, [this] { view_->OnFilePrintPreview(); });
+    commandAction(kCmdFilePrint)->setShortcut(QKeySequence::Print);
+}
+
+void CMainFrame::bindViewCommands() {
+    using namespace monitor;
+    onCommand(kCmdWaveformDisplay, [this] { view_->OnWaveformDisplay(); });
+    onUpdate(kCmdWaveformDisplay, [this](CommandState& s) {
+        s.enabled = document_ != nullptr && document_->linkState() != 0;
+        s.checked = view_->displayOn();
+        s.text = stringText(view_->displayOn() ? kDisplayOnText : kDisplayOffText);
+    });
+    onCommand(kCmdZoomIn, [this] { view_->OnZoomIn(); });
+    onCommand(kCmdZoomOut, [this] { view_->OnZoomOut(); });
+    onCommand(kCmdCentreWaveforms, [this] { view_->OnCentreWaveforms(); });
+    onUpdate(kCmdCentreWaveforms, [this](CommandState& s) { s.enabled = !view_->autoCentre(); });
+    onCommand(kCmdAutoCentre, [this] { view_->OnToggleAutoCentre(); });
+    onUpdate(kCmdAutoCentre, [this](CommandState& s) { s.checked = view_->autoCentre(); });
+    onCommand(kCmdAmplitudeLabels, [this] { view_->OnToggleAmplitudeLabels(); });
+    onUpdate(kCmdAmplitudeLabels, [this](CommandState& s) { s.checked = view_->amplitudeLabels(); });
+}
+
+void CMainFrame::attachDocument(monitor::ViewDocument* document) {
+    document_ = document;
+    view_->setDocument(document);
+    view_->OnInitialUpdate();
+    refreshCommands();
+}
+
+void CMainFrame::setMessageWindowHooks(std::function<void(const std::string&)> append,
+                                       std::function<void()> show, std::function<void()> clearCurrent) {
+    appendMessage_ = std::move(append);
+    showMessageWindow_ = std::move(show);
+    clearMessageText_ = std::move(clearCurrent);
+    if (showMessageWindow_) {
+        onCommand(monitor::kCmdOpenMessageWindow, [this] { showMessageWindow_(); });
+    }
+}
+
+void CMainFrame::updateTitle() {
+    const QString app = stringText(monitor::kAppTitleString);
+    setWindowTitle(documentTitle_.isEmpty() ? app : documentTitle_ + QStringLiteral(" - ") + app);
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the document sees of the windows
+
+monitor::BoxAnswer CMainFrame::messageBox(int stringId, std::string_view text, monitor::BoxButtons buttons) {
+    if (messageBoxHandler_) return messageBoxHandler_(stringId, text, buttons);
+    const QString caption = stringText(monitor::kAppTitleString);
+    if (buttons == monitor::BoxButtons::YesNo) {
+        const auto answer =
+            QMessageBox::question(this, caption, qs(text), QMessageBox::Yes | QMessageBox::No);
+        return answer == QMessageBox::Yes ? monitor::BoxAnswer::Yes : monitor::BoxAnswer::No;
+    }
+    QMessageBox::warning(this, caption, qs(text));
+    return monitor::BoxAnswer::Ok;
+}
+
+bool CMainFrame::confirmPrompt(std::string_view promptText) {
+    // The prompt dialog answers OK or Cancel, as a box with those buttons would.
+    if (messageBoxHandler_) {
+        return messageBoxHandler_(0, promptText, monitor::BoxButtons::YesNo) == monitor::BoxAnswer::Yes;
+    }
+    const auto answer = QMessageBox::question(this, stringText(monitor::kAppTitleString), qs(promptText),
+                                              QMessageBox::Ok | QMessageBox::Cancel);
+    return answer == QMessageBox::Ok;
+}
+
+std::optional<monitor::SaveModeSettings> CMainFrame::editSaveMode(const monitor::SaveModeSettings& current) {
+    (void)current;
+    return std::nullopt;  // the save-mode dialog comes with the dialogs; until then: cancelled
+}
+
+bool CMainFrame::storeSaveModeSettings(const monitor::SaveModeSettings& settings) {
+    MonitorProfile profile;
+    return profile.writeProfileInt(MonitorProfile::kSectionCfg, MonitorProfile::kKeySaveMode,
+                                   settings.saveMode) &&
+           profile.writeProfileInt(MonitorProfile::kSectionCfg, MonitorProfile::kKeySaveTextFile,
+                                   settings.textExport) &&
+           profile.writeProfileString(MonitorProfile::kSectionCfg, MonitorProfile::kKeyDataPath,
+                                      settings.dataFolder);
+}
+
+monitor::ConnectionChoice CMainFrame::chooseSite(const monitor::ConnectionManagerRequest& request) {
+    (void)request;
+    return {};  // the connection manager comes with its own dialog; until then nothing is chosen
+}
+
+void CMainFrame::viewHint(monitor::ViewHint hint) {
+    view_->OnUpdate(static_cast<int>(hint));
+    refreshCommands();
+}
+
+void CMainFrame::setStatusPaneText(int pane, std::string_view text) {
+    SetStatusPaneText(pane, qs(text));
+}
+
+void CMainFrame::clearToolbarReadOnlyBox() {
+    if (toolBar_->infoBox() != nullptr) toolBar_->infoBox()->clear();
+}
+
+void CMainFrame::clearMessageWindowText() {
+    if (clearMessageText_) clearMessageText_();
+}
+
+void CMainFrame::clearStatusPanelValues() {
+    statusPanel_->ClearValues();
+}
+
+void CMainFrame::setDocumentTitle(std::string_view title) {
+    documentTitle_ = qs(title);
+    updateTitle();
 }
