@@ -63,7 +63,8 @@ void BM_GridFullRepaint(benchmark::State& state) {
         g.grid.DrawGrid(p, image.rect());
     }
     const GridCellRange shown = g.grid.VisibleNonFixedRange();
-    state.counters["cells"] = static_cast<double>((shown.maxRow - shown.minRow + 1) * (shown.maxCol - shown.minCol + 1));
+    state.counters["cells"] =
+        static_cast<double>((shown.maxRow - shown.minRow + 1) * (shown.maxCol - shown.minCol + 1));
 }
 BENCHMARK(BM_GridFullRepaint)->Unit(benchmark::kMillisecond);
 

@@ -58,5 +58,6 @@ void CCellTitleTip::paintEvent(QPaintEvent*) {
     p.setFont(font_);
     p.setPen(palette().color(QPalette::ToolTipText));
     p.setClipRect(rect().adjusted(1, 1, -1, -1));
-    p.drawText(QRect(1, 1, width() - 2, height() - 2), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text_);
+    p.drawText(QRect(1, 1, width() - 2, height() - 2), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+               text_);
 }

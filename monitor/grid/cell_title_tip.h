@@ -18,7 +18,7 @@
 class CCellTitleTip : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit CCellTitleTip(QWidget* owner);
 
     // Remembers the widget whose client coordinates Show is given (the grid's viewport).
@@ -39,10 +39,10 @@ public:
     QRect HoverRect() const { return hover_; }
     QString ShownText() const { return text_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* e) override;
 
-private:
+  private:
     QPointer<QWidget> client_;
     QRect hover_;
     QString text_;

@@ -7,7 +7,6 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QScrollBar>
-
 #include <algorithm>
 
 #include "monitor/grid/cell_title_tip.h"
@@ -148,15 +147,21 @@ bool CGridCtrl::FetchItem(GridItem& item) const {
     return true;
 }
 
-QString CGridCtrl::CellText(int row, int col) const { return QString::fromStdString(model_.cellText(row, col)); }
+QString CGridCtrl::CellText(int row, int col) const {
+    return QString::fromStdString(model_.cellText(row, col));
+}
 
 bool CGridCtrl::SetCellText(int row, int col, const QString& text) {
     return model_.setCellText(row, col, text.toStdString());
 }
 
-bool CGridCtrl::SetCellFont(int row, int col, const QFont& font) { return model_.setCellFont(row, col, fromQFont(font)); }
+bool CGridCtrl::SetCellFont(int row, int col, const QFont& font) {
+    return model_.setCellFont(row, col, fromQFont(font));
+}
 
-QFont CGridCtrl::CellFont(int row, int col) const { return toQFont(model_.cellFont(row, col)); }
+QFont CGridCtrl::CellFont(int row, int col) const {
+    return toQFont(model_.cellFont(row, col));
+}
 
 void CGridCtrl::NotifyParent(int row, int col, GridNotifyCode code) {
     if (created_) emit cellNotify(static_cast<int>(code), row, col);
@@ -173,7 +178,9 @@ void CGridCtrl::gridCellChanged(GridCellId) {
     if (created_ && redrawEnabled_) viewport()->update();
 }
 
-void CGridCtrl::gridNotify(GridCellId c, GridNotifyCode code) { NotifyParent(c.row, c.col, code); }
+void CGridCtrl::gridNotify(GridCellId c, GridNotifyCode code) {
+    NotifyParent(c.row, c.col, code);
+}
 
 // ---------------------------------------------------------------- fonts and colours
 
@@ -207,7 +214,8 @@ void CGridCtrl::changeEvent(QEvent* e) {
         applyFont(font());
     } else if (e->type() == QEvent::PaletteChange) {
         // Colours still equal to the palette colour they came from follow the new palette.
-        const QColor oldText = paletteText_, oldBase = paletteBase_, oldButton = paletteButton_, oldDark = paletteDark_;
+        const QColor oldText = paletteText_, oldBase = paletteBase_, oldButton = paletteButton_,
+                     oldDark = paletteDark_;
         followPalette();
         if (textColour_ == oldText) textColour_ = paletteText_;
         if (backColour_ == oldBase) backColour_ = paletteBase_;
@@ -286,7 +294,9 @@ GridView CGridCtrl::view() const {
                     viewport()->height()};
 }
 
-GridCellId CGridCtrl::TopLeftNonFixedCell() const { return topLeftNonFixedCell(model_, view()); }
+GridCellId CGridCtrl::TopLeftNonFixedCell() const {
+    return topLeftNonFixedCell(model_, view());
+}
 
 GridCellRange CGridCtrl::VisibleNonFixedRange(QRect* covered) const {
     GridPoint end;
@@ -295,7 +305,9 @@ GridCellRange CGridCtrl::VisibleNonFixedRange(QRect* covered) const {
     return r;
 }
 
-GridCellRange CGridCtrl::FullyVisibleNonFixedRange() const { return fullyVisibleNonFixedRange(model_, view()); }
+GridCellRange CGridCtrl::FullyVisibleNonFixedRange() const {
+    return fullyVisibleNonFixedRange(model_, view());
+}
 
 GridCellId CGridCtrl::CellAtPoint(const QPoint& p, bool allowFixed) const {
     return cellAtPoint(model_, view(), {p.x(), p.y()}, allowFixed);
@@ -319,16 +331,20 @@ bool CGridCtrl::CellTextRect(int row, int col, QRect* rect) const {
     QRect r;
     if (!CellRect(row, col, &r)) return false;
     const int image = model_.cellImage(row, col);
-    if (hasImage(image)) r.setLeft(r.left() + model_.margin() + images_[static_cast<std::size_t>(image)].width() + 1);
+    if (hasImage(image))
+        r.setLeft(r.left() + model_.margin() + images_[static_cast<std::size_t>(image)].width() + 1);
     if (rect) *rect = r;
     return true;
 }
 
-bool CGridCtrl::IsCellVisible(int row, int col) const { return created_ && isCellVisible(model_, view(), row, col); }
+bool CGridCtrl::IsCellVisible(int row, int col) const {
+    return created_ && isCellVisible(model_, view(), row, col);
+}
 
 bool CGridCtrl::InvalidateCellId(GridCellId c) {
     QRect r;
-    if (!created_ || !redrawEnabled_ || !IsCellVisible(c.row, c.col) || !CellRect(c.row, c.col, &r)) return false;
+    if (!created_ || !redrawEnabled_ || !IsCellVisible(c.row, c.col) || !CellRect(c.row, c.col, &r))
+        return false;
     viewport()->update(r.adjusted(0, 0, 1, 1));
     return true;
 }

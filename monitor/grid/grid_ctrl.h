@@ -26,7 +26,6 @@
 #include <QFont>
 #include <QPixmap>
 #include <QTimer>
-
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -52,7 +51,7 @@ inline constexpr int GridEditorControlId = 8;
 class CGridCtrl : public QAbstractScrollArea, private grid::GridModelListener {
     Q_OBJECT
 
-public:
+  public:
     // The four counts; negative ones are ignored (left 0). No window is shown until CreateGrid.
     explicit CGridCtrl(int rows = 0, int cols = 0, int fixedRows = 0, int fixedCols = 0);
     ~CGridCtrl() override;
@@ -180,7 +179,9 @@ public:
 
     // ---- sorting (GBK byte order of the texts)
     bool SortByColumn(int col, bool ascending);
-    bool SortRowRange(int col, bool ascending, int low, int high) { return model_.sortRowRange(col, ascending, low, high); }
+    bool SortRowRange(int col, bool ascending, int low, int high) {
+        return model_.sortRowRange(col, ascending, low, high);
+    }
 
     // ---- geometry
     GridCellId TopLeftNonFixedCell() const;
@@ -265,13 +266,13 @@ public:
     const grid::GridModel& Model() const { return model_; }
     CCellTitleTip* TitleTip() const { return titleTip_; }
 
-signals:
+  signals:
     // A notification about a cell (GridNotifyCode as int).
     void cellNotify(int code, int row, int col);
     // A button-up after a button-down on a cell.
     void clicked();
 
-protected:
+  protected:
     virtual void OnFixedRowClick(GridCellId k);
     virtual void OnFixedColClick(GridCellId k);
     // Starts dragging the selection; drag and drop arrive with the clipboard support.
@@ -289,13 +290,14 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
 
     // True while the printing support draws cells: no focus frame, selection or drop marks, no
     // header fill.
     bool printing_ = false;
 
-private:
+  private:
     friend class CInPlaceEdit;
     friend class CInPlaceList;
 
@@ -348,7 +350,7 @@ private:
     GridCellId buttonDownCell_;
     bool focusedByThisClick_ = false;
     bool bandVisible_ = false;
-    int bandPos_ = 0;  // x of the column sizing band, y of the row sizing band
+    int bandPos_ = 0;       // x of the column sizing band, y of the row sizing band
     int sizingOrigin_ = 0;  // left (top) of the column (row) being sized
     QTimer autoScrollTimer_;
 

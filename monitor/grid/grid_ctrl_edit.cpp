@@ -7,7 +7,8 @@ using namespace grid;
 void CGridCtrl::OnCellEditStart(int row, int col, const GridFirstKey& firstKey) {
     EnsureVisible(row, col);
     QRect rect;
-    if (!IsValidCell(row, col) || !IsCellEditable(row, col) || !IsCellVisible(row, col) || !CellRect(row, col, &rect))
+    if (!IsValidCell(row, col) || !IsCellEditable(row, col) || !IsCellVisible(row, col) ||
+        !CellRect(row, col, &rect))
         return;
     NotifyParent(row, col, GridNotifyCode::BeginLabelEdit);
     GridItem item;
@@ -15,8 +16,11 @@ void CGridCtrl::OnCellEditStart(int row, int col, const GridFirstKey& firstKey) 
     item.col = col;
     item.mask = GridMaskText | GridMaskFormat;
     if (!FetchItem(item)) return;
-    const std::uint32_t style = (item.format & GridFormatRight) ? 2 : (item.format & GridFormatCenter) ? 1 : 0;
-    CreateInPlaceEdit(rect, style, GridEditorControlId, row, col, QString::fromStdString(item.text), firstKey);
+    const std::uint32_t style = (item.format & GridFormatRight)    ? 2
+                                : (item.format & GridFormatCenter) ? 1
+                                                                   : 0;
+    CreateInPlaceEdit(rect, style, GridEditorControlId, row, col, QString::fromStdString(item.text),
+                      firstKey);
 }
 
 void CGridCtrl::CreateInPlaceEdit(const QRect& rect, std::uint32_t style, int controlId, int row, int col,

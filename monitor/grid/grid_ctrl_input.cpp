@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
-
 #include <algorithm>
 
 #include "monitor/grid/cell_title_tip.h"
@@ -22,40 +21,57 @@ namespace {
 GridKey keyFor(int qtKey) {
     switch (qtKey) {
         case Qt::Key_Tab:
-        case Qt::Key_Backtab: return GridKey::Tab;
-        case Qt::Key_PageUp: return GridKey::PageUp;
-        case Qt::Key_PageDown: return GridKey::PageDown;
-        case Qt::Key_End: return GridKey::End;
-        case Qt::Key_Home: return GridKey::Home;
-        case Qt::Key_Left: return GridKey::Left;
-        case Qt::Key_Up: return GridKey::Up;
-        case Qt::Key_Right: return GridKey::Right;
-        case Qt::Key_Down: return GridKey::Down;
-        case Qt::Key_Delete: return GridKey::Delete;
-        default: return GridKey::None;
+        case Qt::Key_Backtab:
+            return GridKey::Tab;
+        case Qt::Key_PageUp:
+            return GridKey::PageUp;
+        case Qt::Key_PageDown:
+            return GridKey::PageDown;
+        case Qt::Key_End:
+            return GridKey::End;
+        case Qt::Key_Home:
+            return GridKey::Home;
+        case Qt::Key_Left:
+            return GridKey::Left;
+        case Qt::Key_Up:
+            return GridKey::Up;
+        case Qt::Key_Right:
+            return GridKey::Right;
+        case Qt::Key_Down:
+            return GridKey::Down;
+        case Qt::Key_Delete:
+            return GridKey::Delete;
+        default:
+            return GridKey::None;
     }
 }
 
 // Text a key press types: no control characters.
 bool isTypedText(const QString& text) {
     if (text.isEmpty()) return false;
-    return std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    return std::none_of(text.begin(), text.end(),
+                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
 }
 
 bool isSelectMode(GridMouseMode m) {
-    return m == GridMouseMode::SelectColumns || m == GridMouseMode::SelectRows || m == GridMouseMode::SelectCells;
+    return m == GridMouseMode::SelectColumns || m == GridMouseMode::SelectRows ||
+           m == GridMouseMode::SelectCells;
 }
 
 }  // namespace
 
 bool CGridCtrl::event(QEvent* e) {
-    // Tab and Shift+Tab move between cells instead of leaving the grid (unless Ctrl is held or
-    // the grid was told to leave Tab alone).
+    // Tab and Shift+Tab move between cells instead of leaving the grid; with Ctrl held, or when
+    // the grid was told to leave Tab alone, they move to the next control.
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && HandleTabKey() &&
-            !(k->modifiers() & Qt::ControlModifier)) {
-            keyPressEvent(k);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            if (HandleTabKey() && !(k->modifiers() & Qt::ControlModifier)) {
+                keyPressEvent(k);
+            } else {
+                // Left to the dialog: the focus moves on to the next control.
+                focusNextPrevChild(k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier));
+            }
             return true;
         }
     }
@@ -89,15 +105,36 @@ void CGridCtrl::focusInEvent(QFocusEvent* e) {
     QAbstractScrollArea::focusInEvent(e);
 }
 
+// Another window or a popup taking over in the middle of a drag ends the drag: no button-up will
+// come.
+void CGridCtrl::focusOutEvent(QFocusEvent* e) {
+    if ((e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) &&
+        mouseMode_ != GridMouseMode::None && mouseMode_ != GridMouseMode::OverColDivider &&
+        mouseMode_ != GridMouseMode::OverRowDivider) {
+        autoScrollTimer_.stop();
+        bandVisible_ = false;
+        setMouseMode(GridMouseMode::None);
+        viewport()->update();
+    }
+    QAbstractScrollArea::focusOutEvent(e);
+}
+
 void CGridCtrl::setMouseMode(GridMouseMode m) {
     mouseMode_ = m;
     switch (m) {
         case GridMouseMode::OverRowDivider:
-        case GridMouseMode::SizingRow: viewport()->setCursor(Qt::SizeVerCursor); break;
+        case GridMouseMode::SizingRow:
+            viewport()->setCursor(Qt::SizeVerCursor);
+            break;
         case GridMouseMode::OverColDivider:
-        case GridMouseMode::SizingCol: viewport()->setCursor(Qt::SizeHorCursor); break;
-        case GridMouseMode::Dragging: break;
-        default: viewport()->setCursor(Qt::ArrowCursor); break;
+        case GridMouseMode::SizingCol:
+            viewport()->setCursor(Qt::SizeHorCursor);
+            break;
+        case GridMouseMode::Dragging:
+            break;
+        default:
+            viewport()->setCursor(Qt::ArrowCursor);
+            break;
     }
 }
 
@@ -149,9 +186,11 @@ void CGridCtrl::mousePressEvent(QMouseEvent* e) {
     if (mouseMode_ != GridMouseMode::OverRowDivider && mouseMode_ != GridMouseMode::OverColDivider) {
         // A click on a header puts the focus on the first non-fixed cell of that row or column.
         SetFocusCell(-1, -1);
-        SetFocusCell(std::max(buttonDownCell_.row, FixedRowCount()), std::max(buttonDownCell_.col, FixedColCount()));
+        SetFocusCell(std::max(buttonDownCell_.row, FixedRowCount()),
+                     std::max(buttonDownCell_.col, FixedColCount()));
     }
-    if (dragDropEnabled_ && hadFocus && (CellState(buttonDownCell_.row, buttonDownCell_.col) & GridStateSelected)) {
+    if (dragDropEnabled_ && hadFocus &&
+        (CellState(buttonDownCell_.row, buttonDownCell_.col) & GridStateSelected)) {
         mouseMode_ = GridMouseMode::PrepareDrag;
         return;
     }
@@ -272,7 +311,8 @@ void CGridCtrl::mouseReleaseEvent(QMouseEvent* e) {
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
     setMouseMode(GridMouseMode::None);
     if (IsValidCellId(buttonDownCell_)) emit clicked();
@@ -317,7 +357,8 @@ void CGridCtrl::mouseDoubleClickEvent(QMouseEvent* e) {
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -380,7 +421,8 @@ void CGridCtrl::OnKeyDown(GridKey key, bool shift) {
         case GridKey::PageUp:
         case GridKey::PageDown: {
             const int t0 = TopLeftNonFixedCell().row;
-            scrollBy(Qt::Vertical, key == GridKey::PageUp ? ScrollAction::PageBack : ScrollAction::PageForward);
+            scrollBy(Qt::Vertical,
+                     key == GridKey::PageUp ? ScrollAction::PageBack : ScrollAction::PageForward);
             move = navigate(model_, focus, key, shift, TopLeftNonFixedCell().row - t0);
             break;
         }
@@ -395,7 +437,9 @@ void CGridCtrl::OnKeyDown(GridKey key, bool shift) {
         case GridKey::Delete:
             if (IsCellIdEditable(focus)) model_.userSetCellText(focus, {});
             return;
-        default: move = navigate(model_, focus, key, shift); break;
+        default:
+            move = navigate(model_, focus, key, shift);
+            break;
     }
     if (!move || move->next == focus) return;
     const GridCellId next = move->next;
@@ -411,10 +455,18 @@ void CGridCtrl::OnKeyDown(GridKey key, bool shift) {
 
     EnsureVisible(next);
     switch (key) {
-        case GridKey::Left: scrollBy(Qt::Horizontal, ScrollAction::LineBack); break;
-        case GridKey::Right: scrollBy(Qt::Horizontal, ScrollAction::LineForward); break;
-        case GridKey::Up: scrollBy(Qt::Vertical, ScrollAction::LineBack); break;
-        case GridKey::Down: scrollBy(Qt::Vertical, ScrollAction::LineForward); break;
+        case GridKey::Left:
+            scrollBy(Qt::Horizontal, ScrollAction::LineBack);
+            break;
+        case GridKey::Right:
+            scrollBy(Qt::Horizontal, ScrollAction::LineForward);
+            break;
+        case GridKey::Up:
+            scrollBy(Qt::Vertical, ScrollAction::LineBack);
+            break;
+        case GridKey::Down:
+            scrollBy(Qt::Vertical, ScrollAction::LineForward);
+            break;
         case GridKey::Tab:
             if (!move->wrapped) {
                 scrollBy(Qt::Horizontal, shift ? ScrollAction::LineBack : ScrollAction::LineForward);
@@ -426,7 +478,8 @@ void CGridCtrl::OnKeyDown(GridKey key, bool shift) {
                 SetScrollPosition(Qt::Horizontal, 0);
             }
             break;
-        default: break;
+        default:
+            break;
     }
     viewport()->update();
 }
@@ -439,11 +492,24 @@ void CGridCtrl::keyPressEvent(QKeyEvent* e) {
     bool handled = false;
     if (ctrl) {
         switch (e->key()) {
-            case Qt::Key_A: OnEditSelectAll(); handled = true; break;
-            case Qt::Key_C: OnEditCopy(); handled = true; break;
-            case Qt::Key_V: OnEditPaste(); handled = true; break;
-            case Qt::Key_X: OnEditCut(); handled = true; break;
-            default: break;
+            case Qt::Key_A:
+                OnEditSelectAll();
+                handled = true;
+                break;
+            case Qt::Key_C:
+                OnEditCopy();
+                handled = true;
+                break;
+            case Qt::Key_V:
+                OnEditPaste();
+                handled = true;
+                break;
+            case Qt::Key_X:
+                OnEditCut();
+                handled = true;
+                break;
+            default:
+                break;
         }
     }
     const GridKey key = keyFor(e->key());

@@ -3,7 +3,6 @@
 // (the viewport is opaque), and only rows and columns that meet it are drawn.
 #include <QPaintEvent>
 #include <QPainter>
-
 #include <algorithm>
 
 #include "monitor/grid/grid_ctrl.h"
@@ -15,10 +14,13 @@ namespace {
 
 // Coordinates are summed in 64 bits and clamped when a rectangle is made, so that absurd sizes
 // cannot overflow.
-int px(long long v) { return static_cast<int>(std::clamp<long long>(v, -(1LL << 24), 1LL << 24)); }
+int px(long long v) {
+    return static_cast<int>(std::clamp<long long>(v, -(1LL << 24), 1LL << 24));
+}
 
 // Fills left..right-1 and top..bottom-1.
-void fillSpan(QPainter& p, long long left, long long top, long long right, long long bottom, const QColor& c) {
+void fillSpan(QPainter& p, long long left, long long top, long long right, long long bottom,
+              const QColor& c) {
     if (right <= left || bottom <= top) return;
     p.fillRect(QRect(QPoint(px(left), px(top)), QPoint(px(right) - 1, px(bottom) - 1)), c);
 }
@@ -35,8 +37,9 @@ void CGridCtrl::paintEvent(QPaintEvent* e) {
     if (bandVisible_) {
         // The sizing line inverts what lies under it.
         p.setCompositionMode(QPainter::CompositionMode_Difference);
-        const QRect band = mouseMode_ == GridMouseMode::SizingRow ? QRect(0, bandPos_, viewport()->width(), 2)
-                                                                  : QRect(bandPos_, 0, 2, viewport()->height());
+        const QRect band = mouseMode_ == GridMouseMode::SizingRow
+                               ? QRect(0, bandPos_, viewport()->width(), 2)
+                               : QRect(bandPos_, 0, 2, viewport()->height());
         p.fillRect(band, Qt::white);
     }
 }
@@ -105,21 +108,18 @@ void CGridCtrl::DrawGrid(QPainter& p, const QRect& clip) {
 
     // The fixed columns of the visible rows.
     forRows(vis.minRow, vis.maxRow, fh - 1, [&](int r, long long t, long long b) {
-        forCols(0, fixedCols - 1, -1, [&](int c, long long l, long long rt) {
-            DrawFixedCell(p, r, c, inclusive(l, t, rt, b));
-        });
+        forCols(0, fixedCols - 1, -1,
+                [&](int c, long long l, long long rt) { DrawFixedCell(p, r, c, inclusive(l, t, rt, b)); });
     });
     // The fixed rows over the visible columns.
     forCols(vis.minCol, vis.maxCol, fw - 1, [&](int c, long long l, long long rt) {
-        forRows(0, fixedRows - 1, -1, [&](int r, long long t, long long b) {
-            DrawFixedCell(p, r, c, inclusive(l, t, rt, b));
-        });
+        forRows(0, fixedRows - 1, -1,
+                [&](int r, long long t, long long b) { DrawFixedCell(p, r, c, inclusive(l, t, rt, b)); });
     });
     // The visible normal cells.
     forRows(vis.minRow, vis.maxRow, fh - 1, [&](int r, long long t, long long b) {
-        forCols(vis.minCol, vis.maxCol, fw - 1, [&](int c, long long l, long long rt) {
-            DrawCell(p, r, c, inclusive(l, t, rt, b));
-        });
+        forCols(vis.minCol, vis.maxCol, fw - 1,
+                [&](int c, long long l, long long rt) { DrawCell(p, r, c, inclusive(l, t, rt, b)); });
     });
 
     // Grid lines on the right and bottom pixels of the normal cells, up to where the cells end.
@@ -147,7 +147,9 @@ bool CGridCtrl::DrawFixedCell(QPainter& p, int row, int col, QRect rect) {
     int l = rect.left(), t = rect.top(), r = rect.right(), b = rect.bottom();
 
     // The fill leaves the right and bottom pixels to the edges drawn next.
-    if (!printing_) fillSpan(p, l, t, r, b, cell->backColour == GridDefaultColour ? fixedBackColour_ : toQColor(cell->backColour));
+    if (!printing_)
+        fillSpan(p, l, t, r, b,
+                 cell->backColour == GridDefaultColour ? fixedBackColour_ : toQColor(cell->backColour));
     const QColor fore = cell->foreColour == GridDefaultColour ? fixedTextColour_ : toQColor(cell->foreColour);
     p.save();
 
@@ -221,7 +223,8 @@ bool CGridCtrl::DrawCell(QPainter& p, int row, int col, QRect rect) {
     } else {
         fillSpan(p, l, t, r + 1, b + 1, back);
     }
-    if ((cell->state & GridStateDropHighlight) && !printing_) grid::drawFrame(p, l, t, r - 1, b - 1, QColor(Qt::black));
+    if ((cell->state & GridStateDropHighlight) && !printing_)
+        grid::drawFrame(p, l, t, r - 1, b - 1, QColor(Qt::black));
 
     const int m = model_.margin();
     l += m;

@@ -15,9 +15,13 @@ QScrollBar* CGridCtrl::bar(Qt::Orientation o) const {
     return o == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar();
 }
 
-int CGridCtrl::ScrollPos(Qt::Orientation o) const { return bar(o)->value(); }
+int CGridCtrl::ScrollPos(Qt::Orientation o) const {
+    return bar(o)->value();
+}
 
-void CGridCtrl::SetScrollPosition(Qt::Orientation o, int pos) { bar(o)->setValue(pos); }
+void CGridCtrl::SetScrollPosition(Qt::Orientation o, int pos) {
+    bar(o)->setValue(pos);
+}
 
 void CGridCtrl::ResetScrollBars() {
     if (!redrawEnabled_ || !created_) return;
@@ -50,7 +54,8 @@ void CGridCtrl::ResetScrollBars() {
 bool CGridCtrl::scrollBy(Qt::Orientation o, ScrollAction a) {
     QScrollBar* b = bar(o);
     const int pos = b->value();
-    const auto target = scrollTarget(model_, view(), o == Qt::Horizontal, a, pos, o == Qt::Horizontal ? hMax_ : vMax_);
+    const auto target =
+        scrollTarget(model_, view(), o == Qt::Horizontal, a, pos, o == Qt::Horizontal ? hMax_ : vMax_);
     if (!target) return false;
     b->setValue(*target);  // the bar clamps it
     return b->value() != pos;
@@ -61,23 +66,37 @@ bool CGridCtrl::scrollBy(Qt::Orientation o, ScrollAction a) {
 void CGridCtrl::onScrollAction(Qt::Orientation o, int action) {
     ScrollAction a;
     switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd: a = ScrollAction::LineForward; break;
-        case QAbstractSlider::SliderSingleStepSub: a = ScrollAction::LineBack; break;
-        case QAbstractSlider::SliderPageStepAdd: a = ScrollAction::PageForward; break;
-        case QAbstractSlider::SliderPageStepSub: a = ScrollAction::PageBack; break;
-        case QAbstractSlider::SliderToMinimum: a = ScrollAction::ToStart; break;
-        case QAbstractSlider::SliderToMaximum: a = ScrollAction::ToEnd; break;
+        case QAbstractSlider::SliderSingleStepAdd:
+            a = ScrollAction::LineForward;
+            break;
+        case QAbstractSlider::SliderSingleStepSub:
+            a = ScrollAction::LineBack;
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            a = ScrollAction::PageForward;
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            a = ScrollAction::PageBack;
+            break;
+        case QAbstractSlider::SliderToMinimum:
+            a = ScrollAction::ToStart;
+            break;
+        case QAbstractSlider::SliderToMaximum:
+            a = ScrollAction::ToEnd;
+            break;
         case QAbstractSlider::SliderMove:
             if (!hasFocus()) setFocus(Qt::OtherFocusReason);
             titleTip_->Hide();
             return;  // the thumb: the position follows it
-        default: return;
+        default:
+            return;
     }
     if (!hasFocus()) setFocus(Qt::OtherFocusReason);
     titleTip_->Hide();
     QScrollBar* b = bar(o);
     const int pos = b->value();
-    const auto target = scrollTarget(model_, view(), o == Qt::Horizontal, a, pos, o == Qt::Horizontal ? hMax_ : vMax_);
+    const auto target =
+        scrollTarget(model_, view(), o == Qt::Horizontal, a, pos, o == Qt::Horizontal ? hMax_ : vMax_);
     b->setSliderPosition(target ? *target : pos);
 }
 
@@ -89,10 +108,14 @@ void CGridCtrl::scrollContentsBy(int, int) {
 void CGridCtrl::EnsureVisible(int row, int col) {
     const GridCellRange r = VisibleNonFixedRange();
     // Line by line; a step that no longer moves ends the run (the next would not move either).
-    for (int i = 0; i < col - r.maxCol && scrollBy(Qt::Horizontal, ScrollAction::LineForward); ++i) {}
-    for (int i = 0; i < r.minCol - col && scrollBy(Qt::Horizontal, ScrollAction::LineBack); ++i) {}
-    for (int i = 0; i < row - r.maxRow && scrollBy(Qt::Vertical, ScrollAction::LineForward); ++i) {}
-    for (int i = 0; i < r.minRow - row && scrollBy(Qt::Vertical, ScrollAction::LineBack); ++i) {}
+    for (int i = 0; i < col - r.maxCol && scrollBy(Qt::Horizontal, ScrollAction::LineForward); ++i) {
+    }
+    for (int i = 0; i < r.minCol - col && scrollBy(Qt::Horizontal, ScrollAction::LineBack); ++i) {
+    }
+    for (int i = 0; i < row - r.maxRow && scrollBy(Qt::Vertical, ScrollAction::LineForward); ++i) {
+    }
+    for (int i = 0; i < r.minRow - row && scrollBy(Qt::Vertical, ScrollAction::LineBack); ++i) {
+    }
     QRect rect;
     if (CellRect(row, col, &rect)) {
         if (rect.right() > viewport()->width()) scrollBy(Qt::Horizontal, ScrollAction::LineForward);

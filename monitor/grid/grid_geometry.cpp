@@ -7,7 +7,9 @@ namespace grid {
 
 namespace {
 
-int toInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
+int toInt(long long v) {
+    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+}
 
 // The last visible index along one axis, walking from `first` and adding sizes from `start`
 // (the fixed extent) until the client end is reached. `fullyOnly` leaves out a last item that
@@ -55,20 +57,24 @@ GridCellRange visibleNonFixedRange(const GridModel& m, const GridView& v, GridPo
     const GridCellId tl = topLeftNonFixedCell(m, v);
     long long endX = 0;
     long long endY = 0;
-    const int maxRow = lastVisible(tl.row, m.rowCount(), m.fixedRowsHeight(), v.height, false,
-                                   [&](int r) { return m.rowHeight(r); }, &endY);
-    const int maxCol = lastVisible(tl.col, m.colCount(), m.fixedColsWidth(), v.width, false,
-                                   [&](int c) { return m.colWidth(c); }, &endX);
+    const int maxRow = lastVisible(
+        tl.row, m.rowCount(), m.fixedRowsHeight(), v.height, false, [&](int r) { return m.rowHeight(r); },
+        &endY);
+    const int maxCol = lastVisible(
+        tl.col, m.colCount(), m.fixedColsWidth(), v.width, false, [&](int c) { return m.colWidth(c); },
+        &endX);
     if (coveredEnd) *coveredEnd = {toInt(endX), toInt(endY)};
     return {tl.row, tl.col, maxRow, maxCol};
 }
 
 GridCellRange fullyVisibleNonFixedRange(const GridModel& m, const GridView& v) {
     const GridCellId tl = topLeftNonFixedCell(m, v);
-    const int maxRow = lastVisible(tl.row, m.rowCount(), m.fixedRowsHeight(), v.height, true,
-                                   [&](int r) { return m.rowHeight(r); }, nullptr);
-    const int maxCol = lastVisible(tl.col, m.colCount(), m.fixedColsWidth(), v.width, true,
-                                   [&](int c) { return m.colWidth(c); }, nullptr);
+    const int maxRow = lastVisible(
+        tl.row, m.rowCount(), m.fixedRowsHeight(), v.height, true, [&](int r) { return m.rowHeight(r); },
+        nullptr);
+    const int maxCol = lastVisible(
+        tl.col, m.colCount(), m.fixedColsWidth(), v.width, true, [&](int c) { return m.colWidth(c); },
+        nullptr);
     return {tl.row, tl.col, maxRow, maxCol};
 }
 
@@ -104,8 +110,10 @@ std::optional<GridPoint> cellOrigin(const GridModel& m, const GridView& v, int r
     const GridCellId tl = topLeftNonFixedCell(m, v);
     if (row >= m.fixedRowCount() && row < tl.row) return std::nullopt;
     if (col >= m.fixedColCount() && col < tl.col) return std::nullopt;
-    const long long x = col < m.fixedColCount() ? m.colsWidth(0, col) : m.fixedColsWidth() + m.colsWidth(tl.col, col);
-    const long long y = row < m.fixedRowCount() ? m.rowsHeight(0, row) : m.fixedRowsHeight() + m.rowsHeight(tl.row, row);
+    const long long x =
+        col < m.fixedColCount() ? m.colsWidth(0, col) : m.fixedColsWidth() + m.colsWidth(tl.col, col);
+    const long long y =
+        row < m.fixedRowCount() ? m.rowsHeight(0, row) : m.fixedRowsHeight() + m.rowsHeight(tl.row, row);
     return GridPoint{toInt(x), toInt(y)};
 }
 
@@ -141,8 +149,8 @@ int lastScrollPosition(int max, int page) {
     return std::max(0, toInt(static_cast<long long>(max) - page + 1));
 }
 
-std::optional<int> scrollTarget(const GridModel& m, const GridView& v, bool horizontal, ScrollAction a, int pos,
-                                int max) {
+std::optional<int> scrollTarget(const GridModel& m, const GridView& v, bool horizontal, ScrollAction a,
+                                int pos, int max) {
     const GridCellId tl = topLeftNonFixedCell(m, v);
     const int first = horizontal ? tl.col : tl.row;
     const int fixed = horizontal ? m.fixedColCount() : m.fixedRowCount();

@@ -11,7 +11,9 @@ namespace grid {
 
 namespace {
 
-int clampToInt(long long v) { return static_cast<int>(std::min<long long>(v, INT_MAX)); }
+int clampToInt(long long v) {
+    return static_cast<int>(std::min<long long>(v, INT_MAX));
+}
 
 const std::string& emptyText() {
     static const std::string empty;
@@ -193,10 +195,18 @@ long long GridModel::colsWidth(int from, int to) const {
     return std::accumulate(colWidths_.begin() + from, colWidths_.begin() + to, 0LL);
 }
 
-int GridModel::totalHeight() const { return clampToInt(rowsHeight(0, rowCount())); }
-int GridModel::totalWidth() const { return clampToInt(colsWidth(0, cols_)); }
-int GridModel::fixedRowsHeight() const { return clampToInt(rowsHeight(0, fixedRows_)); }
-int GridModel::fixedColsWidth() const { return clampToInt(colsWidth(0, fixedCols_)); }
+int GridModel::totalHeight() const {
+    return clampToInt(rowsHeight(0, rowCount()));
+}
+int GridModel::totalWidth() const {
+    return clampToInt(colsWidth(0, cols_));
+}
+int GridModel::fixedRowsHeight() const {
+    return clampToInt(rowsHeight(0, fixedRows_));
+}
+int GridModel::fixedColsWidth() const {
+    return clampToInt(colsWidth(0, fixedCols_));
+}
 
 // ---------------------------------------------------------------- cells
 
@@ -448,18 +458,27 @@ void GridModel::selectRows(GridCellId k) {
 void GridModel::selectCells(GridCellId k) {
     if (!options_.selectionEnabled || !isValidCell(k) || k.row < fixedRows_ || k.col < fixedCols_) return;
     const GridCellId s = selectionStart_;
-    setSelectedRange({std::min(s.row, k.row), std::min(s.col, k.col), std::max(s.row, k.row),
-                      std::max(s.col, k.col)});
+    setSelectedRange(
+        {std::min(s.row, k.row), std::min(s.col, k.col), std::max(s.row, k.row), std::max(s.col, k.col)});
 }
 
 void GridModel::selectByMouseMode(GridMouseMode mode, GridCellId k) {
     if (!isValidCell(k)) return;
     switch (mode) {
-        case GridMouseMode::SelectAll: selectAllCells(); break;
-        case GridMouseMode::SelectColumns: selectColumns(k); break;
-        case GridMouseMode::SelectRows: selectRows(k); break;
-        case GridMouseMode::SelectCells: selectCells(k); break;
-        default: break;
+        case GridMouseMode::SelectAll:
+            selectAllCells();
+            break;
+        case GridMouseMode::SelectColumns:
+            selectColumns(k);
+            break;
+        case GridMouseMode::SelectRows:
+            selectRows(k);
+            break;
+        case GridMouseMode::SelectCells:
+            selectCells(k);
+            break;
+        default:
+            break;
     }
 }
 

@@ -35,7 +35,7 @@ struct GridCell {
 // Told about changes the view must show and the notifications the parent must get. Calls come
 // synchronously from inside the model's operations; the default implementations do nothing.
 class GridModelListener {
-public:
+  public:
     virtual ~GridModelListener() = default;
     // The cell's look changed (focus, selection, a text changed by the user). When the focus
     // moves, the header cells of the old and new focus row and column change look as well.
@@ -45,18 +45,18 @@ public:
 
 // Switches that change the model's rules.
 struct GridOptions {
-    bool editEnabled = true;           // cells may be edited, cut, pasted into, dropped onto
-    bool listMode = false;             // mouse selection takes whole rows; header clicks sort
-    bool singleRowSelection = false;   // with listMode: one row only, earlier selection not kept
+    bool editEnabled = true;          // cells may be edited, cut, pasted into, dropped onto
+    bool listMode = false;            // mouse selection takes whole rows; header clicks sort
+    bool singleRowSelection = false;  // with listMode: one row only, earlier selection not kept
     bool selectionEnabled = true;
     bool sortOnHeaderClick = true;
-    bool handleTabKey = true;          // Tab moves between cells
+    bool handleTabKey = true;  // Tab moves between cells
     bool rowResizeAllowed = true;
     bool colResizeAllowed = true;
 };
 
 class GridModel {
-public:
+  public:
     using CellSet = std::set<std::pair<int, int>>;  // (row, column)
 
     GridModel() = default;
@@ -97,8 +97,8 @@ public:
     // Every row and column back to the default size.
     void resetSizesToDefaults();
 
-    int rowHeight(int row) const;   // -1 outside
-    int colWidth(int col) const;    // -1 outside
+    int rowHeight(int row) const;            // -1 outside
+    int colWidth(int col) const;             // -1 outside
     bool setRowHeight(int row, int height);  // false outside or for a negative size
     bool setColWidth(int col, int width);
     // Sums in pixels, at most INT_MAX.
@@ -197,7 +197,7 @@ public:
     // No selection, no focus.
     void resetSelection();
 
-private:
+  private:
     GridCell* mutableCell(int row, int col);
     void changed(GridCellId c) const {
         if (listener_) listener_->gridCellChanged(c);

@@ -4,7 +4,8 @@
 
 namespace grid {
 
-std::optional<GridMove> navigate(const GridModel& m, GridCellId focus, GridKey key, bool shift, int topRowDelta) {
+std::optional<GridMove> navigate(const GridModel& m, GridCellId focus, GridKey key, bool shift,
+                                 int topRowDelta) {
     if (!m.isValidCell(focus)) return std::nullopt;
     const int firstRow = m.fixedRowCount();
     const int firstCol = m.fixedColCount();
@@ -42,8 +43,12 @@ std::optional<GridMove> navigate(const GridModel& m, GridCellId focus, GridKey k
         case GridKey::PageDown:
             next.row = topRowDelta == 0 ? lastRow : std::min(lastRow, next.row + topRowDelta);
             break;
-        case GridKey::End: next.row = lastRow; break;
-        case GridKey::Home: next.row = firstRow; break;
+        case GridKey::End:
+            next.row = lastRow;
+            break;
+        case GridKey::Home:
+            next.row = firstRow;
+            break;
         case GridKey::Left:
             if (next.col > firstCol) --next.col;
             break;
@@ -56,7 +61,8 @@ std::optional<GridMove> navigate(const GridModel& m, GridCellId focus, GridKey k
         case GridKey::Down:
             if (next.row < lastRow) ++next.row;
             break;
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
     return move;
 }

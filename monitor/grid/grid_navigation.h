@@ -25,6 +25,7 @@ struct GridMove {
 // the last row. Page Up and Page Down move by the rows the page scroll moved the top row
 // (`topRowDelta`: new top row minus old); when the page did not scroll they go to the first
 // non-fixed (last) row.
-std::optional<GridMove> navigate(const GridModel& m, GridCellId focus, GridKey key, bool shift, int topRowDelta = 0);
+std::optional<GridMove> navigate(const GridModel& m, GridCellId focus, GridKey key, bool shift,
+                                 int topRowDelta = 0);
 
 }  // namespace grid

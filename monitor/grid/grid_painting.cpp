@@ -1,7 +1,6 @@
 #include "monitor/grid/grid_painting.h"
 
 #include <QFontMetrics>
-
 #include <algorithm>
 
 namespace grid {
@@ -32,7 +31,9 @@ GridFont fromQFont(const QFont& q) {
     return f;
 }
 
-QColor toQColor(GridColour c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
+QColor toQColor(GridColour c) {
+    return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+}
 
 GridColour fromQColor(const QColor& c) {
     return (static_cast<GridColour>(c.red()) << 16) | (static_cast<GridColour>(c.green()) << 8) |
@@ -76,7 +77,8 @@ void drawFormattedText(QPainter& p, const QRect& rect, const QString& text, std:
 
     QString shown = text;
     if ((format & GridFormatEndEllipsis) && singleLine) {
-        shown = QFontMetrics(p.font()).elidedText(text, Qt::ElideRight, rect.width(), flags & Qt::TextShowMnemonic);
+        shown = QFontMetrics(p.font()).elidedText(text, Qt::ElideRight, rect.width(),
+                                                  flags & Qt::TextShowMnemonic);
     }
     const bool clip = !(format & GridFormatNoClip);
     if (clip) {

@@ -25,7 +25,8 @@ struct GridCellRange {
     int maxCol = -1;
 
     constexpr GridCellRange() = default;
-    constexpr GridCellRange(int r0, int c0, int r1, int c1) : minRow(r0), minCol(c0), maxRow(r1), maxCol(c1) {}
+    constexpr GridCellRange(int r0, int c0, int r1, int c1)
+        : minRow(r0), minCol(c0), maxRow(r1), maxCol(c1) {}
     constexpr bool operator==(const GridCellRange&) const = default;
     constexpr bool contains(int row, int col) const {
         return row >= minRow && row <= maxRow && col >= minCol && col <= maxCol;
@@ -100,27 +101,27 @@ struct GridItem {
 // Notifications the grid sends its parent about a cell (the list-view codes of the original
 // platform, kept as values).
 enum class GridNotifyCode : int {
-    ItemChanging = -100,   // the focus cell is about to move (cell: the old focus)
-    ItemChanged = -101,    // the focus cell has moved (cell: the new focus)
-    BeginLabelEdit = -105, // the user is about to change a cell's text
-    EndLabelEdit = -106,   // that change is done
-    BeginDrag = -109,      // a drag of the selection begins (cell: top-left of the selection)
+    ItemChanging = -100,    // the focus cell is about to move (cell: the old focus)
+    ItemChanged = -101,     // the focus cell has moved (cell: the new focus)
+    BeginLabelEdit = -105,  // the user is about to change a cell's text
+    EndLabelEdit = -106,    // that change is done
+    BeginDrag = -109,       // a drag of the selection begins (cell: top-left of the selection)
 };
 
 // What the mouse is doing.
 enum class GridMouseMode : int {
     None = 0,
-    SelectAll = 1,        // a click in the fixed corner
+    SelectAll = 1,  // a click in the fixed corner
     SelectColumns = 2,
     SelectRows = 3,
     SelectCells = 4,
-    OverRowDivider = 6,   // pointer over a row divider in the fixed columns
+    OverRowDivider = 6,  // pointer over a row divider in the fixed columns
     SizingRow = 7,
-    OverColDivider = 8,   // pointer over a column divider in the fixed rows
+    OverColDivider = 8,  // pointer over a column divider in the fixed rows
     SizingCol = 9,
-    PrepareEdit = 10,     // button went down on the focus cell: edit on button-up
-    PrepareDrag = 11,     // button went down on a selected cell with drag and drop on
-    Dragging = 12,        // a drag of the selection is running
+    PrepareEdit = 10,  // button went down on the focus cell: edit on button-up
+    PrepareDrag = 11,  // button went down on a selected cell with drag and drop on
+    Dragging = 12,     // a drag of the selection is running
 };
 
 // Keys the grid and its editors react to. The values are the original virtual-key codes, which

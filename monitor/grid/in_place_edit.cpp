@@ -7,8 +7,8 @@
 #include "monitor/grid/grid_ctrl.h"
 #include "monitor/grid/in_place_keys.h"
 
-CInPlaceEdit::CInPlaceEdit(CGridCtrl* grid, const QRect& rect, std::uint32_t style, int controlId, int row, int col,
-                           const QString& initialText, const GridFirstKey& firstKey)
+CInPlaceEdit::CInPlaceEdit(CGridCtrl* grid, const QRect& rect, std::uint32_t style, int controlId, int row,
+                           int col, const QString& initialText, const GridFirstKey& firstKey)
     : QLineEdit(grid->viewport()),
       grid_(grid),
       controlId_(controlId),
@@ -19,7 +19,10 @@ CInPlaceEdit::CInPlaceEdit(CGridCtrl* grid, const QRect& rect, std::uint32_t sty
       rect_(rect.left(), rect.top(), rect.width() - 1, rect.height() - 1) {
     setObjectName(QStringLiteral("CInPlaceEdit"));
     setFrame(true);
-    setAlignment((style == 2 ? Qt::AlignRight : style == 1 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+    setAlignment((style == 2   ? Qt::AlignRight
+                  : style == 1 ? Qt::AlignHCenter
+                               : Qt::AlignLeft) |
+                 Qt::AlignVCenter);
     setGeometry(rect_);
     setFont(grid->font());
     setText(initialText);
@@ -33,13 +36,17 @@ CInPlaceEdit::CInPlaceEdit(CGridCtrl* grid, const QRect& rect, std::uint32_t sty
     } else {
         switch (firstKey.key) {
             case GridKey::LeftButton:
-            case GridKey::Enter: end(false); break;
+            case GridKey::Enter:
+                end(false);
+                break;
             case GridKey::Backspace:
                 end(false);
                 backspace();
                 grow();
                 break;
-            default: selectAll(); break;  // Tab, a navigation key: nothing is typed
+            default:
+                selectAll();
+                break;  // Tab, a navigation key: nothing is typed
         }
     }
 }
@@ -82,7 +89,8 @@ void CInPlaceEdit::keyPressEvent(QKeyEvent* e) {
             endWithKey(GridKey::Escape);
             e->accept();
             return;
-        default: break;
+        default:
+            break;
     }
     const GridKey nav = gridedit::exitKey(e->key());
     if (nav != GridKey::None && (exitOnArrows_ || ctrl)) {

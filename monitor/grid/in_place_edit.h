@@ -13,7 +13,6 @@
 
 #include <QLineEdit>
 #include <QPointer>
-
 #include <cstdint>
 
 #include "monitor/grid/grid_types.h"
@@ -23,7 +22,7 @@ class CGridCtrl;
 class CInPlaceEdit : public QLineEdit {
     Q_OBJECT
 
-public:
+  public:
     // `rect`: the inclusive cell rectangle in viewport coordinates; the editor covers it less
     // the grid lines on its right and bottom. `style` 0 left, 1 centred, 2 right-aligned.
     // `firstKey` says what opened it: the mouse or Enter put the caret at the end; Backspace
@@ -41,12 +40,12 @@ public:
     int Col() const { return col_; }
     GridKey LastKey() const { return lastKey_; }
 
-protected:
+  protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
-private:
+  private:
     // Remembers the key and gives the focus back to the grid, which ends the edit.
     void endWithKey(GridKey key, bool shift = false);
     // Widens the editor to its text, up to the grid's right edge; it never shrinks.

@@ -10,13 +10,20 @@ namespace gridedit {
 // Page Up, Page Down and the arrows: the keys that may end an edit and move on.
 inline GridKey exitKey(int qtKey) {
     switch (qtKey) {
-        case Qt::Key_PageUp: return GridKey::PageUp;
-        case Qt::Key_PageDown: return GridKey::PageDown;
-        case Qt::Key_Left: return GridKey::Left;
-        case Qt::Key_Up: return GridKey::Up;
-        case Qt::Key_Right: return GridKey::Right;
-        case Qt::Key_Down: return GridKey::Down;
-        default: return GridKey::None;
+        case Qt::Key_PageUp:
+            return GridKey::PageUp;
+        case Qt::Key_PageDown:
+            return GridKey::PageDown;
+        case Qt::Key_Left:
+            return GridKey::Left;
+        case Qt::Key_Up:
+            return GridKey::Up;
+        case Qt::Key_Right:
+            return GridKey::Right;
+        case Qt::Key_Down:
+            return GridKey::Down;
+        default:
+            return GridKey::None;
     }
 }
 
@@ -28,8 +35,10 @@ inline bool keptFromShortcuts(const QKeyEvent* k) {
         case Qt::Key_Enter:
         case Qt::Key_Escape:
         case Qt::Key_Tab:
-        case Qt::Key_Backtab: return true;
-        default: return (k->modifiers() & Qt::AltModifier) != 0;
+        case Qt::Key_Backtab:
+            return true;
+        default:
+            return (k->modifiers() & Qt::AltModifier) != 0;
     }
 }
 

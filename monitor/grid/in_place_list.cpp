@@ -6,15 +6,20 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyle>
-
 #include <algorithm>
 
 #include "monitor/grid/grid_ctrl.h"
 #include "monitor/grid/in_place_keys.h"
 
-CInPlaceList::CInPlaceList(CGridCtrl* grid, const QRect& rect, std::uint32_t style, int controlId, int row, int col,
-                           const QStringList& items, const QString& initialText, const GridFirstKey& firstKey)
-    : QComboBox(grid->viewport()), grid_(grid), controlId_(controlId), row_(row), col_(col), initialText_(initialText) {
+CInPlaceList::CInPlaceList(CGridCtrl* grid, const QRect& rect, std::uint32_t style, int controlId, int row,
+                           int col, const QStringList& items, const QString& initialText,
+                           const GridFirstKey& firstKey)
+    : QComboBox(grid->viewport()),
+      grid_(grid),
+      controlId_(controlId),
+      row_(row),
+      col_(col),
+      initialText_(initialText) {
     setObjectName(QStringLiteral("CInPlaceList"));
     const bool editable = (style & 3) != GridComboDropDownList;
     setEditable(editable);
@@ -29,7 +34,8 @@ CInPlaceList::CInPlaceList(CGridCtrl* grid, const QRect& rect, std::uint32_t sty
     const QFontMetrics fm(font());
     int widest = 0;
     for (const QString& item : items) widest = std::max(widest, fm.horizontalAdvance(item));
-    dropWidth_ = widest + 2 * fm.horizontalAdvance(QLatin1Char(' ')) + QComboBox::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    dropWidth_ = widest + 2 * fm.horizontalAdvance(QLatin1Char(' ')) +
+                 QComboBox::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     // The selection field is as high as the cell; a narrow cell gets the drop width.
     const int height = std::max(1, rect.height() - 1);
     const int width = std::max(rect.width() - 1, dropWidth_);
@@ -49,12 +55,16 @@ CInPlaceList::CInPlaceList(CGridCtrl* grid, const QRect& rect, std::uint32_t sty
         } else {
             switch (firstKey.key) {
                 case GridKey::LeftButton:
-                case GridKey::Enter: edit->end(false); break;
+                case GridKey::Enter:
+                    edit->end(false);
+                    break;
                 case GridKey::Backspace:
                     edit->end(false);
                     edit->backspace();
                     break;
-                default: edit->selectAll(); break;  // Tab and the navigation keys type nothing
+                default:
+                    edit->selectAll();
+                    break;  // Tab and the navigation keys type nothing
             }
         }
     }
@@ -97,7 +107,8 @@ void CInPlaceList::keyPressEvent(QKeyEvent* e) {
             endWithKey(GridKey::Escape);
             e->accept();
             return;
-        default: break;
+        default:
+            break;
     }
     const GridKey nav = gridedit::exitKey(e->key());
     if (nav != GridKey::None && (e->modifiers() & Qt::ControlModifier)) {

@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QStringList>
-
 #include <cstdint>
 
 #include "monitor/grid/grid_types.h"
@@ -27,7 +26,7 @@ inline constexpr std::uint32_t GridComboDropDownList = 3;  // choose only
 class CInPlaceList : public QComboBox {
     Q_OBJECT
 
-public:
+  public:
     // `rect`: the inclusive cell rectangle in viewport coordinates. `items` in display order (not
     // sorted). The item equal to `initialText` is selected; an editable list without such an
     // item shows the text itself.
@@ -44,13 +43,13 @@ public:
     int DropWidth() const { return dropWidth_; }
     static constexpr int kDropDownRows = 4;
 
-protected:
+  protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void showPopup() override;
 
-private:
+  private:
     void endWithKey(GridKey key, bool shift = false);
 
     QPointer<CGridCtrl> grid_;

@@ -3,6 +3,7 @@
 // on, and neither Enter nor Esc closes the dialog.
 #include <QComboBox>
 #include <QSignalSpy>
+#include <memory>
 
 #include "monitor/grid/in_place_edit.h"
 #include "monitor/grid/in_place_list.h"
@@ -17,7 +18,9 @@ using gridtest::type;
 
 const auto* const kQt = ::testing::AddGlobalTestEnvironment(new gridtest::QtEnvironment);
 
-CInPlaceEdit* openEditor(const CGridCtrl& g) { return g.viewport()->findChild<CInPlaceEdit*>(); }
+CInPlaceEdit* openEditor(const CGridCtrl& g) {
+    return g.viewport()->findChild<CInPlaceEdit*>();
+}
 
 // The editor that has the focus now (a closed one may still await deletion).
 template <typename Editor>
@@ -25,7 +28,9 @@ Editor* focusedEditor() {
     return qobject_cast<Editor*>(QApplication::focusWidget());
 }
 
-bool dialogStillOpen(const QDialog& d) { return d.isVisible() && d.result() == 0; }
+bool dialogStillOpen(const QDialog& d) {
+    return d.isVisible() && d.result() == 0;
+}
 
 TEST(GridEdit, TypingOpensAnEditorWithTheTypedText) {
     struct Case {
@@ -255,12 +260,12 @@ TEST(GridEdit, NoCharacterWithoutAFocusCellOpensAnEditor) {
 
 // The connection manager's grid: drop-down lists for the sample rate and phase columns.
 class FormatGrid : public CGridCtrl {
-public:
-    void CreateInPlaceEdit(const QRect& rect, std::uint32_t style, int controlId, int row, int col, const QString& text,
-                           const GridFirstKey& firstKey) override {
+  public:
+    void CreateInPlaceEdit(const QRect& rect, std::uint32_t style, int controlId, int row, int col,
+                           const QString& text, const GridFirstKey& firstKey) override {
         if (col == 1) {
-            new CInPlaceList(this, rect, GridComboDropDown, controlId, row, col, {"50", "100", "200", "500"}, text,
-                             firstKey);
+            new CInPlaceList(this, rect, GridComboDropDown, controlId, row, col, {"50", "100", "200", "500"},
+                             text, firstKey);
         } else if (col == 2) {
             new CInPlaceList(this, rect, GridComboDropDown, controlId, row, col,
                              {QString::fromUtf8("线性相位"), QString::fromUtf8("最小相位")}, text, firstKey);
@@ -377,6 +382,40 @@ TEST(GridEdit, DialogRoundTrip) {
         rows << grid.CellText(r, 1) + "/" + grid.CellText(r, 2) + "/" + grid.CellText(r, 3);
     EXPECT_EQ(rows, (QStringList{QString::fromUtf8("100/最小相位/25"), QString::fromUtf8("100/最小相位/20"),
                                  QString::fromUtf8("50/最小相位/20")}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GridEditLifetime, ResizeEndsTheEditorAndKeepsItsText) {
+    DialogHost<> h;
+    CGridCtrl& g = h.grid;
+    gridtest::fillFormatGrid(g);
+    click(g, 2, 1);
+    type("77");
+    ASSERT_NE(focusedEditor<CInPlaceEdit>(), nullptr);
+    g.resize(g.width() - 40, g.height());
+    QTest::qWait(0);
+    EXPECT_EQ(focusedEditor<CInPlaceEdit>(), nullptr);
+    EXPECT_EQ(g.CellText(2, 1), "77");
+    EXPECT_TRUE(g.hasFocus()) << "the editor had the focus, so the grid takes it back";
+}
+
+TEST(GridEditLifetime, DestroyingTheGridWithAnOpenEditor) {
+    for (const bool list : {false, true}) {
+        auto h = std::make_unique<DialogHost<FormatGrid>>();
+        FormatGrid& g = h->grid;
+        gridtest::fillFormatGrid(g);
+        click(g, 1, list ? 1 : 3);
+        click(g, 1, list ? 1 : 3);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        ASSERT_TRUE(g.viewport()->isAncestorOf(QApplication::focusWidget())) << list;
+        QSignalSpy notes(&g, &CGridCtrl::cellNotify);
+        h.reset();  // the grid goes first, then the dialog
+        QTest::qWait(0);
+        EXPECT_EQ(notes.count(), 0) << "the editor does not report to a grid being destroyed";
+    }
 }
 
 }  // namespace

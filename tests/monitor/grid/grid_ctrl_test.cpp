@@ -17,8 +17,12 @@ using gridtest::DialogHost;
 const auto* const kQt = ::testing::AddGlobalTestEnvironment(new gridtest::QtEnvironment);
 
 // Colours compared as 8-bit RGB, as they land in the image.
-QRgb pixel(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
-QRgb rgb(const QColor& c) { return c.rgb() & 0xFFFFFF; }
+QRgb pixel(const QImage& img, int x, int y) {
+    return img.pixel(x, y) & 0xFFFFFF;
+}
+QRgb rgb(const QColor& c) {
+    return c.rgb() & 0xFFFFFF;
+}
 
 TEST(GridCtrl, PaintsTheFilledGridToItsGeometry) {
     DialogHost<> h;
@@ -53,15 +57,19 @@ TEST(GridCtrl, PaintsTheFilledGridToItsGeometry) {
     // A selected cell is filled with the highlight colour.
     QRect s;
     ASSERT_TRUE(g.CellRect(1, 3, &s));
-    EXPECT_EQ(pixel(img, s.left() + 1, s.top() + 1), rgb(g.palette().color(QPalette::Active, QPalette::Highlight)));
+    EXPECT_EQ(pixel(img, s.left() + 1, s.top() + 1),
+              rgb(g.palette().color(QPalette::Active, QPalette::Highlight)));
 
     // The header of the focus row is sunken (dark top edge); another row's header is raised.
     QRect focusHeader, otherHeader;
     ASSERT_TRUE(g.CellRect(2, 0, &focusHeader));
     ASSERT_TRUE(g.CellRect(3, 0, &otherHeader));
-    EXPECT_EQ(pixel(img, focusHeader.left() + 2, focusHeader.top()), rgb(g.palette().color(QPalette::Active, QPalette::Shadow)));
-    EXPECT_EQ(pixel(img, otherHeader.left() + 2, otherHeader.top()), rgb(g.palette().color(QPalette::Active, QPalette::Light)));
-    EXPECT_EQ(pixel(img, otherHeader.right(), otherHeader.center().y()), rgb(g.palette().color(QPalette::Active, QPalette::Shadow)));
+    EXPECT_EQ(pixel(img, focusHeader.left() + 2, focusHeader.top()),
+              rgb(g.palette().color(QPalette::Active, QPalette::Shadow)));
+    EXPECT_EQ(pixel(img, otherHeader.left() + 2, otherHeader.top()),
+              rgb(g.palette().color(QPalette::Active, QPalette::Light)));
+    EXPECT_EQ(pixel(img, otherHeader.right(), otherHeader.center().y()),
+              rgb(g.palette().color(QPalette::Active, QPalette::Shadow)));
 
     // Some text was drawn in each header cell (not only its fill and edges).
     for (int c = 0; c < 4; ++c) {
@@ -69,7 +77,8 @@ TEST(GridCtrl, PaintsTheFilledGridToItsGeometry) {
         ASSERT_TRUE(g.CellRect(0, c, &hr));
         bool inked = false;
         for (int y = hr.top() + 2; y < hr.bottom() - 1 && !inked; ++y)
-            for (int x = hr.left() + 2; x < hr.right() - 1 && !inked; ++x) inked = pixel(img, x, y) != rgb(rgb(g.FixedBackColour()));
+            for (int x = hr.left() + 2; x < hr.right() - 1 && !inked; ++x)
+                inked = pixel(img, x, y) != rgb(rgb(g.FixedBackColour()));
         EXPECT_TRUE(inked) << "header " << c;
     }
 }
@@ -241,16 +250,16 @@ TEST(GridCtrl, KeysMoveTheFocus) {
         {Qt::Key_Left, {}, {2, 1}},
         {Qt::Key_Left, {}, {2, 1}},  // not into the fixed column
         {Qt::Key_Up, {}, {1, 1}},
-        {Qt::Key_Up, {}, {1, 1}},    // not into the fixed row
+        {Qt::Key_Up, {}, {1, 1}},  // not into the fixed row
         {Qt::Key_End, {}, {3, 1}},
         {Qt::Key_Home, {}, {1, 1}},
         {Qt::Key_Tab, {}, {1, 2}},
         {Qt::Key_Tab, {}, {1, 3}},
-        {Qt::Key_Tab, {}, {2, 1}},   // wraps to the next row
+        {Qt::Key_Tab, {}, {2, 1}},  // wraps to the next row
         {Qt::Key_Backtab, Qt::ShiftModifier, {1, 3}},
         {Qt::Key_Down, {}, {2, 3}},
         {Qt::Key_Down, {}, {3, 3}},
-        {Qt::Key_Tab, {}, {3, 3}},   // the last cell: nothing
+        {Qt::Key_Tab, {}, {3, 3}},  // the last cell: nothing
     };
     for (const auto& s : steps) {
         QTest::keyClick(&g, static_cast<Qt::Key>(s.key), s.mods);
@@ -445,6 +454,62 @@ TEST(GridCtrl, CountsAndIndicesThroughTheWidget) {
     EXPECT_EQ(g.ControlId(), 7);
     EXPECT_EQ(g.focusPolicy(), Qt::ClickFocus) << "no tab stop asked for";
     EXPECT_EQ(g.RowHeight(0), g.DefaultRowHeight());
+}
+
+TEST(GridCtrl, CtrlTabLeavesTheGrid) {
+    DialogHost<> h;
+    CGridCtrl& g = h.grid;
+    gridtest::fillFormatGrid(g);
+    click(g, 1, 1);
+    QTest::keyClick(&g, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_FALSE(g.hasFocus());
+    EXPECT_EQ(g.FocusCell(), GridCellId(1, 1));
+    g.SetHandleTabKey(false);
+    click(g, 1, 1);
+    QTest::keyClick(&g, Qt::Key_Tab);
+    EXPECT_FALSE(g.hasFocus());
+}
+
+TEST(GridCtrl, FontAndPaletteChangesReachTheCells) {
+    DialogHost<> h;
+    CGridCtrl& g = h.grid;
+    gridtest::fillFormatGrid(g);
+    g.SetCellFont(2, 2, QFont(QStringLiteral("DejaVu Serif"), 20));
+    const int rowHeight = g.RowHeight(1);
+    const int defaultHeight = g.DefaultRowHeight();
+    QFont big = g.font();
+    big.setPointSize(big.pointSize() * 2);
+    g.setFont(big);
+    EXPECT_EQ(g.CellFont(2, 2).pointSize(), big.pointSize()) << "every cell takes the grid font";
+    EXPECT_EQ(g.CellFont(0, 0).family(), big.family());
+    EXPECT_GT(g.DefaultRowHeight(), defaultHeight);
+    EXPECT_EQ(g.RowHeight(1), rowHeight) << "existing rows keep their sizes";
+
+    g.SetOutsideColour(QColor(10, 20, 30));  // the caller's own colour stays
+    QPalette pal = g.palette();
+    pal.setColor(QPalette::Base, QColor(250, 240, 200));
+    pal.setColor(QPalette::Dark, QColor(90, 90, 90));
+    g.setPalette(pal);
+    EXPECT_EQ(g.BackColour(), QColor(250, 240, 200));
+    EXPECT_EQ(g.OutsideColour(), QColor(10, 20, 30));
+}
+
+TEST(GridCtrl, ListModeHeaderClicksSort) {
+    DialogHost<> h;
+    CGridCtrl& g = h.grid;
+    gridtest::fillFormatGrid(g);
+    g.SetListMode(true);
+    const char* rates[] = {"500", "100", "50"};
+    for (int r = 1; r < 4; ++r) g.SetCellText(r, 1, rates[r - 1]);
+    click(g, 0, 1);
+    EXPECT_EQ(QStringList({g.CellText(1, 1), g.CellText(2, 1), g.CellText(3, 1)}),
+              QStringList({"100", "50", "500"}));
+    click(g, 0, 1);  // the same column again: the other way round
+    EXPECT_EQ(QStringList({g.CellText(1, 1), g.CellText(2, 1), g.CellText(3, 1)}),
+              QStringList({"500", "50", "100"}));
+    // A click on a cell selects its whole row.
+    click(g, 2, 2);
+    EXPECT_EQ(g.SelectedRange(), GridCellRange(2, 1, 2, 3));
 }
 
 }  // namespace

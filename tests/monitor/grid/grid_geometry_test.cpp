@@ -26,7 +26,9 @@ struct Fixture {
 // The client shows 150 x 70: column 3 ends exactly at the right edge, row 3 is cut in half.
 const GridView kView{0, 0, 150, 70};
 
-std::string str(GridCellId c) { return std::to_string(c.row) + "," + std::to_string(c.col); }
+std::string str(GridCellId c) {
+    return std::to_string(c.row) + "," + std::to_string(c.col);
+}
 
 TEST(GridGeometry, CellAtPoint) {
     Fixture f;
@@ -37,17 +39,17 @@ TEST(GridGeometry, CellAtPoint) {
         GridCellId expected;
     };
     const Case cases[] = {
-        {{29, 19}, true, kView, {0, 0}},    // last pixel of the corner
-        {{30, 20}, true, kView, {1, 1}},    // first pixel of the next cell
-        {{69, 39}, true, kView, {1, 1}},    // last pixel of a cell
-        {{70, 40}, true, kView, {2, 2}},    // first pixel of the next
+        {{29, 19}, true, kView, {0, 0}},  // last pixel of the corner
+        {{30, 20}, true, kView, {1, 1}},  // first pixel of the next cell
+        {{69, 39}, true, kView, {1, 1}},  // last pixel of a cell
+        {{70, 40}, true, kView, {2, 2}},  // first pixel of the next
         {{29, 19}, false, kView, {-1, -1}},
-        {{35, 5}, false, kView, {-1, 1}},   // column header without fixed cells
+        {{35, 5}, false, kView, {-1, 1}},  // column header without fixed cells
         {{5, 35}, false, kView, {1, -1}},
         {{-1, 5}, true, kView, {0, -1}},
         {{5, -1}, true, kView, {-1, 0}},
         {{149, 69}, true, kView, {3, 3}},
-        {{150, 80}, true, kView, {4, 4}},   // past the client edge but still a cell
+        {{150, 80}, true, kView, {4, 4}},  // past the client edge but still a cell
         {{1000, 1000}, true, kView, {-1, -1}},
         // Scrolled 40 px right: column 2 shows next to the fixed column.
         {{35, 25}, true, {40, 0, 150, 70}, {1, 2}},
@@ -57,7 +59,8 @@ TEST(GridGeometry, CellAtPoint) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(str(cellAtPoint(f.m, c.v, c.p, c.allowFixed)), str(c.expected))
-            << c.p.x << "," << c.p.y << " fixed " << c.allowFixed << " scroll " << c.v.scrollX << "," << c.v.scrollY;
+            << c.p.x << "," << c.p.y << " fixed " << c.allowFixed << " scroll " << c.v.scrollX << ","
+            << c.v.scrollY;
     }
 }
 
@@ -174,7 +177,8 @@ TEST(GridGeometry, ScrollSteps) {
     for (const auto& c : cases) {
         GridView v = kView;
         (c.horizontal ? v.scrollX : v.scrollY) = c.pos;
-        EXPECT_EQ(scrollTarget(f.m, v, c.horizontal, c.a, c.pos, c.horizontal ? hMax : 179), c.expected) << c.what;
+        EXPECT_EQ(scrollTarget(f.m, v, c.horizontal, c.a, c.pos, c.horizontal ? hMax : 179), c.expected)
+            << c.what;
     }
 }
 
@@ -186,20 +190,15 @@ TEST(GridGeometry, DividerCaptureZones) {
         bool expected;
     };
     const Case cases[] = {
-        {{69, 5}, true, true},    // last pixel of column 1
-        {{67, 5}, true, true},    // 3 px before the divider
-        {{66, 5}, true, false},
-        {{70, 5}, true, true},    // first pixel of column 2
-        {{73, 5}, true, true},
-        {{74, 5}, true, false},
-        {{1, 5}, true, false},    // the left edge of column 0 is no divider
-        {{29, 5}, true, true},
-        {{70, 25}, true, false},  // only inside the fixed rows
-        {{5, 39}, false, true},
-        {{5, 43}, false, true},
-        {{5, 44}, false, false},
-        {{5, 1}, false, false},   // the top edge of row 0
-        {{35, 39}, false, false}, // only inside the fixed columns
+        {{69, 5}, true, true},                            // last pixel of column 1
+        {{67, 5}, true, true},                            // 3 px before the divider
+        {{66, 5}, true, false},   {{70, 5}, true, true},  // first pixel of column 2
+        {{73, 5}, true, true},    {{74, 5}, true, false},
+        {{1, 5}, true, false},                              // the left edge of column 0 is no divider
+        {{29, 5}, true, true},    {{70, 25}, true, false},  // only inside the fixed rows
+        {{5, 39}, false, true},   {{5, 43}, false, true},
+        {{5, 44}, false, false},  {{5, 1}, false, false},  // the top edge of row 0
+        {{35, 39}, false, false},                          // only inside the fixed columns
     };
     for (const auto& c : cases) {
         const bool got = c.col ? isOverColDivider(f.m, kView, c.p, 3) : isOverRowDivider(f.m, kView, c.p, 3);

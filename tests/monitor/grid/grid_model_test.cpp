@@ -49,7 +49,8 @@ TEST(GridModelCounts, NegativeCountsAreRefusedAndChangeNothing) {
     GridModel m;
     fill(m, 3, 3);
     using Setter = bool (GridModel::*)(int);
-    for (Setter s : {&GridModel::setRows, &GridModel::setCols, &GridModel::setFixedRows, &GridModel::setFixedCols}) {
+    for (Setter s :
+         {&GridModel::setRows, &GridModel::setCols, &GridModel::setFixedRows, &GridModel::setFixedCols}) {
         EXPECT_FALSE((m.*s)(-1));
         EXPECT_FALSE((m.*s)(-100000));
     }
@@ -191,7 +192,8 @@ TEST(GridModelCells, ItemRoundTripByMask) {
     GridItem in;
     in.row = 1;
     in.col = 2;
-    in.mask = GridMaskText | GridMaskFormat | GridMaskData | GridMaskImage | GridMaskBackColour | GridMaskForeColour;
+    in.mask = GridMaskText | GridMaskFormat | GridMaskData | GridMaskImage | GridMaskBackColour |
+              GridMaskForeColour;
     in.text = "采样率";
     in.format = 0x8025;
     in.data = 77;
@@ -254,8 +256,8 @@ TEST(GridModelCells, ModifiedMarks) {
     };
     // Starting from: cells (2,2) and (1,3) marked, grid flag on.
     const Step steps[] = {
-        {true, 0, 3, true, true, true},      // row 0: grid-wide only, no cell touched
-        {false, 2, 2, true, false, true},    // unmark one cell; grid stays modified
+        {true, 0, 3, true, true, true},        // row 0: grid-wide only, no cell touched
+        {false, 2, 2, true, false, true},      // unmark one cell; grid stays modified
         {false, -1, -1, false, false, false},  // grid off clears every cell's mark
         {false, 0, 3, false, false, false},
     };
@@ -427,13 +429,31 @@ TEST(GridModelSelection, RangesFromTheSelectionStart) {
         {"cells up-left", false, false, GridMouseMode::SelectCells, {4, 3}, {1, 1}, {1, 1, 4, 3}},
         {"cells onto a header", false, false, GridMouseMode::SelectCells, {2, 2}, {0, 3}, {6, 5, -1, -1}},
         {"columns", false, false, GridMouseMode::SelectColumns, {0, 3}, {0, 2}, {1, 2, 5, 3}},
-        {"columns from the row header", false, false, GridMouseMode::SelectColumns, {2, 2}, {3, 0}, {6, 5, -1, -1}},
+        {"columns from the row header",
+         false,
+         false,
+         GridMouseMode::SelectColumns,
+         {2, 2},
+         {3, 0},
+         {6, 5, -1, -1}},
         {"rows", false, false, GridMouseMode::SelectRows, {4, 0}, {2, 0}, {2, 1, 4, 4}},
         {"single row in list mode", true, true, GridMouseMode::SelectRows, {4, 0}, {2, 0}, {2, 1, 2, 4}},
         {"single row needs list mode", false, true, GridMouseMode::SelectRows, {4, 0}, {2, 0}, {2, 1, 4, 4}},
         {"all", false, false, GridMouseMode::SelectAll, {0, 0}, {0, 0}, {1, 1, 5, 4}},
-        {"invalid k selects nothing", false, false, GridMouseMode::SelectAll, {0, 0}, {-1, -1}, {6, 5, -1, -1}},
-        {"other modes select nothing", false, false, GridMouseMode::SizingCol, {1, 1}, {3, 3}, {6, 5, -1, -1}},
+        {"invalid k selects nothing",
+         false,
+         false,
+         GridMouseMode::SelectAll,
+         {0, 0},
+         {-1, -1},
+         {6, 5, -1, -1}},
+        {"other modes select nothing",
+         false,
+         false,
+         GridMouseMode::SizingCol,
+         {1, 1},
+         {3, 3},
+         {6, 5, -1, -1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -498,10 +518,11 @@ TEST(GridModelSelection, ValidRanges) {
         bool valid;
     };
     const Case cases[] = {
-        {{0, 0, 2, 3}, true},  {{1, 1, 1, 1}, true},   {{0, 0, 3, 3}, false}, {{0, 0, 2, 4}, false},
-        {{2, 0, 1, 3}, false}, {{0, 3, 2, 2}, false},  {{-1, 0, 2, 3}, false}, {{}, false},
+        {{0, 0, 2, 3}, true},  {{1, 1, 1, 1}, true},  {{0, 0, 3, 3}, false},  {{0, 0, 2, 4}, false},
+        {{2, 0, 1, 3}, false}, {{0, 3, 2, 2}, false}, {{-1, 0, 2, 3}, false}, {{}, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(m.isValidRange(c.r), c.valid) << c.r.minRow << c.r.minCol << c.r.maxRow << c.r.maxCol;
+    for (const auto& c : cases)
+        EXPECT_EQ(m.isValidRange(c.r), c.valid) << c.r.minRow << c.r.minCol << c.r.maxRow << c.r.maxCol;
 }
 
 }  // namespace
