@@ -1,0 +1,83 @@
+// A dialog built from a numbered template, with the original framework's shape:
+// - `onInitDialog` when it opens (default: one data exchange into the controls);
+// - a message map: `onCommand(id, handler)` for button clicks, `onNotify(id, code, handler)`
+//   for other notifications; a handler runs after the control's state has changed;
+// - id 1 (OK) runs `onOK` (exchange with checks, then `endDialog(IDOK)`), id 2 runs `onCancel`
+//   (`endDialog(IDCANCEL)`) unless the dialog binds its own handler to them;
+// - the Esc key is command 2; the caption's close box runs `onClose`, which is command 2 as well;
+//   Enter presses the default button;
+// - `endDialog` ends a modal run; on a modeless dialog it hides the window;
+// - timers by id, fired by Qt in the program and by `fireTimer` in tests.
+//
+// Dialogs run modally through a `DialogRunner` (dialog_runner.h): `exec()` in the program, a
+// script in tests. Controls are reached by id through the `ControlSet` base.
+// GUI thread only. Construct only after the application object exists.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <map>
+#include <utility>
+
+#include "platform/ui/control_set.h"
+#include "platform/ui/data_exchange.h"
+
+class QTimer;
+
+namespace ui {
+
+class Dialog : public QDialog, public ControlSet {
+    Q_OBJECT
+public:
+    explicit Dialog(const DialogTemplate& tmpl, QWidget* parent = nullptr);
+    ~Dialog() override;
+
+    // Runs `onInitDialog` once and clears the ended state. Runners call it before showing.
+    void initDialog();
+    bool initialized() const { return initialized_; }
+
+    void endDialog(int code);
+    bool ended() const { return ended_; }
+    int endCode() const { return endCode_; }
+
+    // Shows a modeless dialog (initialised on its first showing) without taking the focus from
+    // the active window.
+    void showModeless();
+
+    bool updateData(bool save = true);
+
+    void onCommand(int id, std::function<void()> handler);
+    void onNotify(int id, Notify code, std::function<void()> handler);
+    // Runs command `id` as a click on button `id` does.
+    void command(int id);
+
+    void setTimer(int id, int milliseconds);
+    void stopTimer(int id);
+    bool isTimerActive(int id) const;
+    // Runs `onTimer(id)` when timer `id` is set; false when it is not.
+    bool fireTimer(int id);
+
+protected:
+    virtual bool onInitDialog();
+    virtual void doDataExchange(DataExchange& dx);
+    virtual void onOK();
+    virtual void onCancel();
+    virtual void onClose();
+    virtual void onTimer(int id);
+
+    void accept() override;
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void dispatch(int id, Notify code);
+
+    bool initialized_ = false;
+    bool ended_ = false;
+    int endCode_ = 0;
+    std::map<int, std::function<void()>> commands_;
+    std::map<std::pair<int, Notify>, std::function<void()>> notifications_;
+    std::map<int, QTimer*> timers_;
+};
+
+}  // namespace ui

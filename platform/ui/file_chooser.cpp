@@ -1,0 +1,74 @@
+#include "platform/ui/file_chooser.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+#include "platform/ui/failure_reporter.h"
+
+namespace ui {
+namespace {
+
+FileChooser* installedChooser = nullptr;
+
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+}  // namespace
+
+QString qtFileFilter(std::string_view filter) {
+    const QStringList parts = qs(filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& text = parts[i];
+        if (text.isEmpty()) break;  // "||" ends the list
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& p : patterns) {
+            p = p.trimmed();
+            if (p == QStringLiteral("*.*")) p = QStringLiteral("*");
+        }
+        filters << text + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+std::optional<std::string> QtFileChooser::choose(QWidget* parent, const FileRequest& request) {
+    QString path;
+    const QString title = qs(request.title);
+    switch (request.kind) {
+        case FileRequest::Kind::Save:
+            path = QFileDialog::getSaveFileName(parent, title, qs(request.defaultName), qtFileFilter(request.filter));
+            break;
+        case FileRequest::Kind::Open:
+            path = QFileDialog::getOpenFileName(parent, title, qs(request.defaultName), qtFileFilter(request.filter));
+            break;
+        case FileRequest::Kind::Folder:
+            path = QFileDialog::getExistingDirectory(parent, title, qs(request.defaultName), QFileDialog::ShowDirsOnly);
+            break;
+    }
+    if (path.isEmpty()) return std::nullopt;
+    const QByteArray bytes = path.toUtf8();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+std::optional<std::string> ScriptedFileChooser::choose(QWidget*, const FileRequest& request) {
+    requests_.push_back(request);
+    if (answers_.empty()) {
+        reportFailure("unexpected file chooser");
+        return std::nullopt;
+    }
+    std::optional<std::string> answer = std::move(answers_.front());
+    answers_.pop_front();
+    return answer;
+}
+
+FileChooser& fileChooser() {
+    static QtFileChooser qtChooser;
+    return installedChooser != nullptr ? *installedChooser : qtChooser;
+}
+
+FileChooser* setFileChooser(FileChooser* chooser) {
+    FileChooser* previous = installedChooser;
+    installedChooser = chooser;
+    return previous;
+}
+
+}  // namespace ui

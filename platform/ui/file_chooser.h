@@ -1,0 +1,69 @@
+// File and folder choosers: the platform's dialogs in the program, scripted answers in tests.
+// Filters are given in the original's form, "text|pattern|text|pattern||" (string 159
+// "所有文件(*.*)|*.*||"), and converted for Qt; "*.*" means every file, as it did there.
+// Choosing never changes the current directory. GUI thread only.
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QWidget;
+
+namespace ui {
+
+// "所有文件(*.*)|*.*||" -> "所有文件(*.*) (*)"; several pairs are joined with ";;".
+QString qtFileFilter(std::string_view filter);
+
+struct FileRequest {
+    enum class Kind { Save, Open, Folder };
+    Kind kind = Kind::Save;
+    std::string filter;       // original form
+    std::string defaultName;  // initial file name, may be empty
+    std::string title;        // empty: the platform's default title
+};
+
+class FileChooser {
+public:
+    virtual ~FileChooser() = default;
+    // The chosen path (UTF-8), or nullopt when the user cancelled. A save chooser asks before
+    // overwriting an existing file.
+    virtual std::optional<std::string> choose(QWidget* parent, const FileRequest& request) = 0;
+};
+
+class QtFileChooser : public FileChooser {
+public:
+    std::optional<std::string> choose(QWidget* parent, const FileRequest& request) override;
+};
+
+// Answers from a list written beforehand; records every request. A request with no answer left
+// is a failure (reported) and is answered as cancelled.
+class ScriptedFileChooser : public FileChooser {
+public:
+    void answer(std::optional<std::string> path) { answers_.push_back(std::move(path)); }
+    std::optional<std::string> choose(QWidget* parent, const FileRequest& request) override;
+    const std::vector<FileRequest>& requests() const { return requests_; }
+
+private:
+    std::deque<std::optional<std::string>> answers_;
+    std::vector<FileRequest> requests_;
+};
+
+FileChooser& fileChooser();
+FileChooser* setFileChooser(FileChooser* chooser);
+
+class ScopedFileChooser {
+public:
+    explicit ScopedFileChooser(FileChooser& chooser) : previous_(setFileChooser(&chooser)) {}
+    ~ScopedFileChooser() { setFileChooser(previous_); }
+    ScopedFileChooser(const ScopedFileChooser&) = delete;
+    ScopedFileChooser& operator=(const ScopedFileChooser&) = delete;
+
+private:
+    FileChooser* previous_;
+};
+
+}  // namespace ui

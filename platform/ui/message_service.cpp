@@ -1,0 +1,122 @@
+#include "platform/ui/message_service.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWidget>
+
+namespace ui {
+namespace {
+
+const text::StringTable* appTable = nullptr;
+int appCaptionId = 0;
+MessageService* installed = nullptr;
+
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+MessageIcon effectiveIcon(const MessageRequest& r) {
+    if (r.icon != MessageIcon::Default) return r.icon;
+    return r.buttons == MessageButtons::YesNo || r.buttons == MessageButtons::YesNoCancel ? MessageIcon::Question
+                                                                                          : MessageIcon::Warning;
+}
+
+}  // namespace
+
+int QtMessageService::show(const MessageRequest& request) {
+    QWidget* parent = QApplication::activeModalWidget();
+    if (parent == nullptr) parent = QApplication::activeWindow();
+    QMessageBox box(parent);
+    box.setWindowTitle(qs(request.caption));
+    box.setText(qs(request.text));
+    switch (effectiveIcon(request)) {
+        case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
+        case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+        case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
+        case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+        case MessageIcon::None:
+        case MessageIcon::Default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    QPushButton* yes = nullptr;
+    QPushButton* no = nullptr;
+    switch (request.buttons) {
+        case MessageButtons::Ok: ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole); break;
+        case MessageButtons::OkCancel:
+            ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+            cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+            break;
+        case MessageButtons::YesNoCancel:
+        case MessageButtons::YesNo:
+            yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+            no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+            if (request.buttons == MessageButtons::YesNoCancel) {
+                cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+            }
+            break;
+    }
+    box.setDefaultButton(ok != nullptr ? ok : yes);
+    if (cancel != nullptr) box.setEscapeButton(cancel);
+    box.exec();
+    const QAbstractButton* clicked = box.clickedButton();
+    if (clicked == yes && yes != nullptr) return IDYES;
+    if (clicked == no && no != nullptr) return IDNO;
+    if (clicked == ok && ok != nullptr) return IDOK;
+    // Closed another way: the escape answer, as the original platform gives it.
+    if (cancel != nullptr) return IDCANCEL;
+    return request.buttons == MessageButtons::YesNo ? IDNO : IDOK;
+}
+
+void setAppStrings(const text::StringTable& table, int captionId) {
+    appTable = &table;
+    appCaptionId = captionId;
+}
+
+std::string_view stringText(int id) {
+    if (appTable != nullptr) {
+        const std::string_view own = appTable->get(id);
+        if (!own.empty()) return own;
+    }
+    return text::frameworkStrings().get(id);
+}
+
+std::string appCaption() { return std::string(stringText(appCaptionId)); }
+
+MessageService& messageService() {
+    static QtMessageService qtService;
+    return installed != nullptr ? *installed : qtService;
+}
+
+MessageService* setMessageService(MessageService* service) {
+    MessageService* previous = installed;
+    installed = service;
+    return previous;
+}
+
+int messageBox(std::string_view text, MessageButtons buttons, MessageIcon icon, int stringId) {
+    MessageRequest request;
+    request.stringId = stringId;
+    request.text = std::string(text);
+    request.caption = appCaption();
+    request.buttons = buttons;
+    request.icon = icon;
+    return messageService().show(request);
+}
+
+int showString(int id, MessageButtons buttons, MessageIcon icon) {
+    return messageBox(stringText(id), buttons, icon, id);
+}
+
+int showFormatted(int id, std::initializer_list<FormatArg> args, MessageButtons buttons, MessageIcon icon) {
+    const std::string_view format = stringText(id);
+    const std::optional<std::string> text = formatPrintf(format, args);
+    return messageBox(text ? std::string_view(*text) : format, buttons, icon, id);
+}
+
+int showFramework(int id, std::initializer_list<std::string_view> args) {
+    return messageBox(insertArgs(stringText(id), args), MessageButtons::Ok, MessageIcon::Default, id);
+}
+
+bool askYesNo(int id) { return showString(id, MessageButtons::YesNo) == IDYES; }
+
+}  // namespace ui

@@ -1,0 +1,255 @@
+#include "platform/ui/dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "platform/ui/command_router.h"
+#include "platform/ui/dialog_runner.h"
+#include "platform/ui/file_chooser.h"
+#include "platform/ui/scripted_message_service.h"
+#include "support/qt_test_app.h"
+
+namespace {
+
+using ui::ControlKind;
+
+constexpr ui::ControlTemplate kControls[] = {
+    {1001, ControlKind::Edit, "", {5, 5, 60, 12}},
+    {3, ControlKind::PushButton, "apply", {5, 25, 40, 14}},
+    {1, ControlKind::PushButton, "确定", {80, 5, 40, 14}, ui::kDefault},
+    {2, ControlKind::PushButton, "取消", {80, 25, 40, 14}},
+};
+constexpr ui::DialogTemplate kTemplate{902, "测试", 130, 45, kControls};
+
+class TestDialog : public ui::Dialog {
+public:
+    TestDialog() : ui::Dialog(kTemplate) {
+        onCommand(3, [this] { ++applied; });
+    }
+    int applied = 0;
+    int timerRuns = 0;
+    std::string value;
+
+protected:
+    void doDataExchange(ui::DataExchange& dx) override { dx.text(1001, value); }
+    void onTimer(int id) override {
+        if (id == 1) ++timerRuns;
+    }
+};
+
+// Captures the layer's reported failures for tests that expect one.
+class CaptureFailures {
+public:
+    CaptureFailures() {
+        ui::setFailureReporter([this](const std::string& m) { messages.push_back(m); });
+    }
+    ~CaptureFailures() {
+        ui::setFailureReporter([](const std::string& message) { ADD_FAILURE() << message; });
+    }
+    std::vector<std::string> messages;
+};
+
+TEST(Dialog, BuiltFromItsTemplate) {
+    TestDialog dlg;
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("测试"));
+    EXPECT_EQ(dlg.size(), dlg.dialogPixelSize());
+    EXPECT_TRUE(dlg.bindingProblems().empty());
+}
+
+TEST(Dialog, EscAndTheCloseBoxAreCommandTwoEnterPressesTheDefaultButton) {
+    {
+        TestDialog dlg;
+        ui::ScriptedDialogRunner runner([](ui::DialogDriver& d) {
+            d.type(1001, "abc");
+            d.pressEscape();
+        });
+        EXPECT_EQ(runner.run(dlg), ui::IDCANCEL);
+        EXPECT_EQ(dlg.value, "");  // Cancel reads nothing
+    }
+    {
+        TestDialog dlg;
+        ui::ScriptedDialogRunner runner([](ui::DialogDriver& d) { d.closeBox(); });
+        EXPECT_EQ(runner.run(dlg), ui::IDCANCEL);
+    }
+    {
+        TestDialog dlg;
+        ui::ScriptedDialogRunner runner([](ui::DialogDriver& d) {
+            d.type(1001, "abc");
+            d.pressEnter();
+        });
+        EXPECT_EQ(runner.run(dlg), ui::IDOK);
+        EXPECT_EQ(dlg.value, "abc");
+    }
+}
+
+TEST(Dialog, ADialogCanGiveCommandTwoAnotherMeaning) {
+    class ClearDialog : public TestDialog {
+    public:
+        ClearDialog() {
+            onCommand(ui::IDCANCEL, [this] { ++clears; });
+        }
+        int clears = 0;
+    } dlg;
+    ui::ScriptedDialogRunner runner([&](ui::DialogDriver& d) {
+        d.pressEscape();
+        d.closeBox();
+        d.press(2);
+        EXPECT_FALSE(d.ended());
+        EXPECT_EQ(dlg.clears, 3);
+        d.press(3);
+        d.press(1);
+    });
+    EXPECT_EQ(runner.run(dlg), ui::IDOK);
+    EXPECT_EQ(dlg.applied, 1);
+}
+
+TEST(Dialog, ExecRunnerEndsOnARealMouseClickOnOk) {
+    TestDialog dlg;
+    dlg.value = "初值";
+    QTimer::singleShot(0, &dlg, [&] {
+        EXPECT_EQ(dlg.itemText(1001), "初值");
+        QTest::mouseClick(static_cast<QPushButton*>(dlg.item(1)), Qt::LeftButton);
+    });
+    ui::ExecDialogRunner runner;
+    EXPECT_EQ(runner.run(dlg), ui::IDOK);
+    EXPECT_FALSE(dlg.isVisible());
+}
+
+TEST(Dialog, TimersRunOnlyWhileSet) {
+    TestDialog dlg;
+    ui::ScriptedDialogRunner runner([&](ui::DialogDriver& d) {
+        EXPECT_FALSE(d.dialog().fireTimer(1));
+        d.dialog().setTimer(1, 100);
+        EXPECT_TRUE(d.fireTimer(1));
+        EXPECT_TRUE(d.fireTimer(1));
+        d.dialog().stopTimer(1);
+        EXPECT_FALSE(d.dialog().fireTimer(1));
+        d.press(2);
+    });
+    runner.run(dlg);
+    EXPECT_EQ(dlg.timerRuns, 2);
+}
+
+TEST(Dialog, ModelessEndHidesAndShowsAgain) {
+    TestDialog dlg;
+    dlg.showModeless();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(dlg.userClick(1));
+    EXPECT_FALSE(dlg.isVisible());
+    dlg.showModeless();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(dlg.ended());
+    dlg.hide();
+}
+
+TEST(ScriptedRunner, ReportsADialogLeftOpenAClickOnADisabledButtonAndABadId) {
+    CaptureFailures failures;
+    class BadDialog : public TestDialog {
+    public:
+        BadDialog() {
+            onCommand(1234, [] {});
+        }
+    } dlg;
+    ui::ScriptedDialogRunner runner([](ui::DialogDriver& d) {
+        d.dialog().enableItem(1, false);
+        EXPECT_FALSE(d.press(1));
+    });
+    EXPECT_EQ(runner.run(dlg), ui::IDCANCEL);
+    ASSERT_EQ(failures.messages.size(), 3u);
+    EXPECT_NE(failures.messages[0].find("disabled"), std::string::npos);
+    EXPECT_NE(failures.messages[1].find("onCommand(1234)"), std::string::npos);
+    EXPECT_NE(failures.messages[2].find("left the dialog open"), std::string::npos);
+}
+
+TEST(MessageService, ScriptedBoxesAnswerAndUnscriptedOnesFail) {
+    constexpr text::StringEntry entries[] = {{146, "不能建立文件%s!"}, {241, "重启?"}, {57344, "快速数据服务"}};
+    static const text::StringTable table(entries);
+    ui::setAppStrings(table, 57344);
+    ui::ScriptedMessageService messages;
+    ui::ScopedMessageService install(messages);
+    int opened = 0;
+    messages.whileOpen = [&](const ui::MessageRequest&) { ++opened; };
+    messages.expect(241, ui::IDYES);
+    messages.expect(146);
+    EXPECT_TRUE(ui::askYesNo(241));
+    ui::showFormatted(146, {"/x/y.txt"});
+    const ui::MessageRequest question = messages.take();
+    EXPECT_EQ(question.buttons, ui::MessageButtons::YesNo);
+    EXPECT_EQ(question.caption, "快速数据服务");
+    EXPECT_EQ(messages.take().text, "不能建立文件/x/y.txt!");
+    EXPECT_EQ(opened, 2);
+
+    CaptureFailures failures;
+    EXPECT_FALSE(ui::askYesNo(241));  // unscripted: failed and answered No
+    messages.expect(146);
+    EXPECT_EQ(ui::showString(241), ui::IDOK);  // another box than the script's
+    EXPECT_EQ(failures.messages.size(), 2u);
+    // A text whose arguments do not fit is shown as it stands, never used as a format.
+    messages.expect(146);
+    ui::showFormatted(146, {5});
+    EXPECT_EQ(messages.shown().back().text, "不能建立文件%s!");
+}
+
+TEST(FileChooser, FiltersConvertAndScriptedAnswersAreRecorded) {
+    EXPECT_EQ(ui::qtFileFilter("所有文件(*.*)|*.*||"), QStringLiteral("所有文件(*.*) (*)"));
+    EXPECT_EQ(ui::qtFileFilter("正弦标定参数文件(*.cal)|*.cal|配置文件(*.XML)|*.XML;*.xml|全部文件(*.*)|*.*||"),
+              QStringLiteral("正弦标定参数文件(*.cal) (*.cal);;配置文件(*.XML) (*.XML *.xml);;全部文件(*.*) (*)"));
+    ui::ScriptedFileChooser chooser;
+    ui::ScopedFileChooser install(chooser);
+    chooser.answer("/tmp/out.txt");
+    chooser.answer(std::nullopt);
+    ui::FileRequest request;
+    request.filter = "所有文件(*.*)|*.*||";
+    EXPECT_EQ(ui::fileChooser().choose(nullptr, request), "/tmp/out.txt");
+    EXPECT_EQ(ui::fileChooser().choose(nullptr, request), std::nullopt);
+    ASSERT_EQ(chooser.requests().size(), 2u);
+    EXPECT_EQ(chooser.requests()[0].filter, request.filter);
+}
+
+TEST(CommandRouter, UpdateHandlersDecideStateWhenAMenuOpensAndOnRefresh) {
+    constexpr text::StringEntry entries[] = {{32829, "打开对话窗口，显示已经查询到的数据采集器信息"},
+                                             {32900, "连接或断开\n连接/断开"}};
+    static const text::StringTable table(entries);
+    ui::setAppStrings(table, 57344);
+    ui::CommandRouter router;
+    bool connected = false;
+    int runs = 0;
+    QAction* connect = router.action(32900, "开始连接(&C)");
+    QAction* open = router.action(32829, "打开消息窗口(&W)");
+    QAction* orphan = router.action(40000, "no handler");
+    router.onCommand(32900, [&] { ++runs; });
+    router.onUpdate(32900, [&](ui::CommandUi& cmd) {
+        cmd.setText(connected ? "断开连接(&C)" : "开始连接(&C)");
+        cmd.setCheck(connected ? 1 : 0);
+    });
+    router.onCommand(32829, [&] { ++runs; });
+    router.onUpdate(32829, [&](ui::CommandUi& cmd) { cmd.enable(connected); });
+    EXPECT_EQ(connect->statusTip(), QStringLiteral("连接或断开"));
+    EXPECT_EQ(connect->toolTip(), QStringLiteral("连接/断开"));
+    EXPECT_FALSE(orphan->isEnabled());
+    EXPECT_FALSE(open->isEnabled());
+    EXPECT_FALSE(router.execute(32829));
+
+    QMenu menu;
+    menu.addAction(connect);
+    menu.addAction(open);
+    router.attachMenu(&menu);
+    connected = true;
+    emit menu.aboutToShow();
+    EXPECT_EQ(connect->text(), QStringLiteral("断开连接(&C)"));
+    EXPECT_TRUE(connect->isChecked());
+    EXPECT_TRUE(open->isEnabled());
+    open->trigger();
+    EXPECT_EQ(runs, 1);
+    connected = false;
+    router.refresh();
+    EXPECT_FALSE(open->isEnabled());
+    EXPECT_FALSE(connect->isChecked());
+}
+
+}  // namespace
