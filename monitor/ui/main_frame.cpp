@@ -285,7 +285,7 @@ void CMainFrame::bindViewCommands() {
 void CMainFrame::attachDocument(monitor::ViewDocument* document) {
     document_ = document;
     view_->setDocument(document);
-    view_->OnInitialUpdate();
+    if (document != nullptr) view_->OnInitialUpdate();
     refreshCommands();
 }
 
@@ -345,8 +345,8 @@ bool CMainFrame::storeSaveModeSettings(const monitor::SaveModeSettings& settings
 }
 
 monitor::ConnectionChoice CMainFrame::chooseSite(const monitor::ConnectionManagerRequest& request) {
-    (void)request;
-    return {};  // the connection manager comes with its own dialog; until then nothing is chosen
+    if (siteChooser_) return siteChooser_(request);
+    return {};  // no connection manager: nothing is chosen
 }
 
 void CMainFrame::viewHint(monitor::ViewHint hint) {

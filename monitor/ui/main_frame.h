@@ -90,6 +90,10 @@ class CMainFrame : public QMainWindow, public monitor::DocumentUi {
     // modal box with the application title as caption.
     using MessageBoxHandler = std::function<monitor::BoxAnswer(int, std::string_view, monitor::BoxButtons)>;
     void setMessageBoxHandler(MessageBoxHandler handler) { messageBoxHandler_ = std::move(handler); }
+    // The connection manager (dialog 130) runs through this chooser once it exists; without one
+    // nothing is chosen. Tests script the choice.
+    using SiteChooser = std::function<monitor::ConnectionChoice(const monitor::ConnectionManagerRequest&)>;
+    void setSiteChooser(SiteChooser chooser) { siteChooser_ = std::move(chooser); }
 
     // ---- monitor::DocumentUi ----
 
@@ -133,4 +137,5 @@ class CMainFrame : public QMainWindow, public monitor::DocumentUi {
     std::function<void()> showMessageWindow_;
     std::function<void()> clearMessageText_;
     MessageBoxHandler messageBoxHandler_;
+    SiteChooser siteChooser_;
 };

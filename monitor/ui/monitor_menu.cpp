@@ -1,5 +1,10 @@
 #include "monitor/ui/monitor_menu.h"
 
+#include <array>
+#include <iterator>
+
+#include "monitor/core/query_commands.h"
+
 namespace monitor {
 namespace {
 
@@ -34,12 +39,12 @@ constexpr MenuItemEntry kView[] = {
     {kCmdViewStatusBar, "状态栏(&S)"},
 };
 
-constexpr MenuItemEntry kQuery[] = {
-    {32790, "台站参数(&S)"}, {32840, "网络地址(&N)"},       {32793, "采集参数(&A)"},
-    {32900, "触发参数(&T)"}, {32916, "烈度计算方法(&I)"},   {32784, "授时信息(&G)"},
-    {32847, "环境参数(&E)"}, {32880, "存储器状态(&O)"},     {32888, "数据管理(&D)"},
-    {32869, "数据服务(&V)"}, {32906, "网络授时服务器(&P)"}, {32882, "系统时区(&Z)"},
-};
+// The query menu holds every query command of the document, with its own texts.
+constexpr auto kQuery = [] {
+    std::array<MenuItemEntry, std::size(kQueryCommands)> items{};
+    for (std::size_t i = 0; i < items.size(); ++i) items[i] = {kQueryCommands[i].id, kQueryCommands[i].text};
+    return items;
+}();
 
 constexpr MenuItemEntry kSettings[] = {
     {32791, "台站参数(&S)"},         {32870, "加速度计参数"},

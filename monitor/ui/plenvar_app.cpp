@@ -7,9 +7,13 @@
 #include <system_error>
 
 #include "monitor/core/config_files.h"
+#include "monitor/core/plenvar_doc.h"
+#include "monitor/core/site_list_file.h"
+#include "monitor/ui/document_view_adapter.h"
 #include "monitor/ui/main_frame.h"
 #include "monitor/ui/monitor_about_dlg.h"
 #include "monitor/ui/monitor_profile.h"
+#include "platform/protect/secret_protector.h"
 
 namespace {
 
@@ -22,6 +26,7 @@ CPlenvarApp::CPlenvarApp(QObject* parent) : QObject(parent) {
 }
 
 CPlenvarApp::~CPlenvarApp() {
+    closeDocument();
     mainFrame_.reset();
     if (currentApp == this) currentApp = nullptr;
 }
@@ -58,10 +63,41 @@ bool CPlenvarApp::InitInstance() {
     const monitor::MenuConfig menu = monitor::ReadMenuConfig(folders_.application);
     calibrationFlag_ = menu.calibrationFlag;
     angleSwitch_ = menu.angleSwitch;
+
+    // The session document: it talks to the user through the frame, the view shows it.
+    monitor::DocumentSettings settings;
+    settings.appFolder = folders_.application;
+    settings.logFolder = folders_.log;
+    settings.dataFolder = folders_.data;
+    settings.saveMode = profile_->getProfileInt(MonitorProfile::kSectionCfg, MonitorProfile::kKeySaveMode, 0);
+    settings.saveTextFile =
+        profile_->getProfileInt(MonitorProfile::kSectionCfg, MonitorProfile::kKeySaveTextFile, 0);
+    settings.toolFolder =
+        profile_->getProfileString(MonitorProfile::kSectionConfig, MonitorProfile::kKeyCalExe);
+    settings.calibrationQueries = calibrationFlag_;
+    protector_ = std::make_unique<protect::SecretProtector>();
+    siteFile_ =
+        std::make_unique<monitor::SiteListFile>(monitor::siteListPath(folders_.application), *protector_);
+    document_ = std::make_unique<monitor::CPlenvarDoc>(*mainFrame_, settings, siteFile_.get());
+    document_->OnNewDocument();
+    adapter_ =
+        std::make_unique<DocumentViewAdapter>(*document_, *mainFrame_, folders_.application, folders_.log);
+    bindDocumentCommands(*mainFrame_, *document_);
+    mainFrame_->attachDocument(adapter_.get());
+    mainFrame_->setAppFolder(folders_.application);
     return true;
 }
 
+void CPlenvarApp::closeDocument() {
+    // The view lets go of the document first; the document then stops its link (its last hint
+    // still reaches the frame) before the frame goes.
+    if (mainFrame_ != nullptr) mainFrame_->attachDocument(nullptr);
+    document_.reset();
+    adapter_.reset();
+}
+
 int CPlenvarApp::ExitInstance() {
+    closeDocument();
     mainFrame_.reset();
     return 0;
 }

@@ -15,7 +15,16 @@
 #include "monitor/core/app_folders.h"
 
 class CMainFrame;
+class DocumentViewAdapter;
 class MonitorProfile;
+
+namespace monitor {
+class CPlenvarDoc;
+class SiteListFile;
+}  // namespace monitor
+namespace protect {
+class SecretProtector;
+}
 
 class CPlenvarApp : public QObject {
     Q_OBJECT
@@ -35,8 +44,9 @@ class CPlenvarApp : public QObject {
     // Start-up, in order: numbers in the C locale (LC_NUMERIC, after Qt's own setlocale); no
     // SIGPIPE; application folder := the current folder; the Fusion style when
     // "cfg/PixOS.ssk" exists there; the profile; log and data folders made; "cfg/model.cfg";
-    // the main window made and shown; "cfg/menu.cfg". Needs a QApplication. True to run the
-    // event loop, false to quit.
+    // the main window made and shown; "cfg/menu.cfg"; the session document made with the site
+    // list "cfg/qksitelst.xml", its new-document step run, and the view given to it. Needs a
+    // QApplication. True to run the event loop, false to quit.
     bool InitInstance();
     // The exit step; the result is the program's exit code.
     int ExitInstance();
@@ -59,6 +69,7 @@ class CPlenvarApp : public QObject {
     // Valid after InitInstance.
     MonitorProfile& profile() const { return *profile_; }
     CMainFrame* mainFrame() const { return mainFrame_.get(); }
+    monitor::CPlenvarDoc* document() const { return document_.get(); }
 
   public slots:
     // Command 57664: shows the About box modally over the main window.
@@ -75,4 +86,10 @@ class CPlenvarApp : public QObject {
     bool skinLoaded_ = false;
     std::unique_ptr<MonitorProfile> profile_;
     std::unique_ptr<CMainFrame> mainFrame_;
+    std::unique_ptr<protect::SecretProtector> protector_;
+    std::unique_ptr<monitor::SiteListFile> siteFile_;
+    std::unique_ptr<monitor::CPlenvarDoc> document_;
+    std::unique_ptr<DocumentViewAdapter> adapter_;
+
+    void closeDocument();
 };
