@@ -1,7 +1,5 @@
 #include "monitor/ui/document_view_adapter.h"
 
-#include <QString>
-
 #include "monitor/core/block_mean_peak.h"
 #include "monitor/core/channel_names.h"
 #include "monitor/core/day_log.h"
@@ -120,22 +118,22 @@ void bindDocumentCommands(CMainFrame& frame, monitor::CPlenvarDoc& document) {
     using monitor::CPlenvarDoc;
     frame.onCommand(monitor::kCmdConnectionManager, [&document] { document.OnConnectionManager(); });
     frame.onCommand(monitor::kCmdConnectDisconnect, [&document] { document.OnConnectDisconnect(); });
-    frame.onUpdate(monitor::kCmdConnectDisconnect, [&document](CommandState& s) {
+    frame.onUpdate(monitor::kCmdConnectDisconnect, [&document](ui::CommandUi& s) {
         const monitor::ConnectCommandState c = document.connectCommandState();
-        s.enabled = c.enabled;
-        s.checked = c.checked;
+        s.enable(c.enabled);
+        s.setCheck(c.checked ? 1 : 0);
         const std::string_view text = monitor::monitorString(c.textId);
-        if (!text.empty()) s.text = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        if (!text.empty()) s.setText(text);
     });
     frame.onCommand(monitor::kCmdShowStatusInfo, [&document] { document.OnShowStatusInfo(); });
     frame.onUpdate(monitor::kCmdShowStatusInfo,
-                   [&document](CommandState& s) { s.checked = document.statusDisplayOn(); });
+                   [&document](ui::CommandUi& s) { s.setCheck(document.statusDisplayOn() ? 1 : 0); });
     frame.onCommand(monitor::kCmdSaveMode, [&document] { document.OnSaveMode(); });
     frame.onUpdate(monitor::kCmdSaveMode,
-                   [&document](CommandState& s) { s.enabled = document.saveModeEnabled(); });
+                   [&document](ui::CommandUi& s) { s.enable(document.saveModeEnabled()); });
     for (const monitor::QueryCommandInfo& query : monitor::kQueryCommands) {
         const int id = query.id;
         frame.onCommand(id, [&document, id] { document.OnQueryCommand(id); });
-        frame.onUpdate(id, [&document](CommandState& s) { s.enabled = document.OnUpdateQueryCommand(); });
+        frame.onUpdate(id, [&document](ui::CommandUi& s) { s.enable(document.OnUpdateQueryCommand()); });
     }
 }

@@ -7,7 +7,6 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
 #include <QString>
@@ -21,15 +20,12 @@
 #include "monitor/ui/plenvar_app.h"
 #include "monitor/ui/plenvar_view.h"
 #include "monitor/ui/status_panel_bar.h"
+#include "platform/ui/message_service.h"
 
 namespace {
 
 QString qs(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-QString stringText(int id) {
-    return qs(monitor::monitorString(id));
 }
 
 constexpr int kRestartQuestionString = 241;
@@ -40,6 +36,8 @@ constexpr int kDisplayOffText = 106;  // "波形显示(&M)"
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainFrame"));
+    // Prompts, tooltips and box captions come from the monitor's string table.
+    ui::setAppStrings(monitor::monitorStrings(), monitor::kAppTitleString);
     OnCreate();
     // The frame opens maximized. Its normal size, which a session without a window manager also
     // shows, is most of the screen.
@@ -106,15 +104,14 @@ void CMainFrame::buildMenu() {
                 menu->addSeparator();
                 continue;
             }
-            QAction* action = commandAction(item.id);
-            const QString text = qs(item.text);
-            const qsizetype tab = text.indexOf(QLatin1Char('\t'));
-            menuTexts_[item.id] = tab < 0 ? text : text.left(tab);
-            action->setText(menuTexts_[item.id]);
-            if (tab >= 0) action->setShortcut(QKeySequence(text.mid(tab + 1)));
+            const std::size_t tab = item.text.find('\t');
+            QAction* action = router_.action(item.id, item.text.substr(0, tab));
+            action->setIcon(CMainToolBar::commandIcon(item.id));
+            if (tab != std::string_view::npos)
+                action->setShortcut(QKeySequence(qs(item.text.substr(tab + 1))));
             menu->addAction(action);
         }
-        connect(menu, &QMenu::aboutToShow, this, [this] { refreshCommands(); });
+        router_.attachMenu(menu);
     }
 }
 
@@ -126,21 +123,12 @@ QMenu* CMainFrame::popupMenu(const QString& title) const {
 }
 
 QAction* CMainFrame::commandAction(int id) {
-    const auto it = actions_.find(id);
-    if (it != actions_.end()) return it->second;
-    auto* action = new QAction(this);
-    action->setObjectName(QString::number(id));
-    action->setData(id);
-    // "status text\ntooltip"
-    const QString prompt = stringText(id);
-    if (!prompt.isEmpty()) {
-        const qsizetype nl = prompt.indexOf(QLatin1Char('\n'));
-        action->setStatusTip(nl < 0 ? prompt : prompt.left(nl));
-        action->setToolTip(nl < 0 ? prompt : prompt.mid(nl + 1));
+    const bool known = router_.hasAction(id);
+    QAction* action = router_.action(id);
+    if (!known) {
+        action->setObjectName(QString::number(id));
+        action->setIcon(CMainToolBar::commandIcon(id));
     }
-    action->setIcon(CMainToolBar::commandIcon(id));
-    connect(action, &QAction::triggered, this, [this, id] { executeCommand(id); });
-    actions_[id] = action;
     return action;
 }
 
@@ -201,52 +189,27 @@ void CMainFrame::SetToolbarTimeText(const QString& text) {
 
 void CMainFrame::onCommand(int id, std::function<void()> handler) {
     commandAction(id);
-    commands_[id] = std::move(handler);
-    refreshCommand(id);
+    router_.onCommand(id, std::move(handler));
 }
 
-void CMainFrame::onUpdate(int id, std::function<void(CommandState&)> handler) {
+void CMainFrame::onUpdate(int id, std::function<void(ui::CommandUi&)> handler) {
     commandAction(id);
-    updates_[id] = std::move(handler);
-    refreshCommand(id);
-}
-
-void CMainFrame::applyUpdate(int id, QAction* action) {
-    CommandState state;
-    state.enabled = commands_.count(id) != 0;
-    if (state.enabled) {
-        const auto update = updates_.find(id);
-        if (update != updates_.end()) update->second(state);
-    }
-    action->setEnabled(state.enabled);
-    action->setCheckable(state.checked.has_value());
-    if (state.checked) action->setChecked(*state.checked);
-    if (state.text) {
-        action->setText(*state.text);
-    } else if (const auto text = menuTexts_.find(id); text != menuTexts_.end()) {
-        action->setText(text->second);
-    }
+    router_.onUpdate(id, std::move(handler));
 }
 
 void CMainFrame::refreshCommands() {
-    for (const auto& [id, action] : actions_) applyUpdate(id, action);
+    router_.refresh();
 }
 
 void CMainFrame::refreshCommand(int id) {
-    const auto it = actions_.find(id);
-    if (it != actions_.end()) applyUpdate(id, it->second);
+    router_.refresh(id);
 }
 
 bool CMainFrame::executeCommand(int id) {
-    refreshCommand(id);
-    const auto action = actions_.find(id);
-    const auto handler = commands_.find(id);
-    if (action == actions_.end() || handler == commands_.end() || !action->second->isEnabled()) return false;
-    // A checkable action has already toggled itself; the handler and the updates decide. A
-    // command may change what other commands allow (automatic centring disables centring).
-    handler->second();
-    refreshCommands();
-    return true;
+    const bool ran = router_.execute(id);
+    // A command may change what other commands allow (automatic centring disables centring).
+    if (ran) router_.refresh();
+    return ran;
 }
 
 void CMainFrame::bindFrameCommands() {
@@ -256,9 +219,9 @@ void CMainFrame::bindFrameCommands() {
         if (CPlenvarApp* app = CPlenvarApp::instance()) app->OnAppAbout();
     });
     onCommand(kCmdViewToolbar, [this] { toolBar_->setVisible(!toolBar_->isVisible()); });
-    onUpdate(kCmdViewToolbar, [this](CommandState& s) { s.checked = !toolBar_->isHidden(); });
+    onUpdate(kCmdViewToolbar, [this](ui::CommandUi& s) { s.setCheck(toolBar_->isHidden() ? 0 : 1); });
     onCommand(kCmdViewStatusBar, [this] { statusBar()->setVisible(!statusBar()->isVisible()); });
-    onUpdate(kCmdViewStatusBar, [this](CommandState& s) { s.checked = !statusBar()->isHidden(); });
+    onUpdate(kCmdViewStatusBar, [this](ui::CommandUi& s) { s.setCheck(statusBar()->isHidden() ? 0 : 1); });
     onCommand(kCmdFilePrint, [this] { view_->OnFilePrint(); });
     onCommand(kCmdFilePrintPreview, [this] { view_->OnFilePrintPreview(); });
     commandAction(kCmdFilePrint)->setShortcut(QKeySequence::Print);
@@ -267,19 +230,19 @@ void CMainFrame::bindFrameCommands() {
 void CMainFrame::bindViewCommands() {
     using namespace monitor;
     onCommand(kCmdWaveformDisplay, [this] { view_->OnWaveformDisplay(); });
-    onUpdate(kCmdWaveformDisplay, [this](CommandState& s) {
-        s.enabled = document_ != nullptr && document_->linkState() != 0;
-        s.checked = view_->displayOn();
-        s.text = stringText(view_->displayOn() ? kDisplayOnText : kDisplayOffText);
+    onUpdate(kCmdWaveformDisplay, [this](ui::CommandUi& s) {
+        s.enable(document_ != nullptr && document_->linkState() != 0);
+        s.setCheck(view_->displayOn() ? 1 : 0);
+        s.setText(monitor::monitorString(view_->displayOn() ? kDisplayOnText : kDisplayOffText));
     });
     onCommand(kCmdZoomIn, [this] { view_->OnZoomIn(); });
     onCommand(kCmdZoomOut, [this] { view_->OnZoomOut(); });
     onCommand(kCmdCentreWaveforms, [this] { view_->OnCentreWaveforms(); });
-    onUpdate(kCmdCentreWaveforms, [this](CommandState& s) { s.enabled = !view_->autoCentre(); });
+    onUpdate(kCmdCentreWaveforms, [this](ui::CommandUi& s) { s.enable(!view_->autoCentre()); });
     onCommand(kCmdAutoCentre, [this] { view_->OnToggleAutoCentre(); });
-    onUpdate(kCmdAutoCentre, [this](CommandState& s) { s.checked = view_->autoCentre(); });
+    onUpdate(kCmdAutoCentre, [this](ui::CommandUi& s) { s.setCheck(view_->autoCentre() ? 1 : 0); });
     onCommand(kCmdAmplitudeLabels, [this] { view_->OnToggleAmplitudeLabels(); });
-    onUpdate(kCmdAmplitudeLabels, [this](CommandState& s) { s.checked = view_->amplitudeLabels(); });
+    onUpdate(kCmdAmplitudeLabels, [this](ui::CommandUi& s) { s.setCheck(view_->amplitudeLabels() ? 1 : 0); });
 }
 
 void CMainFrame::attachDocument(monitor::ViewDocument* document) {
@@ -300,7 +263,7 @@ void CMainFrame::setMessageWindowHooks(std::function<void(const std::string&)> a
 }
 
 void CMainFrame::updateTitle() {
-    const QString app = stringText(monitor::kAppTitleString);
+    const QString app = qs(monitor::monitorString(monitor::kAppTitleString));
     setWindowTitle(documentTitle_.isEmpty() ? app : documentTitle_ + QStringLiteral(" - ") + app);
 }
 
@@ -308,25 +271,19 @@ void CMainFrame::updateTitle() {
 // What the document sees of the windows
 
 monitor::BoxAnswer CMainFrame::messageBox(int stringId, std::string_view text, monitor::BoxButtons buttons) {
-    if (messageBoxHandler_) return messageBoxHandler_(stringId, text, buttons);
-    const QString caption = stringText(monitor::kAppTitleString);
     if (buttons == monitor::BoxButtons::YesNo) {
-        const auto answer =
-            QMessageBox::question(this, caption, qs(text), QMessageBox::Yes | QMessageBox::No);
-        return answer == QMessageBox::Yes ? monitor::BoxAnswer::Yes : monitor::BoxAnswer::No;
+        return ui::messageBox(text, ui::MessageButtons::YesNo, ui::MessageIcon::Default, stringId) ==
+                       ui::IDYES
+                   ? monitor::BoxAnswer::Yes
+                   : monitor::BoxAnswer::No;
     }
-    QMessageBox::warning(this, caption, qs(text));
+    ui::messageBox(text, ui::MessageButtons::Ok, ui::MessageIcon::Default, stringId);
     return monitor::BoxAnswer::Ok;
 }
 
 bool CMainFrame::confirmPrompt(std::string_view promptText) {
-    // The prompt dialog answers OK or Cancel, as a box with those buttons would.
-    if (messageBoxHandler_) {
-        return messageBoxHandler_(0, promptText, monitor::BoxButtons::YesNo) == monitor::BoxAnswer::Yes;
-    }
-    const auto answer = QMessageBox::question(this, stringText(monitor::kAppTitleString), qs(promptText),
-                                              QMessageBox::Ok | QMessageBox::Cancel);
-    return answer == QMessageBox::Ok;
+    // The prompt dialog comes with the dialogs; until then an OK/Cancel box asks the same.
+    return ui::messageBox(promptText, ui::MessageButtons::OkCancel, ui::MessageIcon::Question) == ui::IDOK;
 }
 
 std::optional<monitor::SaveModeSettings> CMainFrame::editSaveMode(const monitor::SaveModeSettings& current) {

@@ -3,11 +3,12 @@
 // connection text), the status panel along the bottom, and the waveform view as its central
 // widget. It opens maximized, titled with the document's title and the application title.
 //
-// Commands. Each command id has one QAction, shared by the menu item and the toolbar button. A
-// command runs its handler (`onCommand`); its update handler (`onUpdate`) decides whether it is
-// enabled, checked and what its text is. Update handlers run when a menu opens and on a short
-// idle timer for the toolbar. A command without a handler is disabled. The status-bar prompt
-// and the tooltip of an action come from the string with the command's id ("prompt\ntooltip").
+// Commands go through the program's command router (platform/ui/command_router.h): one QAction
+// per id, shared by the menu item and the toolbar button; a handler (`onCommand`) and an update
+// handler (`onUpdate`) that decides whether it is enabled, checked and what its text is. Update
+// handlers run when a menu opens and on a short idle timer for the toolbar. A command without a
+// handler is disabled. Prompts and tooltips come from the string with the command's id.
+// Message boxes go through the program's message service (platform/ui/message_service.h).
 //
 // The frame is also what the session document sees of the windows (`monitor::DocumentUi`): its
 // message boxes, view hints, status panes and the toolbar's box 102.
@@ -28,6 +29,7 @@
 
 #include "monitor/core/document_ui.h"
 #include "monitor/ui/view_document.h"
+#include "platform/ui/command_router.h"
 
 class CMainToolBar;
 class CPlenvarView;
@@ -35,13 +37,6 @@ class CStatusPanelBar;
 class QAction;
 class QMenu;
 class QDockWidget;
-
-// What an update handler sets for one command.
-struct CommandState {
-    bool enabled = true;
-    std::optional<bool> checked;  // unset: not checkable
-    std::optional<QString> text;  // unset: the menu text stays
-};
 
 class CMainFrame : public QMainWindow, public monitor::DocumentUi {
     Q_OBJECT
@@ -57,9 +52,10 @@ class CMainFrame : public QMainWindow, public monitor::DocumentUi {
 
     // The action of command `id` (created on first use, with the prompt string `id`).
     QAction* commandAction(int id);
-    bool hasCommand(int id) const { return actions_.count(id) != 0; }
+    bool hasCommand(int id) const { return router_.hasAction(id); }
+    ui::CommandRouter& commands() { return router_; }
     void onCommand(int id, std::function<void()> handler);
-    void onUpdate(int id, std::function<void(CommandState&)> handler);
+    void onUpdate(int id, std::function<void(ui::CommandUi&)> handler);
     // Applies every update handler; one command's.
     void refreshCommands();
     void refreshCommand(int id);
@@ -86,10 +82,6 @@ class CMainFrame : public QMainWindow, public monitor::DocumentUi {
     // The message window, once it exists: the reply pump appends to it and shows it.
     void setMessageWindowHooks(std::function<void(const std::string&)> append, std::function<void()> show,
                                std::function<void()> clearCurrent);
-    // Message boxes go through this handler when set (tests script the answers); otherwise a
-    // modal box with the application title as caption.
-    using MessageBoxHandler = std::function<monitor::BoxAnswer(int, std::string_view, monitor::BoxButtons)>;
-    void setMessageBoxHandler(MessageBoxHandler handler) { messageBoxHandler_ = std::move(handler); }
     // The connection manager (dialog 130) runs through this chooser once it exists; without one
     // nothing is chosen. Tests script the choice.
     using SiteChooser = std::function<monitor::ConnectionChoice(const monitor::ConnectionManagerRequest&)>;
@@ -116,13 +108,9 @@ class CMainFrame : public QMainWindow, public monitor::DocumentUi {
     void CreateStatusPanel();
     void bindFrameCommands();
     void bindViewCommands();
-    void applyUpdate(int id, QAction* action);
     void updateTitle();
 
-    std::map<int, QAction*> actions_;
-    std::map<int, QString> menuTexts_;
-    std::map<int, std::function<void()>> commands_;
-    std::map<int, std::function<void(CommandState&)>> updates_;
+    ui::CommandRouter router_;
 
     CMainToolBar* toolBar_ = nullptr;
     CStatusPanelBar* statusPanel_ = nullptr;
@@ -136,6 +124,5 @@ class CMainFrame : public QMainWindow, public monitor::DocumentUi {
     std::function<void(const std::string&)> appendMessage_;
     std::function<void()> showMessageWindow_;
     std::function<void()> clearMessageText_;
-    MessageBoxHandler messageBoxHandler_;
     SiteChooser siteChooser_;
 };

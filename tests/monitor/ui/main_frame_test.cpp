@@ -17,6 +17,7 @@
 #include "monitor/ui/status_panel_bar.h"
 #include "monitor/ui/storage_pie_wnd.h"
 #include "monitor/ui/sweep_colours.h"
+#include "platform/ui/scripted_message_service.h"
 
 namespace {
 
@@ -183,18 +184,20 @@ TEST_F(FrameTest, StatusPanelSettersShowTheirValues) {
 TEST_F(FrameTest, RestartQuestionThroughTheFrameAsksString241AndSendsOnYes) {
     FakeViewDocument doc;
     frame_.attachDocument(&doc);
-    std::vector<int> asked;
-    frame_.setMessageBoxHandler([&](int id, std::string_view, monitor::BoxButtons buttons) {
-        asked.push_back(id);
-        return buttons == monitor::BoxButtons::YesNo ? monitor::BoxAnswer::Yes : monitor::BoxAnswer::Ok;
-    });
+    ui::ScriptedMessageService boxes;
+    ui::ScopedMessageService scope(boxes);
+    boxes.expect(241, ui::IDYES);
     std::vector<std::string> shown;
     frame_.setMessageWindowHooks([&](const std::string& t) { shown.push_back(t); }, [] {}, [] {});
     doc.render = [](std::span<const std::uint8_t>) { return std::string("\r\n设置成功\r\n"); };
     doc.flag = monitor::RestartFlag::AskAfterNextReply;
     doc.pushReply({0x30, 0xC0, 0x02, 0x00, 0x00, 0x00});
     frame_.view()->PumpNewData();
-    EXPECT_EQ(asked, std::vector<int>{241});
+    EXPECT_TRUE(boxes.scriptDone());
+    EXPECT_TRUE(boxes.failures().empty());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].caption, "快速数据服务");
+    EXPECT_EQ(boxes.shown()[0].buttons, ui::MessageButtons::YesNo);
     EXPECT_EQ(doc.restarts, 1);
     EXPECT_EQ(shown, std::vector<std::string>{"\r\n设置成功\r\n"});
     frame_.attachDocument(nullptr);
