@@ -38,8 +38,8 @@ std::string CClientTransport::BuildChannelList(const SiteLinkRecord& site) {
         const ChannelFormat& f = site.formats[i];
         if (f.data_cnt == 0) continue;
         if (!list.empty()) list += ',';
-        list += std::to_string(f.chn_id) + '/' + std::to_string(f.samp) + '/' + std::to_string(f.phase) + '/' +
-                std::to_string(f.data_cnt);
+        list += std::to_string(f.chn_id) + '/' + std::to_string(f.samp) + '/' + std::to_string(f.phase) +
+                '/' + std::to_string(f.data_cnt);
     }
     return list;
 }
@@ -47,8 +47,8 @@ std::string CClientTransport::BuildChannelList(const SiteLinkRecord& site) {
 std::vector<std::uint8_t> CClientTransport::SessionCodeFrame(std::string_view code) {
     if (code.size() > kSessionCodeBytes) return {};
     InstrumentFrame frame(kSessionCodeFrame);
-    frame.payload().bytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(code.data()),
-                                                        code.size()));
+    frame.payload().bytes(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(code.data()), code.size()));
     frame.payload().zeros(kSessionCodeBytes - code.size());
     return frame.bytes();
 }

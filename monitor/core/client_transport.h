@@ -42,7 +42,7 @@ inline constexpr std::uint16_t kSessionCodeFrame = 0x77EE;
 enum class LoginResult { LoggedIn, Failed, Stopped };
 
 class CClientTransport final : public CLinkTransport {
-public:
+  public:
     explicit CClientTransport(LinkTransportOptions options = {});
     ~CClientTransport() override;
 
@@ -74,7 +74,7 @@ public:
     int DataPort() const { return dataPort_; }
     const std::string& SessionCode() const { return sessionCode_; }
 
-private:
+  private:
     LoginResult attempt();
     // Reads the next reply line: 1 line read, 0 failed, kTcpCancelled.
     int readLine(int socket, std::string& line);

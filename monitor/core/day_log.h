@@ -64,12 +64,13 @@ std::string maskSecret(std::string_view text, std::string_view secret);
 // Thread-safe (a mutex); the link thread is its main user. The clock is the steady clock unless
 // a test injects one; the line's time stamp is always the local wall time.
 class DayLog {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
     using ClockFunction = std::function<Clock::time_point()>;
 
-    explicit DayLog(std::filesystem::path directory = {}, std::string extension = std::string(kDayLogExtension),
-                    ClockFunction clock = {}, std::chrono::milliseconds interval = std::chrono::seconds(1));
+    explicit DayLog(std::filesystem::path directory = {},
+                    std::string extension = std::string(kDayLogExtension), ClockFunction clock = {},
+                    std::chrono::milliseconds interval = std::chrono::seconds(1));
     ~DayLog();
     DayLog(const DayLog&) = delete;
     DayLog& operator=(const DayLog&) = delete;
@@ -86,7 +87,7 @@ public:
     // Writes the held-back counts that are still pending (a connection ends, the log closes).
     void flush();
 
-private:
+  private:
     struct Limited {
         Clock::time_point lastWritten{};
         std::string lastText;

@@ -54,7 +54,7 @@ struct LinkRawFrame {
 };
 
 class LinkReceiveArea {
-public:
+  public:
     void clear() { content_.emplace<std::monostate>(); }
     bool empty() const { return std::holds_alternative<std::monostate>(content_); }
 
@@ -84,7 +84,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::variant<std::monostate, LinkDataBlock, LinkRawFrame> content_;
 };
 

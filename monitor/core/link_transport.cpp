@@ -218,7 +218,8 @@ formats::PacketDecodeResult CLinkTransport::decodeWith(const FrameView& frame,
                                                        std::span<const formats::ChannelSampleCounts> counts,
                                                        LinkDataBlock& block) const {
     const formats::SampleCountRules rules{side_, counts};
-    formats::PacketDecodeResult r = formats::decodeWaveformPacket(frame.code, frame.payload, rules, block.samples);
+    formats::PacketDecodeResult r =
+        formats::decodeWaveformPacket(frame.code, frame.payload, rules, block.samples);
     if (r) {
         block.code = frame.code;
         block.info = r.info;

@@ -92,7 +92,7 @@ struct LinkTransportOptions {
 };
 
 class CLinkTransport {
-public:
+  public:
     explicit CLinkTransport(formats::LinkSide side, LinkTransportOptions options);
     virtual ~CLinkTransport();
     CLinkTransport(const CLinkTransport&) = delete;
@@ -125,7 +125,7 @@ public:
     formats::LinkSide Side() const { return side_; }
     const SiteLinkRecord& Site() const { return site_; }
 
-protected:
+  protected:
     // Open's shared part: copies, buffers, log folder. 1 or 0 (allocation failure).
     int prepareOpen(const SiteLinkRecord& site, const std::filesystem::path& logDirectory);
 
@@ -167,7 +167,7 @@ protected:
     SiteLinkRecord& site() { return site_; }
     std::array<ChannelFormat, kChannelFormatCount>& formats() { return formats_; }
 
-private:
+  private:
     int deliver(const FrameView& frame, LinkReceiveArea& area);
     bool syncFailure();
     void shutdownAndClose(int& socket);

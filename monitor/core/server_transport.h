@@ -23,7 +23,7 @@
 namespace monitor {
 
 class CServerTransport final : public CLinkTransport {
-public:
+  public:
     explicit CServerTransport(LinkTransportOptions options = {});
     ~CServerTransport() override;
 
@@ -51,10 +51,10 @@ public:
     // thread.
     int ListeningPort() const { return listeningPort_.load(std::memory_order_acquire); }
 
-protected:
+  protected:
     bool decodeData(const FrameView& frame, LinkReceiveArea& area) override;
 
-private:
+  private:
     void applyRewrite(int index, const ChannelFormat& after);
 
     std::atomic<int> listeningPort_{0};

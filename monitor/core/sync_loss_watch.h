@@ -12,7 +12,7 @@
 namespace monitor {
 
 class SyncLossWatch {
-public:
+  public:
     using TimePoint = std::chrono::steady_clock::time_point;
 
     // A failure at `now`: true when the loss is to be reported now (exactly once per loss).
@@ -43,7 +43,7 @@ public:
 
     bool lossReported() const { return state_ == State::Reported; }
 
-private:
+  private:
     enum class State { Idle, Pending, Reported };
     State state_ = State::Idle;
     TimePoint since_{};

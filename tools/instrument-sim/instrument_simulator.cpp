@@ -181,8 +181,9 @@ void InstrumentSimulator::runServer() {
         if (socket == monitor::kTcpCancelled) break;
         if (socket < 0) {
             if (!reported) {
-                log("the monitor does not answer on " + options_.host + " port " + std::to_string(options_.port) +
-                    "; trying again every " + std::to_string(options_.retryInterval.count()) + " ms");
+                log("the monitor does not answer on " + options_.host + " port " +
+                    std::to_string(options_.port) + "; trying again every " +
+                    std::to_string(options_.retryInterval.count()) + " ms");
                 reported = true;
             }
             if (!pause(options_.retryInterval)) break;
@@ -282,7 +283,8 @@ int InstrumentSimulator::login(int command) {
         sendReplies(command, {"200 User logged in", "230 Welcome"}, true);
         return -1;
     }
-    sendReplies(command, {"200 User logged in", "201 The data port is " + std::to_string(announced) + " " + token},
+    sendReplies(command,
+                {"200 User logged in", "201 The data port is " + std::to_string(announced) + " " + token},
                 true);
 
     // The data connection and its session-code frame.
@@ -296,7 +298,8 @@ int InstrumentSimulator::login(int command) {
         const int n = tcp_.RecvSome(data, scanner.writableSpace(), kLoginStepLimit);
         if (n <= 0) break;
         scanner.commit(static_cast<std::size_t>(n));
-        for (monitor::ScanResult r = scanner.next(); r.status != monitor::ScanStatus::NeedMore; r = scanner.next()) {
+        for (monitor::ScanResult r = scanner.next(); r.status != monitor::ScanStatus::NeedMore;
+             r = scanner.next()) {
             if (r.status != monitor::ScanStatus::Frame) {
                 badFramesReceived_.fetch_add(1);
                 continue;
@@ -409,8 +412,8 @@ void InstrumentSimulator::stream(int data, int command) {
                 0, std::chrono::ceil<std::chrono::milliseconds>(nextGarbage - now).count()));
         } else if (!silent && more && options_.realTime) {
             const auto due = start + std::chrono::seconds(secondsSent);
-            timeout = static_cast<int>(
-                std::clamp<std::int64_t>(std::chrono::ceil<std::chrono::milliseconds>(due - now).count(), 0, INT_MAX));
+            timeout = static_cast<int>(std::clamp<std::int64_t>(
+                std::chrono::ceil<std::chrono::milliseconds>(due - now).count(), 0, INT_MAX));
         }
         pollfd fds[3] = {{data, static_cast<short>(POLLIN | (pending > 0 ? POLLOUT : 0)), 0},
                          {canceller_.fd(), POLLIN, 0},
@@ -429,7 +432,8 @@ void InstrumentSimulator::stream(int data, int command) {
             if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return;
             if (got > 0) {
                 in.commit(static_cast<std::size_t>(got));
-                for (monitor::ScanResult r = in.next(); r.status != monitor::ScanStatus::NeedMore; r = in.next()) {
+                for (monitor::ScanResult r = in.next(); r.status != monitor::ScanStatus::NeedMore;
+                     r = in.next()) {
                     if (r.status != monitor::ScanStatus::Frame) {
                         badFramesReceived_.fetch_add(1);
                         log("received a damaged frame " + hex4(r.code));
@@ -457,7 +461,8 @@ void InstrumentSimulator::stream(int data, int command) {
             }
         }
         if ((fds[0].revents & POLLOUT) != 0 && out.size() > outPos) {
-            const ssize_t sent = ::send(data, out.data() + outPos, out.size() - outPos, MSG_NOSIGNAL | MSG_DONTWAIT);
+            const ssize_t sent =
+                ::send(data, out.data() + outPos, out.size() - outPos, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return;
             if (sent > 0) outPos += static_cast<std::size_t>(sent);
             if (outPos == out.size()) {

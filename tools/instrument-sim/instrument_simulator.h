@@ -35,7 +35,7 @@
 namespace sim {
 
 class InstrumentSimulator {
-public:
+  public:
     // `log` receives one line per event (nullptr: standard error); it must outlive the simulator.
     explicit InstrumentSimulator(SimulatorOptions options, std::ostream* log = nullptr);
     ~InstrumentSimulator();
@@ -74,7 +74,7 @@ public:
     void setGarbageOnly(bool on) { garbageOnly_.store(on); }
     void setSilent(bool on) { silent_.store(on); }
 
-private:
+  private:
     void run();
     void runServer();
     void runClient();

@@ -35,7 +35,8 @@ bool parseChannel(std::string_view text, SimChannel& channel) {
     const auto parts = split(text, ':');
     if (parts.size() < 2 || parts.size() > 5) return false;
     if (!number(parts[0], 1, 7, channel.number)) return false;
-    if (!number(parts[1], 1, 500, channel.rate) || formats::rateCodeForSampleRate(channel.rate) == 0) return false;
+    if (!number(parts[1], 1, 500, channel.rate) || formats::rateCodeForSampleRate(channel.rate) == 0)
+        return false;
     if (parts.size() > 2) {
         if (parts[2] == "second" || parts[2] == "55DF") {
             channel.packet = ChannelPacket::Second;
@@ -50,7 +51,8 @@ bool parseChannel(std::string_view text, SimChannel& channel) {
         if (!kind) return false;
         channel.signal = *kind;
     }
-    if (parts.size() > 4 && !number(parts[4], 1, formats::kMaxPacketSamples, channel.frameLength)) return false;
+    if (parts.size() > 4 && !number(parts[4], 1, formats::kMaxPacketSamples, channel.frameLength))
+        return false;
     return true;
 }
 
@@ -198,7 +200,8 @@ ParsedOptions parseSimulatorOptions(int argc, const char* const* argv) {
             defaultSignal = *kind;
             signalGiven = true;
         } else if (arg == "--amplitude") {
-            if (!value(v) || !number(v, 0, 1 << 30, o.signal.amplitude)) return fail("--amplitude takes 0..2^30");
+            if (!value(v) || !number(v, 0, 1 << 30, o.signal.amplitude))
+                return fail("--amplitude takes 0..2^30");
         } else if (arg == "--period") {
             const auto p = value(v) ? text::parseDouble(v) : std::nullopt;
             if (!p || *p <= 0.0 || *p > 1e6) return fail("--period takes seconds above 0");
@@ -223,13 +226,16 @@ ParsedOptions parseSimulatorOptions(int argc, const char* const* argv) {
             if (!value(v) || !number(v, 10, 3600000, ms)) return fail("--retry-ms takes 10..3600000");
             o.retryInterval = std::chrono::milliseconds(ms);
         } else if (arg == "--connections") {
-            if (!value(v) || !number(v, 0, 1 << 30, o.maxConnections)) return fail("--connections takes a count");
+            if (!value(v) || !number(v, 0, 1 << 30, o.maxConnections))
+                return fail("--connections takes a count");
         } else if (arg == "--quiet") {
             o.verbose = false;
         } else if (arg == "--garbage") {
-            if (!value(v) || !number(v, 0, 65536, o.faults.garbageBytes)) return fail("--garbage takes 0..65536");
+            if (!value(v) || !number(v, 0, 65536, o.faults.garbageBytes))
+                return fail("--garbage takes 0..65536");
         } else if (arg == "--bad-crc-every") {
-            if (!value(v) || !number(v, 0, 1 << 30, o.faults.badCrcEvery)) return fail("--bad-crc-every takes a count");
+            if (!value(v) || !number(v, 0, 1 << 30, o.faults.badCrcEvery))
+                return fail("--bad-crc-every takes a count");
         } else if (arg == "--disconnect-after") {
             if (!value(v) || !number(v, 0, 1 << 30, o.faults.disconnectAfterSeconds))
                 return fail("--disconnect-after takes seconds");
@@ -257,7 +263,8 @@ ParsedOptions parseSimulatorOptions(int argc, const char* const* argv) {
             o.login.sessionToken = std::string(v);
         } else if (arg == "--announce-port") {
             int announced = 0;
-            if (!value(v) || !number(v, -1000000, 1000000, announced)) return fail("--announce-port takes a number");
+            if (!value(v) || !number(v, -1000000, 1000000, announced))
+                return fail("--announce-port takes a number");
             o.login.announcedDataPort = announced;
         } else {
             return fail("unknown option " + std::string(arg));

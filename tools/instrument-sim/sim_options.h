@@ -30,7 +30,7 @@ struct SimChannel {
     int rate = 100;  // samples per second: 1, 10, 20, 50, 100, 125, 200 or 500
     ChannelPacket packet = ChannelPacket::Frame;
     SignalKind signal = SignalKind::Sine;
-    int phase = 2;  // 1 linear, 2 minimum
+    int phase = 2;   // 1 linear, 2 minimum
     int status = 0;  // status code in the header, 0..15 (as sent)
     // 0x55FF samples per block; 0: as the monitor counts them (server mode: rate / 5, at least
     // 10; client mode: the data_cnt the monitor asks for in "RTS ON", else 20).
@@ -46,18 +46,18 @@ enum class ReplySegments {
 
 struct LoginScript {
     ReplySegments segments = ReplySegments::Separate;
-    bool refusePassword = false;  // answer the password with "530 ..."
-    bool omit201 = false;         // a line other than 201 where the data port belongs
-    bool omit204 = false;         // answer "RTS ON" with "103" only
-    std::string sessionToken;     // sent in place of "<code>" when not empty
+    bool refusePassword = false;           // answer the password with "530 ..."
+    bool omit201 = false;                  // a line other than 201 where the data port belongs
+    bool omit204 = false;                  // answer "RTS ON" with "103" only
+    std::string sessionToken;              // sent in place of "<code>" when not empty
     std::optional<int> announcedDataPort;  // announced in place of the real data port
 };
 
 struct SimFaults {
-    int garbageBytes = 0;          // bytes of garbage (never a sync) before every frame
-    int badCrcEvery = 0;           // every Nth data frame goes out with a wrong checksum
+    int garbageBytes = 0;            // bytes of garbage (never a sync) before every frame
+    int badCrcEvery = 0;             // every Nth data frame goes out with a wrong checksum
     int disconnectAfterSeconds = 0;  // close the connection after N seconds of data
-    bool silent = false;           // connect or log in, then send nothing and answer nothing
+    bool silent = false;             // connect or log in, then send nothing and answer nothing
 };
 
 struct SimulatorOptions {
@@ -79,7 +79,7 @@ struct SimulatorOptions {
     bool realTime = true;        // one second of data per second, else as fast as it goes
     bool reconnect = true;       // server mode: connect again after the connection ends
     std::chrono::milliseconds retryInterval{1000};  // server mode: between connection attempts
-    int maxConnections = 0;      // connections (client mode: logins) to serve; 0: without end
+    int maxConnections = 0;  // connections (client mode: logins) to serve; 0: without end
 
     LoginScript login;
     SimFaults faults;

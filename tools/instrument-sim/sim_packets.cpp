@@ -29,7 +29,8 @@ SignalShape channelShape(const SimulatorOptions& options, int channel) {
     return shape;
 }
 
-std::int32_t sentSample(const SimulatorOptions& options, int channel, std::int64_t time, int offset, int rate) {
+std::int32_t sentSample(const SimulatorOptions& options, int channel, std::int64_t time, int offset,
+                        int rate) {
     return signalSampleAt(channelShape(options, channel), channel, time, offset, rate);
 }
 
@@ -48,9 +49,8 @@ void PacketSource::applyChannelList(std::string_view list) {
         while (n < 4 && ok) {
             const std::size_t slash = std::min(item.find('/', p), item.size());
             const std::string_view part = item.substr(p, slash - p);
-            if (part.empty() || part.size() > 6 || !std::all_of(part.begin(), part.end(), [](char c) {
-                    return c >= '0' && c <= '9';
-                })) {
+            if (part.empty() || part.size() > 6 ||
+                !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; })) {
                 ok = false;
                 break;
             }
@@ -94,10 +94,12 @@ void PacketSource::appendFrame(std::uint16_t code, const std::vector<std::uint8_
         ++oversized_;
         return;
     }
-    if (options_.faults.garbageBytes > 0) appendGarbage(static_cast<std::size_t>(options_.faults.garbageBytes), out);
+    if (options_.faults.garbageBytes > 0)
+        appendGarbage(static_cast<std::size_t>(options_.faults.garbageBytes), out);
     std::vector<std::uint8_t> frame = monitor::InstrumentFrame::build(code, payload);
     ++dataFrames_;
-    if (options_.faults.badCrcEvery > 0 && dataFrames_ % static_cast<std::uint64_t>(options_.faults.badCrcEvery) == 0) {
+    if (options_.faults.badCrcEvery > 0 &&
+        dataFrames_ % static_cast<std::uint64_t>(options_.faults.badCrcEvery) == 0) {
         frame.back() ^= 0x5A;
     }
     out.insert(out.end(), frame.begin(), frame.end());
@@ -117,7 +119,8 @@ int PacketSource::appendSecond(std::int64_t time, std::vector<std::uint8_t>& out
         header.status = c.status;
         if (c.packet == ChannelPacket::Second) {
             samples.resize(static_cast<std::size_t>(c.rate));
-            for (int j = 0; j < c.rate; ++j) samples[static_cast<std::size_t>(j)] = signalSampleAt(shape, c.number, time, j, c.rate);
+            for (int j = 0; j < c.rate; ++j)
+                samples[static_cast<std::size_t>(j)] = signalSampleAt(shape, c.number, time, j, c.rate);
             header.time = static_cast<std::uint32_t>(time);
             header.offset = 0;
             payload.clear();
@@ -134,7 +137,8 @@ int PacketSource::appendSecond(std::int64_t time, std::vector<std::uint8_t>& out
         // still cover this one: then no block starts in it
         while (*cursor < secondStart + c.rate) {
             samples.resize(static_cast<std::size_t>(length));
-            for (int j = 0; j < length; ++j) samples[static_cast<std::size_t>(j)] = signalSample(shape, c.number, *cursor + j, c.rate);
+            for (int j = 0; j < length; ++j)
+                samples[static_cast<std::size_t>(j)] = signalSample(shape, c.number, *cursor + j, c.rate);
             header.time = static_cast<std::uint32_t>(*cursor / c.rate);
             header.offset = static_cast<int>(*cursor % c.rate);
             payload.clear();
@@ -158,10 +162,11 @@ int PacketSource::appendSecond(std::int64_t time, std::vector<std::uint8_t>& out
     }
     if (options_.lowRate) {
         payload.clear();
-        formats::appendLowRatePayload(static_cast<std::uint32_t>(time),
-                                      {sentSample(options_, 13, time, 0, 1), sentSample(options_, 14, time, 0, 1),
-                                       sentSample(options_, 15, time, 0, 1)},
-                                      payload);
+        formats::appendLowRatePayload(
+            static_cast<std::uint32_t>(time),
+            {sentSample(options_, 13, time, 0, 1), sentSample(options_, 14, time, 0, 1),
+             sentSample(options_, 15, time, 0, 1)},
+            payload);
         appendFrame(formats::kLowRatePacket, payload, out);
     }
     return static_cast<int>(dataFrames_ + oversized_ - before);

@@ -19,10 +19,11 @@ namespace sim {
 SignalShape channelShape(const SimulatorOptions& options, int channel);
 
 // What the simulator sent for `channel` at second `time`, offset `offset`, at `rate`.
-std::int32_t sentSample(const SimulatorOptions& options, int channel, std::int64_t time, int offset, int rate);
+std::int32_t sentSample(const SimulatorOptions& options, int channel, std::int64_t time, int offset,
+                        int rate);
 
 class PacketSource {
-public:
+  public:
     explicit PacketSource(const SimulatorOptions& options);
 
     // Client mode: the frame lengths the monitor asked for in its "RTS ON" list
@@ -42,11 +43,12 @@ public:
     // Blocks that could not be sent because their frame would pass the 1996-byte limit.
     std::uint64_t oversized() const { return oversized_; }
 
-private:
-    void appendFrame(std::uint16_t code, const std::vector<std::uint8_t>& payload, std::vector<std::uint8_t>& out);
+  private:
+    void appendFrame(std::uint16_t code, const std::vector<std::uint8_t>& payload,
+                     std::vector<std::uint8_t>& out);
 
     SimulatorOptions options_;
-    std::vector<int> learntLengths_;          // by channel number 1..7, 0 = none
+    std::vector<int> learntLengths_;                    // by channel number 1..7, 0 = none
     std::vector<std::optional<std::int64_t>> cursors_;  // next 0x55FF sample index per channel entry
     std::uint64_t dataFrames_ = 0;
     std::uint64_t oversized_ = 0;

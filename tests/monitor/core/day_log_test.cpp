@@ -1,6 +1,8 @@
 // The day log: file name and line format, appending, the ".log" fallback, control characters
 // in a text, instrument text made safe (escaped, cut, session code and password masked), and the
 // rate limit of repeated lines on an injected clock.
+#include "monitor/core/day_log.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -12,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "monitor/core/day_log.h"
-
 namespace monitor {
 namespace {
 
@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 class TempFolder {
-public:
+  public:
     TempFolder() {
         char pattern[] = "/tmp/day_log_test.XXXXXX";
         path_ = ::mkdtemp(pattern);
@@ -32,7 +32,7 @@ public:
     }
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -82,7 +82,8 @@ TEST(DayLog, LinesGoToTheFileOfTheLocalDayWithCrLfAndAreAppended) {
     EXPECT_EQ(WriteDayLogAt(folder.path(), "check data error", "err", nextDay), 1);
 
     EXPECT_EQ(dayLogPath(folder.path(), "err", morning), folder.path() / "20240307.err");
-    EXPECT_EQ(readFile(folder.path() / "20240307.err"), "9:5:3: Data interrupt!\r\n23:59:59: Data restore!\r\n");
+    EXPECT_EQ(readFile(folder.path() / "20240307.err"),
+              "9:5:3: Data interrupt!\r\n23:59:59: Data restore!\r\n");
     EXPECT_EQ(readFile(folder.path() / "20240308.err"), "0:0:0: check data error\r\n");
 
     // An empty extension writes the day's ".log" file.

@@ -36,7 +36,7 @@ using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
 
 class TempFolder {
-public:
+  public:
     TempFolder() {
         char pattern[] = "/tmp/link_reader_test.XXXXXX";
         path_ = ::mkdtemp(pattern);
@@ -47,7 +47,7 @@ public:
     }
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -147,7 +147,8 @@ struct ServerLink {
     std::unique_ptr<CServerTransport> transport;
     int peer = -1;
 
-    explicit ServerLink(SiteLinkRecord site = serverSite(), LinkTimeouts timeouts = {}, LinkClock clock = {}) {
+    explicit ServerLink(SiteLinkRecord site = serverSite(), LinkTimeouts timeouts = {},
+                        LinkClock clock = {}) {
         LinkTransportOptions options;
         options.canceller = &canceller;
         options.timeouts = timeouts;
@@ -176,7 +177,8 @@ struct ServerLink {
     }
 };
 
-Bytes channelFrame(std::uint16_t code, const formats::ChannelBlockHeader& header, const std::vector<std::int32_t>& samples) {
+Bytes channelFrame(std::uint16_t code, const formats::ChannelBlockHeader& header,
+                   const std::vector<std::int32_t>& samples) {
     Bytes payload;
     EXPECT_EQ(formats::appendChannelBlockPayload(header, samples, payload), formats::CodingError::None);
     return InstrumentFrame::build(code, payload);
@@ -254,14 +256,32 @@ TEST(LinkReader, DataPacketsDecodeToTheirSamplesOrAreDroppedOnTheServerSide) {
         std::vector<std::int32_t> statusCodes;
     };
     const Row rows[] = {
-        {"0x55FF at 100 sps: rate / 5 samples, not the entry's 30", channelFrame(0x55FF, header(1, 100), samples20), 1,
-         samples20, {1}, {0}},
-        {"0x55DF: one whole second of the entry's samp", channelFrame(0x55DF, header(2, 100), samples100), 1,
-         samples100, {2}, {0}},
-        {"status codes are mapped", channelFrame(0x55FF, header(1, 100, 20, 1), samples20), 1, samples20, {1}, {4}},
+        {"0x55FF at 100 sps: rate / 5 samples, not the entry's 30",
+         channelFrame(0x55FF, header(1, 100), samples20),
+         1,
+         samples20,
+         {1},
+         {0}},
+        {"0x55DF: one whole second of the entry's samp",
+         channelFrame(0x55DF, header(2, 100), samples100),
+         1,
+         samples100,
+         {2},
+         {0}},
+        {"status codes are mapped",
+         channelFrame(0x55FF, header(1, 100, 20, 1), samples20),
+         1,
+         samples20,
+         {1},
+         {4}},
         {"status 2", channelFrame(0x55FF, header(1, 100, 40, 2), samples20), 1, samples20, {1}, {6}},
         {"status 3", channelFrame(0x55FF, header(1, 100, 60, 3), samples20), 1, samples20, {1}, {2}},
-        {"status 5 unchanged", channelFrame(0x55FF, header(1, 100, 80, 5), samples20), 1, samples20, {1}, {5}},
+        {"status 5 unchanged",
+         channelFrame(0x55FF, header(1, 100, 80, 5), samples20),
+         1,
+         samples20,
+         {1},
+         {5}},
         {"0x55EF keeps its status codes on the server", multi, 2, {7, -8}, {6, 7}, {4, 2}},
         {"0x55AF: channels 13, 14, 15", lowRate, 3, {11, -22, 33}, {13, 14, 15}, {0, 0, 0}},
         {"an unused entry (data_cnt 0)", channelFrame(0x55FF, header(3, 100), samples20), 0, {}, {}, {}},
@@ -270,7 +290,11 @@ TEST(LinkReader, DataPacketsDecodeToTheirSamplesOrAreDroppedOnTheServerSide) {
         {"rate code 9", withRateCode(9), 0, {}, {}, {}},
         {"a compressed block cut short", truncated, 0, {}, {}, {}},
         {"0x55DF of 100 samples whose sample count the payload cannot hold",
-         InstrumentFrame::build(0x55DF, Bytes{0xE8, 0x03, 0, 0, 0, 0x50, 0x04, 1, 2, 3}), 0, {}, {}, {}},
+         InstrumentFrame::build(0x55DF, Bytes{0xE8, 0x03, 0, 0, 0, 0x50, 0x04, 1, 2, 3}),
+         0,
+         {},
+         {},
+         {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -382,7 +406,8 @@ TEST(LinkReader, ASilentPeerAsksForAReconnectWithoutALogLineAndSoDoesAClosedOne)
     const auto start = Clock::now();
     EXPECT_EQ(link.transport->ReadPacket(area), -1);
     EXPECT_GE(Clock::now() - start, 100ms);
-    EXPECT_TRUE(logLines(link.folder.path()) == std::vector<std::string>{"Instrument connected from 127.0.0.1"});
+    EXPECT_TRUE(logLines(link.folder.path()) ==
+                std::vector<std::string>{"Instrument connected from 127.0.0.1"});
 
     // A frame cut off in the middle: given up (0) after the wait, then the silence (-1).
     const Bytes frame = InstrumentFrame::build(0xC000, Bytes(20, 3));
@@ -400,14 +425,15 @@ TEST(LinkReader, SendReachesTheInstrumentAndFailsOnceClosed) {
     const Bytes query = InstrumentFrame::build(0xB003, Bytes{4, 0});
     EXPECT_EQ(link.transport->Send(query), 1);
     Bytes received(query.size());
-    ASSERT_EQ(::recv(link.peer, received.data(), received.size(), MSG_WAITALL), static_cast<ssize_t>(query.size()));
+    ASSERT_EQ(::recv(link.peer, received.data(), received.size(), MSG_WAITALL),
+              static_cast<ssize_t>(query.size()));
     EXPECT_EQ(received, query);
 
     EXPECT_EQ(link.transport->RequestResend(1, 2, 3, 4, 5), 1);
     Bytes resend(18);
     ASSERT_EQ(::recv(link.peer, resend.data(), resend.size(), MSG_WAITALL), 18);
-    EXPECT_EQ(resend, (Bytes{0xBF, 0x13, 0x97, 0x74, 0x10, 0xE0, 0x0A, 0x00, 0x03, 0x00, 0x02, 0x00, 0x01, 0x00,
-                             0x00, 0x00, 0x5D, 0xCB}));
+    EXPECT_EQ(resend, (Bytes{0xBF, 0x13, 0x97, 0x74, 0x10, 0xE0, 0x0A, 0x00, 0x03, 0x00, 0x02, 0x00, 0x01,
+                             0x00, 0x00, 0x00, 0x5D, 0xCB}));
 
     link.transport->Close();
     EXPECT_EQ(link.transport->GetState(), kLinkNotConnected);
@@ -489,7 +515,8 @@ TEST(LinkReader, AFailedListenIsLoggedOncePerBackOffAndCostsNoBusyLoop) {
     const auto stopped = Clock::now();
     const double ran = std::chrono::duration<double, std::milli>(asked - start).count();
 
-    const int logged = countLines(logLines(folder.path()), "Failed on listening on " + std::to_string(site.cmd_port));
+    const int logged =
+        countLines(logLines(folder.path()), "Failed on listening on " + std::to_string(site.cmd_port));
     std::printf("%d listen failures logged in %.0f ms; stop took %.3f ms\n", logged, ran,
                 std::chrono::duration<double, std::milli>(stopped - asked).count());
     EXPECT_GE(logged, 3);

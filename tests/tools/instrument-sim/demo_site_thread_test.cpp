@@ -33,7 +33,8 @@ monitor::SiteLinkRecord demoSite(const TempFolder& folder, monitor::SiteList& li
     monitor::SiteListFile file(monitor::siteListPath(PROJECT_SOURCE_DIR), protector);
     EXPECT_EQ(file.LoadSiteList(list), 1) << file.lastError().detail;
     for (const auto& site : list) {
-        if (site->record.protocol == monitor::SiteProtocol::Server && site->record.cmd_port == sim::kDemoPort) {
+        if (site->record.protocol == monitor::SiteProtocol::Server &&
+            site->record.cmd_port == sim::kDemoPort) {
             return site->record;
         }
     }
@@ -59,7 +60,8 @@ TEST(DemoSite, TheDefaultSiteListHoldsTheDemoInstrumentAsItsCodeWritesIt) {
     protect::SecretProtector protector(folder.path() / "key" / "protect.key");
     monitor::SiteListFile copy(folder.path() / "qksitelst.xml", protector);
     ASSERT_EQ(copy.WriteSiteList(list), 1) << copy.lastError().detail;
-    EXPECT_EQ(readBytes(folder.path() / "qksitelst.xml"), readBytes(monitor::siteListPath(PROJECT_SOURCE_DIR)));
+    EXPECT_EQ(readBytes(folder.path() / "qksitelst.xml"),
+              readBytes(monitor::siteListPath(PROJECT_SOURCE_DIR)));
 }
 
 TEST(DemoSite, AServerTransportWithTheDemoSiteDecodesTheDemoStream) {
@@ -97,7 +99,8 @@ TEST(DemoSite, AServerTransportWithTheDemoSiteDecodesTheDemoStream) {
         ASSERT_NE(area.block(), nullptr);
         codes.insert(area.block()->code);
         const auto& info = area.block()->info;
-        for (int c = 0; c < info.channelCount; ++c) samples[info.channelNumbers[static_cast<std::size_t>(c)]] += info.blockLength;
+        for (int c = 0; c < info.channelCount; ++c)
+            samples[info.channelNumbers[static_cast<std::size_t>(c)]] += info.blockLength;
     }
     EXPECT_EQ(samples[1], 200);
     EXPECT_EQ(samples[2], 200);

@@ -2,8 +2,9 @@
 // to the deterministic signal; 0x55FF blocks follow on across second boundaries; garbage never
 // holds a sync and bad checksums come exactly every Nth frame; blocks too big for a frame are
 // left out and counted; the monitor's channel list sets the frame lengths; the command line.
-#include <gtest/gtest.h>
+#include "tools/instrument-sim/sim_packets.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,7 +17,6 @@
 #include "formats/waveform_packet.h"
 #include "monitor/core/frame_scanner.h"
 #include "tools/instrument-sim/sim_options.h"
-#include "tools/instrument-sim/sim_packets.h"
 
 namespace sim {
 namespace {
@@ -34,7 +34,8 @@ Scanned scan(const std::vector<std::uint8_t>& stream) {
     monitor::FrameScanner scanner(stream.size() + 4096);
     scanner.feed(stream);
     Scanned out;
-    for (monitor::ScanResult r = scanner.next(); r.status != monitor::ScanStatus::NeedMore; r = scanner.next()) {
+    for (monitor::ScanResult r = scanner.next(); r.status != monitor::ScanStatus::NeedMore;
+         r = scanner.next()) {
         out.skipped += r.skipped;
         if (r.status == monitor::ScanStatus::BadCrc) ++out.badCrc;
         if (r.status != monitor::ScanStatus::Frame) continue;
@@ -79,7 +80,8 @@ TEST(SimPackets, EveryKindOfASecondDecodesToTheSignal) {
             EXPECT_EQ(r.info.statusCodes[0], 2);  // 3 maps to 2
         }
     }
-    EXPECT_EQ(samples, (std::map<int, int>{{1, 500}, {2, 20}, {3, 1}, {6, 1}, {9, 1}, {13, 2}, {14, 1}, {15, 1}}));
+    EXPECT_EQ(samples,
+              (std::map<int, int>{{1, 500}, {2, 20}, {3, 1}, {6, 1}, {9, 1}, {13, 2}, {14, 1}, {15, 1}}));
 }
 
 TEST(SimPackets, FrameBlocksFollowOnAcrossSecondsWithTheMonitorsFrameLength) {
@@ -163,13 +165,58 @@ std::optional<SimulatorOptions> parse(std::vector<const char*> args) {
 }
 
 TEST(SimOptions, TheCommandLineSetsEveryOptionAndRejectsBadValues) {
-    const auto o = parse({"--mode", "client", "--port", "0", "--data-port", "6002", "--user", "u", "--session", "xyz",
-                          "--signal", "steps", "--channel", "2:500:second", "--channel", "3:50:frame:noise:25",
-                          "--multi", "6,7", "--low-rate", "--amplitude", "99", "--seed", "7", "--status", "3",
-                          "--start-time", "1000", "--seconds", "4", "--fast", "--once", "--retry-ms", "50",
-                          "--garbage", "16", "--bad-crc-every", "9", "--disconnect-after", "2", "--silent",
-                          "--refuse-password", "--replies", "split", "--no-201", "--no-204", "--session-token",
-                          "<t>", "--announce-port", "0", "--quiet", "--connections", "2"});
+    const auto o = parse({"--mode",
+                          "client",
+                          "--port",
+                          "0",
+                          "--data-port",
+                          "6002",
+                          "--user",
+                          "u",
+                          "--session",
+                          "xyz",
+                          "--signal",
+                          "steps",
+                          "--channel",
+                          "2:500:second",
+                          "--channel",
+                          "3:50:frame:noise:25",
+                          "--multi",
+                          "6,7",
+                          "--low-rate",
+                          "--amplitude",
+                          "99",
+                          "--seed",
+                          "7",
+                          "--status",
+                          "3",
+                          "--start-time",
+                          "1000",
+                          "--seconds",
+                          "4",
+                          "--fast",
+                          "--once",
+                          "--retry-ms",
+                          "50",
+                          "--garbage",
+                          "16",
+                          "--bad-crc-every",
+                          "9",
+                          "--disconnect-after",
+                          "2",
+                          "--silent",
+                          "--refuse-password",
+                          "--replies",
+                          "split",
+                          "--no-201",
+                          "--no-204",
+                          "--session-token",
+                          "<t>",
+                          "--announce-port",
+                          "0",
+                          "--quiet",
+                          "--connections",
+                          "2"});
     ASSERT_TRUE(o);
     EXPECT_EQ(o->mode, SimMode::Client);
     EXPECT_EQ(o->port, 0);
@@ -207,11 +254,20 @@ TEST(SimOptions, TheCommandLineSetsEveryOptionAndRejectsBadValues) {
     EXPECT_EQ(o->maxConnections, 2);
 
     const std::vector<std::vector<const char*>> bad = {
-        {"--mode", "both"},         {"--port", "65536"},          {"--channel", "8:100"},
-        {"--channel", "1:99"},      {"--channel", "1:100:odd"},   {"--channel", "1:100:frame:square"},
-        {"--multi", "5"},           {"--multi", "6,7,8,9,10,11,12"}, {"--status", "16"},
-        {"--retry-ms", "1"},        {"--replies", "twice"},       {"--unknown"},
-        {"--port"},                 {"--password-file", "/nonexistent/file"},
+        {"--mode", "both"},
+        {"--port", "65536"},
+        {"--channel", "8:100"},
+        {"--channel", "1:99"},
+        {"--channel", "1:100:odd"},
+        {"--channel", "1:100:frame:square"},
+        {"--multi", "5"},
+        {"--multi", "6,7,8,9,10,11,12"},
+        {"--status", "16"},
+        {"--retry-ms", "1"},
+        {"--replies", "twice"},
+        {"--unknown"},
+        {"--port"},
+        {"--password-file", "/nonexistent/file"},
     };
     for (const auto& args : bad) {
         SCOPED_TRACE(args[0]);

@@ -32,7 +32,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 class TempFolder {
-public:
+  public:
     TempFolder() {
         char pattern[] = "/tmp/instrument_sim_test.XXXXXX";
         path_ = ::mkdtemp(pattern);
@@ -45,7 +45,7 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -90,13 +90,13 @@ inline bool waitFor(const std::function<bool()>& condition, std::chrono::millise
 
 // A link clock that moves only when the test says so.
 class FakeClock {
-public:
+  public:
     monitor::LinkClock function() {
         return [this] { return Clock::time_point{} + 1000h + std::chrono::milliseconds(ms_.load()); };
     }
     void advance(std::chrono::milliseconds by) { ms_.fetch_add(by.count()); }
 
-private:
+  private:
     std::atomic<long long> ms_{0};
 };
 

@@ -152,8 +152,8 @@ struct ServerSetup {
     std::unique_ptr<sim::InstrumentSimulator> simulator;
 
     ServerSetup(SiteLinkRecord site, const std::function<void(sim::SimulatorOptions&)>& configure) {
-        transport = std::make_unique<CServerTransport>(transportOptions(
-            canceller, clock.function(), [this](const ChannelFormatChange& c) {
+        transport = std::make_unique<CServerTransport>(
+            transportOptions(canceller, clock.function(), [this](const ChannelFormatChange& c) {
                 std::lock_guard lock(mutex);
                 changes.push_back(c);
             }));
@@ -209,26 +209,49 @@ TEST(ClientLoginWithSimulator, ScenariosEndLoggedInOrFailedWithTheirLogLines) {
         std::vector<std::string> logged;  // lines the day log must hold
     };
     const Scenario scenarios[] = {
-        {"each reply in its own segment", [](sim::SimulatorOptions&) {}, LoginResult::LoggedIn, {"204 Streams on"}},
-        {"200+201, 204+103 and 207+103 joined", [](sim::SimulatorOptions& o) { o.login.segments = sim::ReplySegments::Joined; },
-         LoginResult::LoggedIn, {"204 Streams on"}},
-        {"every reply split in mid-line", [](sim::SimulatorOptions& o) { o.login.segments = sim::ReplySegments::Split; },
-         LoginResult::LoggedIn, {"204 Streams on"}},
-        {"no 204: the login goes on after the wait", [](sim::SimulatorOptions& o) { o.login.omit204 = true; },
-         LoginResult::LoggedIn, {"103 Done"}},
+        {"each reply in its own segment",
+         [](sim::SimulatorOptions&) {},
+         LoginResult::LoggedIn,
+         {"204 Streams on"}},
+        {"200+201, 204+103 and 207+103 joined",
+         [](sim::SimulatorOptions& o) { o.login.segments = sim::ReplySegments::Joined; },
+         LoginResult::LoggedIn,
+         {"204 Streams on"}},
+        {"every reply split in mid-line",
+         [](sim::SimulatorOptions& o) { o.login.segments = sim::ReplySegments::Split; },
+         LoginResult::LoggedIn,
+         {"204 Streams on"}},
+        {"no 204: the login goes on after the wait",
+         [](sim::SimulatorOptions& o) { o.login.omit204 = true; },
+         LoginResult::LoggedIn,
+         {"103 Done"}},
         {"a 40-byte session code fits its field",
-         [](sim::SimulatorOptions& o) { o.sessionCode = std::string(40, 'k'); }, LoginResult::LoggedIn, {}},
-        {"a wrong password", [](sim::SimulatorOptions& o) { o.login.refusePassword = true; }, LoginResult::Failed,
+         [](sim::SimulatorOptions& o) { o.sessionCode = std::string(40, 'k'); },
+         LoginResult::LoggedIn,
+         {}},
+        {"a wrong password",
+         [](sim::SimulatorOptions& o) { o.login.refusePassword = true; },
+         LoginResult::Failed,
          {"530 Login incorrect"}},
-        {"no 201 line", [](sim::SimulatorOptions& o) { o.login.omit201 = true; }, LoginResult::Failed, {"230 Welcome"}},
+        {"no 201 line",
+         [](sim::SimulatorOptions& o) { o.login.omit201 = true; },
+         LoginResult::Failed,
+         {"230 Welcome"}},
         {"a 41-byte session code",
          [](sim::SimulatorOptions& o) { o.login.sessionToken = "<" + std::string(41, 'k') + ">"; },
-         LoginResult::Failed, {"Session code longer than 40 bytes (41)"}},
-        {"a session token without brackets", [](sim::SimulatorOptions& o) { o.login.sessionToken = "abc"; },
-         LoginResult::Failed, {"Bad session code in the data port reply"}},
-        {"data port 0", [](sim::SimulatorOptions& o) { o.login.announcedDataPort = 0; }, LoginResult::Failed,
+         LoginResult::Failed,
+         {"Session code longer than 40 bytes (41)"}},
+        {"a session token without brackets",
+         [](sim::SimulatorOptions& o) { o.login.sessionToken = "abc"; },
+         LoginResult::Failed,
+         {"Bad session code in the data port reply"}},
+        {"data port 0",
+         [](sim::SimulatorOptions& o) { o.login.announcedDataPort = 0; },
+         LoginResult::Failed,
          {"Bad data port: 0"}},
-        {"data port 70000", [](sim::SimulatorOptions& o) { o.login.announcedDataPort = 70000; }, LoginResult::Failed,
+        {"data port 70000",
+         [](sim::SimulatorOptions& o) { o.login.announcedDataPort = 70000; },
+         LoginResult::Failed,
          {"Bad data port: 70000"}},
     };
     for (const Scenario& s : scenarios) {
@@ -241,7 +264,8 @@ TEST(ClientLoginWithSimulator, ScenariosEndLoggedInOrFailedWithTheirLogLines) {
         const auto start = Clock::now();
         const LoginResult result = t.TryConnect();
         const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        std::printf("%-45s %s in %.1f ms\n", s.name, result == LoginResult::LoggedIn ? "logged in" : "failed", took);
+        std::printf("%-45s %s in %.1f ms\n", s.name, result == LoginResult::LoggedIn ? "logged in" : "failed",
+                    took);
         EXPECT_EQ(result, s.expected) << setup.simLog.stream.str();
 
         const auto lines = logLines(setup.folder.path());
@@ -351,11 +375,12 @@ void checkEveryKind(CLinkTransport& t, const sim::SimulatorOptions& o, std::map<
                 const std::int32_t sent =
                     sim::sentSample(o, channel, info.time, info.offset + static_cast<int>(j), info.rate);
                 if (values[j] != sent && ++mismatches < 5) {
-                    ADD_FAILURE() << "channel " << channel << " time " << info.time << " offset " << info.offset + j
-                                  << ": got " << values[j] << ", sent " << sent;
+                    ADD_FAILURE() << "channel " << channel << " time " << info.time << " offset "
+                                  << info.offset + j << ": got " << values[j] << ", sent " << sent;
                 }
             }
-            if (block->code == formats::kMultiChannelPacket || block->code == formats::kLowRatePacket) continue;
+            if (block->code == formats::kMultiChannelPacket || block->code == formats::kLowRatePacket)
+                continue;
             ChannelTally& ct = tally[channel];
             const std::int64_t index = static_cast<std::int64_t>(info.time) * info.rate + info.offset;
             if (ct.nextIndex >= 0) {
@@ -420,8 +445,8 @@ TEST(PacketsWithSimulator, TheServerFollowsAnInstrumentAt500SpsOnEntriesOf100) {
         const auto& info = area.block()->info;
         const auto values = area.block()->channel(0);
         for (std::size_t j = 0; j < values.size(); ++j) {
-            ASSERT_EQ(values[j], sim::sentSample(setup.simulator->options(), info.channelNumbers[0], info.time,
-                                                 info.offset + static_cast<int>(j), info.rate));
+            ASSERT_EQ(values[j], sim::sentSample(setup.simulator->options(), info.channelNumbers[0],
+                                                 info.time, info.offset + static_cast<int>(j), info.rate));
         }
         samples[info.channelNumbers[0]] += info.blockLength;
     }
@@ -596,7 +621,8 @@ TEST(StopWithSimulator, EveryPhaseEndsPromptlyOnTheCanceller) {
         const char* name;
         // Sets up the phase; returns the blocking call to run on the link thread and a condition
         // that holds once the call is blocked in its phase.
-        std::function<void(TempFolder&, monitor::Canceller&, std::function<int()>&, std::function<bool()>&)> setUp;
+        std::function<void(TempFolder&, monitor::Canceller&, std::function<int()>&, std::function<bool()>&)>
+            setUp;
     };
     SilentPort silent;
     ASSERT_TRUE(silent.full) << "could not fill the accept queue";
