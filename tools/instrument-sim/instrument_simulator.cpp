@@ -110,6 +110,11 @@ bool InstrumentSimulator::pause(std::chrono::milliseconds duration) const {
 
 bool InstrumentSimulator::Start() {
     if (worker_.joinable()) return false;
+    if (!isLoopbackAddress(options_.host)) {
+        std::lock_guard lock(mutex_);
+        error_ = "the simulator works on loopback addresses only, not " + options_.host;
+        return false;
+    }
     canceller_.reset();
     if (canceller_.fd() < 0) {
         std::lock_guard lock(mutex_);

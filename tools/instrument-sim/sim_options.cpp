@@ -1,5 +1,8 @@
 #include "tools/instrument-sim/sim_options.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <utility>
@@ -58,6 +61,12 @@ bool parseChannel(std::string_view text, SimChannel& channel) {
 
 }  // namespace
 
+bool isLoopbackAddress(std::string_view address) {
+    in_addr parsed{};
+    const std::string text(address);
+    return ::inet_pton(AF_INET, text.c_str(), &parsed) == 1 && (ntohl(parsed.s_addr) >> 24) == 127;
+}
+
 SimulatorOptions demoOptions() {
     SimulatorOptions o;
     o.mode = SimMode::Server;
@@ -86,7 +95,7 @@ The instrument as the monitor sees it, on loopback.
   --mode server|client      server: connect to the monitor's port (default);
                             client: listen for the monitor's login on a command port
   --host ADDRESS            server: the monitor's address; client: the address to listen on
-                            (default 127.0.0.1)
+                            (a loopback address, default 127.0.0.1)
   --port N                  server: the monitor's port; client: the command port (default 5001,
                             0 = any free port)
   --data-port N             client: the data port (default 0 = any free port)
@@ -163,7 +172,9 @@ ParsedOptions parseSimulatorOptions(int argc, const char* const* argv) {
             if (!value(v) || (v != "server" && v != "client")) return fail("--mode takes server or client");
             o.mode = v == "server" ? SimMode::Server : SimMode::Client;
         } else if (arg == "--host") {
-            if (!value(v) || v.empty()) return fail("--host takes an address");
+            // The simulator accepts a made-up login and answers anything: keep it on this machine.
+            if (!value(v) || !isLoopbackAddress(v))
+                return fail("--host takes a loopback address (127.x.x.x)");
             o.host = std::string(v);
         } else if (arg == "--port") {
             if (!value(v) || !number(v, 0, 65535, o.port)) return fail("--port takes 0..65535");

@@ -99,6 +99,9 @@ struct ParsedOptions {
     bool help = false;
 };
 
+// True for a dotted IPv4 address of 127.0.0.0/8: the only addresses the simulator uses.
+bool isLoopbackAddress(std::string_view address);
+
 // Reads the command line (argv[1..]). The client-mode password comes from --password-file (its
 // first line) or the environment variable INSTRUMENT_SIM_PASSWORD, never from the command line.
 ParsedOptions parseSimulatorOptions(int argc, const char* const* argv);

@@ -165,60 +165,19 @@ std::optional<SimulatorOptions> parse(std::vector<const char*> args) {
 }
 
 TEST(SimOptions, TheCommandLineSetsEveryOptionAndRejectsBadValues) {
-    const auto o = parse({"--mode",
-                          "client",
-                          "--port",
-                          "0",
-                          "--data-port",
-                          "6002",
-                          "--user",
-                          "u",
-                          "--session",
-                          "xyz",
-                          "--signal",
-                          "steps",
-                          "--channel",
-                          "2:500:second",
-                          "--channel",
-                          "3:50:frame:noise:25",
-                          "--multi",
-                          "6,7",
-                          "--low-rate",
-                          "--amplitude",
-                          "99",
-                          "--seed",
-                          "7",
-                          "--status",
-                          "3",
-                          "--start-time",
-                          "1000",
-                          "--seconds",
-                          "4",
-                          "--fast",
-                          "--once",
-                          "--retry-ms",
-                          "50",
-                          "--garbage",
-                          "16",
-                          "--bad-crc-every",
-                          "9",
-                          "--disconnect-after",
-                          "2",
-                          "--silent",
-                          "--refuse-password",
-                          "--replies",
-                          "split",
-                          "--no-201",
-                          "--no-204",
-                          "--session-token",
-                          "<t>",
-                          "--announce-port",
-                          "0",
-                          "--quiet",
-                          "--connections",
-                          "2"});
+    // clang-format off
+    const auto o = parse({
+        "--mode", "client", "--host", "127.0.0.9", "--port", "0", "--data-port", "6002", "--user", "u",
+        "--session", "xyz", "--signal", "steps", "--channel", "2:500:second",
+        "--channel", "3:50:frame:noise:25", "--multi", "6,7", "--low-rate", "--amplitude", "99",
+        "--seed", "7", "--status", "3", "--start-time", "1000", "--seconds", "4", "--fast", "--once",
+        "--retry-ms", "50", "--garbage", "16", "--bad-crc-every", "9", "--disconnect-after", "2",
+        "--silent", "--refuse-password", "--replies", "split", "--no-201", "--no-204",
+        "--session-token", "<t>", "--announce-port", "0", "--quiet", "--connections", "2"});
+    // clang-format on
     ASSERT_TRUE(o);
     EXPECT_EQ(o->mode, SimMode::Client);
+    EXPECT_EQ(o->host, "127.0.0.9");
     EXPECT_EQ(o->port, 0);
     EXPECT_EQ(o->dataPort, 6002);
     EXPECT_EQ(o->user, "u");
