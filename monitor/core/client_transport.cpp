@@ -137,8 +137,12 @@ void CClientTransport::sendLine(int socket, std::string_view text) {
     tcp().SendAll(socket, line);
 }
 
+std::string CClientTransport::safePeerText(std::string_view text) const {
+    return escapePeerText(maskSessionCode(maskSecret(text, Site().password)));
+}
+
 void CClientTransport::logPeerText(std::string_view text) {
-    dayLog().write(escapePeerText(maskSessionCode(maskSecret(text, Site().password))));
+    dayLog().write(safePeerText(text));
 }
 
 bool CClientTransport::parseDataPortLine(const std::string& line) {
@@ -146,7 +150,7 @@ bool CClientTransport::parseDataPortLine(const std::string& line) {
     const auto tokens = splitBlanks(line);
     if (tokens.size() < 7 || tokens[0] != "201" || tokens[1] != "The" || tokens[2] != "data" ||
         tokens[3] != "port" || tokens[4] != "is") {
-        dayLog().write("Bad data port reply: " + escapePeerText(maskSessionCode(line)));
+        dayLog().write("Bad data port reply: " + safePeerText(line));
         return false;
     }
     const auto port = text::parseInteger<int>(tokens[5]);

@@ -83,6 +83,7 @@ class CClientTransport final : public CLinkTransport {
     int readReply(int socket, int expectedCode, std::string& line);
     void sendLine(int socket, std::string_view text);
     // Instrument text for the day log: the password and the session code masked, escaped.
+    std::string safePeerText(std::string_view text) const;
     void logPeerText(std::string_view text);
     bool parseDataPortLine(const std::string& line);
     void closeBoth();
