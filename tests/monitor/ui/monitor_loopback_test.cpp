@@ -1,0 +1,168 @@
+// The monitor's frame, view and document against the instrument simulator on loopback: the
+// demo-like site is made current through the document (server mode: the monitor listens, the
+// simulator connects), and the test watches samples reach the view, the level meters and the
+// status panel, and the restart question send exactly one restart frame.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+#include <sstream>
+
+#include "fake_view_document.h"
+#include "monitor/core/plenvar_doc.h"
+#include "monitor/core/query_commands.h"
+#include "monitor/core/sweep_geometry.h"
+#include "monitor/core/tcp_link.h"
+#include "monitor/ui/channel_button.h"
+#include "monitor/ui/document_view_adapter.h"
+#include "monitor/ui/main_frame.h"
+#include "monitor/ui/main_toolbar.h"
+#include "monitor/ui/plenvar_view.h"
+#include "monitor/ui/status_panel_bar.h"
+#include "monitor/ui/sweep_colours.h"
+#include "platform/ui/scripted_message_service.h"
+#include "tools/instrument-sim/instrument_simulator.h"
+
+namespace {
+
+int freePort() {
+    const int s = monitor::CTcpLink().Listen(0);
+    const int port = monitor::CTcpLink::LocalPort(s);
+    monitor::CTcpLink::Close(s);
+    return port;
+}
+
+monitor::SiteLinkRecord loopbackSite(int port) {
+    monitor::SiteLinkRecord site;
+    site.name = "演示台站";
+    site.ch_sum = 3;
+    site.sens_sum = 1;
+    site.ip_addr = "127.0.0.1";
+    site.cmd_port = port;
+    site.protocol = monitor::SiteProtocol::Server;
+    for (int i = 0; i < 3; ++i)
+        site.formats[static_cast<std::size_t>(i)] = testsupport::channelFormat(i + 1, 100, 5);
+    return site;
+}
+
+sim::SimulatorOptions simulatorOptions(int port) {
+    sim::SimulatorOptions o;
+    o.mode = sim::SimMode::Server;
+    o.host = "127.0.0.1";
+    o.port = port;
+    for (int c = 1; c <= 3; ++c) {
+        sim::SimChannel channel;
+        channel.number = c;
+        channel.rate = 100;
+        channel.packet = sim::ChannelPacket::Frame;
+        channel.frameLength = 20;
+        o.channels.push_back(channel);
+    }
+    o.signal.amplitude = 800;
+    o.realTime = true;
+    o.retryInterval = std::chrono::milliseconds(50);
+    o.verbose = false;
+    return o;
+}
+
+std::vector<int> tracePixelsPerRow(const QImage& image, const monitor::PixelRect& plot, int rows) {
+    std::vector<int> counts(static_cast<std::size_t>(rows), 0);
+    const QRgb trace = sweepColours().trace.rgb();
+    for (int r = 0; r < rows; ++r) {
+        const monitor::RowBand band = monitor::rowBand(plot, rows, r);
+        for (int y = band.top; y < band.bottom && y < image.height(); ++y) {
+            for (int x = plot.left; x < plot.right && x < image.width(); ++x) {
+                if (image.pixel(x, y) == trace) ++counts[static_cast<std::size_t>(r)];
+            }
+        }
+    }
+    return counts;
+}
+
+TEST(MonitorLoopback, SimulatorSamplesReachTheViewAndTheRestartQuestionSendsOneFrame) {
+    testsupport::QtAppGuard app;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::filesystem::path root(folder.path().toStdString());
+    ui::ScriptedMessageService boxes;
+    ui::ScopedMessageService scope(boxes);
+
+    const int port = freePort();
+    auto frame = std::make_unique<CMainFrame>();
+    frame->setSiteChooser([](const monitor::ConnectionManagerRequest&) {
+        monitor::ConnectionChoice choice;
+        choice.result = 2;  // Connect
+        choice.selectedIndex = 0;
+        return choice;
+    });
+    monitor::DocumentSettings settings;
+    settings.appFolder = root;
+    settings.logFolder = root / "log";
+    settings.dataFolder = root / "data";
+    auto document = std::make_unique<monitor::CPlenvarDoc>(*frame, settings);
+    document->sites().push_back(std::make_unique<monitor::CQKSitelinkObj>(loopbackSite(port)));
+    document->OnNewDocument();
+    DocumentViewAdapter adapter(*document, *frame, root, root / "log");
+    bindDocumentCommands(*frame, *document);
+    frame->attachDocument(&adapter);
+    frame->resize(1280, 800);
+    frame->show();
+
+    // Choose the site and connect: the monitor listens, the simulator connects.
+    ASSERT_TRUE(frame->executeCommand(monitor::kCmdConnectionManager));
+    ASSERT_EQ(document->groups().size(), 3u);
+    EXPECT_EQ(frame->view()->rows(), 3);
+    std::ostringstream simLog;
+    sim::InstrumentSimulator simulator(simulatorOptions(port), &simLog);
+    ASSERT_TRUE(simulator.Start()) << simulator.error();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return document->GetLinkState() == 1; }, 10000)) << simLog.str();
+
+    ASSERT_TRUE(frame->executeCommand(32771));
+    ASSERT_TRUE(frame->view()->displayOn());
+    const auto drawnInEveryRow = [&] {
+        const std::vector<int> rows =
+            tracePixelsPerRow(frame->view()->canvas(), frame->view()->plotRect(), 3);
+        return std::all_of(rows.begin(), rows.end(), [](int n) { return n > 20; });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(drawnInEveryRow, 10000)) << simLog.str();
+    EXPECT_FALSE(frame->toolBar()->timeBox()->text().isEmpty());
+    for (int id : {1277, 1278, 1279, 1280, 1281, 1282}) {
+        EXPECT_FALSE(frame->statusPanel()->field(id)->text().isEmpty()) << id;
+    }
+    EXPECT_TRUE(frame->view()->channelButton(0)->toolTip().contains("Current Data(count)"));
+
+    // A setting asked for the restart: the next reply with text asks string 241; Yes sends the
+    // restart frame, once.
+    std::vector<std::string> messages;
+    frame->setMessageWindowHooks([&](const std::string& t) { messages.push_back(t); }, [] {}, [] {});
+    document->paramFields().restartFlag = monitor::RestartFlag::AskAfterNextReply;
+    boxes.expect(241, ui::IDYES);
+    boxes.expect(244, ui::IDOK);  // the instrument's answer: "restarting in three minutes"
+    ASSERT_TRUE(document->OnQueryCommand(monitor::kCmdQueryEnvironment));
+    const auto restartSent = [&] {
+        const std::vector<std::uint16_t> codes = simulator.receivedCodes();
+        return std::count(codes.begin(), codes.end(), 0xA078) == 1;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(restartSent, 10000)) << simLog.str();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.scriptDone(); }, 5000));
+    EXPECT_FALSE(messages.empty());
+    // The environment reply's temperature (the simulator answers with zeros) reached the panel.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->statusPanel()->field(1283)->text() == "0.000"; }, 5000));
+    QTest::qWait(400);
+    const std::vector<std::uint16_t> codes = simulator.receivedCodes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 0xA078), 1);
+    EXPECT_TRUE(boxes.failures().empty()) << (boxes.failures().empty() ? "" : boxes.failures().front());
+
+    // A picture of the whole window for anyone to look at.
+    frame->grab().save(QStringLiteral(PROJECT_BINARY_DIR "/monitor_loopback.png"));
+
+    frame->attachDocument(nullptr);
+    document.reset();
+    simulator.Stop();
+    frame.reset();
+}
+
+}  // namespace
