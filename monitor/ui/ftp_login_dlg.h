@@ -1,0 +1,48 @@
+// Dialog 170 "FTP登录": the address, user name and password with which the FTP tool is started.
+// The opener fills them from the current site (all empty when there is none) and, on any
+// result other than Cancel, starts the tool with the values the dialog then holds (the
+// address, "21" and the user as separate arguments; the password on the tool's standard input).
+//
+// Checks on OK: the address must not be empty (the dialog stays open with the focus on it), and
+// the password must fit the one line of at most 127 GBK bytes that the tool reads (the
+// framework's length message). Texts are UTF-8. GUI thread only.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/ui/dialog.h"
+
+class QWidget;
+
+struct FtpLogin {
+    std::string address;
+    std::string user;
+    std::string password;
+};
+
+class CFtpLoginDlg : public ui::Dialog {
+    Q_OBJECT
+public:
+    static constexpr int kDialogId = 170;
+    static constexpr int kAddressId = 1009;
+    static constexpr int kUserId = 1186;
+    static constexpr int kPasswordId = 1011;
+    static constexpr std::size_t kMaxPasswordBytes = 127;
+
+    static const ui::DialogTemplate& dialogTemplateData();
+
+    explicit CFtpLoginDlg(FtpLogin initial = {}, QWidget* parent = nullptr);
+
+    const FtpLogin& values() const { return values_; }
+
+protected:
+    void doDataExchange(ui::DataExchange& dx) override;
+    void onOK() override;
+
+private:
+    FtpLogin values_;
+};
+
+// Runs dialog 170; the values to start the tool with, or nullopt when cancelled.
+std::optional<FtpLogin> runFtpLoginDialog(const FtpLogin& initial, QWidget* parent = nullptr);

@@ -1,0 +1,49 @@
+// Offscreen pictures of two dialogs, so that anyone can look at them: PNG files under the build
+// folder (dialog-screenshots/dialog_170.png and dialog_151.png).
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPixmap>
+#include <filesystem>
+
+#include "monitor/core/message_window_text.h"
+#include "monitor/ui/dialog_layer.h"
+#include "monitor/ui/ftp_login_dlg.h"
+#include "monitor/ui/return_info_dlg.h"
+#include "support/qt_test_app.h"
+
+namespace {
+
+// Saves the dialog's picture and checks that it shows something: more than one colour.
+void grab(ui::Dialog& dlg, const std::string& name) {
+    dlg.show();
+    const QPixmap picture = dlg.grab();
+    const std::filesystem::path folder = std::filesystem::path(PROJECT_BINARY_DIR) / "dialog-screenshots";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / (name + ".png");
+    ASSERT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG"));
+    const QImage image = picture.toImage();
+    EXPECT_EQ(image.size(), dlg.dialogPixelSize());
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+    }
+    EXPECT_GT(dark, 100) << "no text drawn in " << file;
+    dlg.hide();
+}
+
+TEST(DialogScreenshots, FtpLoginAndMessageWindow) {
+    monitor::installDialogLayer();
+    CFtpLoginDlg login(FtpLogin{"192.168.1.20", "admin", "secret"});
+    login.initDialog();
+    grab(login, "dialog_170");
+
+    monitor::MessageWindowText text;
+    text.appendText("\r\n台号: 1 台站名: 北京 台名缩写: BJ\r\n台网标志: SC\r\n纬度: 39.9000度 经度: 116.4000度 高程: 43.500米\r\n");
+    CReturnInfoDlg messages(text);
+    messages.initDialog();
+    messages.showCurrentText();
+    grab(messages, "dialog_151");
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// The message window (CMessageWindow with dialog 151).
+#include "monitor/ui/message_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "monitor/ui/dialog_layer.h"
+#include "monitor/ui/return_info_dlg.h"
+#include "platform/text/gbk_codec.h"
+#include "platform/ui/file_chooser.h"
+#include "platform/ui/scripted_message_service.h"
+#include "support/qt_test_app.h"
+
+namespace {
+
+std::string lines(int first, int count) {
+    std::string text;
+    for (int i = first; i < first + count; ++i) text += "第" + std::to_string(i) + "行 reply\r\n";
+    return text;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class MessageWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { monitor::installDialogLayer(); }
+    QPlainTextEdit* edit() { return qobject_cast<QPlainTextEdit*>(window.dialog()->item(CReturnInfoDlg::kEditId)); }
+    int firstVisibleLine() { return window.dialog()->firstVisibleLine(CReturnInfoDlg::kEditId); }
+
+    ui::ScriptedMessageService messages;
+    ui::ScopedMessageService installMessages{messages};
+    ui::ScriptedFileChooser chooser;
+    ui::ScopedFileChooser installChooser{chooser};
+    CMessageWindow window;
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / "h5-message-window";
+};
+
+TEST_F(MessageWindowTest, RepliesAreAppendedNotRefilledAndTheViewLandsOnTheNewLines) {
+    EXPECT_EQ(window.dialog(), nullptr);  // created on first use
+    window.AppendText(lines(0, 40));
+    window.ShowMessageWindow();
+    ASSERT_NE(window.dialog(), nullptr);
+    EXPECT_TRUE(window.dialog()->isVisible());
+    EXPECT_EQ(firstVisibleLine(), 1);  // the first showing scrolls by the one line of an empty edit
+    const int before = window.dialog()->lineCount(CReturnInfoDlg::kEditId);
+    EXPECT_EQ(before, 41);
+
+    int removed = -1;
+    QObject::connect(edit()->document(), &QTextDocument::contentsChange, window.dialog(),
+                     [&](int, int charsRemoved, int) { removed = std::max(removed, charsRemoved); });
+    window.AppendText(lines(40, 40));
+    window.ShowMessageWindow();
+    EXPECT_EQ(removed, 0);  // only inserted: the edit was not rebuilt
+    EXPECT_EQ(firstVisibleLine(), before);
+    EXPECT_EQ(window.dialog()->itemText(CReturnInfoDlg::kEditId), monitor::textForEdit(lines(0, 80)));
+
+    // A query empties the current text: the next reply is shown alone, refilled.
+    window.ClearCurrentText();
+    window.AppendText("新的回答\r\n");
+    window.ShowMessageWindow();
+    EXPECT_EQ(window.dialog()->itemText(CReturnInfoDlg::kEditId), "新的回答\n");
+    // Command 32829 brings back every reply since the last clear.
+    window.OnOpenMessageWindow();
+    EXPECT_EQ(window.text().currentText(), lines(0, 80) + "新的回答\r\n");
+}
+
+TEST_F(MessageWindowTest, EscAndTheCloseBoxClearAndStayOpenCloseHidesWithoutClearing) {
+    window.AppendText("a\r\n");
+    window.ShowMessageWindow();
+    CReturnInfoDlg* dlg = window.dialog();
+    ui::DialogDriver driver(*dlg);
+    driver.press(CReturnInfoDlg::kCloseId);  // "关闭"
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(window.text().allText(), "a\r\n");
+    window.AppendText("b\r\n");
+    window.ShowMessageWindow();  // the next reply shows it again with the accumulated text
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->itemText(CReturnInfoDlg::kEditId), "a\nb\n");
+
+    driver.pressEscape();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(window.text().allText(), "");
+    EXPECT_EQ(dlg->itemText(CReturnInfoDlg::kEditId), "");
+    window.AppendText("c\r\n");
+    window.ShowMessageWindow();
+    driver.closeBox();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(window.text().allText(), "");
+    window.OnOpenMessageWindow();  // after "清除" the all text is empty
+    EXPECT_EQ(dlg->itemText(CReturnInfoDlg::kEditId), "");
+    EXPECT_EQ(window.dialog(), dlg);  // one window, never rebuilt
+}
+
+TEST_F(MessageWindowTest, SaveWritesExactlyTheGbkBytesOfWhatTheWindowShows) {
+    std::filesystem::create_directories(folder);
+    const std::string text = "\r\n台号: 1 台站名: 北京 台名缩写: BJ\r\n纬度: 39.9000度 经度: 116.4000度\r\n";
+    window.AppendText(text);
+    window.ShowMessageWindow();
+    window.ClearCurrentText();  // a query: the window still shows the old text until the next reply
+    const std::filesystem::path path = folder / "saved.txt";
+    chooser.answer(path.string());
+    ui::DialogDriver driver(*window.dialog());
+    driver.press(CReturnInfoDlg::kSaveId);
+    EXPECT_EQ(readFile(path), text::utf8ToGbk(text));
+    ASSERT_EQ(chooser.requests().size(), 1u);
+    EXPECT_EQ(chooser.requests()[0].filter, "所有文件(*.*)|*.*||");
+
+    // Text the user typed into the edit is saved, with the renderers' line ends.
+    driver.type(CReturnInfoDlg::kEditId, "用户\n输入");
+    chooser.answer(path.string());
+    driver.press(CReturnInfoDlg::kSaveId);
+    EXPECT_EQ(readFile(path), text::utf8ToGbk("用户\r\n输入"));
+    // ...and is lost at the next showing, which reloads the current text.
+    window.AppendText("x\r\n");
+    window.ShowMessageWindow();
+    EXPECT_EQ(window.dialog()->itemText(CReturnInfoDlg::kEditId), "x\n");
+
+    // An empty window saves an empty file; a cancelled chooser writes nothing.
+    driver.press(CReturnInfoDlg::kClearId);
+    chooser.answer(path.string());
+    driver.press(CReturnInfoDlg::kSaveId);
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+    chooser.answer(std::nullopt);
+    driver.press(CReturnInfoDlg::kSaveId);
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(MessageWindowTest, AFileThatCannotBeCreatedIsReportedAndTheTextStays) {
+    window.AppendText("keep\r\n");
+    window.ShowMessageWindow();
+    chooser.answer("/nonexistent-folder/saved.txt");
+    messages.expect(146);
+    ui::DialogDriver(*window.dialog()).press(CReturnInfoDlg::kSaveId);
+    const ui::MessageRequest box = messages.take();
+    EXPECT_EQ(box.text, "不能建立文件/nonexistent-folder/saved.txt!");
+    EXPECT_EQ(box.caption, "快速数据服务");
+    EXPECT_EQ(window.text().currentText(), "keep\r\n");
+    EXPECT_EQ(window.dialog()->itemText(CReturnInfoDlg::kEditId), "keep\n");
+}
+
+}  // namespace
