@@ -331,6 +331,73 @@ TEST(LinkReader, DataPacketsDecodeToTheirSamplesOrAreDroppedOnTheServerSide) {
     EXPECT_GE(countLines(lines, "Data packet dropped: "), 4);
 }
 
+TEST(LinkReader, RandomFramesAndGarbageNeverReadPastAFrame) {
+    // Frames with good checksums but random payloads (waveform codes among them, often with a
+    // plausible block header so that the decoders go deep), garbage and damaged frames between
+    // them. Under the sanitizers this shows that nothing reads past a frame; the reader hands out
+    // only whole raw frames and consistent blocks.
+    ServerLink link;
+    std::uint64_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<std::uint32_t>(seed >> 33);
+    };
+    const std::uint16_t codes[] = {0x55AF, 0x55DF, 0x55EF, 0x55FF, 0xC000, 0xD0F2, 0x1234};
+    Bytes stream;
+    int frames = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const std::uint16_t code = codes[next() % 7];
+        Bytes payload(next() % 400);
+        for (auto& b : payload) b = static_cast<std::uint8_t>(next());
+        if (payload.size() >= 7 && next() % 2 == 0) {
+            payload[5] =
+                static_cast<std::uint8_t>((payload[5] & 0x0F) | (1 + next() % 8) << 4);  // a valid rate
+            payload[6] =
+                static_cast<std::uint8_t>((payload[6] & 0xF1) | (1 + next() % 2) << 1);  // channel 1 or 2
+            payload[4] = 0;
+            payload[5] &= 0xF0;  // offset 0
+        }
+        Bytes frame = InstrumentFrame::build(code, payload);
+        if (next() % 10 == 0) frame[frame.size() - 1 - next() % 4] ^= 0x01;  // damaged
+        if (next() % 5 == 0) {
+            for (std::uint32_t g = next() % 50; g > 0; --g)
+                stream.push_back(static_cast<std::uint8_t>(next()));
+        }
+        stream.insert(stream.end(), frame.begin(), frame.end());
+        ++frames;
+    }
+    const Bytes sentinel = InstrumentFrame::build(0xC0FF, Bytes{0x5E, 0x17});
+    stream.insert(stream.end(), sentinel.begin(), sentinel.end());
+    std::thread writer([&] { writeAll(link.peer, stream); });
+
+    LinkReceiveArea area;
+    int blocks = 0;
+    int raw = 0;
+    for (int reads = 0; reads < 4 * frames; ++reads) {
+        const int r = link.transport->ReadPacket(area);
+        ASSERT_TRUE(r == 0 || r == 1) << r;
+        if (r == 0) continue;
+        if (const LinkRawFrame* f = area.rawFrame()) {
+            ASSERT_EQ(f->size, 4u + f->length);
+            ASSERT_EQ(f->code, f->bytes[0] | f->bytes[1] << 8);
+            ++raw;
+            if (f->code == 0xC0FF) break;
+        } else {
+            const LinkDataBlock* b = area.block();
+            ASSERT_NE(b, nullptr);
+            ASSERT_GE(b->info.channelCount, 1);
+            ASSERT_LE(static_cast<std::size_t>(b->info.channelCount * b->info.blockLength),
+                      b->samples.size());
+            ++blocks;
+        }
+    }
+    writer.join();
+    std::printf("%d frames sent: %d raw frames and %d blocks came out\n", frames, raw, blocks);
+    EXPECT_EQ(area.code(), 0xC0FF);
+    EXPECT_GT(blocks, 0);
+    EXPECT_GT(raw, 1000);
+}
+
 TEST(LinkReader, AServerBlockAtAnotherRateRewritesTheTransportsCopyOnceAndReportsIt) {
     SiteLinkRecord site = serverSite();
     site.formats[0] = {1, 100, 2, 20, 5};
