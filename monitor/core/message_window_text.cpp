@@ -1,9 +1,10 @@
 #include "monitor/core/message_window_text.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "platform/text/gbk_codec.h"
 
@@ -50,7 +51,9 @@ std::optional<std::string_view> appendedTail(std::string_view shown, std::string
     return tail;
 }
 
-std::string messageTextBytes(std::string_view utf8) { return text::utf8ToGbk(utf8); }
+std::string messageTextBytes(std::string_view utf8) {
+    return text::utf8ToGbk(utf8);
+}
 
 FileWriteResult writeFileBytes(const std::filesystem::path& path, std::string_view bytes) {
     FileWriteResult result;

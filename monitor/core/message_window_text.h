@@ -16,7 +16,7 @@
 namespace monitor {
 
 class MessageWindowText {
-public:
+  public:
     // Appends to the current text and to the all text.
     void appendText(std::string_view utf8);
     // Empties the current text; the all text stays (a query's answers then stand alone).
@@ -29,7 +29,7 @@ public:
     const std::string& currentText() const { return current_; }
     const std::string& allText() const { return all_; }
 
-private:
+  private:
     std::string current_;
     std::string all_;
 };

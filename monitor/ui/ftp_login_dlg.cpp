@@ -18,13 +18,18 @@ constexpr ui::ControlTemplate kControls[] = {
 };
 constexpr ui::DialogTemplate kTemplate{170, "FTP登录", 187, 94, kControls};
 
-bool blank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
+bool blank(const std::string& s) {
+    return s.find_first_not_of(" \t") == std::string::npos;
+}
 
 }  // namespace
 
-const ui::DialogTemplate& CFtpLoginDlg::dialogTemplateData() { return kTemplate; }
+const ui::DialogTemplate& CFtpLoginDlg::dialogTemplateData() {
+    return kTemplate;
+}
 
-CFtpLoginDlg::CFtpLoginDlg(FtpLogin initial, QWidget* parent) : ui::Dialog(kTemplate, parent), values_(std::move(initial)) {}
+CFtpLoginDlg::CFtpLoginDlg(FtpLogin initial, QWidget* parent)
+    : ui::Dialog(kTemplate, parent), values_(std::move(initial)) {}
 
 void CFtpLoginDlg::doDataExchange(ui::DataExchange& dx) {
     dx.text(kPasswordId, values_.password);

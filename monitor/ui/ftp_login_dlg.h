@@ -23,7 +23,7 @@ struct FtpLogin {
 
 class CFtpLoginDlg : public ui::Dialog {
     Q_OBJECT
-public:
+  public:
     static constexpr int kDialogId = 170;
     static constexpr int kAddressId = 1009;
     static constexpr int kUserId = 1186;
@@ -36,11 +36,11 @@ public:
 
     const FtpLogin& values() const { return values_; }
 
-protected:
+  protected:
     void doDataExchange(ui::DataExchange& dx) override;
     void onOK() override;
 
-private:
+  private:
     FtpLogin values_;
 };
 

@@ -12,9 +12,13 @@ CMessageWindow::~CMessageWindow() {
     if (QCoreApplication::instance() != nullptr) delete dialog_.data();
 }
 
-void CMessageWindow::AppendText(std::string_view utf8) { text_.appendText(utf8); }
+void CMessageWindow::AppendText(std::string_view utf8) {
+    text_.appendText(utf8);
+}
 
-void CMessageWindow::ClearCurrentText() { text_.clearCurrentText(); }
+void CMessageWindow::ClearCurrentText() {
+    text_.clearCurrentText();
+}
 
 void CMessageWindow::ShowMessageWindow() {
     if (dialog_ == nullptr) {

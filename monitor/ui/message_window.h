@@ -16,7 +16,7 @@ class CReturnInfoDlg;
 class QWidget;
 
 class CMessageWindow {
-public:
+  public:
     CMessageWindow();
     virtual ~CMessageWindow();
     CMessageWindow(const CMessageWindow&) = delete;
@@ -39,7 +39,7 @@ public:
     // The window, or nullptr before the first showing.
     CReturnInfoDlg* dialog() const { return dialog_.data(); }
 
-private:
+  private:
     monitor::MessageWindowText text_;
     QPointer<CReturnInfoDlg> dialog_;
     QPointer<QWidget> owner_;

@@ -16,11 +16,12 @@ void ParamDialog::onOK() {
 }
 
 std::vector<std::uint8_t> ParamDialog::finishFrame(const InstrumentFrame& frame, std::uint16_t length) {
-    if (length < kMinFrameLength || frame.payload().size() != static_cast<std::size_t>(length) - kFrameCrcSize) {
+    if (length < kMinFrameLength ||
+        frame.payload().size() != static_cast<std::size_t>(length) - kFrameCrcSize) {
         addBindingProblem("template " + std::to_string(dialogTemplate().id) + ": frame " +
-                          std::to_string(frame.code()) + " has a payload of " + std::to_string(frame.payload().size()) +
-                          " bytes, L " + std::to_string(length) + " declares " +
-                          std::to_string(length < kFrameCrcSize ? 0 : length - kFrameCrcSize));
+                          std::to_string(frame.code()) + " has a payload of " +
+                          std::to_string(frame.payload().size()) + " bytes, L " + std::to_string(length) +
+                          " declares " + std::to_string(length < kFrameCrcSize ? 0 : length - kFrameCrcSize));
         return {};
     }
     return frame.bytes();

@@ -28,7 +28,7 @@ struct DeviceParamCache;
 
 class ParamDialog : public ui::Dialog {
     Q_OBJECT
-public:
+  public:
     explicit ParamDialog(const ui::DialogTemplate& tmpl, const DeviceParamCache* cache = nullptr,
                          QWidget* parent = nullptr);
 
@@ -40,7 +40,7 @@ public:
     // Its length (L + 8), -1 until OK built it.
     int frameLength() const { return frame_.empty() ? -1 : static_cast<int>(frame_.size()); }
 
-protected:
+  protected:
     void onOK() override;
     // The dialog's own checks after the exchange; false keeps the dialog open.
     virtual bool checkValues() { return true; }
@@ -52,7 +52,7 @@ protected:
     // For further buttons that build a frame and close the dialog as OK does.
     void endWithFrame(std::vector<std::uint8_t> frame);
 
-private:
+  private:
     const DeviceParamCache* cache_;
     std::vector<std::uint8_t> frame_;
 };

@@ -15,7 +15,9 @@ constexpr ui::DialogTemplate kTemplate{152, "提示", 200, 93, kControls};
 
 }  // namespace
 
-const ui::DialogTemplate& CPromptDlg::dialogTemplateData() { return kTemplate; }
+const ui::DialogTemplate& CPromptDlg::dialogTemplateData() {
+    return kTemplate;
+}
 
 CPromptDlg::CPromptDlg(std::string promptText, QWidget* parent)
     : ui::Dialog(kTemplate, parent), promptText_(std::move(promptText)) {}

@@ -13,7 +13,7 @@ class QWidget;
 
 class CPromptDlg : public ui::Dialog {
     Q_OBJECT
-public:
+  public:
     static constexpr int kDialogId = 152;
     static constexpr int kPromptId = 1079;
 
@@ -25,11 +25,11 @@ public:
     std::uint16_t argument() const { return argument_; }
     const std::string& promptText() const { return promptText_; }
 
-protected:
+  protected:
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
 
-private:
+  private:
     std::uint16_t argument_ = 0;
     std::string promptText_;
 };

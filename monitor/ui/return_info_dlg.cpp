@@ -20,14 +20,18 @@ constexpr ui::ControlTemplate kControls[] = {
 };
 constexpr ui::DialogTemplate kTemplate{151, "返回信息", 280, 189, kControls, "宋体", 10};
 
-constexpr int kFilterString = 159;    // "所有文件(*.*)|*.*||"
+constexpr int kFilterString = 159;      // "所有文件(*.*)|*.*||"
 constexpr int kCannotCreateFile = 146;  // "不能建立文件%s!"
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 }  // namespace
 
-const ui::DialogTemplate& CReturnInfoDlg::dialogTemplateData() { return kTemplate; }
+const ui::DialogTemplate& CReturnInfoDlg::dialogTemplateData() {
+    return kTemplate;
+}
 
 CReturnInfoDlg::CReturnInfoDlg(monitor::MessageWindowText& text, QWidget* parent)
     : ui::Dialog(kTemplate, parent), text_(text) {
@@ -95,4 +99,6 @@ void CReturnInfoDlg::OnSave() {
     if (!written.ok) ui::showFormatted(kCannotCreateFile, {*path});
 }
 
-void CReturnInfoDlg::onOK() { hide(); }
+void CReturnInfoDlg::onOK() {
+    hide();
+}

@@ -12,7 +12,7 @@
 
 class CReturnInfoDlg : public ui::Dialog {
     Q_OBJECT
-public:
+  public:
     static constexpr int kDialogId = 151;
     static constexpr int kEditId = 1077;
     static constexpr int kClearId = 2;
@@ -33,11 +33,11 @@ public:
     void OnClear();
     void OnSave();
 
-protected:
+  protected:
     bool onInitDialog() override;
     void onOK() override;
 
-private:
+  private:
     void refill();
 
     monitor::MessageWindowText& text_;

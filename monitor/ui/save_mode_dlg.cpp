@@ -22,7 +22,9 @@ constexpr ui::DialogTemplate kTemplate{135, "存盘", 225, 104, kControls};
 
 }  // namespace
 
-const ui::DialogTemplate& CSaveModeDlg::dialogTemplateData() { return kTemplate; }
+const ui::DialogTemplate& CSaveModeDlg::dialogTemplateData() {
+    return kTemplate;
+}
 
 CSaveModeDlg::CSaveModeDlg(monitor::SaveModeSettings initial, QWidget* parent)
     : ui::Dialog(kTemplate, parent), settings_(std::move(initial)) {
@@ -43,9 +45,13 @@ void CSaveModeDlg::doDataExchange(ui::DataExchange& dx) {
     dx.maxUtf8Bytes(settings_.dataFolder, kMaxFolderBytes);
 }
 
-void CSaveModeDlg::OnHourly() { settings_.saveMode = 0; }
+void CSaveModeDlg::OnHourly() {
+    settings_.saveMode = 0;
+}
 
-void CSaveModeDlg::OnContinuous() { settings_.saveMode = 1; }
+void CSaveModeDlg::OnContinuous() {
+    settings_.saveMode = 1;
+}
 
 void CSaveModeDlg::OnBrowse() {
     ui::FileRequest request;

@@ -17,7 +17,7 @@ class QWidget;
 
 class CSaveModeDlg : public ui::Dialog {
     Q_OBJECT
-public:
+  public:
     static constexpr int kDialogId = 135;
     static constexpr int kHourlyId = 1025;
     static constexpr int kContinuousId = 1026;
@@ -36,11 +36,11 @@ public:
     void OnContinuous();
     void OnBrowse();
 
-protected:
+  protected:
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
 
-private:
+  private:
     monitor::SaveModeSettings settings_;
 };
 

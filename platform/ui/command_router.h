@@ -24,7 +24,7 @@ namespace ui {
 
 // What an update handler sets for one command.
 class CommandUi {
-public:
+  public:
     explicit CommandUi(int id) : id_(id) {}
     int id() const { return id_; }
 
@@ -36,7 +36,7 @@ public:
     std::optional<int> check() const { return check_; }
     const std::optional<std::string>& text() const { return text_; }
 
-private:
+  private:
     int id_;
     std::optional<bool> enabled_;
     std::optional<int> check_;
@@ -45,7 +45,7 @@ private:
 
 class CommandRouter : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit CommandRouter(QObject* parent = nullptr);
     ~CommandRouter() override;
 
@@ -65,7 +65,7 @@ public:
     // Refreshes the commands of `menu` each time it opens (attach each submenu as well).
     void attachMenu(QMenu* menu);
 
-private:
+  private:
     void apply(int id, QAction* action);
 
     std::map<int, QAction*> actions_;

@@ -22,7 +22,9 @@
 namespace ui {
 namespace {
 
-QString qs(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+QString qs(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
 std::string utf8(const QString& s) {
     const QByteArray bytes = s.toUtf8();
@@ -43,11 +45,11 @@ QString staticText(std::string_view text) {
 // Check boxes and radios whose click only notifies (`kNotAuto`), and automatic radios that a
 // click checks but never clears (the group's other radios are cleared by the set).
 class TemplateCheckBox : public QCheckBox {
-public:
+  public:
     TemplateCheckBox(const QString& text, bool automatic, QWidget* parent)
         : QCheckBox(text, parent), automatic_(automatic) {}
 
-protected:
+  protected:
     void nextCheckState() override {
         if (!automatic_) return;
         if (!isTristate()) {
@@ -56,37 +58,46 @@ protected:
         }
         // unchecked -> checked -> indeterminate -> unchecked, as the original's three-state box
         switch (checkState()) {
-            case Qt::Unchecked: setCheckState(Qt::Checked); break;
-            case Qt::Checked: setCheckState(Qt::PartiallyChecked); break;
-            case Qt::PartiallyChecked: setCheckState(Qt::Unchecked); break;
+            case Qt::Unchecked:
+                setCheckState(Qt::Checked);
+                break;
+            case Qt::Checked:
+                setCheckState(Qt::PartiallyChecked);
+                break;
+            case Qt::PartiallyChecked:
+                setCheckState(Qt::Unchecked);
+                break;
         }
     }
 
-private:
+  private:
     bool automatic_;
 };
 
 class TemplateRadioButton : public QRadioButton {
-public:
+  public:
     TemplateRadioButton(const QString& text, bool automatic, QWidget* parent)
         : QRadioButton(text, parent), automatic_(automatic) {
         setAutoExclusive(false);
     }
 
-protected:
+  protected:
     void nextCheckState() override {
         if (automatic_) setChecked(true);
     }
 
-private:
+  private:
     bool automatic_;
 };
 
 int toCheckState(Qt::CheckState s) {
     switch (s) {
-        case Qt::Unchecked: return kUnchecked;
-        case Qt::Checked: return kChecked;
-        case Qt::PartiallyChecked: return kIndeterminate;
+        case Qt::Unchecked:
+            return kUnchecked;
+        case Qt::Checked:
+            return kChecked;
+        case Qt::PartiallyChecked:
+            return kIndeterminate;
     }
     return kUnchecked;
 }
@@ -107,7 +118,9 @@ ControlSet::ControlSet(QWidget* host, const DialogTemplate& tmpl)
 
 ControlSet::~ControlSet() = default;
 
-QSize ControlSet::dialogPixelSize() const { return dluToPixels(template_->width, template_->height, units_); }
+QSize ControlSet::dialogPixelSize() const {
+    return dluToPixels(template_->width, template_->height, units_);
+}
 
 void ControlSet::build() {
     host_->setFont(font_);
@@ -152,10 +165,12 @@ QWidget* ControlSet::createWidget(const ControlTemplate& c) {
             auto* label = new QLabel(staticText(c.text), host_);
             label->setTextFormat(Qt::PlainText);
             label->setWordWrap(true);
-            label->setAlignment(((c.styles & kCenter) != 0 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+            label->setAlignment(((c.styles & kCenter) != 0 ? Qt::AlignHCenter : Qt::AlignLeft) |
+                                Qt::AlignTop);
             return label;
         }
-        case ControlKind::GroupBox: return new QGroupBox(text, host_);
+        case ControlKind::GroupBox:
+            return new QGroupBox(text, host_);
         case ControlKind::PushButton: {
             auto* button = new QPushButton(text, host_);
             button->setDefault((c.styles & kDefault) != 0);
@@ -166,7 +181,8 @@ QWidget* ControlSet::createWidget(const ControlTemplate& c) {
             box->setTristate((c.styles & kThreeState) != 0);
             return box;
         }
-        case ControlKind::RadioButton: return new TemplateRadioButton(text, automatic, host_);
+        case ControlKind::RadioButton:
+            return new TemplateRadioButton(text, automatic, host_);
         case ControlKind::Edit: {
             if ((c.styles & kMultiLine) != 0) {
                 auto* edit = new QPlainTextEdit(host_);
@@ -189,9 +205,12 @@ QWidget* ControlSet::createWidget(const ControlTemplate& c) {
             if ((c.styles & kRightAlign) != 0) edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             return edit;
         }
-        case ControlKind::DropList: return new QComboBox(host_);
-        case ControlKind::ListBox: return new QListWidget(host_);
-        case ControlKind::IpAddress: return new IpAddressEdit(host_);
+        case ControlKind::DropList:
+            return new QComboBox(host_);
+        case ControlKind::ListBox:
+            return new QListWidget(host_);
+        case ControlKind::IpAddress:
+            return new IpAddressEdit(host_);
         case ControlKind::DatePicker: {
             auto* edit = new QDateEdit(host_);
             edit->setCalendarPopup(true);
@@ -226,7 +245,8 @@ void ControlSet::connectNotifications(int id, const ControlTemplate& c, QWidget*
             break;
         case ControlKind::Edit:
             if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-                QObject::connect(line, &QLineEdit::textChanged, host_, [this, id] { send(id, Notify::EditChange); });
+                QObject::connect(line, &QLineEdit::textChanged, host_,
+                                 [this, id] { send(id, Notify::EditChange); });
             } else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) {
                 QObject::connect(plain, &QPlainTextEdit::textChanged, host_,
                                  [this, id] { send(id, Notify::EditChange); });
@@ -238,7 +258,8 @@ void ControlSet::connectNotifications(int id, const ControlTemplate& c, QWidget*
             break;
         case ControlKind::ListBox: {
             auto* list = static_cast<QListWidget*>(widget);
-            QObject::connect(list, &QListWidget::currentRowChanged, host_, [this, id] { send(id, Notify::SelChange); });
+            QObject::connect(list, &QListWidget::currentRowChanged, host_,
+                             [this, id] { send(id, Notify::SelChange); });
             QObject::connect(list, &QListWidget::itemDoubleClicked, host_,
                              [this, id] { send(id, Notify::DoubleClicked); });
             break;
@@ -254,7 +275,8 @@ void ControlSet::connectNotifications(int id, const ControlTemplate& c, QWidget*
             break;
         case ControlKind::Static:
         case ControlKind::GroupBox:
-        case ControlKind::Placeholder: break;
+        case ControlKind::Placeholder:
+            break;
     }
 }
 
@@ -268,25 +290,30 @@ void ControlSet::onRadioClicked(int id) {
     if ((e->control->styles & kNotAuto) == 0 && e->radioGroup >= 0) {
         for (const int other : radioGroups_[static_cast<std::size_t>(e->radioGroup)]) {
             if (other == id) continue;
-            if (auto* button = qobject_cast<QAbstractButton*>(entries_.at(other).widget)) button->setChecked(false);
+            if (auto* button = qobject_cast<QAbstractButton*>(entries_.at(other).widget))
+                button->setChecked(false);
         }
     }
     send(id, Notify::Clicked);
 }
 
 void ControlSet::addBindingProblem(std::string problem) const {
-    if (std::find(problems_.begin(), problems_.end(), problem) == problems_.end()) problems_.push_back(std::move(problem));
+    if (std::find(problems_.begin(), problems_.end(), problem) == problems_.end())
+        problems_.push_back(std::move(problem));
 }
 
-const ControlSet::Entry* ControlSet::entry(int id, std::initializer_list<ControlKind> kinds, const char* call) const {
+const ControlSet::Entry* ControlSet::entry(int id, std::initializer_list<ControlKind> kinds,
+                                           const char* call) const {
     const auto it = entries_.find(id);
-    const std::string where = "template " + std::to_string(template_->id) + ", " + call + "(" + std::to_string(id) + "): ";
+    const std::string where =
+        "template " + std::to_string(template_->id) + ", " + call + "(" + std::to_string(id) + "): ";
     if (id == kStaticId || it == entries_.end()) {
         addBindingProblem(where + "no control with this id");
         return nullptr;
     }
     if (kinds.size() != 0 && std::find(kinds.begin(), kinds.end(), it->second.control->kind) == kinds.end()) {
-        addBindingProblem(where + "the control is a " + std::string(controlKindName(it->second.control->kind)));
+        addBindingProblem(where + "the control is a " +
+                          std::string(controlKindName(it->second.control->kind)));
         return nullptr;
     }
     return &it->second;
@@ -301,7 +328,9 @@ QWidget* ControlSet::item(int id) const {
     return e != nullptr ? e->widget : nullptr;
 }
 
-bool ControlSet::hasItem(int id) const { return id != kStaticId && entries_.count(id) != 0; }
+bool ControlSet::hasItem(int id) const {
+    return id != kStaticId && entries_.count(id) != 0;
+}
 
 std::optional<ControlKind> ControlSet::itemKind(int id) const {
     const auto it = entries_.find(id);
@@ -351,8 +380,8 @@ void ControlSet::setItemText(int id, std::string_view text) {
     } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
         box->setTitle(qs(text));
     } else if (auto* combo = qobject_cast<QComboBox*>(w); combo != nullptr && !isTextKind(e->control->kind)) {
-        addBindingProblem("template " + std::to_string(template_->id) + ", setItemText(" + std::to_string(id) +
-                          "): a drop-down list has no text of its own");
+        addBindingProblem("template " + std::to_string(template_->id) + ", setItemText(" +
+                          std::to_string(id) + "): a drop-down list has no text of its own");
     } else {
         w->setWindowTitle(qs(text));
     }
@@ -455,7 +484,8 @@ std::string ControlSet::selectedText(int id) const {
     const Entry* e = entry(id, {ControlKind::Edit}, "selectedText");
     if (e == nullptr) return {};
     if (auto* line = qobject_cast<QLineEdit*>(e->widget)) return utf8(line->selectedText());
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(e->widget)) return utf8(plain->textCursor().selectedText());
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(e->widget))
+        return utf8(plain->textCursor().selectedText());
     return {};
 }
 
@@ -500,7 +530,8 @@ int ControlSet::isDlgButtonChecked(int id) const {
     const Entry* e = entry(id, {ControlKind::CheckBox, ControlKind::RadioButton}, "isDlgButtonChecked");
     if (e == nullptr) return kUnchecked;
     if (auto* box = qobject_cast<QCheckBox*>(e->widget)) return toCheckState(box->checkState());
-    if (auto* radio = qobject_cast<QRadioButton*>(e->widget)) return radio->isChecked() ? kChecked : kUnchecked;
+    if (auto* radio = qobject_cast<QRadioButton*>(e->widget))
+        return radio->isChecked() ? kChecked : kUnchecked;
     return kUnchecked;
 }
 
@@ -535,7 +566,9 @@ int ControlSet::addString(int id, std::string_view text) {
         int index = combo->count();
         if (sorted) {
             index = 0;
-            while (index < combo->count() && QString::localeAwareCompare(combo->itemText(index), entryText) <= 0) ++index;
+            while (index < combo->count() &&
+                   QString::localeAwareCompare(combo->itemText(index), entryText) <= 0)
+                ++index;
         }
         combo->insertItem(index, entryText);
         if (combo->count() == 1) combo->setCurrentIndex(-1);  // adding selects nothing
@@ -546,7 +579,9 @@ int ControlSet::addString(int id, std::string_view text) {
     int index = list->count();
     if (sorted) {
         index = 0;
-        while (index < list->count() && QString::localeAwareCompare(list->item(index)->text(), entryText) <= 0) ++index;
+        while (index < list->count() &&
+               QString::localeAwareCompare(list->item(index)->text(), entryText) <= 0)
+            ++index;
     }
     list->insertItem(index, entryText);
     return index;
@@ -649,8 +684,8 @@ bool ControlSet::userCheck(int id, const char* action) {
     userError_.clear();
     const auto it = entries_.find(id);
     if (id == kStaticId || it == entries_.end()) {
-        userError_ = std::string(action) + ": template " + std::to_string(template_->id) + " has no control " +
-                     std::to_string(id);
+        userError_ = std::string(action) + ": template " + std::to_string(template_->id) +
+                     " has no control " + std::to_string(id);
     } else if (!it->second.shown) {
         userError_ = std::string(action) + ": control " + std::to_string(id) + " is hidden";
     } else if (!it->second.widget->isEnabled()) {

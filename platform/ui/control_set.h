@@ -52,15 +52,15 @@ inline constexpr int kChecked = 1;
 inline constexpr int kIndeterminate = 2;
 
 enum class Notify {
-    Clicked,        // button, check box or radio clicked by the user
-    EditChange,     // edit text changed
-    SelChange,      // list or drop list selection changed by the user
-    DoubleClicked,  // list entry double-clicked
-    DateTimeChange, // date or time picker changed by the user
+    Clicked,         // button, check box or radio clicked by the user
+    EditChange,      // edit text changed
+    SelChange,       // list or drop list selection changed by the user
+    DoubleClicked,   // list entry double-clicked
+    DateTimeChange,  // date or time picker changed by the user
 };
 
 class ControlSet {
-public:
+  public:
     using NotifyHandler = std::function<void(int id, Notify code)>;
 
     ControlSet(QWidget* host, const DialogTemplate& tmpl);
@@ -148,14 +148,14 @@ public:
 
     const std::vector<std::string>& bindingProblems() const { return problems_; }
 
-protected:
+  protected:
     // Receives every notification; a dialog installs its message map here.
     void setNotifyHandler(NotifyHandler handler) { notify_ = std::move(handler); }
     QWidget* host() const { return host_; }
     // Records a binding problem (a dialog calls it when its own lookups fail).
     void addBindingProblem(std::string problem) const;
 
-private:
+  private:
     struct Entry {
         const ControlTemplate* control = nullptr;
         QWidget* widget = nullptr;

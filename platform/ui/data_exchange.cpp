@@ -10,8 +10,12 @@
 
 namespace ui {
 
-std::optional<std::int32_t> parseDialogInt32(std::string_view text) { return text::parseInteger<std::int32_t>(text); }
-std::optional<std::int16_t> parseDialogInt16(std::string_view text) { return text::parseInteger<std::int16_t>(text); }
+std::optional<std::int32_t> parseDialogInt32(std::string_view text) {
+    return text::parseInteger<std::int32_t>(text);
+}
+std::optional<std::int16_t> parseDialogInt16(std::string_view text) {
+    return text::parseInteger<std::int16_t>(text);
+}
 std::optional<std::uint32_t> parseDialogUInt32(std::string_view text) {
     return text::parseInteger<std::uint32_t>(text);
 }
@@ -19,8 +23,8 @@ std::optional<std::uint32_t> parseDialogUInt32(std::string_view text) {
 std::optional<double> parseDialogDouble(std::string_view text) {
     // parseDouble takes decimal and exponent forms only; "inf", "nan" and hexadecimal are refused.
     for (const char c : text) {
-        if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-' || c == ' ' ||
-              c == '\t')) {
+        if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-' ||
+              c == ' ' || c == '\t')) {
             return std::nullopt;
         }
     }
@@ -43,15 +47,20 @@ namespace {
 
 std::string formatGeneral(double value, int precision) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision);
     if (result.ec != std::errc{}) return "0";
     return std::string(buffer, result.ptr);
 }
 
 }  // namespace
 
-std::string formatDialogNumber(float value) { return formatGeneral(static_cast<double>(value), 6); }
-std::string formatDialogNumber(double value) { return formatGeneral(value, 15); }
+std::string formatDialogNumber(float value) {
+    return formatGeneral(static_cast<double>(value), 6);
+}
+std::string formatDialogNumber(double value) {
+    return formatGeneral(value, 15);
+}
 
 DataExchange::DataExchange(ControlSet& controls, bool saving) : controls_(controls), saving_(saving) {}
 
@@ -80,13 +89,21 @@ void DataExchange::number(int id, T& value, std::optional<T> (*parse)(std::strin
     value = *parsed;
 }
 
-void DataExchange::text(int id, std::int32_t& value) { number<std::int32_t>(id, value, parseDialogInt32, kMsgParseInt); }
-void DataExchange::text(int id, std::int16_t& value) { number<std::int16_t>(id, value, parseDialogInt16, kMsgParseInt); }
+void DataExchange::text(int id, std::int32_t& value) {
+    number<std::int32_t>(id, value, parseDialogInt32, kMsgParseInt);
+}
+void DataExchange::text(int id, std::int16_t& value) {
+    number<std::int16_t>(id, value, parseDialogInt16, kMsgParseInt);
+}
 void DataExchange::text(int id, std::uint32_t& value) {
     number<std::uint32_t>(id, value, parseDialogUInt32, kMsgParseUInt);
 }
-void DataExchange::text(int id, float& value) { number<float>(id, value, parseDialogFloat, kMsgParseReal); }
-void DataExchange::text(int id, double& value) { number<double>(id, value, parseDialogDouble, kMsgParseReal); }
+void DataExchange::text(int id, float& value) {
+    number<float>(id, value, parseDialogFloat, kMsgParseReal);
+}
+void DataExchange::text(int id, double& value) {
+    number<double>(id, value, parseDialogDouble, kMsgParseReal);
+}
 
 void DataExchange::text(int id, std::string& value) {
     if (!begin(id)) return;
@@ -140,7 +157,8 @@ void DataExchange::uintRange(std::uint32_t value, std::uint32_t low, std::uint32
 
 void DataExchange::intRange(std::int64_t value, std::int64_t low, std::int64_t high) {
     if (failed_ || !saving_) return;
-    if (value < low || value > high) failWith(kMsgIntRange, formatDialogNumber(low), formatDialogNumber(high));
+    if (value < low || value > high)
+        failWith(kMsgIntRange, formatDialogNumber(low), formatDialogNumber(high));
 }
 
 void DataExchange::maxChars(const std::string& value, std::size_t maxGbkBytes) {
@@ -160,7 +178,8 @@ void DataExchange::maxUtf8Bytes(const std::string& value, std::size_t maxBytes) 
         controls_.limitText(lastId_, maxBytes);
         return;
     }
-    if (value.size() > maxBytes) failWith(kMsgStringSize, formatDialogNumber(static_cast<std::int64_t>(maxBytes)));
+    if (value.size() > maxBytes)
+        failWith(kMsgStringSize, formatDialogNumber(static_cast<std::int64_t>(maxBytes)));
 }
 
 void DataExchange::fail() {

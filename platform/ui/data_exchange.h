@@ -56,7 +56,7 @@ std::string formatDialogNumber(float value);   // "%.6g"
 std::string formatDialogNumber(double value);  // "%.15g"
 
 class DataExchange {
-public:
+  public:
     DataExchange(ControlSet& controls, bool saving);
 
     bool saving() const { return saving_; }
@@ -88,7 +88,7 @@ public:
     // Ends the exchange as failed after showing framework message `id` with %1, %2 filled in.
     void failWith(int messageId, std::string_view arg1 = {}, std::string_view arg2 = {});
 
-private:
+  private:
     bool begin(int id);
     template <typename T>
     void number(int id, T& value, std::optional<T> (*parse)(std::string_view), int messageId);

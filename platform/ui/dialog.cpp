@@ -39,13 +39,23 @@ bool Dialog::updateData(bool save) {
     return !dx.failed();
 }
 
+bool Dialog::exchangeForSelection(int listId, int& previous) {
+    if (!updateData(true)) {
+        setCurSel(listId, previous);
+        return false;
+    }
+    previous = curSel(listId);
+    return true;
+}
+
 void Dialog::onCommand(int id, std::function<void()> handler) {
     const std::optional<ControlKind> kind = itemKind(id);
-    const bool button = kind == ControlKind::PushButton || kind == ControlKind::CheckBox ||
-                        kind == ControlKind::RadioButton;
+    const bool button =
+        kind == ControlKind::PushButton || kind == ControlKind::CheckBox || kind == ControlKind::RadioButton;
     if (!button && id != IDOK && id != IDCANCEL) {
-        addBindingProblem("template " + std::to_string(dialogTemplate().id) + ", onCommand(" + std::to_string(id) +
-                          "): " + (kind ? "the control is a " + std::string(controlKindName(*kind)) : "no control with this id"));
+        addBindingProblem(
+            "template " + std::to_string(dialogTemplate().id) + ", onCommand(" + std::to_string(id) + "): " +
+            (kind ? "the control is a " + std::string(controlKindName(*kind)) : "no control with this id"));
     }
     commands_[id] = std::move(handler);
 }
@@ -56,18 +66,28 @@ void Dialog::onNotify(int id, Notify code, std::function<void()> handler) {
     if (kind) {
         switch (code) {
             case Notify::Clicked:
-                fits = *kind == ControlKind::PushButton || *kind == ControlKind::CheckBox || *kind == ControlKind::RadioButton;
+                fits = *kind == ControlKind::PushButton || *kind == ControlKind::CheckBox ||
+                       *kind == ControlKind::RadioButton;
                 break;
-            case Notify::EditChange: fits = *kind == ControlKind::Edit || *kind == ControlKind::IpAddress; break;
-            case Notify::SelChange: fits = *kind == ControlKind::DropList || *kind == ControlKind::ListBox; break;
-            case Notify::DoubleClicked: fits = *kind == ControlKind::ListBox; break;
-            case Notify::DateTimeChange: fits = *kind == ControlKind::DatePicker || *kind == ControlKind::TimePicker; break;
+            case Notify::EditChange:
+                fits = *kind == ControlKind::Edit || *kind == ControlKind::IpAddress;
+                break;
+            case Notify::SelChange:
+                fits = *kind == ControlKind::DropList || *kind == ControlKind::ListBox;
+                break;
+            case Notify::DoubleClicked:
+                fits = *kind == ControlKind::ListBox;
+                break;
+            case Notify::DateTimeChange:
+                fits = *kind == ControlKind::DatePicker || *kind == ControlKind::TimePicker;
+                break;
         }
     }
     if (!fits) {
-        addBindingProblem("template " + std::to_string(dialogTemplate().id) + ", onNotify(" + std::to_string(id) +
-                          "): " + (kind ? "the notification does not fit a " + std::string(controlKindName(*kind))
-                                        : "no control with this id"));
+        addBindingProblem("template " + std::to_string(dialogTemplate().id) + ", onNotify(" +
+                          std::to_string(id) + "): " +
+                          (kind ? "the notification does not fit a " + std::string(controlKindName(*kind))
+                                : "no control with this id"));
     }
     if (code == Notify::Clicked) {
         commands_[id] = std::move(handler);
@@ -137,15 +157,23 @@ void Dialog::onOK() {
     endDialog(IDOK);
 }
 
-void Dialog::onCancel() { endDialog(IDCANCEL); }
+void Dialog::onCancel() {
+    endDialog(IDCANCEL);
+}
 
-void Dialog::onClose() { command(IDCANCEL); }
+void Dialog::onClose() {
+    command(IDCANCEL);
+}
 
 void Dialog::onTimer(int) {}
 
-void Dialog::accept() { command(IDOK); }
+void Dialog::accept() {
+    command(IDOK);
+}
 
-void Dialog::reject() { command(IDCANCEL); }
+void Dialog::reject() {
+    command(IDCANCEL);
+}
 
 void Dialog::closeEvent(QCloseEvent* event) {
     // The close box is a command like any other; the window closes only through endDialog.

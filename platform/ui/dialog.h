@@ -28,7 +28,7 @@ namespace ui {
 
 class Dialog : public QDialog, public ControlSet {
     Q_OBJECT
-public:
+  public:
     explicit Dialog(const DialogTemplate& tmpl, QWidget* parent = nullptr);
     ~Dialog() override;
 
@@ -45,6 +45,11 @@ public:
     void showModeless();
 
     bool updateData(bool save = true);
+    // For a list's selection handler that reads the controls before it acts on the new entry:
+    // runs the exchange with checks; when it fails (its message shown, the focus on the field)
+    // the previous entry `previous` is selected again and the result is false. Otherwise
+    // `previous` becomes the list's new selection.
+    bool exchangeForSelection(int listId, int& previous);
 
     void onCommand(int id, std::function<void()> handler);
     void onNotify(int id, Notify code, std::function<void()> handler);
@@ -57,7 +62,7 @@ public:
     // Runs `onTimer(id)` when timer `id` is set; false when it is not.
     bool fireTimer(int id);
 
-protected:
+  protected:
     virtual bool onInitDialog();
     virtual void doDataExchange(DataExchange& dx);
     virtual void onOK();
@@ -69,7 +74,7 @@ protected:
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void dispatch(int id, Notify code);
 
     bool initialized_ = false;

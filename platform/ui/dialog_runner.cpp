@@ -28,20 +28,31 @@ DialogRunner* setDialogRunner(DialogRunner* runner) {
     return previous;
 }
 
-int runModal(Dialog& dialog) { return dialogRunner().run(dialog); }
+int runModal(Dialog& dialog) {
+    return dialogRunner().run(dialog);
+}
 
 bool DialogDriver::check(bool ok) {
-    if (!ok) reportFailure("dialog " + std::to_string(dialog_.dialogTemplate().id) + ": " + dialog_.userError());
+    if (!ok)
+        reportFailure("dialog " + std::to_string(dialog_.dialogTemplate().id) + ": " + dialog_.userError());
     return ok;
 }
 
-bool DialogDriver::type(int id, std::string_view utf8) { return check(dialog_.userType(id, utf8)); }
-bool DialogDriver::press(int id) { return check(dialog_.userClick(id)); }
-bool DialogDriver::select(int id, int index) { return check(dialog_.userSelect(id, index)); }
+bool DialogDriver::type(int id, std::string_view utf8) {
+    return check(dialog_.userType(id, utf8));
+}
+bool DialogDriver::press(int id) {
+    return check(dialog_.userClick(id));
+}
+bool DialogDriver::select(int id, int index) {
+    return check(dialog_.userSelect(id, index));
+}
 bool DialogDriver::typeAddress(int id, const std::array<std::string_view, 4>& fields) {
     return check(dialog_.userTypeAddress(id, fields));
 }
-bool DialogDriver::setDateTime(int id, const QDateTime& value) { return check(dialog_.userSetDateTime(id, value)); }
+bool DialogDriver::setDateTime(int id, const QDateTime& value) {
+    return check(dialog_.userSetDateTime(id, value));
+}
 
 void DialogDriver::sendKey(int key) {
     QWidget* target = QApplication::focusWidget();
@@ -53,9 +64,15 @@ void DialogDriver::sendKey(int key) {
     QApplication::sendEvent(target, &release);
 }
 
-void DialogDriver::pressEscape() { sendKey(Qt::Key_Escape); }
-void DialogDriver::pressEnter() { sendKey(Qt::Key_Return); }
-void DialogDriver::closeBox() { dialog_.close(); }
+void DialogDriver::pressEscape() {
+    sendKey(Qt::Key_Escape);
+}
+void DialogDriver::pressEnter() {
+    sendKey(Qt::Key_Return);
+}
+void DialogDriver::closeBox() {
+    dialog_.close();
+}
 
 bool DialogDriver::fireTimer(int id) {
     if (dialog_.fireTimer(id)) return true;

@@ -26,7 +26,7 @@
 namespace ui {
 
 class DialogRunner {
-public:
+  public:
     virtual ~DialogRunner() = default;
     // Runs the dialog until it ends and returns its end code (IDOK, IDCANCEL, ...).
     virtual int run(Dialog& dialog) = 0;
@@ -34,7 +34,7 @@ public:
 
 // The program's runner: opens the dialog and runs its modal loop.
 class ExecDialogRunner : public DialogRunner {
-public:
+  public:
     int run(Dialog& dialog) override;
 };
 
@@ -46,7 +46,7 @@ int runModal(Dialog& dialog);
 // Acts on an open dialog as its user would. Each action fails (reported, returns false) on a
 // control the user could not reach.
 class DialogDriver {
-public:
+  public:
     explicit DialogDriver(Dialog& dialog) : dialog_(dialog) {}
 
     bool type(int id, std::string_view utf8);
@@ -70,7 +70,7 @@ public:
 
     Dialog& dialog() { return dialog_; }
 
-private:
+  private:
     bool check(bool ok);
     void sendKey(int key);
 
@@ -78,7 +78,7 @@ private:
 };
 
 class ScriptedDialogRunner : public DialogRunner {
-public:
+  public:
     using Script = std::function<void(DialogDriver&)>;
 
     explicit ScriptedDialogRunner(Script script) : script_(std::move(script)) {}
@@ -86,20 +86,20 @@ public:
 
     int runs() const { return runs_; }
 
-private:
+  private:
     Script script_;
     int runs_ = 0;
 };
 
 // Installs a runner for a scope.
 class ScopedDialogRunner {
-public:
+  public:
     explicit ScopedDialogRunner(DialogRunner& runner) : previous_(setDialogRunner(&runner)) {}
     ~ScopedDialogRunner() { setDialogRunner(previous_); }
     ScopedDialogRunner(const ScopedDialogRunner&) = delete;
     ScopedDialogRunner& operator=(const ScopedDialogRunner&) = delete;
 
-private:
+  private:
     DialogRunner* previous_;
 };
 

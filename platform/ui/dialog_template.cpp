@@ -6,18 +6,30 @@ namespace ui {
 
 std::string_view controlKindName(ControlKind kind) {
     switch (kind) {
-        case ControlKind::Static: return "static";
-        case ControlKind::GroupBox: return "group box";
-        case ControlKind::PushButton: return "push button";
-        case ControlKind::CheckBox: return "check box";
-        case ControlKind::RadioButton: return "radio button";
-        case ControlKind::Edit: return "edit";
-        case ControlKind::DropList: return "drop-down list";
-        case ControlKind::ListBox: return "list box";
-        case ControlKind::IpAddress: return "IP address field";
-        case ControlKind::DatePicker: return "date picker";
-        case ControlKind::TimePicker: return "time picker";
-        case ControlKind::Placeholder: return "placeholder";
+        case ControlKind::Static:
+            return "static";
+        case ControlKind::GroupBox:
+            return "group box";
+        case ControlKind::PushButton:
+            return "push button";
+        case ControlKind::CheckBox:
+            return "check box";
+        case ControlKind::RadioButton:
+            return "radio button";
+        case ControlKind::Edit:
+            return "edit";
+        case ControlKind::DropList:
+            return "drop-down list";
+        case ControlKind::ListBox:
+            return "list box";
+        case ControlKind::IpAddress:
+            return "IP address field";
+        case ControlKind::DatePicker:
+            return "date picker";
+        case ControlKind::TimePicker:
+            return "time picker";
+        case ControlKind::Placeholder:
+            return "placeholder";
     }
     return "unknown";
 }
@@ -50,9 +62,11 @@ std::vector<std::string> templateProblems(const DialogTemplate& tmpl) {
         }
         if ((c.styles & kDefault) != 0) {
             ++defaults;
-            if (c.kind != ControlKind::PushButton) problems.push_back(control + "only a push button can be default");
+            if (c.kind != ControlKind::PushButton)
+                problems.push_back(control + "only a push button can be default");
         }
-        if ((c.styles & (kPassword | kNumber | kReadOnly | kMultiLine | kAnyText)) != 0 && c.kind != ControlKind::Edit) {
+        if ((c.styles & (kPassword | kNumber | kReadOnly | kMultiLine | kAnyText)) != 0 &&
+            c.kind != ControlKind::Edit) {
             problems.push_back(control + "edit styles on a " + std::string(controlKindName(c.kind)));
         }
     }

@@ -23,8 +23,12 @@ DialogBaseUnits baseUnits(const QFont& font) {
     return DialogBaseUnits{average > 0 ? average : 1, metrics.height() > 0 ? metrics.height() : 1};
 }
 
-int dluToPixelsX(int dlu, DialogBaseUnits units) { return mulDiv(dlu, units.x, 4); }
-int dluToPixelsY(int dlu, DialogBaseUnits units) { return mulDiv(dlu, units.y, 8); }
+int dluToPixelsX(int dlu, DialogBaseUnits units) {
+    return mulDiv(dlu, units.x, 4);
+}
+int dluToPixelsY(int dlu, DialogBaseUnits units) {
+    return mulDiv(dlu, units.y, 8);
+}
 
 QRect dluToPixels(DluRect rect, DialogBaseUnits units) {
     const int left = dluToPixelsX(rect.x, units);
@@ -63,6 +67,8 @@ QFont dialogFont(std::string_view face, int points) {
     return font;
 }
 
-QFont dialogFont(const DialogTemplate& tmpl) { return dialogFont(tmpl.fontFace, tmpl.fontPoints); }
+QFont dialogFont(const DialogTemplate& tmpl) {
+    return dialogFont(tmpl.fontFace, tmpl.fontPoints);
+}
 
 }  // namespace ui

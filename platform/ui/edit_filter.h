@@ -30,7 +30,7 @@ bool acceptsText(const EditLimits& limits, std::string_view utf8);
 
 class EditFilter : public QValidator {
     Q_OBJECT
-public:
+  public:
     explicit EditFilter(EditLimits limits, QObject* parent = nullptr);
 
     const EditLimits& limits() const { return limits_; }
@@ -38,7 +38,7 @@ public:
 
     State validate(QString& input, int& pos) const override;
 
-private:
+  private:
     EditLimits limits_;
 };
 

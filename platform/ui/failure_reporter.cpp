@@ -6,13 +6,17 @@ namespace ui {
 namespace {
 
 FailureReporter& reporter() {
-    static FailureReporter r = [](const std::string& message) { std::fprintf(stderr, "failure: %s\n", message.c_str()); };
+    static FailureReporter r = [](const std::string& message) {
+        std::fprintf(stderr, "failure: %s\n", message.c_str());
+    };
     return r;
 }
 
 }  // namespace
 
-void setFailureReporter(FailureReporter r) { reporter() = std::move(r); }
+void setFailureReporter(FailureReporter r) {
+    reporter() = std::move(r);
+}
 
 void reportFailure(const std::string& message) {
     if (reporter()) reporter()(message);

@@ -10,7 +10,9 @@ namespace {
 
 FileChooser* installedChooser = nullptr;
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 }  // namespace
 
@@ -35,13 +37,16 @@ std::optional<std::string> QtFileChooser::choose(QWidget* parent, const FileRequ
     const QString title = qs(request.title);
     switch (request.kind) {
         case FileRequest::Kind::Save:
-            path = QFileDialog::getSaveFileName(parent, title, qs(request.defaultName), qtFileFilter(request.filter));
+            path = QFileDialog::getSaveFileName(parent, title, qs(request.defaultName),
+                                                qtFileFilter(request.filter));
             break;
         case FileRequest::Kind::Open:
-            path = QFileDialog::getOpenFileName(parent, title, qs(request.defaultName), qtFileFilter(request.filter));
+            path = QFileDialog::getOpenFileName(parent, title, qs(request.defaultName),
+                                                qtFileFilter(request.filter));
             break;
         case FileRequest::Kind::Folder:
-            path = QFileDialog::getExistingDirectory(parent, title, qs(request.defaultName), QFileDialog::ShowDirsOnly);
+            path = QFileDialog::getExistingDirectory(parent, title, qs(request.defaultName),
+                                                     QFileDialog::ShowDirsOnly);
             break;
     }
     if (path.isEmpty()) return std::nullopt;

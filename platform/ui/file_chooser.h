@@ -27,7 +27,7 @@ struct FileRequest {
 };
 
 class FileChooser {
-public:
+  public:
     virtual ~FileChooser() = default;
     // The chosen path (UTF-8), or nullopt when the user cancelled. A save chooser asks before
     // overwriting an existing file.
@@ -35,19 +35,19 @@ public:
 };
 
 class QtFileChooser : public FileChooser {
-public:
+  public:
     std::optional<std::string> choose(QWidget* parent, const FileRequest& request) override;
 };
 
 // Answers from a list written beforehand; records every request. A request with no answer left
 // is a failure (reported) and is answered as cancelled.
 class ScriptedFileChooser : public FileChooser {
-public:
+  public:
     void answer(std::optional<std::string> path) { answers_.push_back(std::move(path)); }
     std::optional<std::string> choose(QWidget* parent, const FileRequest& request) override;
     const std::vector<FileRequest>& requests() const { return requests_; }
 
-private:
+  private:
     std::deque<std::optional<std::string>> answers_;
     std::vector<FileRequest> requests_;
 };
@@ -56,13 +56,13 @@ FileChooser& fileChooser();
 FileChooser* setFileChooser(FileChooser* chooser);
 
 class ScopedFileChooser {
-public:
+  public:
     explicit ScopedFileChooser(FileChooser& chooser) : previous_(setFileChooser(&chooser)) {}
     ~ScopedFileChooser() { setFileChooser(previous_); }
     ScopedFileChooser(const ScopedFileChooser&) = delete;
     ScopedFileChooser& operator=(const ScopedFileChooser&) = delete;
 
-private:
+  private:
     FileChooser* previous_;
 };
 

@@ -9,7 +9,7 @@ namespace ui {
 namespace {
 
 class OctetValidator : public QValidator {
-public:
+  public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override {
         if (input.size() > 3) return Invalid;
@@ -59,7 +59,9 @@ void IpAddressEdit::clearAddress() {
     for (QLineEdit* edit : fields_) edit->clear();
 }
 
-bool IpAddressEdit::isBlank() const { return filledFields() == 0; }
+bool IpAddressEdit::isBlank() const {
+    return filledFields() == 0;
+}
 
 int IpAddressEdit::filledFields() const {
     int filled = 0;

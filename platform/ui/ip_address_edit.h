@@ -13,7 +13,7 @@ namespace ui {
 
 class IpAddressEdit : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit IpAddressEdit(QWidget* parent = nullptr);
 
     void setAddress(const std::array<std::uint8_t, 4>& bytes);
@@ -26,10 +26,10 @@ public:
     bool typeField(int index, const QString& text);
     QLineEdit* field(int index) const { return fields_.at(static_cast<std::size_t>(index)); }
 
-signals:
+  signals:
     void addressEdited();  // the user changed a field
 
-private:
+  private:
     std::array<QLineEdit*, 4> fields_{};
 };
 

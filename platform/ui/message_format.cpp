@@ -1,8 +1,9 @@
 #include "platform/ui/message_format.h"
 
+#include <locale.h>
+
 #include <clocale>
 #include <cstdio>
-#include <locale.h>
 #include <vector>
 
 namespace ui {
@@ -18,7 +19,8 @@ std::optional<Directive> parseDirective(std::string_view format, std::size_t& po
     std::size_t i = pos + 1;
     Directive d;
     d.spec = "%";
-    while (i < format.size() && std::string_view("-+ #0").find(format[i]) != std::string_view::npos) d.spec += format[i++];
+    while (i < format.size() && std::string_view("-+ #0").find(format[i]) != std::string_view::npos)
+        d.spec += format[i++];
     int widthDigits = 0;
     while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
         if (++widthDigits > 3) return std::nullopt;
@@ -174,7 +176,8 @@ std::optional<std::string> formatPrintf(std::string_view format, std::initialize
                 out += printOne(d->spec + "s", text.c_str());
                 break;
             }
-            default: return std::nullopt;
+            default:
+                return std::nullopt;
         }
     }
     if (arg != args.end()) return std::nullopt;

@@ -21,13 +21,14 @@ namespace ui {
 std::string insertArgs(std::string_view text, std::initializer_list<std::string_view> args);
 
 class FormatArg {
-public:
+  public:
     using Value = std::variant<std::int64_t, std::uint64_t, double, std::string_view>;
 
     template <typename T>
-        requires std::is_integral_v<T>
-    FormatArg(T v)  // NOLINT: implicit by design, so that callers write plain values
-        : value_(std::is_signed_v<T> ? Value(static_cast<std::int64_t>(v)) : Value(static_cast<std::uint64_t>(v))) {}
+    requires std::is_integral_v<T> FormatArg(
+        T v)  // NOLINT: implicit by design, so that callers write plain values
+        : value_(std::is_signed_v<T> ? Value(static_cast<std::int64_t>(v))
+                                     : Value(static_cast<std::uint64_t>(v))) {}
     FormatArg(double v) : value_(v) {}
     FormatArg(float v) : value_(static_cast<double>(v)) {}
     FormatArg(std::string_view v) : value_(v) {}
@@ -36,7 +37,7 @@ public:
 
     const Value& value() const { return value_; }
 
-private:
+  private:
     Value value_;
 };
 

@@ -12,12 +12,15 @@ const text::StringTable* appTable = nullptr;
 int appCaptionId = 0;
 MessageService* installed = nullptr;
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 MessageIcon effectiveIcon(const MessageRequest& r) {
     if (r.icon != MessageIcon::Default) return r.icon;
-    return r.buttons == MessageButtons::YesNo || r.buttons == MessageButtons::YesNoCancel ? MessageIcon::Question
-                                                                                          : MessageIcon::Warning;
+    return r.buttons == MessageButtons::YesNo || r.buttons == MessageButtons::YesNoCancel
+               ? MessageIcon::Question
+               : MessageIcon::Warning;
 }
 
 }  // namespace
@@ -29,19 +32,31 @@ int QtMessageService::show(const MessageRequest& request) {
     box.setWindowTitle(qs(request.caption));
     box.setText(qs(request.text));
     switch (effectiveIcon(request)) {
-        case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
-        case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-        case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
-        case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+        case MessageIcon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case MessageIcon::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MessageIcon::Error:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MessageIcon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
         case MessageIcon::None:
-        case MessageIcon::Default: box.setIcon(QMessageBox::NoIcon); break;
+        case MessageIcon::Default:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
     }
     QPushButton* ok = nullptr;
     QPushButton* cancel = nullptr;
     QPushButton* yes = nullptr;
     QPushButton* no = nullptr;
     switch (request.buttons) {
-        case MessageButtons::Ok: ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole); break;
+        case MessageButtons::Ok:
+            ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+            break;
         case MessageButtons::OkCancel:
             ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
             cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
@@ -80,7 +95,9 @@ std::string_view stringText(int id) {
     return text::frameworkStrings().get(id);
 }
 
-std::string appCaption() { return std::string(stringText(appCaptionId)); }
+std::string appCaption() {
+    return std::string(stringText(appCaptionId));
+}
 
 MessageService& messageService() {
     static QtMessageService qtService;
@@ -117,6 +134,8 @@ int showFramework(int id, std::initializer_list<std::string_view> args) {
     return messageBox(insertArgs(stringText(id), args), MessageButtons::Ok, MessageIcon::Default, id);
 }
 
-bool askYesNo(int id) { return showString(id, MessageButtons::YesNo) == IDYES; }
+bool askYesNo(int id) {
+    return showString(id, MessageButtons::YesNo) == IDYES;
+}
 
 }  // namespace ui

@@ -32,7 +32,7 @@ struct MessageRequest {
 };
 
 class MessageService {
-public:
+  public:
     virtual ~MessageService() = default;
     // Shows the box and returns IDOK, IDCANCEL, IDYES or IDNO.
     virtual int show(const MessageRequest& request) = 0;
@@ -40,7 +40,7 @@ public:
 
 // Modal QMessageBox over the active window, with the original's button texts.
 class QtMessageService : public MessageService {
-public:
+  public:
     int show(const MessageRequest& request) override;
 };
 
@@ -59,13 +59,13 @@ MessageService* setMessageService(MessageService* service);
 
 // Replaces the message service for a scope (tests).
 class ScopedMessageService {
-public:
+  public:
     explicit ScopedMessageService(MessageService& service) : previous_(setMessageService(&service)) {}
     ~ScopedMessageService() { setMessageService(previous_); }
     ScopedMessageService(const ScopedMessageService&) = delete;
     ScopedMessageService& operator=(const ScopedMessageService&) = delete;
 
-private:
+  private:
     MessageService* previous_;
 };
 

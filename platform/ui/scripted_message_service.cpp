@@ -7,17 +7,22 @@ namespace {
 
 int safeAnswer(MessageButtons buttons) {
     switch (buttons) {
-        case MessageButtons::Ok: return IDOK;
+        case MessageButtons::Ok:
+            return IDOK;
         case MessageButtons::OkCancel:
-        case MessageButtons::YesNoCancel: return IDCANCEL;
-        case MessageButtons::YesNo: return IDNO;
+        case MessageButtons::YesNoCancel:
+            return IDCANCEL;
+        case MessageButtons::YesNo:
+            return IDNO;
     }
     return IDOK;
 }
 
 }  // namespace
 
-void ScriptedMessageService::expect(int stringId, int answer) { script_.push_back(Step{stringId, answer}); }
+void ScriptedMessageService::expect(int stringId, int answer) {
+    script_.push_back(Step{stringId, answer});
+}
 
 int ScriptedMessageService::show(const MessageRequest& request) {
     shown_.push_back(request);
@@ -29,8 +34,8 @@ int ScriptedMessageService::show(const MessageRequest& request) {
     const Step step = script_.front();
     script_.pop_front();
     if (step.stringId != 0 && step.stringId != request.stringId) {
-        fail("expected message box " + std::to_string(step.stringId) + ", got " + std::to_string(request.stringId) +
-             ": " + request.text);
+        fail("expected message box " + std::to_string(step.stringId) + ", got " +
+             std::to_string(request.stringId) + ": " + request.text);
         return safeAnswer(request.buttons);
     }
     return step.answer;

@@ -1,8 +1,8 @@
 // A message service for tests: records every box (string id, text, caption, buttons) and
 // answers from a script written beforehand. A box that the script did not expect, or a box with
 // another string id than the next scripted one, is a failure: it is recorded and passed to the
-// failure reporter (failure_reporter.h), and answered with the safe answer (No, Cancel or OK). `whileOpen` runs while a box is "open", where a real modal box would run the
-// event loop (timers firing under a box).
+// failure reporter (failure_reporter.h), and answered with the safe answer (No, Cancel or OK). `whileOpen`
+// runs while a box is "open", where a real modal box would run the event loop (timers firing under a box).
 #pragma once
 
 #include <deque>
@@ -15,7 +15,7 @@
 namespace ui {
 
 class ScriptedMessageService : public MessageService {
-public:
+  public:
     // The next box must have string `stringId` (0: any box) and is answered with `answer`.
     void expect(int stringId, int answer = IDOK);
 
@@ -33,7 +33,7 @@ public:
 
     std::function<void(const MessageRequest&)> whileOpen;
 
-private:
+  private:
     struct Step {
         int stringId;
         int answer;

@@ -15,13 +15,14 @@
 namespace testsupport {
 
 class FrameCheck {
-public:
+  public:
     explicit FrameCheck(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
 
     // Empty when the frame is sound; otherwise what is wrong.
     std::string problem() const {
         if (bytes_.size() < 10) return "shorter than a frame";
-        if (bytes_[0] != 0xBF || bytes_[1] != 0x13 || bytes_[2] != 0x97 || bytes_[3] != 0x74) return "bad sync";
+        if (bytes_[0] != 0xBF || bytes_[1] != 0x13 || bytes_[2] != 0x97 || bytes_[3] != 0x74)
+            return "bad sync";
         const std::size_t length = raw16(6);
         if (length < 2 || length + 8 != bytes_.size()) return "L does not match the size";
         const std::uint16_t crc = monitor::FrameCrc16(bytes_.data() + 4, length + 2);
@@ -63,7 +64,8 @@ public:
     bool zeroOutside(const std::vector<std::pair<std::size_t, std::size_t>>& fields) const {
         for (std::size_t p = 0; p < payloadSize(); ++p) {
             bool declared = false;
-            for (const auto& [offset, width] : fields) declared = declared || (p >= offset && p < offset + width);
+            for (const auto& [offset, width] : fields)
+                declared = declared || (p >= offset && p < offset + width);
             if (!declared && at(p) != 0) return false;
         }
         return true;
@@ -71,7 +73,7 @@ public:
 
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
-private:
+  private:
     std::uint16_t raw16(std::size_t offset) const {
         if (offset + 1 >= bytes_.size()) return 0;
         return static_cast<std::uint16_t>(bytes_[offset] | bytes_[offset + 1] << 8);

@@ -19,15 +19,16 @@ namespace testsupport {
 
 // A modal run that no test scripted would block on exec(): fail it at once instead.
 class UnscriptedDialogRunner : public ui::DialogRunner {
-public:
+  public:
     int run(ui::Dialog& dialog) override {
-        ui::reportFailure("dialog " + std::to_string(dialog.dialogTemplate().id) + " was run without a script");
+        ui::reportFailure("dialog " + std::to_string(dialog.dialogTemplate().id) +
+                          " was run without a script");
         return ui::IDCANCEL;
     }
 };
 
 class QtAppEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         app_ = std::make_unique<QApplication>(argc_, argv_);
@@ -38,7 +39,7 @@ public:
     }
     void TearDown() override { app_.reset(); }
 
-private:
+  private:
     int argc_ = 1;
     char name_[8] = "test";
     char* argv_[2] = {name_, nullptr};
@@ -46,6 +47,7 @@ private:
     UnscriptedDialogRunner unscripted_;
 };
 
-inline ::testing::Environment* const qtAppEnvironment = ::testing::AddGlobalTestEnvironment(new QtAppEnvironment);
+inline ::testing::Environment* const qtAppEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtAppEnvironment);
 
 }  // namespace testsupport

@@ -39,7 +39,9 @@ TEST(DialogScreenshots, FtpLoginAndMessageWindow) {
     grab(login, "dialog_170");
 
     monitor::MessageWindowText text;
-    text.appendText("\r\n台号: 1 台站名: 北京 台名缩写: BJ\r\n台网标志: SC\r\n纬度: 39.9000度 经度: 116.4000度 高程: 43.500米\r\n");
+    text.appendText(
+        "\r\n台号: 1 台站名: 北京 台名缩写: BJ\r\n台网标志: SC\r\n纬度: 39.9000度 经度: 116.4000度 高程: "
+        "43.500米\r\n");
     CReturnInfoDlg messages(text);
     messages.initDialog();
     messages.showCurrentText();

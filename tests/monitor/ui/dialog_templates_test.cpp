@@ -25,7 +25,10 @@ struct DialogEntry {
 monitor::MessageWindowText messageText;
 
 const DialogEntry kDialogs[] = {
-    {CFtpLoginDlg::dialogTemplateData, [] { return std::make_unique<CFtpLoginDlg>(FtpLogin{"h", "u", "p"}); }},
+    {CFtpLoginDlg::dialogTemplateData,
+     [] {
+         return std::make_unique<CFtpLoginDlg>(FtpLogin{"h", "u", "p"});
+     }},
     {CSaveModeDlg::dialogTemplateData, [] { return std::make_unique<CSaveModeDlg>(); }},
     {CPromptDlg::dialogTemplateData, [] { return std::make_unique<CPromptDlg>("?"); }},
     {CReturnInfoDlg::dialogTemplateData, [] { return std::make_unique<CReturnInfoDlg>(messageText); }},

@@ -30,9 +30,11 @@ std::string readFile(const std::filesystem::path& path) {
 }
 
 class MessageWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { monitor::installDialogLayer(); }
-    QPlainTextEdit* edit() { return qobject_cast<QPlainTextEdit*>(window.dialog()->item(CReturnInfoDlg::kEditId)); }
+    QPlainTextEdit* edit() {
+        return qobject_cast<QPlainTextEdit*>(window.dialog()->item(CReturnInfoDlg::kEditId));
+    }
     int firstVisibleLine() { return window.dialog()->firstVisibleLine(CReturnInfoDlg::kEditId); }
 
     ui::ScriptedMessageService messages;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "monitor/core/monitor_strings.h"
 #include "monitor/ui/dialog_layer.h"
 #include "platform/ui/scripted_message_service.h"
@@ -24,12 +26,12 @@ constexpr ui::ControlTemplate kControls[] = {
 constexpr ui::DialogTemplate kTemplate{158, "设置设备状态传输间隔", 160, 50, kControls};
 
 class IntervalDialog : public monitor::ParamDialog {
-public:
+  public:
     explicit IntervalDialog(std::uint32_t interval, std::uint16_t declaredLength = 4)
         : monitor::ParamDialog(kTemplate), interval_(interval), declaredLength_(declaredLength) {}
     std::uint32_t interval() const { return interval_; }
 
-protected:
+  protected:
     void doDataExchange(ui::DataExchange& dx) override {
         dx.text(1065, interval_);
         dx.uintRange(interval_, 60, 32767);
@@ -40,13 +42,80 @@ protected:
         return finishFrame(frame, declaredLength_);
     }
 
-private:
+  private:
     std::uint32_t interval_;
     std::uint16_t declaredLength_;
 };
 
+// Frames as the dialogs build them, byte for byte, and the checker agrees with each.
+TEST(ParamFrames, BuiltFramesMatchTheWireAndPassTheChecker) {
+    struct Row {
+        std::uint16_t code;
+        std::function<void(monitor::LeWriter&)> fill;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Row rows[] = {
+        {0xA072,
+         [](monitor::LeWriter& p) { p.i16(-1); },
+         {0xBF, 0x13, 0x97, 0x74, 0x72, 0xA0, 0x04, 0x00, 0xFF, 0xFF, 0x79, 0x93}},
+        {0xA072,
+         [](monitor::LeWriter& p) { p.i16(30); },
+         {0xBF, 0x13, 0x97, 0x74, 0x72, 0xA0, 0x04, 0x00, 0x1E, 0x00, 0x74, 0x57}},
+        {0xA005,
+         [](monitor::LeWriter& p) { p.u16(0).u16(3); },
+         {0xBF, 0x13, 0x97, 0x74, 0x05, 0xA0, 0x06, 0x00, 0x00, 0x00, 0x03, 0x00, 0x1B, 0x60}},
+        {0xA033,
+         [](monitor::LeWriter& p) { p.u32(19200); },
+         {0xBF, 0x13, 0x97, 0x74, 0x33, 0xA0, 0x06, 0x00, 0x00, 0x4B, 0x00, 0x00, 0x39, 0x0F}},
+        {0xA034,
+         [](monitor::LeWriter& p) { p.u16(1).u16(0).u16(1).u16(0); },
+         {0xBF, 0x13, 0x97, 0x74, 0x34, 0xA0, 0x0A, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,
+          0x41, 0x45}},
+        {0xA006,
+         [](monitor::LeWriter& p) { p.i32(0).i32(100).i32(-50).i32(7); },
+         {0xBF, 0x13, 0x97, 0x74, 0x06, 0xA0, 0x12, 0x00, 0x00, 0x00, 0x00, 0x00, 0x64,
+          0x00, 0x00, 0x00, 0xCE, 0xFF, 0xFF, 0xFF, 0x07, 0x00, 0x00, 0x00, 0x01, 0x24}},
+        {0xA007,
+         [](monitor::LeWriter& p) { p.u32(0).u32(0x42B50000).u32(0x3FA00000); },  // 90.5f, 1.25f
+         {0xBF, 0x13, 0x97, 0x74, 0x07, 0xA0, 0x0E, 0x00, 0x00, 0x00, 0x00,
+          0x00, 0x00, 0x00, 0xB5, 0x42, 0x00, 0x00, 0xA0, 0x3F, 0x19, 0xF9}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.code);
+        monitor::InstrumentFrame frame(r.code);
+        r.fill(frame.payload());
+        EXPECT_EQ(frame.bytes(), r.bytes);
+        const testsupport::FrameCheck check(r.bytes);
+        EXPECT_TRUE(check.sound()) << check.problem();
+        EXPECT_EQ(check.code(), r.code);
+    }
+    const testsupport::FrameCheck angles(rows[6].bytes);
+    EXPECT_EQ(angles.f32(4), 90.5f);
+    EXPECT_EQ(angles.f32(8), 1.25f);
+    std::vector<std::uint8_t> bad = rows[0].bytes;
+    bad.back() ^= 1;
+    EXPECT_EQ(testsupport::FrameCheck(bad).problem(), "bad checksum");
+    bad = rows[0].bytes;
+    bad.pop_back();
+    EXPECT_EQ(testsupport::FrameCheck(bad).problem(), "L does not match the size");
+}
+
+// A text field: the zero tail and the bytes outside the declared fields.
+TEST(ParamFrames, TextFieldsHaveAZeroTail) {
+    monitor::InstrumentFrame frame(0xA073);
+    frame.payload().fixedText("192.168.1.20", 44).fixedText("255.255.255.0", 44).fixedText("", 44);
+    const testsupport::FrameCheck check(frame.bytes());
+    EXPECT_TRUE(check.sound());
+    EXPECT_EQ(check.length(), 134);
+    EXPECT_EQ(check.text(0, 44), "192.168.1.20");
+    EXPECT_EQ(check.text(44, 44), "255.255.255.0");
+    for (const std::size_t p : {0u, 44u, 88u}) EXPECT_TRUE(check.zeroTail(p, 44));
+    EXPECT_TRUE(check.zeroOutside({{0, 13}, {44, 14}}));
+    EXPECT_FALSE(check.zeroOutside({{0, 5}}));
+}
+
 class ParamDialogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { monitor::installDialogLayer(); }
     ui::ScriptedMessageService messages;
     ui::ScopedMessageService installMessages{messages};
@@ -73,7 +142,8 @@ TEST_F(ParamDialogTest, RangeFailureKeepsTheDialogOpenAndTheCorrectedValueBuilds
     ui::ScopedDialogRunner install(runner);
     const auto frame = monitor::runParamDialog(dlg);
     ASSERT_TRUE(frame.has_value());
-    EXPECT_EQ(*frame, (std::vector<std::uint8_t>{0xBF, 0x13, 0x97, 0x74, 0x60, 0xA0, 0x04, 0x00, 0x3C, 0x00, 0x65, 0x6B}));
+    EXPECT_EQ(*frame, (std::vector<std::uint8_t>{0xBF, 0x13, 0x97, 0x74, 0x60, 0xA0, 0x04, 0x00, 0x3C, 0x00,
+                                                 0x65, 0x6B}));
     EXPECT_EQ(dlg.frameLength(), 12);
     const testsupport::FrameCheck check(*frame);
     EXPECT_TRUE(check.sound()) << check.problem();

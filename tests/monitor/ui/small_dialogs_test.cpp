@@ -12,7 +12,7 @@
 namespace {
 
 class SmallDialogs : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { monitor::installDialogLayer(); }
     ui::ScriptedMessageService messages;
     ui::ScopedMessageService installMessages{messages};

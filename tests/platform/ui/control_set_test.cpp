@@ -78,7 +78,8 @@ TEST(DialogUnits, ConvertWithTheOriginalRounding) {
 TEST(DialogUnits, BaseUnitsComeFromTheDialogFontWhichIsACjkFont) {
     const QFont font = ui::dialogFont("宋体", 9);
     EXPECT_EQ(font.pixelSize(), 12);
-    EXPECT_TRUE(QFontInfo(font).family().contains(QStringLiteral("CJK"))) << QFontInfo(font).family().toStdString();
+    EXPECT_TRUE(QFontInfo(font).family().contains(QStringLiteral("CJK")))
+        << QFontInfo(font).family().toStdString();
     const ui::DialogBaseUnits units = ui::baseUnits(font);
     EXPECT_EQ(units.y, QFontMetrics(font).height());
     EXPECT_GT(units.x, 3);
@@ -195,7 +196,7 @@ TEST(ControlSet, CheckBoxesListsAndNotifications) {
     EXPECT_EQ(s.curSel(130), 2);
     s.setItemText(100, "x");
     const std::vector<std::pair<int, ui::Notify>> expected = {{130, ui::Notify::SelChange},
-                                                             {100, ui::Notify::EditChange}};
+                                                              {100, ui::Notify::EditChange}};
     EXPECT_EQ(panel.set.events, expected);
 }
 

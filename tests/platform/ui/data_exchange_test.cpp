@@ -27,7 +27,7 @@ TEST(DialogNumbers, ParseRuleTable) {
     };
     const Row rows[] = {
         {"42", 42, 42, 42u},
-        {" \t42\t ", 42, 42, 42u},  // blanks and tabs around
+        {" \t42\t ", 42, 42, 42u},      // blanks and tabs around
         {"+42", 42, 42, std::nullopt},  // a sign only for the signed kinds
         {"-42", -42, -42, std::nullopt},
         {"", std::nullopt, std::nullopt, std::nullopt},
@@ -64,10 +64,19 @@ TEST(DialogNumbers, FloatingPointParseAndFormat) {
         bool fitsFloat;
     };
     const Row rows[] = {
-        {"1.5", 1.5, true},          {" 1.5\t", 1.5, true}, {"-2.25", -2.25, true}, {"+3", 3.0, true},
-        {".5", 0.5, true},           {"1e3", 1000.0, true}, {"1,5", std::nullopt, false},
-        {"", std::nullopt, false},   {"abc", std::nullopt, false}, {"inf", std::nullopt, false},
-        {"nan", std::nullopt, false}, {"0x1p3", std::nullopt, false}, {"1e39", 1e39, false},
+        {"1.5", 1.5, true},
+        {" 1.5\t", 1.5, true},
+        {"-2.25", -2.25, true},
+        {"+3", 3.0, true},
+        {".5", 0.5, true},
+        {"1e3", 1000.0, true},
+        {"1,5", std::nullopt, false},
+        {"", std::nullopt, false},
+        {"abc", std::nullopt, false},
+        {"inf", std::nullopt, false},
+        {"nan", std::nullopt, false},
+        {"0x1p3", std::nullopt, false},
+        {"1e39", 1e39, false},
         {"1.5.2", std::nullopt, false},
     };
     for (const Row& r : rows) {
@@ -85,7 +94,8 @@ TEST(DialogNumbers, FloatingPointParseAndFormat) {
 TEST(DialogNumbers, CommaDecimalLocaleChangesNothing) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "h5-locale";
     std::filesystem::create_directories(dir);
-    const std::string command = "localedef -i de_DE -f UTF-8 " + (dir / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 " + (dir / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) GTEST_SKIP() << "localedef cannot build de_DE";
     setenv("LOCPATH", dir.c_str(), 1);
     ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
@@ -117,7 +127,7 @@ constexpr text::StringEntry kAppEntries[] = {{57344, "快速数据服务"}};
 const text::StringTable kAppStrings(kAppEntries);
 
 class ExchangeDialog : public ui::Dialog {
-public:
+  public:
     ExchangeDialog() : ui::Dialog(kTemplate) {}
     std::int32_t signedValue = -3;
     std::uint32_t interval = 600;
@@ -127,7 +137,7 @@ public:
     int selected = 1;
     std::int16_t shortValue = 7;
 
-protected:
+  protected:
     bool onInitDialog() override {
         for (const char* s : {"a", "b", "c"}) addString(1006, s);
         return ui::Dialog::onInitDialog();
@@ -146,7 +156,7 @@ protected:
 };
 
 class DataExchangeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ui::setAppStrings(kAppStrings, 57344); }
     ui::ScriptedMessageService messages;
     ui::ScopedMessageService installMessages{messages};

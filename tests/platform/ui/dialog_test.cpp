@@ -27,7 +27,7 @@ constexpr ui::ControlTemplate kControls[] = {
 constexpr ui::DialogTemplate kTemplate{902, "测试", 130, 45, kControls};
 
 class TestDialog : public ui::Dialog {
-public:
+  public:
     TestDialog() : ui::Dialog(kTemplate) {
         onCommand(3, [this] { ++applied; });
     }
@@ -35,7 +35,7 @@ public:
     int timerRuns = 0;
     std::string value;
 
-protected:
+  protected:
     void doDataExchange(ui::DataExchange& dx) override { dx.text(1001, value); }
     void onTimer(int id) override {
         if (id == 1) ++timerRuns;
@@ -44,7 +44,7 @@ protected:
 
 // Captures the layer's reported failures for tests that expect one.
 class CaptureFailures {
-public:
+  public:
     CaptureFailures() {
         ui::setFailureReporter([this](const std::string& m) { messages.push_back(m); });
     }
@@ -89,7 +89,7 @@ TEST(Dialog, EscAndTheCloseBoxAreCommandTwoEnterPressesTheDefaultButton) {
 
 TEST(Dialog, ADialogCanGiveCommandTwoAnotherMeaning) {
     class ClearDialog : public TestDialog {
-    public:
+      public:
         ClearDialog() {
             onCommand(ui::IDCANCEL, [this] { ++clears; });
         }
@@ -118,6 +118,49 @@ TEST(Dialog, ExecRunnerEndsOnARealMouseClickOnOk) {
     ui::ExecDialogRunner runner;
     EXPECT_EQ(runner.run(dlg), ui::IDOK);
     EXPECT_FALSE(dlg.isVisible());
+}
+
+TEST(Dialog, AFailedExchangeInASelectionHandlerKeepsThePreviousEntry) {
+    static constexpr ui::ControlTemplate controls[] = {
+        {1110, ControlKind::ListBox, "", {5, 5, 50, 40}},
+        {1111, ControlKind::Edit, "", {60, 5, 40, 12}},
+        {2, ControlKind::PushButton, "取消", {60, 25, 40, 14}},
+    };
+    static constexpr ui::DialogTemplate tmpl{903, "list", 110, 50, controls};
+    class ListDialog : public ui::Dialog {
+      public:
+        ListDialog() : ui::Dialog(tmpl) {
+            onNotify(1110, ui::Notify::SelChange, [this] {
+                if (exchangeForSelection(1110, shown)) ++switches;
+            });
+        }
+        int shown = 0;
+        int switches = 0;
+        std::uint32_t port = 5001;
+
+      protected:
+        bool onInitDialog() override {
+            for (const char* s : {"1", "2", "3"}) addString(1110, s);
+            setCurSel(1110, 0);
+            return ui::Dialog::onInitDialog();
+        }
+        void doDataExchange(ui::DataExchange& dx) override { dx.text(1111, port); }
+    } dlg;
+    ui::ScriptedMessageService messages;
+    ui::ScopedMessageService install(messages);
+    messages.expect(61719);
+    ui::ScriptedDialogRunner runner([&](ui::DialogDriver& d) {
+        d.select(1110, 2);
+        EXPECT_EQ(dlg.shown, 2);
+        d.type(1111, "");
+        d.select(1110, 1);
+        EXPECT_EQ(d.selection(1110), 2);  // the entry being edited stays selected and shown
+        EXPECT_EQ(d.focus(), 1111);
+        EXPECT_EQ(dlg.switches, 1);
+        d.press(2);
+    });
+    runner.run(dlg);
+    EXPECT_TRUE(messages.scriptDone());
 }
 
 TEST(Dialog, TimersRunOnlyWhileSet) {
@@ -150,7 +193,7 @@ TEST(Dialog, ModelessEndHidesAndShowsAgain) {
 TEST(ScriptedRunner, ReportsADialogLeftOpenAClickOnADisabledButtonAndABadId) {
     CaptureFailures failures;
     class BadDialog : public TestDialog {
-    public:
+      public:
         BadDialog() {
             onCommand(1234, [] {});
         }
@@ -167,7 +210,8 @@ TEST(ScriptedRunner, ReportsADialogLeftOpenAClickOnADisabledButtonAndABadId) {
 }
 
 TEST(MessageService, ScriptedBoxesAnswerAndUnscriptedOnesFail) {
-    constexpr text::StringEntry entries[] = {{146, "不能建立文件%s!"}, {241, "重启?"}, {57344, "快速数据服务"}};
+    constexpr text::StringEntry entries[] = {
+        {146, "不能建立文件%s!"}, {241, "重启?"}, {57344, "快速数据服务"}};
     static const text::StringTable table(entries);
     ui::setAppStrings(table, 57344);
     ui::ScriptedMessageService messages;
@@ -197,8 +241,9 @@ TEST(MessageService, ScriptedBoxesAnswerAndUnscriptedOnesFail) {
 
 TEST(FileChooser, FiltersConvertAndScriptedAnswersAreRecorded) {
     EXPECT_EQ(ui::qtFileFilter("所有文件(*.*)|*.*||"), QStringLiteral("所有文件(*.*) (*)"));
-    EXPECT_EQ(ui::qtFileFilter("正弦标定参数文件(*.cal)|*.cal|配置文件(*.XML)|*.XML;*.xml|全部文件(*.*)|*.*||"),
-              QStringLiteral("正弦标定参数文件(*.cal) (*.cal);;配置文件(*.XML) (*.XML *.xml);;全部文件(*.*) (*)"));
+    EXPECT_EQ(
+        ui::qtFileFilter("正弦标定参数文件(*.cal)|*.cal|配置文件(*.XML)|*.XML;*.xml|全部文件(*.*)|*.*||"),
+        QStringLiteral("正弦标定参数文件(*.cal) (*.cal);;配置文件(*.XML) (*.XML *.xml);;全部文件(*.*) (*)"));
     ui::ScriptedFileChooser chooser;
     ui::ScopedFileChooser install(chooser);
     chooser.answer("/tmp/out.txt");
