@@ -15,10 +15,14 @@
 #include "monitor/core/channel_names.h"
 #include "monitor/core/monitor_strings.h"
 #include "monitor/ui/main_toolbar.h"
+#include "monitor/ui/message_window.h"
 #include "monitor/ui/monitor_menu.h"
 #include "monitor/ui/monitor_profile.h"
 #include "monitor/ui/plenvar_app.h"
 #include "monitor/ui/plenvar_view.h"
+#include "monitor/ui/prompt_dlg.h"
+#include "monitor/ui/return_info_dlg.h"
+#include "monitor/ui/save_mode_dlg.h"
 #include "monitor/ui/status_panel_bar.h"
 #include "platform/ui/message_service.h"
 
@@ -54,6 +58,11 @@ CMainFrame::~CMainFrame() {
 
 void CMainFrame::OnCreate() {
     updateTitle();
+    // Replies go to the process's message window, which stays above this frame.
+    theMessageWindow().setOwner(this);
+    appendMessage_ = [](const std::string& text) { theMessageWindow().AppendText(text); };
+    showMessageWindow_ = [] { theMessageWindow().ShowMessageWindow(); };
+    clearMessageText_ = [] { theMessageWindow().ClearCurrentText(); };
     buildMenu();
 
     toolBar_ = new CMainToolBar(this);
@@ -242,6 +251,7 @@ void CMainFrame::bindViewCommands() {
     onCommand(kCmdAutoCentre, [this] { view_->OnToggleAutoCentre(); });
     onUpdate(kCmdAutoCentre, [this](ui::CommandUi& s) { s.setCheck(view_->autoCentre() ? 1 : 0); });
     onCommand(kCmdAmplitudeLabels, [this] { view_->OnToggleAmplitudeLabels(); });
+    onCommand(kCmdOpenMessageWindow, [] { theMessageWindow().OnOpenMessageWindow(); });
     onUpdate(kCmdAmplitudeLabels, [this](ui::CommandUi& s) { s.setCheck(view_->amplitudeLabels() ? 1 : 0); });
 }
 
@@ -257,9 +267,6 @@ void CMainFrame::setMessageWindowHooks(std::function<void(const std::string&)> a
     appendMessage_ = std::move(append);
     showMessageWindow_ = std::move(show);
     clearMessageText_ = std::move(clearCurrent);
-    if (showMessageWindow_) {
-        onCommand(monitor::kCmdOpenMessageWindow, [this] { showMessageWindow_(); });
-    }
 }
 
 void CMainFrame::updateTitle() {
@@ -282,13 +289,11 @@ monitor::BoxAnswer CMainFrame::messageBox(int stringId, std::string_view text, m
 }
 
 bool CMainFrame::confirmPrompt(std::string_view promptText) {
-    // The prompt dialog comes with the dialogs; until then an OK/Cancel box asks the same.
-    return ui::messageBox(promptText, ui::MessageButtons::OkCancel, ui::MessageIcon::Question) == ui::IDOK;
+    return runPromptDialog(promptText, this);
 }
 
 std::optional<monitor::SaveModeSettings> CMainFrame::editSaveMode(const monitor::SaveModeSettings& current) {
-    (void)current;
-    return std::nullopt;  // the save-mode dialog comes with the dialogs; until then: cancelled
+    return runSaveModeDialog(current, this);
 }
 
 bool CMainFrame::storeSaveModeSettings(const monitor::SaveModeSettings& settings) {

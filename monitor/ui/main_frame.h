@@ -79,7 +79,8 @@ class CMainFrame : public QMainWindow, public monitor::DocumentUi {
 
     // Gives the view its document, starts its timers and binds the view's commands.
     void attachDocument(monitor::ViewDocument* document);
-    // The message window, once it exists: the reply pump appends to it and shows it.
+    // Where the reply pump's texts go: the process's message window (message_window.h) unless
+    // replaced here (tests).
     void setMessageWindowHooks(std::function<void(const std::string&)> append, std::function<void()> show,
                                std::function<void()> clearCurrent);
     // The connection manager (dialog 130) runs through this chooser once it exists; without one
