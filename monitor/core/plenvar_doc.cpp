@@ -61,6 +61,7 @@ CPlenvarDoc::~CPlenvarDoc() {
     if (link_) link_->StopThread();
     FreeChannelGroups(groups_);
     currentSite_ = nullptr;
+    attachedFrom_ = nullptr;
     sites_.clear();
     link_.reset();
 }
@@ -147,9 +148,11 @@ int CPlenvarDoc::StartConnection() {
     if (!CreateLink()) return 0;
 
     attachedSite_ = currentSite_->record;
+    attachedFrom_ = currentSite_;
     link_->Attach(*attachedSite_, &groups_);
     if (!link_->StartThread()) {
         attachedSite_.reset();
+        attachedFrom_ = nullptr;
         return 0;
     }
     const SiteLinkRecord& site = *attachedSite_;
@@ -170,6 +173,7 @@ int CPlenvarDoc::StopLink() {
     if (!linkRunning()) return 0;
     link_->StopThread();
     attachedSite_.reset();
+    attachedFrom_ = nullptr;
     ui_.viewHint(ViewHint::LinkStopped);
     // An attempt that the user ended is not watched any further: no time-out box for a link
     // that no longer runs. The connection text goes too; nothing is connecting any more.
@@ -291,9 +295,7 @@ void CPlenvarDoc::takeFormatChange() {
     attachedSite_->formats = *formats;
     // The document's record follows the instrument (in memory; the site list file is written
     // only by the connection manager).
-    if (currentSite_ != nullptr && currentSite_->record.name == attachedSite_->name) {
-        currentSite_->record.formats = *formats;
-    }
+    if (attachedFrom_ != nullptr) attachedFrom_->record.formats = *formats;
     // The rings are sized by blocks per second: rebuild the groups for the new formats. The
     // recorder's files describe the old rates, so a recording ends first.
     stopRecordingIfRunning();
@@ -494,7 +496,8 @@ void CPlenvarDoc::QueryStatusInterval() {
 
 void CPlenvarDoc::RequestGpsPosition() {
     fields_.gpsReady = false;
-    sendOrReport(buildPlainQuery(kGpsPositionQuery));
+    // A request that did not go out is not outstanding: the station dialog must not wait for it.
+    if (!sendOrReport(buildPlainQuery(kGpsPositionQuery))) fields_.gpsReady = true;
 }
 
 void CPlenvarDoc::QueryAllParameters() {

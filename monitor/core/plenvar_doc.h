@@ -154,7 +154,8 @@ class CPlenvarDoc {
     void QueryAllParameters();
     // Runs the query command `commandId`; false when it is not a query command.
     bool OnQueryCommand(int commandId);
-    // The GPS button of the station dialog: gpsReady := false and query 0xB068 (no clearing).
+    // The GPS button of the station dialog: gpsReady := false and query 0xB068 (no clearing); a
+    // send that fails (string 242) leaves gpsReady true.
     void RequestGpsPosition();
     // The status-interval query of the query-all sequence (plain 0xB060, with clearing).
     void QueryStatusInterval();
@@ -240,6 +241,7 @@ class CPlenvarDoc {
     ChannelGroupList groups_;
     CQKSitelinkObj* currentSite_ = nullptr;
     std::optional<SiteLinkRecord> attachedSite_;  // the copy the running link works with
+    CQKSitelinkObj* attachedFrom_ = nullptr;      // the list entry it was taken from, while listed
     DeviceParamCache cache_;
     DocumentParamFields fields_;
     std::unique_ptr<DocumentLink> link_;

@@ -228,6 +228,11 @@ TEST_F(QueryCommandTest, GpsRequestClearsNothingAndMarksTheRequestOutstanding) {
     EXPECT_FALSE(doc->paramFields().gpsReady);
     EXPECT_FALSE(doc->OnQueryCommand(32791));  // not a query command: nothing sent
     EXPECT_EQ(log.events.size(), 1u);
+    doc->paramFields().gpsReady = true;
+    link->failAll = true;  // a request that did not go out is not outstanding
+    doc->RequestGpsPosition();
+    EXPECT_TRUE(doc->paramFields().gpsReady);
+    EXPECT_EQ(ui.boxes.size(), 1u);
 }
 
 }  // namespace
