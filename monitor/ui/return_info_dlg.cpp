@@ -35,6 +35,8 @@ const ui::DialogTemplate& CReturnInfoDlg::dialogTemplateData() {
 
 CReturnInfoDlg::CReturnInfoDlg(monitor::MessageWindowText& text, QWidget* parent)
     : ui::Dialog(kTemplate, parent), text_(text) {
+    // The window only hides and never closes: it must not keep the program running on its own.
+    setAttribute(Qt::WA_QuitOnClose, false);
     onCommand(kClearId, [this] { OnClear(); });
     onCommand(kSaveId, [this] { OnSave(); });
 }
