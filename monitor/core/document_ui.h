@@ -12,6 +12,7 @@
 // with its arguments already filled in.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,10 @@ struct ConnectionManagerRequest {
     int linkState = 0;  // 0 not connected, 1 connected, 2 listening (when opened)
     bool linkRunning = false;
     bool connectingAllowed = true;
+    // Called by the dialog just before it deletes the current site (only possible while no link
+    // thread runs): the document forgets its current site first, so that it never holds a
+    // pointer to the freed entry, not even while the dialog is still open. May be empty.
+    std::function<void()> forgetCurrentSite;
 };
 
 // How the connection manager ended.

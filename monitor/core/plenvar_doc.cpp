@@ -103,6 +103,7 @@ int CPlenvarDoc::ChooseSite() {
     request.linkState = GetLinkState();
     request.linkRunning = linkRunning();
     request.connectingAllowed = true;
+    request.forgetCurrentSite = [this] { currentSite_ = nullptr; };
     const ConnectionChoice choice = ui_.chooseSite(request);
 
     // The dialog may have deleted the current site; forget it then (a running link works on

@@ -9,6 +9,7 @@
 #include "monitor/core/config_files.h"
 #include "monitor/core/plenvar_doc.h"
 #include "monitor/core/site_list_file.h"
+#include "monitor/ui/connection_dlg.h"
 #include "monitor/ui/document_view_adapter.h"
 #include "monitor/ui/main_frame.h"
 #include "monitor/ui/monitor_about_dlg.h"
@@ -83,6 +84,8 @@ bool CPlenvarApp::InitInstance() {
     adapter_ =
         std::make_unique<DocumentViewAdapter>(*document_, *mainFrame_, folders_.application, folders_.log);
     bindDocumentCommands(*mainFrame_, *document_);
+    // The connection manager (dialog 130) keeps the site list and its file.
+    installConnectionManager(*mainFrame_, siteFile_.get(), modelFlag_);
     mainFrame_->attachDocument(adapter_.get());
     mainFrame_->setAppFolder(folders_.application);
     return true;
