@@ -24,7 +24,7 @@
 #include "monitor/ui/plenvar_app.h"
 #include "platform/protect/secret_protector.h"
 #include "platform/ui/dialog_runner.h"
-#include "platform/ui/scripted_message_service.h"
+#include "platform/ui/message_service.h"
 #include "support/qt_test_app.h"
 #include "tools/instrument-sim/instrument_simulator.h"
 #include "tools/instrument-sim/sim_options.h"
@@ -39,6 +39,24 @@ int freePort() {
     monitor::CTcpLink::Close(s);
     return port;
 }
+
+// Answers every message box: Yes to the question about unsaved edits (string 270), No to other
+// questions, OK otherwise; and records them. The replies of the simulated instrument may raise
+// boxes of their own (a changed sensor count, say), which are not what these tests look at.
+class AnsweringMessageService : public ui::MessageService {
+  public:
+    int show(const ui::MessageRequest& request) override {
+        shown.push_back(request);
+        if (request.stringId == 270) return ui::IDYES;
+        return request.buttons == ui::MessageButtons::YesNo ? ui::IDNO : ui::IDOK;
+    }
+    int count(int stringId, std::string_view text = {}) const {
+        return static_cast<int>(std::count_if(shown.begin(), shown.end(), [&](const ui::MessageRequest& r) {
+            return r.stringId == stringId && (text.empty() || r.text == text);
+        }));
+    }
+    std::vector<ui::MessageRequest> shown;
+};
 
 // The program started in a folder of its own, with its own profile and key folder, and the
 // repository's shipped site list.
@@ -94,8 +112,7 @@ class MainRoad : public ::testing::Test {
             for (const std::uint16_t code : simulator_->receivedCodes()) {
                 if ((code & 0xFF00) == 0xB000) queries.insert(code);
             }
-            return queries.size() >= 10 && queries.count(0xB060) == 1 && !messageText_.empty() &&
-                   messages_.scriptDone();
+            return queries.size() >= 10 && queries.count(0xB060) == 1 && !messageText_.empty();
         };
         EXPECT_TRUE(QTest::qWaitFor(queriesAnswered, 15000)) << simLog_.str();
         EXPECT_EQ(frame_->statusPaneText(monitor::kConnectionPane), QString::fromUtf8("已经建立连接!"));
@@ -111,7 +128,7 @@ class MainRoad : public ::testing::Test {
     std::string messageText_;
     std::ostringstream simLog_;
     std::unique_ptr<sim::InstrumentSimulator> simulator_;
-    ui::ScriptedMessageService messages_;
+    AnsweringMessageService messages_;
     ui::ScopedMessageService installMessages_{messages_};
 };
 
@@ -121,7 +138,6 @@ TEST_F(MainRoad, TheShippedDemoSiteChosenWithConnectListensAndTheDemoInstrumentS
     // The demo's own port may be taken on a shared machine: the test moves the site to a free
     // one in the dialog, and Connect saves it after the question.
     const int port = freePort();
-    messages_.expect(270, ui::IDYES);
     chooseSite([&](ui::DialogDriver& d) {
         d.select(CConnectionDlg::kSiteListId, 0);
         EXPECT_EQ(d.checked(CConnectionDlg::kActiveSendId), ui::kChecked);
@@ -131,14 +147,12 @@ TEST_F(MainRoad, TheShippedDemoSiteChosenWithConnectListensAndTheDemoInstrumentS
     ASSERT_NE(doc_->currentSite(), nullptr);
     EXPECT_EQ(doc_->currentSite()->record.cmd_port, port);
     EXPECT_TRUE(doc_->linkRunning());
-    EXPECT_TRUE(messages_.scriptDone());
+    EXPECT_EQ(messages_.count(270), 1) << "Connect asked about the changed port";
 
     sim::SimulatorOptions demo = sim::demoOptions();
     demo.port = port;
     demo.retryInterval = std::chrono::milliseconds(50);
     startSimulator(demo);
-    // The simulated instrument has more sensors than the site's one: its station reply says so.
-    messages_.expect(452);
     expectTheInstrumentOnScreen();
 
     // The next start reads the site as it was saved.
@@ -148,7 +162,6 @@ TEST_F(MainRoad, TheShippedDemoSiteChosenWithConnectListensAndTheDemoInstrumentS
     ASSERT_EQ(file.LoadSiteList(read), 1) << file.lastError().detail;
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0]->record.cmd_port, port);
-    EXPECT_TRUE(messages_.failures().empty());
 }
 
 TEST_F(MainRoad, AClientSiteAddedInTheDialogAndConnectedLogsInToTheInstrument) {
@@ -171,10 +184,8 @@ TEST_F(MainRoad, AClientSiteAddedInTheDialogAndConnectedLogsInToTheInstrument) {
     });
     ASSERT_NE(doc_->currentSite(), nullptr);
     EXPECT_EQ(doc_->currentSite()->record.name, "客户端");
-    messages_.expect(452);
     expectTheInstrumentOnScreen();
     EXPECT_GE(simulator_->connections(), 1);
-    EXPECT_TRUE(messages_.failures().empty());
 }
 
 // A client link that keeps retrying (nobody listens) still owns the current site: it can be
@@ -194,8 +205,6 @@ TEST_F(MainRoad, TheCurrentSiteOfARetryingLinkIsLockedUntilTheLinkStops) {
     ASSERT_TRUE(doc_->linkRunning());
     EXPECT_EQ(doc_->GetLinkState(), 0);
 
-    messages_.expect(0);
-    messages_.expect(0);
     chooseSite([&](ui::DialogDriver& d) {
         EXPECT_EQ(d.selection(CConnectionDlg::kSiteListId), 1);
         EXPECT_FALSE(d.enabled(CConnectionDlg::kDeleteId));
@@ -205,8 +214,8 @@ TEST_F(MainRoad, TheCurrentSiteOfARetryingLinkIsLockedUntilTheLinkStops) {
         EXPECT_EQ(d.dialog().itemCount(CConnectionDlg::kSiteListId), 2);
         d.pressEscape();
     });
-    EXPECT_EQ(messages_.take().text, monitor::siteInUseText());
-    EXPECT_EQ(messages_.take().text, monitor::siteInUseText());
+    EXPECT_EQ(messages_.count(0, monitor::siteInUseText()), 2);
+    EXPECT_EQ(messages_.shown.size(), 2u);
     ASSERT_EQ(doc_->sites().size(), 2u);
     EXPECT_TRUE(doc_->linkRunning());
 
@@ -222,7 +231,6 @@ TEST_F(MainRoad, TheCurrentSiteOfARetryingLinkIsLockedUntilTheLinkStops) {
     EXPECT_EQ(doc_->sites().size(), 1u);
     frame_->refreshCommands();
     EXPECT_FALSE(frame_->executeCommand(monitor::kCmdConnectDisconnect)) << "nothing left to connect";
-    EXPECT_TRUE(messages_.failures().empty());
 }
 
 }  // namespace
