@@ -4,7 +4,7 @@
 //
 // The helpers hold the rules that are the same for every renderer: the payload is read through
 // its layout or not at all (a short one is reported and nothing else happens), string-table
-// formats are filled only through `formatChecked`, texts that are not formats are appended as
+// formats are filled only through `text::formatPrintf`, texts that are not formats are appended as
 // they stand, and local times are checked before use. GUI thread, one context per call.
 #pragma once
 
@@ -17,9 +17,9 @@
 #include "monitor/core/device_param_cache.h"
 #include "monitor/core/monitor_strings.h"
 #include "monitor/core/reply_effects.h"
-#include "monitor/core/reply_format.h"
 #include "monitor/core/reply_payloads.h"
 #include "monitor/core/reply_renderer.h"
+#include "platform/text/printf_format.h"
 
 namespace monitor {
 
@@ -43,17 +43,17 @@ class ReplyRenderContext {
     }
 
     // Appends string `id` filled with `args` (nothing, and a report, if they do not agree).
-    void append(int id, std::initializer_list<FormatArg> args);
+    void append(int id, std::initializer_list<text::FormatArg> args);
     // Appends string `id` as it stands: for texts that are not formats (some hold a bare '%').
     void appendString(int id);
     void appendText(std::string_view text) { text_.append(text); }
 
     // Fills a format that is not from the string table (pole lines and similar).
-    std::optional<std::string> format(std::string_view format, std::initializer_list<FormatArg> args);
+    std::optional<std::string> format(std::string_view format, std::initializer_list<text::FormatArg> args);
 
     // A plain OK box with string `id`, as it stands or filled with `args`.
     void message(int id);
-    void message(int id, std::initializer_list<FormatArg> args);
+    void message(int id, std::initializer_list<text::FormatArg> args);
     // A Yes/No box with string `id`; true for Yes.
     bool ask(int id);
 

@@ -37,14 +37,14 @@ std::vector<std::string> ReplyEffects::channelNames(std::size_t count) {
 
 // ---- ReplyRenderContext ---------------------------------------------------------------------------
 
-void ReplyRenderContext::append(int id, std::initializer_list<FormatArg> args) {
-    const auto text = formatChecked(monitorString(id), args);
-    if (!text) {
+void ReplyRenderContext::append(int id, std::initializer_list<text::FormatArg> args) {
+    const auto filled = text::formatPrintf(monitorString(id), args);
+    if (!filled) {
         report(ReplyProblemKind::FormatMismatch,
                "string " + std::to_string(id) + " does not fit its arguments");
         return;
     }
-    text_ += *text;
+    text_ += *filled;
 }
 
 void ReplyRenderContext::appendString(int id) {
@@ -52,25 +52,25 @@ void ReplyRenderContext::appendString(int id) {
 }
 
 std::optional<std::string> ReplyRenderContext::format(std::string_view format,
-                                                      std::initializer_list<FormatArg> args) {
-    auto text = formatChecked(format, args);
-    if (!text)
+                                                      std::initializer_list<text::FormatArg> args) {
+    auto filled = text::formatPrintf(format, args);
+    if (!filled)
         report(ReplyProblemKind::FormatMismatch, "format \"" + std::string(format) + "\" does not fit");
-    return text;
+    return filled;
 }
 
 void ReplyRenderContext::message(int id) {
     effects.showMessage(id, monitorString(id));
 }
 
-void ReplyRenderContext::message(int id, std::initializer_list<FormatArg> args) {
-    const auto text = formatChecked(monitorString(id), args);
-    if (!text) {
+void ReplyRenderContext::message(int id, std::initializer_list<text::FormatArg> args) {
+    const auto filled = text::formatPrintf(monitorString(id), args);
+    if (!filled) {
         report(ReplyProblemKind::FormatMismatch,
                "string " + std::to_string(id) + " does not fit its arguments");
         return;
     }
-    effects.showMessage(id, *text);
+    effects.showMessage(id, *filled);
 }
 
 bool ReplyRenderContext::ask(int id) {

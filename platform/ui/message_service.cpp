@@ -124,10 +124,11 @@ int showString(int id, MessageButtons buttons, MessageIcon icon) {
     return messageBox(stringText(id), buttons, icon, id);
 }
 
-int showFormatted(int id, std::initializer_list<FormatArg> args, MessageButtons buttons, MessageIcon icon) {
+int showFormatted(int id, std::initializer_list<text::FormatArg> args, MessageButtons buttons,
+                  MessageIcon icon) {
     const std::string_view format = stringText(id);
-    const std::optional<std::string> text = formatPrintf(format, args);
-    return messageBox(text ? std::string_view(*text) : format, buttons, icon, id);
+    const std::optional<std::string> filled = text::formatPrintf(format, args);
+    return messageBox(filled ? std::string_view(*filled) : format, buttons, icon, id);
 }
 
 int showFramework(int id, std::initializer_list<std::string_view> args) {

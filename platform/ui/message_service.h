@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/printf_format.h"
 #include "platform/text/string_table.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/message_format.h"
@@ -76,8 +77,8 @@ int messageBox(std::string_view text, MessageButtons buttons = MessageButtons::O
 int showString(int id, MessageButtons buttons = MessageButtons::Ok, MessageIcon icon = MessageIcon::Default);
 // A box with string `id` used as a printf-style format with these arguments. When the format and
 // the arguments do not agree, the text is shown as it stands (never used as a format).
-int showFormatted(int id, std::initializer_list<FormatArg> args, MessageButtons buttons = MessageButtons::Ok,
-                  MessageIcon icon = MessageIcon::Default);
+int showFormatted(int id, std::initializer_list<text::FormatArg> args,
+                  MessageButtons buttons = MessageButtons::Ok, MessageIcon icon = MessageIcon::Default);
 // A framework message with %1, %2 filled in (61714, 61716).
 int showFramework(int id, std::initializer_list<std::string_view> args);
 // A Yes/No question with string `id`; true for Yes.

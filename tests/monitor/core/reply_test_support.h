@@ -3,15 +3,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <clocale>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -21,9 +16,10 @@
 #include "monitor/core/device_param_cache.h"
 #include "monitor/core/instrument_frame.h"
 #include "monitor/core/reply_effects.h"
-#include "monitor/core/reply_format.h"
 #include "monitor/core/reply_payloads.h"
 #include "monitor/core/reply_renderer.h"
+#include "platform/text/printf_format.h"
+#include "support/comma_locale.h"
 
 namespace monitor::testing {
 
@@ -80,7 +76,7 @@ class RecordingEffects : public ReplyEffects {
         return false;
     }
 
-    static std::string fixed3(float v) { return *formatChecked("%.3f", {v}); }
+    static std::string fixed3(float v) { return *text::formatPrintf("%.3f", {v}); }
 };
 
 // The frame from its code field on, as the reply ring holds it (the sync bytes dropped).
@@ -129,46 +125,7 @@ inline void expectSameDocumentFields(const DocumentParamFields& a, const Documen
     EXPECT_EQ(a.timeSyncState, b.timeSyncState);
 }
 
-// Switches the whole process to a German locale (decimal comma) for a scope, built with
-// localedef into a private folder; `active()` is false where that is impossible (the test then
-// skips). Restores the C locale and LOCPATH at the end.
-class ScopedCommaLocale {
-  public:
-    ScopedCommaLocale() {
-        folder_ =
-            std::filesystem::temp_directory_path() / ("reply-comma-locale-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-        const std::string command =
-            "localedef -i de_DE -f UTF-8 '" + (folder_ / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-        const bool built = std::system(command.c_str()) == 0;
-        if (const char* old = std::getenv("LOCPATH")) savedPath_ = old;
-        ::setenv("LOCPATH", folder_.c_str(), 1);
-        if (built && std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr) {
-            char probe[16];
-            std::snprintf(probe, sizeof probe, "%.1f", 2.5);
-            active_ = std::string(probe) == "2,5";
-        }
-    }
-    ~ScopedCommaLocale() {
-        std::setlocale(LC_ALL, "C");
-        if (savedPath_) {
-            ::setenv("LOCPATH", savedPath_->c_str(), 1);
-        } else {
-            ::unsetenv("LOCPATH");
-        }
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    ScopedCommaLocale(const ScopedCommaLocale&) = delete;
-    ScopedCommaLocale& operator=(const ScopedCommaLocale&) = delete;
-
-    bool active() const { return active_; }
-
-  private:
-    std::filesystem::path folder_;
-    std::optional<std::string> savedPath_;
-    bool active_ = false;
-};
+using testsupport::ScopedCommaLocale;
 
 // A fixture with a fresh document state and a recording effects double. Every test fails when a
 // format did not fit its arguments.

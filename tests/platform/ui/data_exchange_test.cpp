@@ -9,7 +9,6 @@
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_runner.h"
-#include "platform/ui/message_format.h"
 #include "platform/ui/scripted_message_service.h"
 #include "support/qt_test_app.h"
 
@@ -105,7 +104,6 @@ TEST(DialogNumbers, CommaDecimalLocaleChangesNothing) {
     EXPECT_EQ(ui::parseDialogDouble("1.5"), 1.5);
     EXPECT_EQ(ui::parseDialogDouble("1,5"), std::nullopt);
     EXPECT_EQ(ui::formatDialogNumber(1.5), "1.5");
-    EXPECT_EQ(ui::formatPrintf("%.1f|%g|%e", {1.5, 2.5, 0.5}), "1.5|2.5|5.000000e-01");
     std::setlocale(LC_NUMERIC, "C");
     unsetenv("LOCPATH");
 }

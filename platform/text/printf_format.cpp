@@ -1,11 +1,11 @@
-#include "monitor/core/reply_format.h"
+#include "platform/text/printf_format.h"
 
 #include <locale.h>
 
 #include <climits>
 #include <cstdio>
 
-namespace monitor {
+namespace text {
 namespace {
 
 struct Conversion {
@@ -17,8 +17,17 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// Appends up to three digits at format[i] to `spec`; false when a fourth follows.
+bool takeDigits(std::string_view format, std::size_t& i, std::string& spec) {
+    for (int digits = 0; i < format.size() && isDigit(format[i]); ++digits) {
+        if (digits == 3) return false;
+        spec += format[i++];
+    }
+    return true;
+}
+
 // Parses the conversion that starts at format[pos] == '%' (not "%%"). On success moves `pos`
-// behind it. Length modifiers are accepted and dropped: the value is printed at full width.
+// behind it. Length modifiers are checked and dropped: the value is printed at full width.
 std::optional<Conversion> parseConversion(std::string_view format, std::size_t& pos) {
     std::size_t i = pos + 1;
     Conversion c;
@@ -26,20 +35,15 @@ std::optional<Conversion> parseConversion(std::string_view format, std::size_t& 
     while (i < format.size() && std::string_view("-+ #0").find(format[i]) != std::string_view::npos) {
         c.spec += format[i++];
     }
-    for (int digits = 0; i < format.size() && isDigit(format[i]); ++digits) {
-        if (digits == 3) return std::nullopt;
-        c.spec += format[i++];
-    }
+    if (!takeDigits(format, i, c.spec)) return std::nullopt;
     if (i < format.size() && format[i] == '.') {
         c.spec += format[i++];
-        for (int digits = 0; i < format.size() && isDigit(format[i]); ++digits) {
-            if (digits == 3) return std::nullopt;
-            c.spec += format[i++];
-        }
+        if (!takeDigits(format, i, c.spec)) return std::nullopt;
     }
-    for (int modifiers = 0; i < format.size() && (format[i] == 'h' || format[i] == 'l'); ++modifiers) {
-        if (modifiers == 2) return std::nullopt;
-        ++i;
+    // hh, h, l or ll: one letter, or the same letter twice.
+    if (i < format.size() && (format[i] == 'h' || format[i] == 'l')) {
+        const char modifier = format[i++];
+        if (i < format.size() && format[i] == modifier) ++i;
     }
     if (i >= format.size()) return std::nullopt;
     c.letter = format[i];
@@ -72,7 +76,7 @@ locale_t cLocale() {
 // One conversion through snprintf, in the C locale for this thread only. `spec` is built by
 // parseConversion plus a length modifier that matches `value`, never taken from outside.
 template <typename T>
-void printOne(std::string& out, const std::string& spec, T value) {
+bool printOne(std::string& out, const std::string& spec, T value) {
     const locale_t previous = uselocale(cLocale());
     char small[128];
     const int n = std::snprintf(small, sizeof small, spec.c_str(), value);
@@ -84,6 +88,7 @@ void printOne(std::string& out, const std::string& spec, T value) {
         out.append(big.data(), static_cast<std::size_t>(n));
     }
     uselocale(previous);
+    return n >= 0;
 }
 
 bool printInteger(std::string& out, const Conversion& c, const FormatArg::Value& v) {
@@ -99,11 +104,9 @@ bool printInteger(std::string& out, const Conversion& c, const FormatArg::Value&
         }
         if (c.letter == 'c') {
             if (value < 0 || value > 255) return false;
-            printOne(out, c.spec + "c", static_cast<int>(value));
-        } else {
-            printOne(out, c.spec + "lld", value);
+            return printOne(out, c.spec + "c", static_cast<int>(value));
         }
-        return true;
+        return printOne(out, c.spec + "lld", value);
     }
     unsigned long long value = 0;
     if (const auto* s = std::get_if<std::int64_t>(&v)) {
@@ -116,13 +119,32 @@ bool printInteger(std::string& out, const Conversion& c, const FormatArg::Value&
     } else {
         return false;
     }
-    printOne(out, c.spec + "ll" + c.letter, value);
-    return true;
+    return printOne(out, c.spec + "ll" + c.letter, value);
+}
+
+bool printConversion(std::string& out, const Conversion& c, const FormatArg::Value& v) {
+    switch (kindOf(c.letter)) {
+        case 'i':
+            return printInteger(out, c, v);
+        case 'f': {
+            const auto* d = std::get_if<double>(&v);
+            return d != nullptr && printOne(out, c.spec + c.letter, *d);
+        }
+        default: {
+            const auto* s = std::get_if<std::string_view>(&v);
+            if (s == nullptr) return false;
+            if (c.spec == "%") {
+                out.append(*s);  // the common case, and texts that hold a NUL stay whole
+                return true;
+            }
+            return printOne(out, c.spec + "s", std::string(*s).c_str());
+        }
+    }
 }
 
 }  // namespace
 
-std::optional<std::string> formatChecked(std::string_view format, std::initializer_list<FormatArg> args) {
+std::optional<std::string> formatPrintf(std::string_view format, std::initializer_list<FormatArg> args) {
     std::string out;
     out.reserve(format.size() + 16 * args.size());
     auto arg = args.begin();
@@ -141,28 +163,7 @@ std::optional<std::string> formatChecked(std::string_view format, std::initializ
         }
         const auto c = parseConversion(format, i);
         if (!c || arg == args.end()) return std::nullopt;
-        const FormatArg::Value& v = (arg++)->value();
-        switch (kindOf(c->letter)) {
-            case 'i':
-                if (!printInteger(out, *c, v)) return std::nullopt;
-                break;
-            case 'f': {
-                const auto* d = std::get_if<double>(&v);
-                if (d == nullptr) return std::nullopt;
-                printOne(out, c->spec + c->letter, *d);
-                break;
-            }
-            default: {
-                const auto* s = std::get_if<std::string_view>(&v);
-                if (s == nullptr) return std::nullopt;
-                if (c->spec == "%") {
-                    out.append(*s);  // the common case, and texts that hold a NUL stay whole
-                } else {
-                    printOne(out, c->spec + "s", std::string(*s).c_str());
-                }
-                break;
-            }
-        }
+        if (!printConversion(out, *c, (arg++)->value())) return std::nullopt;
     }
     if (arg != args.end()) return std::nullopt;
     return out;
@@ -186,4 +187,4 @@ std::optional<std::string> formatSignature(std::string_view format) {
     return kinds;
 }
 
-}  // namespace monitor
+}  // namespace text
