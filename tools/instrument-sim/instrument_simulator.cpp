@@ -38,33 +38,13 @@ std::string hex4(std::uint16_t code) {
     return text;
 }
 
-// The reply to a received frame by its class: a query's code + 0x1000, a setting's or action's
-// + 0x2000; 0 for anything that is not answered.
-std::uint16_t replyFor(std::uint16_t code) {
-    if (const std::uint16_t known = monitor::replyCodeOf(code); known != 0) return known;
-    switch (code & 0xFF00) {
-        case 0xB000:
-            return static_cast<std::uint16_t>(code + 0x1000);
-        case 0xA000:
-            return static_cast<std::uint16_t>(code + 0x2000);
-        default:
-            return 0;
-    }
-}
-
-std::vector<std::uint8_t> replyFrame(std::uint16_t reply) {
-    const monitor::FrameCodeInfo* info = monitor::findFrameCode(reply);
-    const std::size_t length = info != nullptr && info->length >= 2 ? info->length : 2;
-    std::vector<std::uint8_t> payload(length - 2, 0);
-    return monitor::InstrumentFrame::build(reply, payload);
-}
-
 }  // namespace
 
 InstrumentSimulator::InstrumentSimulator(SimulatorOptions options, std::ostream* log)
     : options_(std::move(options)),
       log_(log != nullptr ? log : &std::cerr),
-      tcp_(&canceller_, monitor::TcpLimits{kLoginStepLimit, 5s}) {
+      tcp_(&canceller_, monitor::TcpLimits{kLoginStepLimit, 5s}),
+      responder_(options_.instrument) {
     silent_.store(options_.faults.silent);
 }
 
@@ -90,6 +70,16 @@ std::vector<std::string> InstrumentSimulator::commandLines() const {
 std::vector<std::uint8_t> InstrumentSimulator::sessionFrame() const {
     std::lock_guard lock(mutex_);
     return sessionFrame_;
+}
+
+InstrumentState InstrumentSimulator::instrumentState() const {
+    std::lock_guard lock(stateMutex_);
+    return responder_.state();
+}
+
+int InstrumentSimulator::statusReportsSent() const {
+    std::lock_guard lock(stateMutex_);
+    return responder_.statusReportsSent();
 }
 
 void InstrumentSimulator::log(const std::string& line) const {
@@ -364,6 +354,25 @@ int InstrumentSimulator::login(int command) {
 
 // --- the data stream -------------------------------------------------------------------------
 
+void InstrumentSimulator::answer(std::uint16_t code, std::span<const std::uint8_t> payload,
+                                 std::vector<std::uint8_t>& out) {
+    SimResponse response;
+    {
+        std::lock_guard lock(stateMutex_);
+        response = responder_.respond(code, payload);
+    }
+    for (const std::vector<std::uint8_t>& frame : response.frames)
+        out.insert(out.end(), frame.begin(), frame.end());
+    if (response.answer == Answer::SettingRefused) {
+        log("setting " + hex4(code) + " with " + std::to_string(payload.size()) +
+            " payload bytes not applied (too short, or for a sensor, rate or phase this instrument lacks)");
+    } else if (response.answer == Answer::SettingApplied && options_.verbose) {
+        log("setting " + hex4(code) + " applied");
+    } else if (response.answer == Answer::NotAnswered && options_.verbose) {
+        log("frame " + hex4(code) + " not answered");
+    }
+}
+
 void InstrumentSimulator::stream(int data, int command) {
     PacketSource source(options_);
     if (options_.mode == SimMode::Client) source.applyChannelList(channelList_);
@@ -379,6 +388,8 @@ void InstrumentSimulator::stream(int data, int command) {
     const Clock::time_point start = Clock::now();
     Clock::time_point nextGarbage = start;
     std::uint64_t oversizedReported = 0;
+    const std::chrono::milliseconds statusPeriod = options_.statusPeriod;
+    Clock::time_point nextStatus = start + statusPeriod;
 
     for (;;) {
         if (canceller_.cancelled()) return;
@@ -392,6 +403,19 @@ void InstrumentSimulator::stream(int data, int command) {
         }
         const bool silent = silent_.load();
         const Clock::time_point now = Clock::now();
+        const bool reporting = statusPeriod.count() > 0 && !silent && !garbageOnly_.load();
+        if (reporting && now >= nextStatus) {
+            std::vector<std::uint8_t> report;
+            {
+                std::lock_guard lock(stateMutex_);
+                report = responder_.nextStatusReport();
+            }
+            out.insert(out.end(), report.begin(), report.end());
+            // The next one a period later; after a long stall, a period from now (no burst).
+            nextStatus += statusPeriod;
+            if (nextStatus <= now) nextStatus = now + statusPeriod;
+            continue;
+        }
         if (garbageOnly_.load() && !silent) {
             if (pending < 4096 && now >= nextGarbage) {
                 source.appendGarbage(1024, out);
@@ -419,6 +443,11 @@ void InstrumentSimulator::stream(int data, int command) {
             const auto due = start + std::chrono::seconds(secondsSent);
             timeout = static_cast<int>(std::clamp<std::int64_t>(
                 std::chrono::ceil<std::chrono::milliseconds>(due - now).count(), 0, INT_MAX));
+        }
+        if (reporting) {
+            const int untilStatus = static_cast<int>(std::clamp<std::int64_t>(
+                std::chrono::ceil<std::chrono::milliseconds>(nextStatus - now).count(), 0, INT_MAX));
+            timeout = timeout < 0 ? untilStatus : std::min(timeout, untilStatus);
         }
         pollfd fds[3] = {{data, static_cast<short>(POLLIN | (pending > 0 ? POLLOUT : 0)), 0},
                          {canceller_.fd(), POLLIN, 0},
@@ -451,10 +480,7 @@ void InstrumentSimulator::stream(int data, int command) {
                     if (options_.verbose) {
                         log("received " + hex4(r.frame.code) + " L=" + std::to_string(r.frame.length));
                     }
-                    if (const std::uint16_t reply = replyFor(r.frame.code); reply != 0 && !silent_.load()) {
-                        const auto frame = replyFrame(reply);
-                        out.insert(out.end(), frame.begin(), frame.end());
-                    }
+                    if (!silent_.load()) answer(r.frame.code, r.frame.payload, out);
                 }
             }
         }

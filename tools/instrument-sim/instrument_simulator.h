@@ -9,10 +9,13 @@
 //                so an unread command connection never blocks it.
 //
 // It sends the waveform packets of its options (sim_packets.h), in real time or as fast as the
-// connection takes them, and acknowledges every frame it receives with the reply code of the
-// frame's class (0xB0xx -> +0x1000, 0xA0xx -> +0x2000; the payload is zeros of the reply's
-// table length), logging what it received. Faults come from the options, and two can be
-// switched while it runs (garbage only, silence).
+// connection takes them, and answers the queries and settings it receives as an instrument with
+// the parameters of `SimulatorOptions::instrument` would (sim_responder.h: real values where the
+// reply layout is modelled, the old zero-payload acknowledgement by class rule elsewhere),
+// logging what it received. The instrument's parameters live as long as the simulator: a
+// setting made on one connection is reported on the next. Every `statusPeriod` it sends the
+// combined status report on its own. Faults come from the options, and two can be switched
+// while it runs (garbage only, silence).
 //
 // Threads: Start launches one worker thread; Stop (or the destructor) ends it promptly through a
 // canceller and joins it. Every observer below may be called from any thread.
@@ -24,6 +27,7 @@
 #include <functional>
 #include <mutex>
 #include <ostream>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +35,7 @@
 #include "monitor/core/canceller.h"
 #include "monitor/core/tcp_link.h"
 #include "tools/instrument-sim/sim_options.h"
+#include "tools/instrument-sim/sim_responder.h"
 
 namespace sim {
 
@@ -69,6 +74,10 @@ class InstrumentSimulator {
     std::vector<std::string> commandLines() const;
     // The last 0x77EE frame received, whole (50 bytes from the sync).
     std::vector<std::uint8_t> sessionFrame() const;
+    // A copy of the instrument's parameters as they are now (settings applied so far).
+    InstrumentState instrumentState() const;
+    // Status reports sent on the simulator's own so far.
+    int statusReportsSent() const;
 
     // Faults while running.
     void setGarbageOnly(bool on) { garbageOnly_.store(on); }
@@ -83,6 +92,8 @@ class InstrumentSimulator {
     // Streams on `data` until the connection ends, the faults end it or Stop.
     void stream(int data, int command);
     bool pause(std::chrono::milliseconds duration) const;
+    // Answers one received frame: the responder's frames are appended to `out`.
+    void answer(std::uint16_t code, std::span<const std::uint8_t> payload, std::vector<std::uint8_t>& out);
     void sendReplies(int socket, const std::vector<std::string>& lines, bool together);
     void log(const std::string& line) const;
     void recordLine(std::string line);
@@ -113,6 +124,9 @@ class InstrumentSimulator {
     std::vector<std::string> commandLines_;
     std::vector<std::uint8_t> sessionFrame_;
     std::string channelList_;  // the last "RTS ON" list (worker thread)
+
+    mutable std::mutex stateMutex_;  // guards the responder (worker thread and observers)
+    InstrumentResponder responder_;
 };
 
 }  // namespace sim

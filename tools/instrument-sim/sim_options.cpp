@@ -82,6 +82,7 @@ SimulatorOptions demoOptions() {
     o.signal.amplitude = 800;
     o.realTime = true;
     o.reconnect = true;
+    o.statusPeriod = kDemoStatusPeriod;
     o.verbose = false;
     return o;
 }
@@ -91,7 +92,8 @@ std::string usageText() {
 The instrument as the monitor sees it, on loopback.
 
   --demo                    the demo instrument: server mode to 127.0.0.1:5001, channels 1..3
-                            at 100 samples per second, in real time (other options may follow)
+                            at 100 samples per second, in real time, a status report every
+                            3 s (other options may follow)
   --mode server|client      server: connect to the monitor's port (default);
                             client: listen for the monitor's login on a command port
   --host ADDRESS            server: the monitor's address; client: the address to listen on
@@ -121,6 +123,8 @@ The instrument as the monitor sees it, on loopback.
   --once                    server: do not connect again when the connection ends
   --retry-ms N              server: pause between connection attempts (default 1000)
   --connections N           serve N connections (client: logins), then exit (default no limit)
+  --status-ms N             send the combined status report 0xC066 every N ms while
+                            connected (default 0 = never; --demo: every 3000 ms)
   --quiet                   log connections and errors only
 
 Faults:
@@ -239,6 +243,10 @@ ParsedOptions parseSimulatorOptions(int argc, const char* const* argv) {
         } else if (arg == "--connections") {
             if (!value(v) || !number(v, 0, 1 << 30, o.maxConnections))
                 return fail("--connections takes a count");
+        } else if (arg == "--status-ms") {
+            int ms = 0;
+            if (!value(v) || !number(v, 0, 3600000, ms)) return fail("--status-ms takes 0..3600000");
+            o.statusPeriod = std::chrono::milliseconds(ms);
         } else if (arg == "--quiet") {
             o.verbose = false;
         } else if (arg == "--garbage") {

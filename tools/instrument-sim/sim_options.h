@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/instrument-sim/sim_instrument_state.h"
 #include "tools/instrument-sim/sim_signal.h"
 
 namespace sim {
@@ -81,6 +82,13 @@ struct SimulatorOptions {
     std::chrono::milliseconds retryInterval{1000};  // server mode: between connection attempts
     int maxConnections = 0;  // connections (client mode: logins) to serve; 0: without end
 
+    // The instrument's parameters at the start (and after a factory reset): what its queries
+    // report and its settings change (sim_responder.h).
+    InstrumentState instrument = defaultInstrumentState();
+    // The combined status report 0xC066 sent on the simulator's own every this often while a
+    // connection streams; 0: never (the default, so that tests see only what they ask for).
+    std::chrono::milliseconds statusPeriod{0};
+
     LoginScript login;
     SimFaults faults;
     bool verbose = true;  // log every received frame (else only connections and errors)
@@ -89,9 +97,11 @@ struct SimulatorOptions {
 // The demo instrument that scripts/run starts: server mode to 127.0.0.1:5001 (the port of the
 // default site list's demo site), retrying every second until the monitor listens; channel 1
 // sine and channel 2 steps as 0x55FF, channel 3 noise as 0x55DF, all at 100 samples per second,
-// plus 0x55EF and 0x55AF once a second, in real time.
+// plus 0x55EF and 0x55AF once a second, in real time; a combined status report every
+// `kDemoStatusPeriod`, so that the monitor's status panel shows live values.
 SimulatorOptions demoOptions();
 inline constexpr int kDemoPort = 5001;
+inline constexpr std::chrono::milliseconds kDemoStatusPeriod{3000};
 
 struct ParsedOptions {
     std::optional<SimulatorOptions> options;  // empty: stop (help shown, or an error)

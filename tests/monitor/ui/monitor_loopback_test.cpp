@@ -149,8 +149,8 @@ TEST(MonitorLoopback, SimulatorSamplesReachTheViewAndTheRestartQuestionSendsOneF
     ASSERT_TRUE(QTest::qWaitFor(restartSent, 10000)) << simLog.str();
     EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.scriptDone(); }, 5000));
     EXPECT_FALSE(messages.empty());
-    // The environment reply's temperature (the simulator answers with zeros) reached the panel.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->statusPanel()->field(1283)->text() == "0.000"; }, 5000));
+    // The environment reply's temperature (the simulated instrument's 23.5 degrees) reached the panel.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->statusPanel()->field(1283)->text() == "23.500"; }, 5000));
     QTest::qWait(400);
     const std::vector<std::uint16_t> codes = simulator.receivedCodes();
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 0xA078), 1);

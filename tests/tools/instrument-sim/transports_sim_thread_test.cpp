@@ -538,7 +538,7 @@ TEST(AcknowledgementsWithSimulator, QueriesAndSettingsAreAnsweredByTheirClassesR
     };
     const Exchange exchanges[] = {
         {0xB000, {}, 0xC000},
-        {0xB003, {4, 0}, 0xC003},
+        {0xB003, {0, 0, 2, 5, 0, 0}, 0xC003},  // the rate query: sensor 0, minimum phase, code 5
         {0xA003, {0, 0, 2, 5, 1, 0}, 0xC003},
         {0xB0EE, {}, 0xC0EE},  // not in the table: the class rule still answers
     };

@@ -1,0 +1,64 @@
+// The simulated instrument's parameters: what its queries report and its settings change.
+//
+// Every part is kept in the layout of the reply that reports it (monitor/core/reply_payloads.h),
+// so a query's answer is the stored value written out as it stands, and a setting whose layout
+// is the reply's (most of them) is read straight into it. Text fields hold GBK bytes, as the
+// instrument sends them.
+//
+// `defaultInstrumentState()` is the instrument as it leaves the factory: three sensors, a station
+// with a Chinese name, bedrock sites, the system rate 100 samples per second with minimum phase,
+// GPS time service in sync, two storage cards. The values are fixed (no clock, no randomness), so
+// tests can state what the monitor must show.
+//
+// Plain values; the simulator's responder owns one copy (its own thread rules apply).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "monitor/core/device_param_cache.h"
+#include "monitor/core/reply_payloads.h"
+
+namespace sim {
+
+// One sensor of the instrument (sensors 0..11, letters A to L).
+struct SimSensor {
+    monitor::AccelerometerReply accelerometer;    // its `sensor` field is the sensor's number
+    monitor::AccelerometerAnglesReply angles;     // likewise
+    monitor::ResponseReply response;              // likewise
+    monitor::ZeroCorrectionReply zeroCorrection;  // `head` carries the sensor's number
+    monitor::ControlSignalReply controlSignals;   // likewise `sensor`
+    // Output rates switched on, by [rate code - 1][filter phase - 1].
+    std::array<std::array<bool, monitor::kFilterPhaseCount>, monitor::kRateCodeCount> rateEnabled{};
+    // The system rate: rate code 1..8 and filter phase 1 (linear) or 2 (minimum).
+    int currentRateCode = 5;
+    int currentPhase = 2;
+    std::int16_t inputRange = 0;  // 0 10 V, 1 20 V, 2 5 V, 3 2.5 V (set only: no query reports it)
+};
+
+struct InstrumentState {
+    monitor::StationReply station;  // `sensorCount` is the number of sensors the instrument has
+    std::array<SimSensor, monitor::kSensorRecordCount> sensors{};
+
+    monitor::StatusIntervalReply statusInterval;  // what 0xB060 reports and 0xA060 sets
+    monitor::StatusReportReply status;            // the combined status report 0xC066
+    monitor::TimeSyncStateReply timeSync;
+    std::array<monitor::StorageCardReply, monitor::kStorageCardCount> storageCards{};  // cards 1, 2
+    monitor::GpsPositionReply gps;
+    monitor::StorageWriteReply storageWrite;
+    monitor::StorageMaintenanceReply storageMaintenance;
+    monitor::TimeZoneReply timeZone;
+    monitor::TimeServiceReply timeService;
+};
+
+// The record of sensor 0..11, or nullptr for any other number.
+SimSensor* simSensor(InstrumentState& state, std::int64_t number);
+const SimSensor* simSensor(const InstrumentState& state, std::int64_t number);
+
+// Wire units of a degree value: 1/3,600,000 degree, rounded to the nearest.
+std::int32_t degreesToWire(double degrees);
+
+// The factory state described above.
+InstrumentState defaultInstrumentState();
+
+}  // namespace sim
