@@ -140,9 +140,6 @@ std::optional<SiteRefusalInfo> checkSiteForSave(const SiteLinkRecord& site) {
     if (const auto problem = siteNamePathProblem(site.name)) {
         return SiteRefusalInfo{SiteRefusal::UnsafeName, *problem};
     }
-    if (site.name.find("..") != std::string::npos) {
-        return SiteRefusalInfo{SiteRefusal::UnsafeName, "the name holds \"..\""};
-    }
     if (site.protocol == SiteProtocol::Server && !site.ip_addr.empty()) {
         in_addr parsed{};
         if (::inet_pton(AF_INET, site.ip_addr.c_str(), &parsed) != 1) {

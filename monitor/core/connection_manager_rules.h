@@ -4,7 +4,7 @@
 //
 // The dialog saves only what the site list reader keeps (site_list_file.h), so a saved site never
 // vanishes at the next start, and only names that make exactly one folder under the data folder
-// (data_directories.h), with "..", '/', '\\' and control characters refused outright.
+// (data_directories.h's siteNamePathProblem: "..", '/', '\\' and control characters refused).
 //
 // Plain functions on values; no state, no Qt. Texts are UTF-8.
 #pragma once

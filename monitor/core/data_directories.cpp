@@ -7,7 +7,9 @@ namespace monitor {
 
 std::optional<std::string> siteNamePathProblem(std::string_view name) {
     if (name.empty()) return "the name is empty";
-    if (name == "." || name == "..") return "the name \".\" or \"..\" names a folder of its own";
+    if (name == ".") return "the name \".\" names the data folder itself";
+    // Not only ".." itself: no name holding ".." is ever taken for a path step.
+    if (name.find("..") != std::string_view::npos) return "the name holds \"..\"";
     for (const char c : name) {
         const auto b = static_cast<unsigned char>(c);
         if (c == '/' || c == '\\') return "the name holds a path separator";

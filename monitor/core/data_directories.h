@@ -3,8 +3,9 @@
 // files there.
 //
 // A site name comes from the site list file or the connection manager, i.e. from outside: it
-// becomes exactly one folder name under the data folder or nothing at all. Names that are empty,
-// "." or "..", or hold '/', '\\', a control character or DEL are refused.
+// becomes exactly one folder name under the data folder or nothing at all. Names that are empty
+// or ".", or hold "..", '/', '\\', a control character or DEL are refused. This is the one rule
+// for site names: the site list reader and writer and the connection manager apply it too.
 //
 // Plain functions on the file system; no state. Called on the GUI thread.
 #pragma once

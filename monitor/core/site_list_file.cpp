@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "monitor/core/data_directories.h"
 #include "monitor/core/xml_tree_handler.h"
 #include "platform/text/gbk_codec.h"
 #include "platform/text/number_format.h"
@@ -50,16 +51,19 @@ const char* formatProblem(const ChannelFormat& f) {
     return nullptr;
 }
 
-// Why the site's head fields are not accepted, or nullptr (shared by reader and writer).
-const char* headProblem(const SiteLinkRecord& r) {
+// Why the site's head fields are not accepted, or nullopt (shared by reader and writer). The
+// name becomes the site's data folder: the one rule of data_directories.h applies.
+std::optional<std::string> headProblem(const SiteLinkRecord& r) {
     if (r.name.empty()) return "it has no name";
     if (text::gbkByteLength(r.name) > kSiteNameMaxBytes) return "its name is longer than 11 bytes";
+    if (const auto problem = siteNamePathProblem(r.name))
+        return "its name cannot be a data folder name (" + *problem + ")";
     if (r.protocol != SiteProtocol::Client && r.protocol != SiteProtocol::Server)
         return "protocol is not 1 or 2";
     if (r.sens_sum < 1) return "sens_sum is less than 1";
     if (r.ch_sum < r.sens_sum) return "ch_sum is less than sens_sum";
     if (r.cmd_port < 1 || r.cmd_port > 65535) return "cmd_port is not 1 to 65535";
-    return nullptr;
+    return std::nullopt;
 }
 
 std::string siteLabel(std::size_t index, const std::string& name) {
@@ -162,7 +166,7 @@ fs::path siteListPath(const fs::path& monitorFolder) {
 
 std::optional<std::string> checkSiteRecord(const SiteLinkRecord& r) {
     if (const char* p = textProblem(r.name, kSiteNameMaxBytes)) return std::string("the name ") + p;
-    if (const char* p = headProblem(r)) return std::string(p);
+    if (auto p = headProblem(r)) return p;
     if (const char* p = textProblem(r.ip_addr, kSiteTextMaxBytes)) return std::string("the address ") + p;
     if (r.protocol == SiteProtocol::Client) {
         if (const char* p = textProblem(r.user, kSiteTextMaxBytes)) return std::string("the user ") + p;
@@ -231,8 +235,8 @@ int SiteListFile::LoadSiteList(SiteList& list) {
         r.sens_sum = intAttribute(*node, "sens_sum");
         r.cmd_port = intAttribute(*node, "cmd_port");
         r.protocol = static_cast<SiteProtocol>(intAttribute(*node, "protocol"));
-        if (const char* p = headProblem(r)) {
-            console_ << "site list: " << label << " skipped: " << p << '\n';
+        if (const auto p = headProblem(r)) {
+            console_ << "site list: " << label << " skipped: " << *p << '\n';
             continue;
         }
         r.ip_addr = cutGbk(textAttribute(*node, "ip_addr"), kSiteTextMaxBytes);

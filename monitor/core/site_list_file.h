@@ -17,7 +17,8 @@
 //
 // Reading applies these rules; a site or DATAFMT element that breaks them is skipped with a
 // note on the console:
-//   site: name non-empty and at most kSiteNameMaxBytes (GBK), protocol 1 or 2, sens_sum >= 1,
+//   site: name non-empty, at most kSiteNameMaxBytes (GBK) and one folder name under the data
+//         folder (siteNamePathProblem, data_directories.h), protocol 1 or 2, sens_sum >= 1,
 //         ch_sum >= sens_sum, cmd_port 1..65535, at least one child element;
 //         ip_addr, user and password are cut to kSiteTextMaxBytes;
 //   DATAFMT: 1 <= chn_id <= 12, 1 <= samp <= kMaxSamplesPerSecond, phase 1 or 2,

@@ -189,6 +189,11 @@ TEST_F(SiteListFileTest, LoadAppliesTheSiteAndFormatRules) {
     cases.push_back({orva("name=\"\xD6\xD0\xCE\xC4\xC3\xFB\xD7\xD6\xCE\xE5X\" " + good),
                      clientSite("中文名字五X", "10.0.0.1", 5001, "u", "")});
     cases.push_back({orva("name=\"\xD6\xD0\xCE\xC4\xC3\xFB\xD7\xD6\xCE\xE5XY\" " + good), std::nullopt});
+    // The name becomes the site's data folder: names that leave it, or are no single folder name,
+    // are skipped (the same rule the connection manager and the data folders apply).
+    for (const char* name : {"..", ".", "../x", "a..b", "a/b", "a\\b", "a&#x9;b", "a&#x7F;"}) {
+        cases.push_back({orva("name=\""s + name + "\" " + good), std::nullopt});
+    }
     // Address, user and a plain password are cut to 127 bytes.
     SiteLinkRecord longTexts =
         clientSite("Long", std::string(127, 'a'), 5001, std::string(127, 'u'), std::string(127, 'p'));
@@ -216,6 +221,9 @@ TEST_F(SiteListFileTest, LoadAppliesTheSiteAndFormatRules) {
     }
     EXPECT_EQ(got[0].formats[1].blocks_per_second, 4);
     EXPECT_NE(console_.str().find("name is longer than 11 bytes"), std::string::npos) << console_.str();
+    EXPECT_NE(console_.str().find("('a/b') skipped: its name cannot be a data folder name"),
+              std::string::npos)
+        << console_.str();
     EXPECT_EQ(console_.str().find("plain-pw"), std::string::npos);
 }
 
@@ -461,6 +469,10 @@ TEST_F(SiteListFileTest, RefusesToWriteASiteThatWouldNotReadBackTheSame) {
     cases.back().record.name = "ABCDEFGHIJKL";
     cases.push_back({"empty name", base()});
     cases.back().record.name = "";
+    for (const char* name : {"..", "a/b", "a\\b", "a..b", "a\tb"}) {
+        cases.push_back({"name that is no single data folder name", base()});
+        cases.back().record.name = name;
+    }
     cases.push_back({"name GBK cannot hold", base()});
     cases.back().record.name = "A\xF0\x9F\x98\x80";
     cases.push_back({"control character in the user", base()});
