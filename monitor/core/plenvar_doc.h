@@ -145,7 +145,8 @@ class CPlenvarDoc {
     // View timer 5 (100 ms, between hints 106 and 107): the connection watchdog.
     void OnConnectTimer();
     bool watchdogActive() const { return watchdogActive_; }
-    // True while an attempt is timed (the spec's connect-start time >= 0).
+    // True while the watchdog times an attempt against its limit (the attempt's start time is
+    // kept); false when nothing is timed, also while a server listens.
     bool attemptTimed() const { return connectStart_.has_value(); }
 
     // ---- commands ----
