@@ -2,23 +2,34 @@
 
 #include <iconv.h>
 
+#include <atomic>
 #include <cerrno>
-#include <stdexcept>
+#include <cstdio>
 
 namespace text {
 namespace {
 
-// One iconv descriptor for the length of a call.
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+// One iconv descriptor for the length of a call. iconv_open can fail (the system's GBK module
+// is missing, or no file can be opened to load it); the caller then falls back to an ASCII-only
+// conversion, because the codec runs on the link thread too, where nothing may throw.
 class Converter {
 public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-            throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " + to);
+        static std::atomic<bool> reported{false};
+        if (cd_ == kNoConverter && !reported.exchange(true)) {
+            std::fprintf(stderr, "iconv cannot convert from %s to %s: non-ASCII text is replaced\n",
+                         from, to);
         }
     }
-    ~Converter() { iconv_close(cd_); }
+    ~Converter() {
+        if (ok()) iconv_close(cd_);
+    }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
+
+    bool ok() const { return cd_ != kNoConverter; }
 
     // Converts `in`; `onBad` is called with the unconvertible input and returns how many input
     // bytes to skip after appending its replacement to `out`.
@@ -62,21 +73,44 @@ std::size_t utf8SequenceLength(std::string_view s) {
     return i;
 }
 
+// The bytes one replacement character stands for in GBK text: a double-byte character, or a
+// single byte when the next byte cannot trail (it is then kept, an ASCII digit for instance).
+std::size_t replacedGbkLength(std::string_view gbk) {
+    return gbkCharLength(gbk) == 2 && static_cast<unsigned char>(gbk[1]) >= 0x40 ? 2 : 1;
+}
+
+// Without a converter: ASCII bytes are kept and every other character (its length measured by
+// `charLength`) becomes `replacement`.
+template <typename CharLength>
+std::string asciiOnly(std::string_view in, std::string_view replacement, CharLength charLength) {
+    std::string out;
+    out.reserve(in.size());
+    std::size_t pos = 0;
+    while (pos < in.size()) {
+        if (static_cast<unsigned char>(in[pos]) < 0x80) {
+            out += in[pos++];
+            continue;
+        }
+        out += replacement;
+        pos += charLength(in.substr(pos));
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string gbkToUtf8(std::string_view gbk) {
     Converter c("UTF-8", "GBK");
+    if (!c.ok()) return asciiOnly(gbk, "\xEF\xBF\xBD", replacedGbkLength);
     return c.run(gbk, [](std::string_view bad, std::string& out) {
         out += "\xEF\xBF\xBD";
-        return gbkCharLength(bad) == 2 && bad.size() >= 2 &&
-                       static_cast<unsigned char>(bad[1]) >= 0x40
-                   ? std::size_t{2}
-                   : std::size_t{1};
+        return replacedGbkLength(bad);
     });
 }
 
 std::string utf8ToGbk(std::string_view utf8) {
     Converter c("GBK", "UTF-8");
+    if (!c.ok()) return asciiOnly(utf8, "?", utf8SequenceLength);
     return c.run(utf8, [](std::string_view bad, std::string& out) {
         out += '?';
         return utf8SequenceLength(bad);

@@ -4,7 +4,11 @@
 //
 // Both directions are total: they never stop early and never drop the rest of the text.
 // An invalid or cut GBK sequence becomes U+FFFD; a character GBK cannot hold becomes '?'.
-// Thread-safe: every call uses its own converter.
+// Thread-safe: every call uses its own converter. Nothing throws.
+//
+// When the system cannot make a converter (iconv has no GBK module, or no file could be opened
+// to load it), both directions fall back to ASCII only: ASCII bytes are kept and every other
+// character becomes U+FFFD (from GBK) or '?' (to GBK), and the console gets one note.
 #pragma once
 
 #include <cstddef>

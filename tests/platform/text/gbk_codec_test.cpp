@@ -1,6 +1,10 @@
 #include "platform/text/gbk_codec.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -44,6 +48,41 @@ TEST(GbkCodec, TruncateNeverSplitsADoubleByteCharacter) {
     EXPECT_EQ(text::truncateGbk(gbk, 4), "A\xB1\xB1");
     EXPECT_EQ(text::truncateGbk(gbk, 5), gbk);
     EXPECT_EQ(text::truncateGbk(gbk, 99), gbk);
+}
+
+// Without a GBK converter (here: no file can be opened, so iconv cannot load its GBK module)
+// the codec does not throw; it keeps ASCII and replaces every other character. Run in a fresh
+// child process, where no earlier call has loaded the module; the child exits with 0 only when
+// every check held (12: the converter was there after all, 13: a wrong text, 14: it threw).
+int convertWithoutFiles() {
+    rlimit saved{};
+    if (::getrlimit(RLIMIT_NOFILE, &saved) != 0) return 10;
+    rlimit none = saved;
+    none.rlim_cur = 0;  // no new descriptor at all
+    if (::setrlimit(RLIMIT_NOFILE, &none) != 0) return 11;
+    const iconv_t probe = ::iconv_open("UTF-8", "GBK");
+    const bool noConverter = probe == reinterpret_cast<iconv_t>(-1);
+    if (!noConverter) ::iconv_close(probe);
+    int failures = 0;
+    bool threw = false;
+    try {
+        failures += text::gbkToUtf8("S1-\xCC\xA8\xD5\xBE!") != "S1-\xEF\xBF\xBD\xEF\xBF\xBD!";
+        // A lead byte before a byte that cannot trail: only the lead byte is replaced.
+        failures += text::gbkToUtf8("\xB1:\xB1") != "\xEF\xBF\xBD:\xEF\xBF\xBD";
+        failures += text::utf8ToGbk("S1-台站 x\xFF") != "S1-?? x?";
+        failures += text::gbkByteLength("北京ab") != 4;
+    } catch (...) {
+        threw = true;
+    }
+    ::setrlimit(RLIMIT_NOFILE, &saved);  // the sanitizers' exit checks open files
+    if (!noConverter) return 12;
+    if (threw) return 14;
+    return failures == 0 ? 0 : 13;
+}
+
+TEST(GbkCodecDeathTest, WithoutAConverterAsciiIsKeptAndEverythingElseReplaced) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(convertWithoutFiles()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
