@@ -1,7 +1,7 @@
 // The monitor's profile: the settings the original kept in the registry under the key
 // "PLENVAR", as an INI file "$XDG_CONFIG_HOME/PLENVAR/SOVEK-RZ-MON.ini" (~/.config when
 // XDG_CONFIG_HOME is not set or not absolute). Sections: "CFG" (DATA_PATH, SAVE_MODE,
-// SAVE_TXT_FILE) and "Config" (CAL_EXE).
+// SAVE_TXT_FILE) and "Config" (CAL_EXE, ADMIN_USER).
 //
 // UI side only: the core receives the values as plain text and numbers. Texts are UTF-8.
 // GUI thread only (QSettings is not shared between threads here).
@@ -21,6 +21,8 @@ class MonitorProfile {
     static constexpr std::string_view kKeySaveMode = "SAVE_MODE";          // integer, in "CFG"
     static constexpr std::string_view kKeySaveTextFile = "SAVE_TXT_FILE";  // integer, in "CFG"
     static constexpr std::string_view kKeyCalExe = "CAL_EXE";              // text, in "Config"
+    // text, in "Config": the administrator user name ("zovu" when the profile has none)
+    static constexpr std::string_view kKeyAdminUser = "ADMIN_USER";
 
     // The profile in the standard place.
     MonitorProfile();

@@ -75,6 +75,10 @@ bool CPlenvarApp::InitInstance() {
         profile_->getProfileInt(MonitorProfile::kSectionCfg, MonitorProfile::kKeySaveTextFile, 0);
     settings.toolFolder =
         profile_->getProfileString(MonitorProfile::kSectionConfig, MonitorProfile::kKeyCalExe);
+    // A site whose user is this name makes an administrator session. An empty value in the
+    // profile is kept: then no user name does.
+    settings.administratorUser = profile_->getProfileString(
+        MonitorProfile::kSectionConfig, MonitorProfile::kKeyAdminUser, monitor::kDefaultAdministratorUser);
     settings.calibrationQueries = calibrationFlag_;
     protector_ = std::make_unique<protect::SecretProtector>();
     siteFile_ =
