@@ -1,9 +1,11 @@
 #include "monitor/core/plenvar_doc.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <new>
 #include <string>
+#include <system_error>
 
 #include "monitor/core/app_folders.h"
 #include "monitor/core/frame_codes.h"
@@ -27,6 +29,7 @@ constexpr int kWaitingForPeerString = 310;     // "等待用户连接..."
 constexpr int kListenFailedString = 311;       // "在%d端口建立服务器失败"
 constexpr int kStartConnectionString = 148;    // "开始连接(&C)"
 constexpr int kStopConnectionString = 149;     // "断开连接(&C)"
+constexpr int kCannotCreateFileString = 146;   // "不能建立文件%s!"
 
 constexpr std::uint16_t kRestartCode = 0xA078;
 
@@ -537,20 +540,35 @@ bool CPlenvarDoc::saveModeEnabled() const {
     return !recording();
 }
 
-void CPlenvarDoc::OnSaveMode() {
+bool CPlenvarDoc::OnSaveMode() {
     const SaveModeSettings before = saveModeSettings();
     const std::optional<SaveModeSettings> chosen = ui_.editSaveMode(before);
-    if (!chosen) return;
+    if (!chosen) return false;
     settings_.saveMode = chosen->saveMode;
     settings_.saveTextFile = chosen->textExport;
-    ui_.storeSaveModeSettings(*chosen);
+    bool done = true;
+    if (!ui_.storeSaveModeSettings(*chosen)) {
+        ui_.messageBox(0, kSaveModeNotStoredText, BoxButtons::Ok);
+        done = false;
+    }
     if (chosen->dataFolder != before.dataFolder) {
         // The new folder applies at once: the recorder takes the data folder from here.
         settings_.dataFolder = makeAppFolders(settings_.appFolder, chosen->dataFolder).data;
         if (const DataFolderResult folders = CreateDataDirectories(); !folders.ok) {
             std::cerr << "data folders: " << folders.detail << '\n';
+            // The user chose the data folder: name it, or the site's folder when the data folder
+            // itself was made.
+            std::error_code ec;
+            std::filesystem::path failed = settings_.dataFolder;
+            if (std::filesystem::is_directory(failed, ec) && currentSite_ != nullptr) {
+                failed /= std::filesystem::path(currentSite_->record.name);
+            }
+            ui_.messageBox(kCannotCreateFileString,
+                           formatString(kCannotCreateFileString, "%s", failed.string()), BoxButtons::Ok);
+            done = false;
         }
     }
+    return done;
 }
 
 void CPlenvarDoc::SetStatusPaneText(int pane, std::string_view text) {

@@ -50,6 +50,10 @@ inline constexpr int kCmdSaveMode = 32780;
 inline constexpr int kCmdConnectDisconnect = 32781;
 inline constexpr int kCmdShowStatusInfo = 32832;
 
+// The box shown (no string of the table says it) when the save-mode settings could not be
+// written to the profile: they apply now, but the next start takes the old ones.
+inline constexpr std::string_view kSaveModeNotStoredText = "不能保存存盘设置，下次启动时将使用原来的设置！";
+
 // Status bar pane of the connection text.
 inline constexpr int kConnectionPane = 2;
 
@@ -183,8 +187,12 @@ class CPlenvarDoc {
     bool OnUpdateQueryCommand() const;
     bool OnUpdateAdminCommand() const;
     // Command 32780: the save-mode dialog, the profile, and the data folders when the folder
-    // changed (compared exactly: Linux paths are case-sensitive).
-    void OnSaveMode();
+    // changed (compared exactly: Linux paths are case-sensitive). The chosen values apply at
+    // once. A profile that cannot be written shows `kSaveModeNotStoredText`; data folders that
+    // cannot be made show string 146 with the folder. True when the chosen values are in the
+    // profile and their folders exist; false when cancelled or when the user was told of a
+    // failure.
+    bool OnSaveMode();
     bool saveModeEnabled() const;  // not while recording
 
     void SetStatusPaneText(int pane, std::string_view text);

@@ -75,6 +75,7 @@ class ScriptedDocumentUi : public DocumentUi {
         saveModeShown.reset();
         saveModeAnswer.reset();
         stored.clear();
+        storeSucceeds = true;
         onChooseSite = nullptr;
         lastRequest.reset();
         hints.clear();
@@ -107,7 +108,7 @@ class ScriptedDocumentUi : public DocumentUi {
     }
     bool storeSaveModeSettings(const SaveModeSettings& settings) override {
         stored.push_back(settings);
-        return true;
+        return storeSucceeds;
     }
     ConnectionChoice chooseSite(const ConnectionManagerRequest& request) override {
         lastRequest = request;
@@ -136,7 +137,8 @@ class ScriptedDocumentUi : public DocumentUi {
     std::deque<bool> promptAnswers;
     std::optional<SaveModeSettings> saveModeShown;
     std::optional<SaveModeSettings> saveModeAnswer;
-    std::vector<SaveModeSettings> stored;
+    std::vector<SaveModeSettings> stored;  // every store asked for, also the failed ones
+    bool storeSucceeds = true;             // false: the profile cannot be written
     std::function<ConnectionChoice(const ConnectionManagerRequest&)> onChooseSite;
     std::optional<ConnectionManagerRequest> lastRequest;
     std::vector<ViewHint> hints;
