@@ -53,8 +53,9 @@ struct ConnectionManagerRequest {
     bool linkRunning = false;
     bool connectingAllowed = true;
     // Called by the dialog just before it deletes the current site (only possible while no link
-    // thread runs): the document forgets its current site first, so that it never holds a
-    // pointer to the freed entry, not even while the dialog is still open. May be empty.
+    // thread runs): the document ends a recording of that site and forgets it first, so that it
+    // never holds a pointer to the freed entry, not even while the dialog is still open. May be
+    // empty.
     std::function<void()> forgetCurrentSite;
 };
 

@@ -106,7 +106,11 @@ int CPlenvarDoc::ChooseSite() {
     request.linkState = GetLinkState();
     request.linkRunning = linkRunning();
     request.connectingAllowed = true;
-    request.forgetCurrentSite = [this] { currentSite_ = nullptr; };
+    // The dialog deletes the current site: a recording of it ends while the site still exists.
+    request.forgetCurrentSite = [this] {
+        stopRecordingIfRunning();
+        currentSite_ = nullptr;
+    };
     const ConnectionChoice choice = ui_.chooseSite(request);
 
     // The dialog may have deleted the current site; forget it then (a running link works on
@@ -122,6 +126,9 @@ int CPlenvarDoc::ChooseSite() {
     CQKSitelinkObj* selected = sites_[static_cast<std::size_t>(choice.selectedIndex)].get();
     if (selected == currentSite_ && GetLinkState() != 0) return 0;  // leave the running connection alone
 
+    // The recorder's files and streams belong to the site it records: it ends while that site
+    // is still the current one (and the title still names it).
+    stopRecordingIfRunning();
     ui_.setDocumentTitle(selected->record.name);
     currentSite_ = selected;
     const std::string& admin = settings_.administratorUser;
@@ -133,7 +140,8 @@ int CPlenvarDoc::ChooseSite() {
 void CPlenvarDoc::OnConnectionManager() {
     const int result = ChooseSite();
     if (result == 0 || currentSite_ == nullptr) return;
-    // The recorder's files and streams belong to the old site and groups.
+    // The recorder's files and streams belong to the old groups. ChooseSite has ended a
+    // recording when it changed the site; this covers a choice that left the site as it was.
     stopRecordingIfRunning();
     if (linkRunning()) StopLink();
 

@@ -120,7 +120,9 @@ class CPlenvarDoc {
     // ---- sites and connection ----
 
     // Runs the connection manager and takes its choice: 0 nothing chosen (or the chosen site is
-    // the one connected now: nothing changes), 1 Exit, 2 Connect.
+    // the one connected now: nothing changes), 1 Exit, 2 Connect. A choice that is taken first
+    // stops a running recording (as the stop-recording command does, while the old site is
+    // still current), then makes the chosen site current.
     int ChooseSite();
     // Command 32779: choose a site, then (unless nothing was chosen) stop a recording and the
     // link, rebuild the groups (hint 103), make the data folders, reset the cache for the site,
