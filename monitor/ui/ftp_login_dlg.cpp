@@ -1,6 +1,7 @@
 #include "monitor/ui/ftp_login_dlg.h"
 
 #include "platform/ui/dialog_runner.h"
+#include "platform/ui/message_service.h"
 
 namespace {
 
@@ -41,8 +42,15 @@ void CFtpLoginDlg::doDataExchange(ui::DataExchange& dx) {
 void CFtpLoginDlg::onOK() {
     if (!updateData(true)) return;
     if (blank(values_.address)) {
-        // Without an address the tool would take the port for the host: refuse, quietly.
+        // Without an address the tool would take the port for the host.
+        ui::messageBox(kNoAddressText);
         gotoDlgCtrl(kAddressId);
+        return;
+    }
+    if (values_.password.find_first_of("\r\n") != std::string::npos) {
+        // The tool reads the password as one line of its standard input.
+        ui::messageBox(kPasswordLineBreakText);
+        gotoDlgCtrl(kPasswordId);
         return;
     }
     endDialog(ui::IDOK);

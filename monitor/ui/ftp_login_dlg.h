@@ -3,13 +3,16 @@
 // result other than Cancel, starts the tool with the values the dialog then holds (the
 // address, "21" and the user as separate arguments; the password on the tool's standard input).
 //
-// Checks on OK: the address must not be empty (the dialog stays open with the focus on it), and
-// the password must fit the one line of at most 127 GBK bytes that the tool reads (the
-// framework's length message). Texts are UTF-8. GUI thread only.
+// Checks on OK, each with a message after which the dialog stays open with the focus on the
+// field: the address must not be blank (`kNoAddressText`); the password must fit the one line of
+// at most 127 GBK bytes that the tool reads (the framework's length message) and must hold no
+// carriage return or line feed, which would end that line early and hand the tool further lines
+// (`kPasswordLineBreakText`). Texts are UTF-8. GUI thread only.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/ui/dialog.h"
 
@@ -29,6 +32,8 @@ class CFtpLoginDlg : public ui::Dialog {
     static constexpr int kUserId = 1186;
     static constexpr int kPasswordId = 1011;
     static constexpr std::size_t kMaxPasswordBytes = 127;
+    static constexpr std::string_view kNoAddressText = "请输入FTP服务器地址！";
+    static constexpr std::string_view kPasswordLineBreakText = "密码不能含有回车符或换行符！";
 
     static const ui::DialogTemplate& dialogTemplateData();
 

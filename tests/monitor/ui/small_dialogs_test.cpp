@@ -1,6 +1,10 @@
 // Dialogs 170 (FTP login), 135 (save mode) and 152 (prompt).
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <string_view>
+
 #include "monitor/ui/dialog_layer.h"
 #include "monitor/ui/ftp_login_dlg.h"
 #include "monitor/ui/prompt_dlg.h"
@@ -40,10 +44,11 @@ TEST_F(SmallDialogs, FtpLoginRefusesAnEmptyAddressAndAPasswordLongerThanTheToolR
     CFtpLoginDlg dlg(FtpLogin{"", "u", std::string(127, 'p')});
     // The password edit takes no more than 127 GBK bytes from typing; a longer stored one is
     // refused with the framework's length message.
+    messages.expect(0);  // the empty address
     messages.expect(61716);
     ui::ScriptedDialogRunner runner([](ui::DialogDriver& d) {
         EXPECT_EQ(d.dialog().editLimits(1011).maxBytes, 127u);
-        d.press(ui::IDOK);  // empty address: stays open, focus on the address
+        d.press(ui::IDOK);  // empty address: a message, then the dialog stays open, focus on the address
         EXPECT_FALSE(d.ended());
         EXPECT_EQ(d.focus(), 1009);
         d.type(1009, "10.0.0.1");
@@ -59,8 +64,48 @@ TEST_F(SmallDialogs, FtpLoginRefusesAnEmptyAddressAndAPasswordLongerThanTheToolR
     EXPECT_EQ(runner.run(dlg), ui::IDOK);
     ui::setFailureReporter([](const std::string& message) { ADD_FAILURE() << message; });
     ASSERT_EQ(refused.size(), 1u);  // the refused typing, reported by the driver
+    EXPECT_EQ(messages.take().text, CFtpLoginDlg::kNoAddressText);
     EXPECT_EQ(messages.take().text, "“请填入不多于127个的字符。”");
+    EXPECT_TRUE(messages.scriptDone());
     EXPECT_EQ(dlg.values().password, std::string(126, 'p'));
+}
+
+TEST_F(SmallDialogs, FtpLoginRefusesABlankAddressAndALineBreakInThePasswordWithAMessage) {
+    // The password goes to the tool as one line: a carriage return or a line feed (from a stored
+    // site, or pasted) would end it early and hand the tool further lines.
+    struct Case {
+        const char* address;
+        std::string password;
+        std::string_view message;
+        int focus;
+    };
+    const Case cases[] = {
+        {"", "pw", CFtpLoginDlg::kNoAddressText, 1009},
+        {" \t ", "pw", CFtpLoginDlg::kNoAddressText, 1009},
+        {"10.0.0.1", "pw\nQUIT", CFtpLoginDlg::kPasswordLineBreakText, 1011},
+        {"10.0.0.1", "pw\r", CFtpLoginDlg::kPasswordLineBreakText, 1011},
+        {"10.0.0.1", "\r\npw", CFtpLoginDlg::kPasswordLineBreakText, 1011},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("address \"") + c.address + "\"");
+        CFtpLoginDlg dlg(FtpLogin{c.address, "u", c.password});
+        messages.expect(0);
+        ui::ScriptedDialogRunner runner([&](ui::DialogDriver& d) {
+            d.press(ui::IDOK);
+            EXPECT_FALSE(d.ended());
+            EXPECT_EQ(d.focus(), c.focus);
+            EXPECT_TRUE(messages.scriptDone());
+            d.dialog().setItemText(1009, "10.0.0.1");
+            d.dialog().setItemText(1011, "pw");
+            d.press(ui::IDOK);
+        });
+        EXPECT_EQ(runner.run(dlg), ui::IDOK);
+        const ui::MessageRequest box = messages.take();
+        EXPECT_EQ(box.text, c.message);
+        EXPECT_EQ(box.buttons, ui::MessageButtons::Ok);
+        EXPECT_EQ(dlg.values().password, "pw");
+    }
+    EXPECT_EQ(messages.shown().size(), std::size(cases));  // one box each, none on the good OK
 }
 
 TEST_F(SmallDialogs, SaveModeShowsTheModeAndKeepsTheMemberInStepWithTheRadios) {
