@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -207,8 +208,11 @@ QWidget* ControlSet::createWidget(const ControlTemplate& c) {
         }
         case ControlKind::DropList:
             return new QComboBox(host_);
-        case ControlKind::ListBox:
-            return new QListWidget(host_);
+        case ControlKind::ListBox: {
+            auto* list = new QListWidget(host_);
+            list->setSelectionMode(QAbstractItemView::SingleSelection);
+            return list;
+        }
         case ControlKind::IpAddress:
             return new IpAddressEdit(host_);
         case ControlKind::DatePicker: {
@@ -258,7 +262,10 @@ void ControlSet::connectNotifications(int id, const ControlTemplate& c, QWidget*
             break;
         case ControlKind::ListBox: {
             auto* list = static_cast<QListWidget*>(widget);
-            QObject::connect(list, &QListWidget::currentRowChanged, host_,
+            // The selection, not the current row: a mouse press moves the current row before it
+            // selects the row, and focus alone makes a row current without selecting it. The
+            // notification comes once the selection is final, as the original list box sends it.
+            QObject::connect(list, &QListWidget::itemSelectionChanged, host_,
                              [this, id] { send(id, Notify::SelChange); });
             QObject::connect(list, &QListWidget::itemDoubleClicked, host_,
                              [this, id] { send(id, Notify::DoubleClicked); });
@@ -398,7 +405,8 @@ std::string ControlSet::itemText(int id) const {
     if (auto* box = qobject_cast<QGroupBox*>(w)) return utf8(box->title());
     if (auto* combo = qobject_cast<QComboBox*>(w)) return utf8(combo->currentText());
     if (auto* list = qobject_cast<QListWidget*>(w)) {
-        return list->currentItem() != nullptr ? utf8(list->currentItem()->text()) : std::string();
+        const QList<QListWidgetItem*> selected = list->selectedItems();
+        return selected.isEmpty() ? std::string() : utf8(selected.first()->text());
     }
     return utf8(w->windowTitle());
 }
@@ -613,9 +621,10 @@ int ControlSet::curSel(int id) const {
     const Entry* e = entry(id, {ControlKind::DropList, ControlKind::ListBox}, "curSel");
     if (e == nullptr) return -1;
     if (auto* combo = qobject_cast<QComboBox*>(e->widget)) return combo->currentIndex();
+    // A single-selection list: the selected entry, whichever row is current.
     auto* list = static_cast<QListWidget*>(e->widget);
-    const QListWidgetItem* current = list->currentItem();
-    return current != nullptr && current->isSelected() ? list->currentRow() : -1;
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.first());
 }
 
 void ControlSet::setCurSel(int id, int index) {
@@ -754,10 +763,32 @@ bool ControlSet::userSelect(int id, int index) {
         userError_ = "select: control " + std::to_string(id) + " has no entry " + std::to_string(index);
         return false;
     }
-    e.widget->setFocus(Qt::OtherFocusReason);
-    setCurSel(id, index);
-    send(id, Notify::SelChange);
+    if (auto* combo = qobject_cast<QComboBox*>(e.widget)) {
+        // Choosing from the drop list: the index changes, then the widget's own signal notifies.
+        combo->setFocus(Qt::MouseFocusReason);
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+        return true;
+    }
+    clickListRow(*static_cast<QListWidget*>(e.widget), index);
     return true;
+}
+
+void ControlSet::clickListRow(QListWidget& list, int index) {
+    // A left click on the row, through the list's own mouse handling: the click takes the focus
+    // first (which may make a row current), then the press moves the current row and selects it.
+    QListWidgetItem* row = list.item(index);
+    list.scrollToItem(row);
+    list.setFocus(Qt::MouseFocusReason);
+    QWidget* viewport = list.viewport();
+    const QPoint at = list.visualItemRect(row).center();
+    const QPointF global = viewport->mapToGlobal(QPointF(at));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
 }
 
 bool ControlSet::userTypeAddress(int id, const std::array<std::string_view, 4>& fields) {

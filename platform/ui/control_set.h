@@ -14,7 +14,11 @@
 //   A radio group is a run of radio buttons that follow each other in the template; a radio
 //   with `kGroupStart` begins a new group.
 // - A user click on an automatic check box toggles it.
-// - Selecting an index outside a list leaves no selection (-1).
+// - Selecting an index outside a list leaves no selection (-1). A list box holds one selected
+//   entry at most; `curSel` is that entry, whichever row has the keyboard's current mark.
+// - A list's `Notify::SelChange` comes after the user's click or key has changed the selection,
+//   never for a click on the entry already selected. `userSelect` on a list box clicks the row
+//   with the mouse, so it takes the path of a user's click.
 // - Programmatic changes send no notification, except that setting an edit's text sends
 //   `Notify::EditChange` as on the original platform.
 //
@@ -42,6 +46,7 @@
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/edit_filter.h"
 
+class QListWidget;
 class QWidget;
 
 namespace ui {
@@ -169,6 +174,7 @@ class ControlSet {
     const Entry* entry(int id, std::initializer_list<ControlKind> kinds, const char* call) const;
     Entry* entry(int id, std::initializer_list<ControlKind> kinds, const char* call);
     void onRadioClicked(int id);
+    void clickListRow(QListWidget& list, int index);
     void send(int id, Notify code);
     bool userCheck(int id, const char* action);
 

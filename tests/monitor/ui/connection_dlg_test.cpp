@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
@@ -504,6 +506,57 @@ TEST_F(ConnectionDlgTest, EscAfterAddKeepsTheNewSiteAndChoosesNothing) {
     ASSERT_EQ(sites.size(), 1u);
     ASSERT_EQ(reread().size(), 1u);
     EXPECT_EQ(reread()[0].name, "新站");
+}
+
+// The site list with the mouse and the keys, as a user picks a site. The dialog takes the focus
+// as it opens, which puts the list's current mark on the first site without selecting it.
+TEST_F(ConnectionDlgTest, AClickOnASiteShowsItAndTheKeysMoveTheSelection) {
+    const auto open = [](ui::DialogDriver& d) {
+        QApplication::setActiveWindow(&d.dialog());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d.dialog()));
+        auto* list = qobject_cast<QListWidget*>(d.dialog().item(kList));
+        list->setFocus(Qt::ActiveWindowFocusReason);
+        return list;
+    };
+    const auto click = [](QListWidget* list, int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(row)).center());
+    };
+
+    addSites({makeSite("甲")});
+    ConnectionChoice choice = run([&](ui::DialogDriver& d) {
+        QListWidget* list = open(d);
+        EXPECT_EQ(d.selection(kList), -1);
+        EXPECT_FALSE(d.enabled(kConnect));
+        click(list, 0);
+        EXPECT_EQ(d.selection(kList), 0);
+        EXPECT_EQ(d.text(kName), "甲");
+        EXPECT_EQ(d.text(kAddress), "192.168.1.10");
+        EXPECT_EQ(d.text(kUser), "guest");
+        EXPECT_TRUE(d.enabled(kConnect));
+        d.press(kConnect);
+    });
+    EXPECT_EQ(choice.result, 2);
+    EXPECT_EQ(choice.selectedIndex, 0);
+
+    addSites({makeSite("乙", SiteProtocol::Client, 6001)});
+    choice = run([&](ui::DialogDriver& d) {
+        QListWidget* list = open(d);
+        click(list, 0);
+        click(list, 1);
+        EXPECT_EQ(d.selection(kList), 1);
+        EXPECT_EQ(d.text(kName), "乙");
+        EXPECT_EQ(d.text(kPort), "6001");
+        QTest::keyClick(list, Qt::Key_Up);
+        EXPECT_EQ(d.text(kName), "甲");
+        QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(d.selection(kList), 1);
+        EXPECT_EQ(d.text(kName), "乙");
+        d.press(kExit);
+    });
+    EXPECT_EQ(choice.result, 1);
+    EXPECT_EQ(choice.selectedIndex, 1);
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 // The rate column's drop-down list, used as a user would.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimeEdit>
 #include <QWidget>
 
@@ -56,10 +58,12 @@ struct Panel {
                 events.emplace_back(id, code);
                 // The state is already changed when the notification arrives.
                 if (id == 110) checkedWhenNotified = isDlgButtonChecked(110);
+                if (id == 131 && code == ui::Notify::SelChange) listSelections.push_back(curSel(131));
             });
         }
         std::vector<std::pair<int, ui::Notify>> events;
         int checkedWhenNotified = -1;
+        std::vector<int> listSelections;  // list 131's selection as each notification saw it
     } set{&host, kTemplate};
 };
 
@@ -198,6 +202,50 @@ TEST(ControlSet, CheckBoxesListsAndNotifications) {
     const std::vector<std::pair<int, ui::Notify>> expected = {{130, ui::Notify::SelChange},
                                                               {100, ui::Notify::EditChange}};
     EXPECT_EQ(panel.set.events, expected);
+}
+
+// A real click: the focus makes row 0 current without selecting it, and a press moves the
+// current row before it selects; the notification must still see the clicked row selected.
+TEST(ControlSet, AClickOrAKeyOnAListRowNotifiesWithTheRowSelected) {
+    Panel panel;
+    ui::ControlSet& s = panel.set;
+    for (const char* name : {"a", "b", "c"}) s.addString(131, name);
+    auto* list = qobject_cast<QListWidget*>(s.item(131));
+    ASSERT_NE(list, nullptr);
+    panel.host.resize(s.dialogPixelSize());
+    panel.host.show();
+    QApplication::setActiveWindow(&panel.host);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel.host));
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(list->currentRow(), 0);  // focus alone: current, not selected
+    EXPECT_EQ(s.curSel(131), -1);
+
+    const auto click = [&](int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(row)).center());
+    };
+    click(0);
+    EXPECT_EQ(s.curSel(131), 0);
+    click(2);
+    click(2);  // the entry already selected: no change, no notification
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(panel.set.listSelections, (std::vector<int>{0, 2, 1, 2}));
+    EXPECT_EQ(s.itemText(131), "c");
+
+    // The scripted user clicks the same way.
+    panel.set.listSelections.clear();
+    ASSERT_TRUE(s.userSelect(131, 1));
+    ASSERT_TRUE(s.userSelect(131, 1));
+    EXPECT_EQ(panel.set.listSelections, std::vector<int>{1});
+    EXPECT_EQ(list->currentRow(), 1);
+    // Programmatic changes stay silent.
+    s.setCurSel(131, 0);
+    s.setCurSel(131, -1);
+    EXPECT_EQ(panel.set.listSelections, std::vector<int>{1});
+    EXPECT_EQ(s.curSel(131), -1);
+    panel.host.hide();
 }
 
 TEST(ControlSet, TypingObeysGbkByteLimitAndFiltersProgramTextDoesNot) {
