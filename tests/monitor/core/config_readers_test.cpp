@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -11,37 +10,21 @@
 #include "monitor/core/app_folders.h"
 #include "monitor/core/channel_names.h"
 #include "monitor/core/config_files.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-// A fresh folder under the system's temporary folder, removed with its contents.
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "monitor-cfg-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return path_; }
+using testsupport::TempFolder;
 
-    void writeCfg(const std::string& name, const std::string& bytes) const {
-        fs::create_directories(path_ / "cfg");
-        std::ofstream out(path_ / "cfg" / name, std::ios::binary);
-        out << bytes;
-    }
-
-  private:
-    fs::path path_;
-};
+// Writes a file of the program's configuration folder ("<folder>/cfg/<name>").
+void writeCfg(const TempFolder& folder, const std::string& name, const std::string& bytes) {
+    fs::create_directories(folder.path() / "cfg");
+    testsupport::writeFileBytes(folder.path() / "cfg" / name, bytes);
+}
 
 // GBK bytes of a few names, and the same names in UTF-8.
 const std::string kGbkVertical = "\xB4\xB9\xD6\xB1";  // 垂直
@@ -191,7 +174,7 @@ TEST(ConfigReaders, TableOfFiles) {
     for (const auto& c : readerCases()) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
-        for (const auto& [file, bytes] : c.files) folder.writeCfg(file, bytes);
+        for (const auto& [file, bytes] : c.files) writeCfg(folder, file, bytes);
 
         EXPECT_EQ(monitor::ReadModelFlag(folder.path()), c.modelFlag);
         const monitor::MenuConfig menu = monitor::ReadMenuConfig(folder.path());
@@ -211,7 +194,7 @@ TEST(ConfigReaders, TableOfFiles) {
 
 TEST(ConfigReaders, ChannelCountDecidesHowManyLinesAreTaken) {
     TempFolder folder;
-    folder.writeCfg("channel.cfg", "A 1 2\r\nB 1 2\r\nC 1 2\r\n");
+    writeCfg(folder, "channel.cfg", "A 1 2\r\nB 1 2\r\nC 1 2\r\n");
     const auto three = monitor::ReadChannelNames(folder.path(), 2);
     ASSERT_EQ(three.size(), 2u);
     EXPECT_EQ(three[1].name, "B");

@@ -4,15 +4,15 @@
 #include "monitor/core/day_log.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
 
 namespace monitor {
 namespace {
@@ -20,28 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-class TempFolder {
-  public:
-    TempFolder() {
-        char pattern[] = "/tmp/day_log_test.XXXXXX";
-        path_ = ::mkdtemp(pattern);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::readFileBytes;
+using testsupport::TempFolder;
 
 // A local time as seconds since 1970.
 std::time_t localTime(int year, int month, int day, int hour, int minute, int second) {
@@ -82,13 +62,13 @@ TEST(DayLog, LinesGoToTheFileOfTheLocalDayWithCrLfAndAreAppended) {
     EXPECT_EQ(WriteDayLogAt(folder.path(), "check data error", "err", nextDay), 1);
 
     EXPECT_EQ(dayLogPath(folder.path(), "err", morning), folder.path() / "20240307.err");
-    EXPECT_EQ(readFile(folder.path() / "20240307.err"),
+    EXPECT_EQ(readFileBytes(folder.path() / "20240307.err"),
               "9:5:3: Data interrupt!\r\n23:59:59: Data restore!\r\n");
-    EXPECT_EQ(readFile(folder.path() / "20240308.err"), "0:0:0: check data error\r\n");
+    EXPECT_EQ(readFileBytes(folder.path() / "20240308.err"), "0:0:0: check data error\r\n");
 
     // An empty extension writes the day's ".log" file.
     EXPECT_EQ(WriteDayLogAt(folder.path(), "plain", "", morning), 1);
-    EXPECT_EQ(readFile(folder.path() / "20240307.log"), "9:5:3: plain\r\n");
+    EXPECT_EQ(readFileBytes(folder.path() / "20240307.log"), "9:5:3: plain\r\n");
 }
 
 TEST(DayLog, AFileErrorIsSwallowedAndAControlCharacterNeverStartsANewLine) {
@@ -98,7 +78,7 @@ TEST(DayLog, AFileErrorIsSwallowedAndAControlCharacterNeverStartsANewLine) {
     EXPECT_EQ(WriteDayLogAt(fs::path(), "text", "err", t), 0);
 
     EXPECT_EQ(WriteDayLogAt(folder.path(), std::string("a\r\nb\tc\x01", 7), "err", t), 1);
-    EXPECT_EQ(readFile(folder.path() / "20240102.err"), "3:4:5: a\\r\\nb\\tc\\x01\r\n");
+    EXPECT_EQ(readFileBytes(folder.path() / "20240102.err"), "3:4:5: a\\r\\nb\\tc\\x01\r\n");
 }
 
 TEST(DayLog, InstrumentTextIsEscapedCutAndMasked) {
@@ -142,7 +122,7 @@ TEST(DayLog, RepeatedLinesAreWrittenAtMostOnceASecondWithACount) {
     log.flush();
 
     const auto path = dayLogPath(folder.path(), "err", std::time(nullptr));
-    const auto written = lines(readFile(path));
+    const auto written = lines(readFileBytes(path));
     std::vector<std::string> texts;
     for (const std::string& line : written) texts.push_back(line.substr(line.find(": ") + 2));
     const std::vector<std::string> expected = {

@@ -24,7 +24,8 @@
 #include "monitor/core/client_transport.h"
 #include "monitor/core/instrument_frame.h"
 #include "monitor/core/instrument_link.h"
-#include "monitor/core/tcp_link.h"
+#include "support/loopback.h"
+#include "support/temp_folder.h"
 #include "tools/instrument-sim/instrument_simulator.h"
 #include "tools/instrument-sim/sim_packets.h"
 
@@ -35,28 +36,8 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-class TempFolder {
-  public:
-    TempFolder() {
-        char pattern[] = "/tmp/instrument_link_sim_test.XXXXXX";
-        path_ = ::mkdtemp(pattern);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-int freePort() {
-    const int s = CTcpLink().Listen(0);
-    const int port = CTcpLink::LocalPort(s);
-    CTcpLink::Close(s);
-    return port;
-}
+using testsupport::freePort;
+using testsupport::TempFolder;
 
 // The simulator's channels: channel 1 as 0x55FF frames, channel 3 as 0x55DF seconds, channel 2
 // not sent; the site displays channels 1 and 3.

@@ -3,16 +3,10 @@
 // instrument that switches its rate), and StopThread returning promptly in every phase of the
 // thread (connecting, logging in, the pause between attempts, listening, a failed listen,
 // reading from a silent peer, no transport at all).
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -23,7 +17,9 @@
 #include "monitor/core/channel_group.h"
 #include "monitor/core/instrument_frame.h"
 #include "monitor/core/instrument_link.h"
-#include "monitor/core/tcp_link.h"
+#include "support/loopback.h"
+#include "support/temp_folder.h"
+#include "support/wait_for.h"
 
 namespace monitor {
 namespace {
@@ -32,113 +28,12 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-class TempFolder {
-  public:
-    TempFolder() {
-        char pattern[] = "/tmp/instrument_link_test.XXXXXX";
-        path_ = ::mkdtemp(pattern);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s) {
-    const auto end = Clock::now() + limit;
-    while (Clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return condition();
-}
-
-// A loopback port that nobody listens on right now.
-int freePort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    const int port = CTcpLink::LocalPort(s);
-    ::close(s);
-    return port;
-}
-
-// A listening loopback socket (it accepts when asked, and never speaks).
-struct Listener {
-    int fd = -1;
-    int port = 0;
-    Listener() {
-        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_ANY);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-        ::listen(fd, 8);
-        port = CTcpLink::LocalPort(fd);
-    }
-    ~Listener() { ::close(fd); }
-};
-
-// A loopback port whose handshakes hang: a listener with a full backlog that never accepts (the
-// kernel then drops SYNs). Nothing leaves this machine.
-struct SilentPort {
-    int listener = -1;
-    int port = 0;
-    std::vector<int> clients;
-    bool full = false;
-    SilentPort() {
-        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(listener, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-            ::listen(listener, 0) != 0)
-            return;
-        port = CTcpLink::LocalPort(listener);
-        local.sin_port = htons(static_cast<std::uint16_t>(port));
-        for (int i = 0; i < 32 && !full; ++i) {
-            const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            clients.push_back(c);
-            ::connect(c, reinterpret_cast<sockaddr*>(&local), sizeof local);
-            pollfd p{c, POLLOUT, 0};
-            full = ::poll(&p, 1, 200) == 0;
-        }
-    }
-    ~SilentPort() {
-        for (int c : clients) ::close(c);
-        ::close(listener);
-    }
-};
-
-// The instrument's side of a server-mode link: connects to the monitor and writes bytes.
-struct Peer {
-    int fd = -1;
-    bool connect(int port) {
-        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        to.sin_port = htons(static_cast<std::uint16_t>(port));
-        return ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
-    }
-    void send(const std::vector<std::uint8_t>& bytes) const {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-            ASSERT_GT(n, 0);
-            done += static_cast<std::size_t>(n);
-        }
-    }
-    ~Peer() {
-        if (fd >= 0) ::close(fd);
-    }
-};
+using testsupport::freePort;
+using testsupport::Listener;
+using testsupport::SilentPort;
+using testsupport::TempFolder;
+using testsupport::waitFor;
+using Peer = testsupport::LoopbackClient;  // the instrument's side of a server-mode link
 
 SiteLinkRecord serverSite(int port) {
     SiteLinkRecord r;

@@ -3,22 +3,14 @@
 // rewrite of a channel format on another rate, the rate limit of bad frames, a silent or closing
 // peer, sends and the state, the expected-address check, and the back-off after a failed listen.
 // The transport is opened on a second thread (Open blocks until the peer connects).
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,96 +18,24 @@
 #include "formats/waveform_packet_builder.h"
 #include "monitor/core/instrument_frame.h"
 #include "monitor/core/server_transport.h"
+#include "support/day_log_lines.h"
+#include "support/loopback.h"
+#include "support/temp_folder.h"
+#include "support/wait_for.h"
 
 namespace monitor {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
 
-class TempFolder {
-  public:
-    TempFolder() {
-        char pattern[] = "/tmp/link_reader_test.XXXXXX";
-        path_ = ::mkdtemp(pattern);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-// Today's day log lines without their time stamps.
-std::vector<std::string> logLines(const fs::path& folder) {
-    std::ifstream in(dayLogPath(folder, "err", std::time(nullptr)), std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    const std::string text = all.str();
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(start, end - start);
-        const std::size_t at = line.find(": ");
-        out.push_back(at == std::string::npos ? line : line.substr(at + 2));
-        start = end + 2;
-    }
-    return out;
-}
-
-int countLines(const std::vector<std::string>& lines, const std::string& prefix) {
-    int n = 0;
-    for (const std::string& l : lines) n += l.rfind(prefix, 0) == 0 ? 1 : 0;
-    return n;
-}
-
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s) {
-    const auto end = Clock::now() + limit;
-    while (Clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(2ms);
-    }
-    return condition();
-}
-
-// A blocking loopback client, optionally bound to a source address of 127/8.
-int connectTo(int port, const char* from = nullptr) {
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (from != nullptr) {
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        ::inet_pton(AF_INET, from, &local.sin_addr);
-        if (::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-            ::close(s);
-            return -1;
-        }
-    }
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(static_cast<std::uint16_t>(port));
-    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(s, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
-        ::close(s);
-        return -1;
-    }
-    return s;
-}
-
-void writeAll(int socket, const Bytes& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::send(socket, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        ASSERT_GT(n, 0);
-        done += static_cast<std::size_t>(n);
-    }
-}
+using testsupport::connectLoopback;
+using testsupport::countLines;
+using testsupport::logLines;
+using testsupport::sendAll;
+using testsupport::TempFolder;
+using testsupport::waitFor;
 
 // True when the peer's side sees the connection closed (EOF) within a second.
 bool closedByTransport(int socket) {
@@ -161,7 +81,7 @@ struct ServerLink {
         std::thread opener([&] { EXPECT_EQ(transport->Open(site, folder.path()), 1); });
         EXPECT_TRUE(waitFor([&] { return transport->ListeningPort() != 0; }));
         EXPECT_EQ(transport->GetState(), kLinkListening);
-        peer = connectTo(transport->ListeningPort());
+        peer = connectLoopback(transport->ListeningPort());
         opener.join();
         EXPECT_GE(peer, 0);
         EXPECT_EQ(transport->GetState(), kLinkConnected);
@@ -208,7 +128,7 @@ TEST(LinkReader, AReplyFrameComesOutByteForByteFromCodeToCrc) {
     const Bytes frame = InstrumentFrame::build(0xC000, payload);
     Bytes withGarbage = {0x13, 0x97, 0x74, 0xBF, 0x13, 0x97};  // a sync cut short is skipped
     withGarbage.insert(withGarbage.end(), frame.begin(), frame.end());
-    writeAll(link.peer, withGarbage);
+    sendAll(link.peer, withGarbage);
 
     LinkReceiveArea area;
     ASSERT_EQ(link.transport->ReadPacket(area), 1);
@@ -298,7 +218,7 @@ TEST(LinkReader, DataPacketsDecodeToTheirSamplesOrAreDroppedOnTheServerSide) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        writeAll(link.peer, row.frame);
+        sendAll(link.peer, row.frame);
         LinkReceiveArea area;
         const int result = link.transport->ReadPacket(area);
         if (row.channels == 0) {
@@ -368,7 +288,7 @@ TEST(LinkReader, RandomFramesAndGarbageNeverReadPastAFrame) {
     }
     const Bytes sentinel = InstrumentFrame::build(0xC0FF, Bytes{0x5E, 0x17});
     stream.insert(stream.end(), sentinel.begin(), sentinel.end());
-    std::thread writer([&] { writeAll(link.peer, stream); });
+    std::thread writer([&] { sendAll(link.peer, stream); });
 
     LinkReceiveArea area;
     int blocks = 0;
@@ -408,7 +328,7 @@ TEST(LinkReader, AServerBlockAtAnotherRateRewritesTheTransportsCopyOnceAndReport
 
     // 0x55FF at 500 sps: 100 samples; the entry becomes 500 / 100 / 5 blocks per second.
     for (int i = 0; i < 2; ++i) {
-        writeAll(link.peer, channelFrame(0x55FF, header(1, 500, 100 * i), samples100));
+        sendAll(link.peer, channelFrame(0x55FF, header(1, 500, 100 * i), samples100));
         LinkReceiveArea area;
         ASSERT_EQ(link.transport->ReadPacket(area), 1);
         ASSERT_NE(area.block(), nullptr);
@@ -416,7 +336,7 @@ TEST(LinkReader, AServerBlockAtAnotherRateRewritesTheTransportsCopyOnceAndReport
         EXPECT_EQ(std::vector<std::int32_t>(got.begin(), got.end()), samples100);
     }
     // 0x55DF, a whole second at 500 sps on an entry of 100: decoded with the block's rate.
-    writeAll(link.peer, channelFrame(0x55DF, header(2, 500), samples500));
+    sendAll(link.peer, channelFrame(0x55DF, header(2, 500), samples500));
     LinkReceiveArea area;
     ASSERT_EQ(link.transport->ReadPacket(area), 1);
     ASSERT_NE(area.block(), nullptr);
@@ -446,7 +366,7 @@ TEST(LinkReader, BadFramesAreSkippedAndLoggedAtMostOnceASecond) {
     for (int i = 0; i < 50; ++i) stream.insert(stream.end(), badLength.begin(), badLength.end());
     const Bytes good = InstrumentFrame::build(0xC001, Bytes(4, 2));
     stream.insert(stream.end(), good.begin(), good.end());
-    writeAll(link.peer, stream);
+    sendAll(link.peer, stream);
 
     LinkReceiveArea area;
     int zeros = 0;
@@ -478,7 +398,7 @@ TEST(LinkReader, ASilentPeerAsksForAReconnectWithoutALogLineAndSoDoesAClosedOne)
 
     // A frame cut off in the middle: given up (0) after the wait, then the silence (-1).
     const Bytes frame = InstrumentFrame::build(0xC000, Bytes(20, 3));
-    writeAll(link.peer, Bytes(frame.begin(), frame.begin() + 12));
+    sendAll(link.peer, Bytes(frame.begin(), frame.begin() + 12));
     EXPECT_EQ(link.transport->ReadPacket(area), 0);
     EXPECT_EQ(link.transport->ReadPacket(area), -1);
 
@@ -522,12 +442,12 @@ TEST(LinkReader, APeerFromAnotherAddressIsClosedAndLoggedAndListeningGoesOn) {
     ASSERT_TRUE(waitFor([&] { return transport.ListeningPort() != 0; }));
     const int port = transport.ListeningPort();
 
-    const int stranger = connectTo(port, "127.0.0.1");
+    const int stranger = connectLoopback(port, "127.0.0.1");
     ASSERT_GE(stranger, 0);
     EXPECT_TRUE(closedByTransport(stranger));
     EXPECT_EQ(transport.GetState(), kLinkListening);
 
-    const int instrument = connectTo(port, "127.0.0.2");
+    const int instrument = connectLoopback(port, "127.0.0.2");
     ASSERT_GE(instrument, 0) << "127.0.0.2 is not usable as a loopback source here";
     opener.join();
     EXPECT_EQ(opened, 1);
@@ -546,13 +466,10 @@ TEST(LinkReader, APeerFromAnotherAddressIsClosedAndLoggedAndListeningGoesOn) {
 TEST(LinkReader, AFailedListenIsLoggedOncePerBackOffAndCostsNoBusyLoop) {
     TempFolder folder;
     // Another socket listens on the port already.
-    const int taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
-    ASSERT_EQ(::listen(taken, 1), 0);
+    const testsupport::Listener taken;
+    ASSERT_TRUE(taken.ok);
     SiteLinkRecord site = serverSite();
-    site.cmd_port = CTcpLink::LocalPort(taken);
+    site.cmd_port = taken.port;
 
     Canceller canceller;
     LinkTransportOptions options;
@@ -592,7 +509,6 @@ TEST(LinkReader, AFailedListenIsLoggedOncePerBackOffAndCostsNoBusyLoop) {
     EXPECT_LE(reads.load(), logged + 2);
     EXPECT_LT(stopped - asked, 500ms);
     EXPECT_EQ(transport.GetState(), kLinkNotConnected);
-    ::close(taken);
 }
 
 }  // namespace

@@ -13,7 +13,8 @@
 #include "document_test_doubles.h"
 #include "monitor/core/client_transport.h"
 #include "monitor/core/plenvar_doc.h"
-#include "monitor/core/tcp_link.h"
+#include "support/loopback.h"
+#include "support/temp_folder.h"
 #include "tools/instrument-sim/instrument_simulator.h"
 
 namespace monitor::testing {
@@ -23,28 +24,8 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-class TempFolder {
-  public:
-    TempFolder() {
-        char pattern[] = "/tmp/plenvar_doc_link_test.XXXXXX";
-        path_ = ::mkdtemp(pattern);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-int freePort() {
-    const int s = CTcpLink().Listen(0);
-    const int port = CTcpLink::LocalPort(s);
-    CTcpLink::Close(s);
-    return port;
-}
+using testsupport::freePort;
+using testsupport::TempFolder;
 
 // The query-all sequence for three sensors, by code.
 std::vector<std::uint16_t> queryAllCodes() {

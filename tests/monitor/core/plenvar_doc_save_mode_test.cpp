@@ -1,16 +1,14 @@
 // Command 32780 when something cannot be done: a profile that cannot be written and data
 // folders that cannot be made are told to the user, and the command does not report success.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "document_fixture.h"
+#include "support/temp_folder.h"
 
 namespace monitor::testing {
 namespace {
@@ -20,36 +18,29 @@ namespace fs = std::filesystem;
 class SaveModeFailures : public DocumentFixture {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "save_mode_test.XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        temp_ = pattern;
         DocumentSettings settings;
-        settings.appFolder = temp_;
-        settings.dataFolder = temp_ / "data";
+        settings.appFolder = temp_.path();
+        settings.dataFolder = temp_.path() / "data";
         makeDocument(settings);
         choose(addSite(makeSite("S1", SiteProtocol::Client)), 1);
         ui.boxes.clear();
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(temp_, ec);
-    }
     static void writeFile(const fs::path& path) { std::ofstream(path) << "not a folder"; }
 
-    fs::path temp_;
+    testsupport::TempFolder temp_;
 };
 
 TEST_F(SaveModeFailures, CancelledOrDoneWithoutABox) {
     EXPECT_FALSE(doc->OnSaveMode());  // cancelled
-    ui.saveModeAnswer = SaveModeSettings{(temp_ / "new").string(), 1, 1};
+    ui.saveModeAnswer = SaveModeSettings{(temp_.path() / "new").string(), 1, 1};
     EXPECT_TRUE(doc->OnSaveMode());
-    EXPECT_TRUE(fs::is_directory(temp_ / "new" / "S1" / "03"));
+    EXPECT_TRUE(fs::is_directory(temp_.path() / "new" / "S1" / "03"));
     EXPECT_TRUE(ui.boxes.empty());
 }
 
 TEST_F(SaveModeFailures, AProfileThatCannotBeWrittenIsToldAndTheValuesStillApply) {
     ui.storeSucceeds = false;
-    ui.saveModeAnswer = SaveModeSettings{(temp_ / "data").string(), 1, 1};
+    ui.saveModeAnswer = SaveModeSettings{(temp_.path() / "data").string(), 1, 1};
     EXPECT_FALSE(doc->OnSaveMode());
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].stringId, 0);
@@ -67,11 +58,12 @@ TEST_F(SaveModeFailures, FoldersThatCannotBeMadeAreToldWithTheFolder) {
         fs::path shown;
         bool profileWritten;
     };
+    const fs::path& temp = temp_.path();
     const std::vector<Case> cases = {
-        {"data folder under a file", temp_ / "file", temp_ / "file" / "data", temp_ / "file" / "data", true},
-        {"data folder is a file", temp_ / "plain", temp_ / "plain", temp_ / "plain", true},
-        {"site folder is a file", temp_ / "d2" / "S1", temp_ / "d2", temp_ / "d2" / "S1", true},
-        {"and the profile fails too", temp_ / "f3", temp_ / "f3" / "data", temp_ / "f3" / "data", false},
+        {"data folder under a file", temp / "file", temp / "file" / "data", temp / "file" / "data", true},
+        {"data folder is a file", temp / "plain", temp / "plain", temp / "plain", true},
+        {"site folder is a file", temp / "d2" / "S1", temp / "d2", temp / "d2" / "S1", true},
+        {"and the profile fails too", temp / "f3", temp / "f3" / "data", temp / "f3" / "data", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

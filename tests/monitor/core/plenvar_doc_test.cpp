@@ -15,6 +15,7 @@
 #include "monitor/core/data_directories.h"
 #include "monitor/core/query_commands.h"
 #include "monitor/core/site_list_file.h"
+#include "support/temp_folder.h"
 
 namespace monitor::testing {
 namespace {
@@ -22,21 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-class TempFolder {
-  public:
-    TempFolder() {
-        char pattern[] = "/tmp/plenvar_doc_test.XXXXXX";
-        path_ = ::mkdtemp(pattern);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using testsupport::TempFolder;
 
 std::vector<std::string> folderNames(const fs::path& folder) {
     std::vector<std::string> names;

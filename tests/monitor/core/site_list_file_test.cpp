@@ -1,15 +1,16 @@
 #include "monitor/core/site_list_file.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/config_home.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -23,34 +24,9 @@ using monitor::SiteListFile;
 using monitor::SiteProtocol;
 using namespace std::string_literals;
 
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "site-list-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-std::string readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using testsupport::readFileBytes;
+using testsupport::TempFolder;
+using testsupport::writeFileBytes;
 
 ChannelFormat format(int chn, int samp, int phase, int cnt) {
     return {chn, samp, phase, cnt, monitor::blocksPerSecond(samp, cnt)};
@@ -97,30 +73,20 @@ std::string orva(const std::string& attrs, const std::string& children = kFmt) {
     return "<ORVA " + attrs + ">\r\n" + children + "</ORVA>\r\n";
 }
 
-// Each test has its own monitor folder and its own key under XDG_CONFIG_HOME.
+// Each test has its own monitor folder and its own key under its own XDG_CONFIG_HOME.
 class SiteListFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
         fs::create_directories(temp_.path() / "cfg");
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        if (old) oldXdg_ = old;
-        ::setenv("XDG_CONFIG_HOME", (temp_.path() / "config").c_str(), 1);
-        protector_.emplace();  // the current user's protector, now under the temporary folder
-        ASSERT_EQ(protector_->keyFile(), temp_.path() / "config" / "PLENVAR" / "protect.key");
-    }
-    void TearDown() override {
-        if (oldXdg_) {
-            ::setenv("XDG_CONFIG_HOME", oldXdg_->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_CONFIG_HOME");
-        }
+        protector_.emplace();  // the current user's protector, now under the private config home
+        ASSERT_EQ(protector_->keyFile(), configHome_.path() / "PLENVAR" / "protect.key");
     }
 
     fs::path file() const { return monitor::siteListPath(temp_.path()); }
     SiteListFile store() { return SiteListFile(file(), *protector_, console_); }
 
     TempFolder temp_;
-    std::optional<std::string> oldXdg_;
+    testsupport::ScopedConfigHome configHome_;
     std::optional<protect::SecretProtector> protector_;
     std::ostringstream console_;
 };
@@ -209,7 +175,7 @@ TEST_F(SiteListFileTest, LoadAppliesTheSiteAndFormatRules) {
         if (c.expected) expected.push_back(*c.expected);
     }
     file += "<NOTORVA name=\"X\" " + good + ">\r\n" + kFmt + "</NOTORVA>\r\n" + kTail;
-    writeBytes(this->file(), file);
+    writeFileBytes(this->file(), file);
 
     SiteList list;
     auto s = store();
@@ -251,7 +217,7 @@ TEST_F(SiteListFileTest, AFailedLoadKeepsThePreviousListAndTheFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        writeBytes(file(), good);
+        writeFileBytes(file(), good);
         auto s = store();
         SiteList list;
         ASSERT_EQ(s.LoadSiteList(list), 1);
@@ -259,7 +225,7 @@ TEST_F(SiteListFileTest, AFailedLoadKeepsThePreviousListAndTheFile) {
         const CQKSitelinkObj* first = list[0].get();
 
         fs::remove(file());
-        if (c.bytes) writeBytes(file(), *c.bytes);
+        if (c.bytes) writeFileBytes(file(), *c.bytes);
         console_.str("");
         EXPECT_EQ(s.LoadSiteList(list), 0);
         EXPECT_EQ(s.lastError().code, c.code);
@@ -267,7 +233,7 @@ TEST_F(SiteListFileTest, AFailedLoadKeepsThePreviousListAndTheFile) {
         EXPECT_EQ(list[0].get(), first);
         EXPECT_EQ(list[1]->record.name, "B");
         if (c.bytes) {
-            EXPECT_EQ(readBytes(file()), *c.bytes);
+            EXPECT_EQ(readFileBytes(file()), *c.bytes);
         } else {
             EXPECT_FALSE(fs::exists(file()));
         }
@@ -281,7 +247,7 @@ TEST_F(SiteListFileTest, AWriteAfterAFailedLoadKeepsTheDamagedFileAside) {
     const std::string damaged =
         kHead + orva("name=\"A\" protocol=\"1\" cmd_port=\"5001\" ch_sum=\"3\" sens_sum=\"1\"") +
         "<ORVA name=\"B\"";
-    writeBytes(file(), damaged);
+    writeFileBytes(file(), damaged);
     auto s = store();
     SiteList list;
     ASSERT_EQ(s.LoadSiteList(list), 0);
@@ -289,23 +255,23 @@ TEST_F(SiteListFileTest, AWriteAfterAFailedLoadKeepsTheDamagedFileAside) {
 
     list = listOf({clientSite("New", "10.0.0.2", 5001, "", "")});  // the user adds a site
     ASSERT_EQ(s.WriteSiteList(list), 1) << s.lastError().detail;
-    EXPECT_EQ(readBytes(s.keptPath()), damaged);
+    EXPECT_EQ(readFileBytes(s.keptPath()), damaged);
     EXPECT_FALSE(fs::exists(s.backupPath()));
 
     // Later writes of the list that is now on disk keep the previous version as the backup and
     // leave the damaged file alone.
-    const std::string first = readBytes(file());
+    const std::string first = readFileBytes(file());
     list.push_back(std::make_unique<CQKSitelinkObj>(clientSite("Two", "10.0.0.3", 5001, "", "")));
     ASSERT_EQ(s.WriteSiteList(list), 1);
-    EXPECT_EQ(readBytes(s.backupPath()), first);
-    EXPECT_EQ(readBytes(s.keptPath()), damaged);
+    EXPECT_EQ(readFileBytes(s.backupPath()), first);
+    EXPECT_EQ(readFileBytes(s.keptPath()), damaged);
 
     // A new object that never loaded the file does not make it the backup either.
     auto other = store();
-    const std::string second = readBytes(file());
+    const std::string second = readFileBytes(file());
     ASSERT_EQ(other.WriteSiteList(listOf({clientSite("Only", "10.0.0.4", 5001, "", "")})), 1);
-    EXPECT_EQ(readBytes(s.keptPath()), second);
-    EXPECT_EQ(readBytes(s.backupPath()), first);
+    EXPECT_EQ(readFileBytes(s.keptPath()), second);
+    EXPECT_EQ(readFileBytes(s.backupPath()), first);
 }
 
 TEST_F(SiteListFileTest, WritesTheOriginalLayoutByteForByte) {
@@ -331,12 +297,12 @@ TEST_F(SiteListFileTest, WritesTheOriginalLayoutByteForByte) {
         "<DATAFMT chn_id=\"1\" samp=\"100\" phase=\"2\" data_cnt=\"20\"></DATAFMT>\r\n"
         "</ORVA>\r\n"
         "</ROOT>\r\n";
-    EXPECT_EQ(readBytes(file()), expected);
+    EXPECT_EQ(readFileBytes(file()), expected);
     // Only the list is left in the folder: no temporary file, no backup of a file that did not exist.
     EXPECT_EQ(std::distance(fs::directory_iterator(file().parent_path()), fs::directory_iterator()), 1);
 
     ASSERT_EQ(s.WriteSiteList({}), 1);
-    EXPECT_EQ(readBytes(file()), kHead + kTail);
+    EXPECT_EQ(readFileBytes(file()), kHead + kTail);
 }
 
 TEST_F(SiteListFileTest, GbkNameAndMarkupInUserAndPasswordRoundTrip) {
@@ -346,7 +312,7 @@ TEST_F(SiteListFileTest, GbkNameAndMarkupInUserAndPasswordRoundTrip) {
     auto writer = store();
     ASSERT_EQ(writer.WriteSiteList(listOf({a, b})), 1) << writer.lastError().detail;
 
-    const std::string bytes = readBytes(file());
+    const std::string bytes = readFileBytes(file());
     EXPECT_NE(bytes.find("name=\"\xB1\xB1\xBE\xA9\xCC\xA8\""), std::string::npos);  // GBK bytes as they are
     EXPECT_NE(bytes.find("user=\"u&quot;&amp;&lt;&gt;&apos;&#x9;&#xD;&#xA;\""), std::string::npos);
     const auto at = bytes.find("password=\"sbx1:");
@@ -366,21 +332,21 @@ TEST_F(SiteListFileTest, GbkNameAndMarkupInUserAndPasswordRoundTrip) {
 
     // Written again, the file differs only in the password's fresh protection.
     ASSERT_EQ(reader.WriteSiteList(list), 1);
-    const std::string again = readBytes(file());
+    const std::string again = readFileBytes(file());
     auto dropPassword = [](std::string s) {
         const auto p = s.find("password=\"");
         return s.erase(p, s.find('"', p + 10) - p);
     };
     EXPECT_EQ(dropPassword(again), dropPassword(bytes));
-    EXPECT_EQ(readBytes(reader.backupPath()), bytes);
+    EXPECT_EQ(readFileBytes(reader.backupPath()), bytes);
 }
 
 TEST_F(SiteListFileTest, ReadsAFileDeclaredUtf8) {
-    writeBytes(file(),
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ROOT>\n" +
-                   orva("name=\"北京台\" protocol=\"1\" ip_addr=\"h\" cmd_port=\"5001\" user=\"用户\" "
-                        "password=\"口令&amp;\" ch_sum=\"3\" sens_sum=\"1\"") +
-                   "</ROOT>\n");
+    writeFileBytes(file(),
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ROOT>\n" +
+                       orva("name=\"北京台\" protocol=\"1\" ip_addr=\"h\" cmd_port=\"5001\" user=\"用户\" "
+                            "password=\"口令&amp;\" ch_sum=\"3\" sens_sum=\"1\"") +
+                       "</ROOT>\n");
     auto s = store();
     SiteList list;
     ASSERT_EQ(s.LoadSiteList(list), 1) << console_.str();
@@ -395,19 +361,19 @@ TEST_F(SiteListFileTest, APlainPasswordFromAnOlderFileIsProtectedAtTheNextWrite)
             "id=\"0\" name=\"Old\" protocol=\"1\" ip_addr=\"10.0.0.1\" cmd_port=\"5001\" user=\"admin\" "
             "password=\"oldSecret\" ch_sum=\"3\" sens_sum=\"1\" bfreq_chn=\"0\"") +
         kTail;
-    writeBytes(file(), old);
+    writeFileBytes(file(), old);
     auto s = store();
     SiteList list;
     ASSERT_EQ(s.LoadSiteList(list), 1);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0]->record.password, "oldSecret");
-    EXPECT_EQ(readBytes(file()), old);  // loading alone changes nothing
+    EXPECT_EQ(readFileBytes(file()), old);  // loading alone changes nothing
 
     ASSERT_EQ(s.WriteSiteList(list), 1);
-    const std::string written = readBytes(file());
+    const std::string written = readFileBytes(file());
     EXPECT_EQ(written.find("oldSecret"), std::string::npos);
     EXPECT_NE(written.find("password=\"sbx1:"), std::string::npos);
-    EXPECT_EQ(readBytes(s.backupPath()), old);
+    EXPECT_EQ(readFileBytes(s.backupPath()), old);
 
     SiteList again;
     ASSERT_EQ(store().LoadSiteList(again), 1);
@@ -419,7 +385,7 @@ TEST_F(SiteListFileTest, PasswordsThatCannotBeProtectedOrOpened) {
     const SiteLinkRecord a = clientSite("A", "10.0.0.1", 5001, "u", "TopSecret1");
     auto s = store();
     ASSERT_EQ(s.WriteSiteList(listOf({a})), 1);
-    const std::string written = readBytes(file());
+    const std::string written = readFileBytes(file());
     const fs::path key = *protector_->keyFile();
 
     // A key file open to others: nothing is read (the load fails whole) and nothing is written.
@@ -432,7 +398,7 @@ TEST_F(SiteListFileTest, PasswordsThatCannotBeProtectedOrOpened) {
     EXPECT_EQ(list.size(), 1u);
     EXPECT_EQ(loose.WriteSiteList(listOf({a, clientSite("B", "h", 5001, "u", "TopSecret2")})), 0);
     EXPECT_EQ(loose.lastError().code, SiteListErrorCode::CannotProtect);
-    EXPECT_EQ(readBytes(file()), written);
+    EXPECT_EQ(readFileBytes(file()), written);
     EXPECT_EQ(loose.lastError().detail.find("TopSecret"), std::string::npos);
 
     // A lost key: the password cannot come back; the site loads without it.
@@ -450,10 +416,10 @@ TEST_F(SiteListFileTest, PasswordsThatCannotBeProtectedOrOpened) {
     // A changed stored value is not taken for a plain password either.
     protector_.emplace();
     ASSERT_EQ(s.WriteSiteList(listOf({a})), 1);  // new key, protected again
-    std::string bytes = readBytes(file());
+    std::string bytes = readFileBytes(file());
     const auto p = bytes.find("password=\"sbx1:") + 20;
     bytes[p] = bytes[p] == 'A' ? 'B' : 'A';
-    writeBytes(file(), bytes);
+    writeFileBytes(file(), bytes);
     ASSERT_EQ(store().LoadSiteList(list), 1);
     EXPECT_EQ(list[0]->record.password, "");
 }
@@ -495,7 +461,7 @@ TEST_F(SiteListFileTest, RefusesToWriteASiteThatWouldNotReadBackTheSame) {
     cases.back().record.formats[1] = format(3, 100, 2, 20);
 
     const std::string before = kHead + kTail;
-    writeBytes(file(), before);
+    writeFileBytes(file(), before);
     auto s = store();
     SiteList loaded;
     ASSERT_EQ(s.LoadSiteList(loaded), 1);
@@ -506,7 +472,7 @@ TEST_F(SiteListFileTest, RefusesToWriteASiteThatWouldNotReadBackTheSame) {
         EXPECT_EQ(s.lastError().code, SiteListErrorCode::InvalidSite);
         EXPECT_NE(s.lastError().detail.find("site 1"), std::string::npos) << s.lastError().detail;
         EXPECT_EQ(s.lastError().detail.find("NeverShown9"), std::string::npos);
-        EXPECT_EQ(readBytes(file()), before);
+        EXPECT_EQ(readFileBytes(file()), before);
     }
     EXPECT_FALSE(monitor::checkSiteRecord(base()).has_value());
     EXPECT_FALSE(monitor::checkSiteRecord(serverSite("S", "", 6000)).has_value());

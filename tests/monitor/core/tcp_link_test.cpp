@@ -16,30 +16,14 @@
 #include <vector>
 
 #include "monitor/core/line_buffer.h"
+#include "support/socket_pair.h"
 
 namespace monitor {
 namespace {
 
 using namespace std::chrono_literals;
 
-// A connected pair of non-blocking stream sockets, closed at the end of the test.
-struct SocketPair {
-    int a = -1;
-    int b = -1;
-    SocketPair() {
-        int fds[2];
-        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, fds), 0);
-        a = fds[0];
-        b = fds[1];
-    }
-    ~SocketPair() {
-        CTcpLink::Close(a);
-        CTcpLink::Close(b);
-    }
-    void write(const std::string& text) const {
-        ASSERT_EQ(::write(b, text.data(), text.size()), ssize_t(text.size()));
-    }
-};
+using testsupport::SocketPair;
 
 CTcpLink quickLink() {
     return CTcpLink(nullptr, TcpLimits{50ms, 2s});

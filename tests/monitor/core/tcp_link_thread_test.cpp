@@ -4,7 +4,6 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,6 +18,8 @@
 #include "monitor/core/canceller.h"
 #include "monitor/core/line_buffer.h"
 #include "monitor/core/tcp_link.h"
+#include "support/loopback.h"
+#include "support/socket_pair.h"
 
 namespace monitor {
 namespace {
@@ -26,20 +27,8 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-struct SocketPair {
-    int a = -1;
-    int b = -1;
-    SocketPair() {
-        int fds[2];
-        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, fds), 0);
-        a = fds[0];
-        b = fds[1];
-    }
-    ~SocketPair() {
-        CTcpLink::Close(a);
-        CTcpLink::Close(b);
-    }
-};
+using testsupport::SilentPort;
+using testsupport::SocketPair;
 
 int pendingBytes(int fd) {
     int n = 0;
@@ -143,40 +132,6 @@ TEST(CTcpLinkThreads, CancellerEndsEveryKindOfWaitAtOnce) {
     EXPECT_EQ(link.WaitReadable(pair.a, 5ms), kTcpTimeout);
     CTcpLink::Close(listener);
 }
-
-// A loopback port that takes no more connections: a listening socket with a backlog of 0 that
-// never accepts, filled with connections until the next one hangs in its handshake (the kernel
-// drops SYNs while the accept queue is full). Nothing leaves this machine.
-struct SilentPort {
-    int listener = -1;
-    int port = 0;
-    std::vector<int> clients;
-    bool full = false;
-
-    SilentPort() {
-        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(listener, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-            ::listen(listener, 0) != 0) {
-            return;
-        }
-        port = CTcpLink::LocalPort(listener);
-        local.sin_port = htons(static_cast<std::uint16_t>(port));
-        for (int i = 0; i < 32 && !full; ++i) {
-            const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            clients.push_back(c);
-            ::connect(c, reinterpret_cast<sockaddr*>(&local), sizeof local);
-            pollfd p{c, POLLOUT, 0};
-            full = ::poll(&p, 1, 200) == 0;
-        }
-    }
-    ~SilentPort() {
-        for (int c : clients) ::close(c);
-        ::close(listener);
-    }
-};
 
 TEST(CTcpLinkThreads, ConnectToAPortThatNeverAnswersEndsOnCancelOrTimeOut) {
     SilentPort silent;

@@ -12,18 +12,13 @@
 #include <QTest>
 
 #include "monitor/grid/grid_ctrl.h"
+#include "support/qt_app.h"
 
 namespace gridtest {
 
 class QtEnvironment : public ::testing::Environment {
   public:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "grid_widget_test";
-        static char* argv[] = {name, nullptr};
-        if (!qApp) new QApplication(argc, argv);
-    }
+    void SetUp() override { testsupport::qtApp(); }
 };
 
 inline void setCell(CGridCtrl& g, int row, int col, const QString& text, std::uint32_t format) {

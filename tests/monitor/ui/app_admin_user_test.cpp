@@ -3,17 +3,16 @@
 // administrator sessions, and only them.
 #include <gtest/gtest.h>
 
-#include <QByteArray>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "monitor/core/plenvar_doc.h"
 #include "monitor/ui/main_frame.h"
 #include "monitor/ui/monitor_profile.h"
 #include "monitor/ui/plenvar_app.h"
+#include "support/config_home.h"
 #include "support/qt_test_app.h"
 
 namespace {
@@ -25,20 +24,11 @@ class AdminUserProfile : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(startFolder_.isValid());
-        ASSERT_TRUE(configHome_.isValid());
+        ASSERT_TRUE(fs::is_directory(configHome_.path()));
         oldFolder_ = fs::current_path();
         fs::current_path(startFolder_.path().toStdString());
-        if (qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) oldConfigHome_ = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", configHome_.path().toUtf8());
     }
-    void TearDown() override {
-        if (oldConfigHome_) {
-            qputenv("XDG_CONFIG_HOME", *oldConfigHome_);
-        } else {
-            qunsetenv("XDG_CONFIG_HOME");
-        }
-        fs::current_path(oldFolder_);
-    }
+    void TearDown() override { fs::current_path(oldFolder_); }
 
     // Starts the monitor, puts one site per user into its list and chooses each in turn:
     // whether each choice made an administrator session.
@@ -63,9 +53,8 @@ class AdminUserProfile : public ::testing::Test {
     }
 
     QTemporaryDir startFolder_;
-    QTemporaryDir configHome_;
+    testsupport::ScopedConfigHome configHome_;
     fs::path oldFolder_;
-    std::optional<QByteArray> oldConfigHome_;
 };
 
 TEST_F(AdminUserProfile, TheProfileNamesTheAdministrator) {

@@ -16,20 +16,14 @@
 #include "monitor/ui/main_frame.h"
 #include "monitor/ui/monitor_profile.h"
 #include "monitor/ui/plenvar_app.h"
+#include "support/config_home.h"
+#include "support/qt_app.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// One QApplication for the whole program, as in the monitor.
-QApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "app_startup_test";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+using testsupport::qtApp;  // one QApplication for the whole program, as in the monitor
 
 // Each test starts the monitor in its own start folder with its own profile folder, under a
 // locale whose numbers differ from "C" as far as this machine has one (Qt's start-up takes
@@ -39,10 +33,9 @@ class AppStartup : public ::testing::Test {
     void SetUp() override {
         qtApp();
         ASSERT_TRUE(startFolder_.isValid());
-        ASSERT_TRUE(configHome_.isValid());
+        ASSERT_TRUE(fs::is_directory(configHome_.path()));
         oldFolder_ = fs::current_path();
         fs::current_path(start());
-        qputenv("XDG_CONFIG_HOME", configHome_.path().toUtf8());
         for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "ru_RU.UTF-8", "C.UTF-8"}) {
             if (std::setlocale(LC_NUMERIC, name) != nullptr) break;
         }
@@ -57,7 +50,7 @@ class AppStartup : public ::testing::Test {
     }
 
     QTemporaryDir startFolder_;
-    QTemporaryDir configHome_;
+    testsupport::ScopedConfigHome configHome_;
     fs::path oldFolder_;
 };
 
@@ -117,7 +110,8 @@ TEST_F(AppStartup, DataFolderComesFromTheProfileInTheConfigHome) {
     const fs::path data = fs::path(elsewhere.path().toStdString()) / "records";
     {
         MonitorProfile profile;
-        EXPECT_EQ(profile.filePath(), configHome_.path() + "/PLENVAR/SOVEK-RZ-MON.ini");
+        EXPECT_EQ(profile.filePath(),
+                  QString::fromStdString((configHome_.path() / "PLENVAR" / "SOVEK-RZ-MON.ini").string()));
         ASSERT_TRUE(profile.writeProfileString("CFG", "DATA_PATH", data.string()));
         ASSERT_TRUE(profile.writeProfileInt("CFG", "SAVE_MODE", 1));
     }

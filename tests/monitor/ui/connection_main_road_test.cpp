@@ -18,13 +18,14 @@
 #include "monitor/core/connection_manager_rules.h"
 #include "monitor/core/plenvar_doc.h"
 #include "monitor/core/site_list_file.h"
-#include "monitor/core/tcp_link.h"
 #include "monitor/ui/connection_dlg.h"
 #include "monitor/ui/main_frame.h"
 #include "monitor/ui/plenvar_app.h"
 #include "platform/protect/secret_protector.h"
 #include "platform/ui/dialog_runner.h"
 #include "platform/ui/message_service.h"
+#include "support/config_home.h"
+#include "support/loopback.h"
 #include "support/qt_test_app.h"
 #include "tools/instrument-sim/instrument_simulator.h"
 #include "tools/instrument-sim/sim_options.h"
@@ -33,12 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int freePort() {
-    const int s = monitor::CTcpLink().Listen(0);
-    const int port = monitor::CTcpLink::LocalPort(s);
-    monitor::CTcpLink::Close(s);
-    return port;
-}
+using testsupport::freePort;
 
 // Answers every message box: Yes to the question about unsaved edits (string 270), No to other
 // questions, OK otherwise; and records them. The replies of the simulated instrument may raise
@@ -64,13 +60,12 @@ class MainRoad : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(startFolder_.isValid());
-        ASSERT_TRUE(configHome_.isValid());
+        ASSERT_TRUE(fs::is_directory(configHome_.path()));
         start_ = fs::path(startFolder_.path().toStdString());
         fs::create_directories(start_ / "cfg");
         fs::copy_file(monitor::siteListPath(PROJECT_SOURCE_DIR), monitor::siteListPath(start_));
         oldFolder_ = fs::current_path();
         fs::current_path(start_);
-        qputenv("XDG_CONFIG_HOME", configHome_.path().toUtf8());
         ASSERT_TRUE(app_.InitInstance());
         frame_ = app_.mainFrame();
         doc_ = app_.document();
@@ -119,7 +114,7 @@ class MainRoad : public ::testing::Test {
     }
 
     QTemporaryDir startFolder_;
-    QTemporaryDir configHome_;
+    testsupport::ScopedConfigHome configHome_;
     fs::path start_;
     fs::path oldFolder_;
     CPlenvarApp app_;

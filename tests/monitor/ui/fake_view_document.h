@@ -11,22 +11,9 @@
 
 #include "monitor/core/channel_group.h"
 #include "monitor/ui/view_document.h"
+#include "support/qt_app.h"
 
 namespace testsupport {
-
-inline QApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "monitor_ui_test";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
-// The first member of a fixture that holds widgets: the application exists before them.
-struct QtAppGuard {
-    QtAppGuard() { qtApp(); }
-};
 
 inline monitor::ChannelFormat channelFormat(int chn, int samplesPerSecond, int blocksPerSecond) {
     monitor::ChannelFormat f;

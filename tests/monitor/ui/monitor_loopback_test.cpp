@@ -15,7 +15,6 @@
 #include "monitor/core/plenvar_doc.h"
 #include "monitor/core/query_commands.h"
 #include "monitor/core/sweep_geometry.h"
-#include "monitor/core/tcp_link.h"
 #include "monitor/ui/channel_button.h"
 #include "monitor/ui/document_view_adapter.h"
 #include "monitor/ui/main_frame.h"
@@ -24,16 +23,14 @@
 #include "monitor/ui/status_panel_bar.h"
 #include "monitor/ui/sweep_colours.h"
 #include "platform/ui/scripted_message_service.h"
+#include "support/loopback.h"
+#include "support/trace_pixels.h"
 #include "tools/instrument-sim/instrument_simulator.h"
 
 namespace {
 
-int freePort() {
-    const int s = monitor::CTcpLink().Listen(0);
-    const int port = monitor::CTcpLink::LocalPort(s);
-    monitor::CTcpLink::Close(s);
-    return port;
-}
+using testsupport::freePort;
+using testsupport::tracePixelsPerRow;
 
 monitor::SiteLinkRecord loopbackSite(int port) {
     monitor::SiteLinkRecord site;
@@ -66,20 +63,6 @@ sim::SimulatorOptions simulatorOptions(int port) {
     o.retryInterval = std::chrono::milliseconds(50);
     o.verbose = false;
     return o;
-}
-
-std::vector<int> tracePixelsPerRow(const QImage& image, const monitor::PixelRect& plot, int rows) {
-    std::vector<int> counts(static_cast<std::size_t>(rows), 0);
-    const QRgb trace = sweepColours().trace.rgb();
-    for (int r = 0; r < rows; ++r) {
-        const monitor::RowBand band = monitor::rowBand(plot, rows, r);
-        for (int y = band.top; y < band.bottom && y < image.height(); ++y) {
-            for (int x = plot.left; x < plot.right && x < image.width(); ++x) {
-                if (image.pixel(x, y) == trace) ++counts[static_cast<std::size_t>(r)];
-            }
-        }
-    }
-    return counts;
 }
 
 TEST(MonitorLoopback, SimulatorSamplesReachTheViewAndTheRestartQuestionSendsOneFrame) {

@@ -14,25 +14,13 @@
 #include "monitor/core/sweep_geometry.h"
 #include "monitor/ui/channel_button.h"
 #include "monitor/ui/sweep_colours.h"
+#include "support/trace_pixels.h"
 
 namespace {
 
 using testsupport::FakeViewDocument;
 
-// Pixels of the trace colour inside the plot, per row.
-std::vector<int> tracePixelsPerRow(const QImage& image, const monitor::PixelRect& plot, int rows) {
-    std::vector<int> counts(static_cast<std::size_t>(rows), 0);
-    const QRgb trace = sweepColours().trace.rgb();
-    for (int r = 0; r < rows; ++r) {
-        const monitor::RowBand band = monitor::rowBand(plot, rows, r);
-        for (int y = band.top; y < band.bottom && y < image.height(); ++y) {
-            for (int x = plot.left; x < plot.right && x < image.width(); ++x) {
-                if (image.pixel(x, y) == trace) ++counts[static_cast<std::size_t>(r)];
-            }
-        }
-    }
-    return counts;
-}
+using testsupport::tracePixelsPerRow;
 
 class ViewTest : public ::testing::Test {
   protected:

@@ -1,16 +1,17 @@
 #include "platform/protect/secret_protector.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
 #include "platform/protect/base64.h"
+#include "support/file_bytes.h"
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -19,59 +20,15 @@ using protect::ProtectErrorCode;
 using protect::SecretProtector;
 using namespace std::string_literals;
 
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "protect-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-std::string readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::readFileBytes;
+using testsupport::ScopedEnvVar;
+using testsupport::TempFolder;
 
 unsigned modeOf(const fs::path& p) {
     struct stat st {};
     EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
     return st.st_mode & 07777;
 }
-
-// Sets an environment variable for the scope, restoring the old value after.
-class EnvVar {
-  public:
-    EnvVar(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~EnvVar() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 class SecretProtectorTest : public ::testing::Test {
   protected:
@@ -113,10 +70,10 @@ TEST_F(SecretProtectorTest, CreatesThePrivateKeyFileOnFirstProtectOnly) {
     // Only the key file is left in the folder (no temporary file).
     EXPECT_EQ(std::distance(fs::directory_iterator(keyFile_.parent_path()), fs::directory_iterator()), 1);
 
-    const std::string key = readBytes(keyFile_);
+    const std::string key = readFileBytes(keyFile_);
     SecretProtector again(keyFile_);
     ASSERT_TRUE(again.protect("pw").ok);
-    EXPECT_EQ(readBytes(keyFile_), key);  // an existing key is kept
+    EXPECT_EQ(readFileBytes(keyFile_), key);  // an existing key is kept
 }
 
 TEST_F(SecretProtectorTest, AnotherUsersKeyDoesNotOpenTheText) {
@@ -166,7 +123,7 @@ TEST_F(SecretProtectorTest, AlteredOrForeignTextIsRejected) {
 
 TEST_F(SecretProtectorTest, RefusesAnUnsafeOrDamagedKeyFileAndLeavesItAlone) {
     ASSERT_TRUE(SecretProtector(keyFile_).protect("x").ok);
-    const std::string key = readBytes(keyFile_);
+    const std::string key = readFileBytes(keyFile_);
 
     fs::permissions(keyFile_, fs::perms(0644));
     for (int create = 0; create < 2; ++create) {
@@ -177,7 +134,7 @@ TEST_F(SecretProtectorTest, RefusesAnUnsafeOrDamagedKeyFileAndLeavesItAlone) {
         EXPECT_EQ(r.error.code, ProtectErrorCode::KeyFileInsecure) << r.error.detail;
         EXPECT_TRUE(r.value.empty());
     }
-    EXPECT_EQ(readBytes(keyFile_), key);
+    EXPECT_EQ(readFileBytes(keyFile_), key);
     EXPECT_EQ(modeOf(keyFile_), 0644u);
 
     fs::permissions(keyFile_, fs::perms(0600));
@@ -211,18 +168,18 @@ TEST_F(SecretProtectorTest, TwoProtectorsCreatingTheKeyTogetherAgreeOnOne) {
 
 TEST(SecretProtectorLocation, FollowsXdgConfigHomeThenHome) {
     {
-        EnvVar xdg("XDG_CONFIG_HOME", "/x/config");
-        EnvVar home("HOME", "/home/u");
+        ScopedEnvVar xdg("XDG_CONFIG_HOME", "/x/config");
+        ScopedEnvVar home("HOME", "/home/u");
         EXPECT_EQ(SecretProtector::defaultKeyFile(), fs::path("/x/config/PLENVAR/protect.key"));
         EXPECT_EQ(SecretProtector::defaultKeyFile("FTP"), fs::path("/x/config/FTP/protect.key"));
     }
     for (const char* xdg : {static_cast<const char*>(nullptr), "", "relative/config"}) {
-        EnvVar x("XDG_CONFIG_HOME", xdg);
-        EnvVar home("HOME", "/home/u");
+        ScopedEnvVar x("XDG_CONFIG_HOME", xdg);
+        ScopedEnvVar home("HOME", "/home/u");
         EXPECT_EQ(SecretProtector::defaultKeyFile(), fs::path("/home/u/.config/PLENVAR/protect.key"));
     }
-    EnvVar x("XDG_CONFIG_HOME", nullptr);
-    EnvVar home("HOME", nullptr);
+    ScopedEnvVar x("XDG_CONFIG_HOME", nullptr);
+    ScopedEnvVar home("HOME", nullptr);
     EXPECT_FALSE(SecretProtector::defaultKeyFile().has_value());
 }
 

@@ -1,7 +1,8 @@
 #include "platform/text/number_format.h"
 
-#include <clocale>
 #include <gtest/gtest.h>
+
+#include "support/comma_locale.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST(NumberFormat, IntegerParseRule) {
 
 TEST(NumberFormat, DoubleParseAndFormatIgnoreTheLocale) {
     // A locale with a decimal comma must not change what we read or write.
-    const bool haveCommaLocale = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    const testsupport::ScopedCommaLocale comma;
     EXPECT_EQ(text::parseDouble(" 3.25 "), 3.25);
     EXPECT_EQ(text::parseDouble("-1e3"), -1000.0);
     EXPECT_EQ(text::parseDouble("+0.5"), 0.5);
@@ -51,7 +52,6 @@ TEST(NumberFormat, DoubleParseAndFormatIgnoreTheLocale) {
     EXPECT_EQ(text::formatFixed(10000000.0, 1), "10000000.0");
     EXPECT_EQ(text::formatShortest(0.1), "0.1");
     EXPECT_EQ(text::formatShortest(1e300).substr(0, 4), "1e+3");
-    if (haveCommaLocale) std::setlocale(LC_NUMERIC, "C");
 }
 
 }  // namespace

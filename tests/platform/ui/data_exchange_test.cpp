@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <cstdlib>
-#include <filesystem>
 #include <limits>
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_runner.h"
 #include "platform/ui/scripted_message_service.h"
+#include "support/comma_locale.h"
 #include "support/qt_test_app.h"
 
 namespace {
@@ -91,21 +89,12 @@ TEST(DialogNumbers, FloatingPointParseAndFormat) {
 
 // A comma-decimal locale must change nothing: texts are read and written with '.'.
 TEST(DialogNumbers, CommaDecimalLocaleChangesNothing) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "h5-locale";
-    std::filesystem::create_directories(dir);
-    const std::string command =
-        "localedef -i de_DE -f UTF-8 " + (dir / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "localedef cannot build de_DE";
-    setenv("LOCPATH", dir.c_str(), 1);
-    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
-    char probe[16];
-    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
-    EXPECT_STREQ(probe, "1,5");  // the locale is really in force
+    const testsupport::ScopedCommaLocale comma;
+    if (!comma.built()) GTEST_SKIP() << "localedef cannot build de_DE";
+    ASSERT_TRUE(comma.active());  // the locale is really in force
     EXPECT_EQ(ui::parseDialogDouble("1.5"), 1.5);
     EXPECT_EQ(ui::parseDialogDouble("1,5"), std::nullopt);
     EXPECT_EQ(ui::formatDialogNumber(1.5), "1.5");
-    std::setlocale(LC_NUMERIC, "C");
-    unsetenv("LOCPATH");
 }
 
 constexpr ui::ControlTemplate kControls[] = {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -13,6 +12,7 @@
 #include "formats/waveform_packet.h"
 #include "monitor/core/server_transport.h"
 #include "monitor/core/site_list_file.h"
+#include "support/file_bytes.h"
 #include "tests/tools/instrument-sim/sim_test_support.h"
 #include "tools/instrument-sim/instrument_simulator.h"
 #include "tools/instrument-sim/sim_options.h"
@@ -20,12 +20,7 @@
 namespace simtest {
 namespace {
 
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
+using testsupport::readFileBytes;
 
 // The demo site of the repository's default site list.
 monitor::SiteLinkRecord demoSite(const TempFolder& folder, monitor::SiteList& list) {
@@ -60,8 +55,8 @@ TEST(DemoSite, TheDefaultSiteListHoldsTheDemoInstrumentAsItsCodeWritesIt) {
     protect::SecretProtector protector(folder.path() / "key" / "protect.key");
     monitor::SiteListFile copy(folder.path() / "qksitelst.xml", protector);
     ASSERT_EQ(copy.WriteSiteList(list), 1) << copy.lastError().detail;
-    EXPECT_EQ(readBytes(folder.path() / "qksitelst.xml"),
-              readBytes(monitor::siteListPath(PROJECT_SOURCE_DIR)));
+    EXPECT_EQ(readFileBytes(folder.path() / "qksitelst.xml"),
+              readFileBytes(monitor::siteListPath(PROJECT_SOURCE_DIR)));
 }
 
 TEST(DemoSite, AServerTransportWithTheDemoSiteDecodesTheDemoStream) {

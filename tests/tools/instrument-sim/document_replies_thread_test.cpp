@@ -23,7 +23,6 @@
 #include "monitor/core/reply_payloads.h"
 #include "monitor/core/reply_renderer.h"
 #include "monitor/core/restart_flag.h"
-#include "monitor/core/tcp_link.h"
 #include "tests/monitor/core/document_test_doubles.h"
 #include "tests/monitor/core/reply_test_support.h"
 #include "tests/tools/instrument-sim/sim_expected_replies.h"
@@ -36,13 +35,6 @@ namespace {
 using monitor::testing::EventLog;
 using monitor::testing::RecordingEffects;
 using monitor::testing::ScriptedDocumentUi;
-
-int freePort() {
-    const int s = monitor::CTcpLink().Listen(0);
-    const int port = monitor::CTcpLink::LocalPort(s);
-    monitor::CTcpLink::Close(s);
-    return port;
-}
 
 struct Rendered {
     std::uint16_t code = 0;

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -653,7 +654,7 @@ TEST(StopWithSimulator, EveryPhaseEndsPromptlyOnTheCanceller) {
         keep.push_back(std::move(t));
         return raw;
     };
-    int takenListener = -1;
+    std::optional<testsupport::Listener> taken;  // a port the server cannot listen on
 
     const Phase phases[] = {
         {"client: connecting to a port that never answers",
@@ -664,7 +665,7 @@ TEST(StopWithSimulator, EveryPhaseEndsPromptlyOnTheCanceller) {
          }},
         {"client: the pause between login attempts",
          [&](TempFolder& f, monitor::Canceller& c, std::function<int()>& call, std::function<bool()>& ready) {
-             CClientTransport* t = client(c, clientSite(refusedPort()), f);
+             CClientTransport* t = client(c, clientSite(freePort()), f);
              call = [t] { return t->Connect(); };
              const fs::path folder = f.path();
              ready = [folder] { return countLines(logLines(folder), "connect 127.0.0.1 error!") == 1; };
@@ -709,13 +710,9 @@ TEST(StopWithSimulator, EveryPhaseEndsPromptlyOnTheCanceller) {
          }},
         {"server: the pause after a failed listen",
          [&](TempFolder& f, monitor::Canceller& c, std::function<int()>& call, std::function<bool()>& ready) {
-             takenListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-             sockaddr_in local{};
-             local.sin_family = AF_INET;
-             ::bind(takenListener, reinterpret_cast<sockaddr*>(&local), sizeof local);
-             ::listen(takenListener, 1);
+             taken.emplace();
              SiteLinkRecord site = serverSite();
-             site.cmd_port = monitor::CTcpLink::LocalPort(takenListener);
+             site.cmd_port = taken->port;
              CServerTransport* t = server(c);
              const fs::path folder = f.path();
              call = [t, folder, site] { return t->Open(site, folder); };
@@ -765,8 +762,7 @@ TEST(StopWithSimulator, EveryPhaseEndsPromptlyOnTheCanceller) {
         keep.clear();
         for (auto& s : sims) s->Stop();
         sims.clear();
-        if (takenListener >= 0) ::close(takenListener);
-        takenListener = -1;
+        taken.reset();
     }
 }
 
