@@ -1,31 +1,47 @@
 #include "monitor/ui/monitor_about_dlg.h"
 
-#include <QDialogButtonBox>
+#include <QApplication>
+#include <QIcon>
 #include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
+
+#include "platform/ui/dialog_runner.h"
 
 namespace {
 
-constexpr const char* kTitle = "关于SOVEK-RZ-MON";
-constexpr const char* kProgramLine = "地震烈度仪参数设置与监控软件 1.0版";
-constexpr const char* kMakerLine = "Copyright (C)";
+using ui::ControlKind;
+
+constexpr ui::ControlTemplate kControls[] = {
+    {CMonitorAboutDlg::kIconId, ControlKind::Placeholder, "", {11, 17, 20, 20}},
+    {CMonitorAboutDlg::kProgramLineId,
+     ControlKind::Static,
+     "地震烈度仪参数设置与监控软件 1.0版",
+     {40, 10, 150, 8}},
+    {CMonitorAboutDlg::kMakerLineId, ControlKind::Static, "Copyright (C)", {40, 25, 150, 8}},
+    {ui::IDOK, ControlKind::PushButton, "确定", {198, 7, 50, 14}, ui::kDefault},
+};
+constexpr ui::DialogTemplate kTemplate{CMonitorAboutDlg::kDialogId, "关于SOVEK-RZ-MON", 255, 55, kControls};
 
 }  // namespace
 
-CMonitorAboutDlg::CMonitorAboutDlg(QWidget* parent) : QDialog(parent) {
+const ui::DialogTemplate& CMonitorAboutDlg::dialogTemplateData() {
+    return kTemplate;
+}
+
+CMonitorAboutDlg::CMonitorAboutDlg(QWidget* parent) : ui::Dialog(kTemplate, parent) {
     setObjectName("dialog100");
-    setWindowTitle(QString::fromUtf8(kTitle));
-    auto* layout = new QVBoxLayout(this);
-    auto* program = new QLabel(QString::fromUtf8(kProgramLine), this);
-    program->setObjectName("programLine");
-    auto* maker = new QLabel(QString::fromUtf8(kMakerLine), this);
-    maker->setObjectName("makerLine");
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    layout->addWidget(program);
-    layout->addWidget(maker);
-    layout->addWidget(buttons);
-    setFixedSize(sizeHint());
+    item(kProgramLineId)->setObjectName("programLine");
+    item(kMakerLineId)->setObjectName("makerLine");
+    // The program's icon, when the application has one.
+    const QIcon icon = QApplication::windowIcon();
+    if (!icon.isNull()) {
+        auto* label = new QLabel;
+        const QRect area = itemRect(kIconId);
+        label->setPixmap(icon.pixmap(area.size()));
+        replaceItem(kIconId, label);
+    }
+}
+
+void runAboutDialog(QWidget* parent) {
+    CMonitorAboutDlg dialog(parent);
+    ui::runModal(dialog);
 }

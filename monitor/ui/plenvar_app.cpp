@@ -110,8 +110,7 @@ int CPlenvarApp::ExitInstance() {
 }
 
 void CPlenvarApp::OnAppAbout() {
-    CMonitorAboutDlg dialog(mainFrame_.get());
-    dialog.exec();
+    runAboutDialog(mainFrame_.get());
 }
 
 void CPlenvarApp::loadSkin(const std::filesystem::path& application) {

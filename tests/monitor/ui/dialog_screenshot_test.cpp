@@ -1,5 +1,5 @@
-// Offscreen pictures of two dialogs, so that anyone can look at them: PNG files under the build
-// folder (dialog-screenshots/dialog_170.png and dialog_151.png).
+// Offscreen pictures of a few dialogs, so that anyone can look at them: PNG files under the build
+// folder (dialog-screenshots/dialog_170.png, dialog_151.png and dialog_100.png).
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -9,6 +9,7 @@
 #include "monitor/core/message_window_text.h"
 #include "monitor/ui/dialog_layer.h"
 #include "monitor/ui/ftp_login_dlg.h"
+#include "monitor/ui/monitor_about_dlg.h"
 #include "monitor/ui/return_info_dlg.h"
 #include "support/qt_test_app.h"
 
@@ -46,6 +47,13 @@ TEST(DialogScreenshots, FtpLoginAndMessageWindow) {
     messages.initDialog();
     messages.showCurrentText();
     grab(messages, "dialog_151");
+}
+
+TEST(DialogScreenshots, AboutBox) {
+    monitor::installDialogLayer();
+    CMonitorAboutDlg about;
+    about.initDialog();
+    grab(about, "dialog_100");
 }
 
 }  // namespace

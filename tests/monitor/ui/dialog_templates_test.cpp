@@ -7,8 +7,11 @@
 #include <memory>
 
 #include "monitor/core/message_window_text.h"
+#include "monitor/core/site_link_record.h"
+#include "monitor/ui/connection_dlg.h"
 #include "monitor/ui/dialog_layer.h"
 #include "monitor/ui/ftp_login_dlg.h"
+#include "monitor/ui/monitor_about_dlg.h"
 #include "monitor/ui/prompt_dlg.h"
 #include "monitor/ui/return_info_dlg.h"
 #include "monitor/ui/save_mode_dlg.h"
@@ -23,6 +26,7 @@ struct DialogEntry {
 };
 
 monitor::MessageWindowText messageText;
+monitor::SiteList noSites;
 
 const DialogEntry kDialogs[] = {
     {CFtpLoginDlg::dialogTemplateData,
@@ -32,6 +36,13 @@ const DialogEntry kDialogs[] = {
     {CSaveModeDlg::dialogTemplateData, [] { return std::make_unique<CSaveModeDlg>(); }},
     {CPromptDlg::dialogTemplateData, [] { return std::make_unique<CPromptDlg>("?"); }},
     {CReturnInfoDlg::dialogTemplateData, [] { return std::make_unique<CReturnInfoDlg>(messageText); }},
+    {CConnectionDlg::dialogTemplateData,
+     [] {
+         monitor::ConnectionManagerRequest request;
+         request.sites = &noSites;
+         return std::make_unique<CConnectionDlg>(request, nullptr, 1);
+     }},
+    {CMonitorAboutDlg::dialogTemplateData, [] { return std::make_unique<CMonitorAboutDlg>(); }},
 };
 
 TEST(DialogTemplates, EveryTemplateIsSoundAndEveryDialogBindsOnlyWhatItHas) {
