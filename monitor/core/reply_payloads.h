@@ -1,4 +1,5 @@
-// Payload layouts of the replies and events that the monitor renders, one struct per layout.
+// Payload layouts of the replies and events that the monitor renders (and of the few settings
+// whose payload is not their reply's layout), one struct per layout.
 //
 // Each struct lists its fields once, in wire order (`fields`); reading, writing and the size
 // check all come from that one list:
@@ -12,17 +13,25 @@
 // an IEEE single, text fields GBK bytes zero padded to their width (`FixedText`). `Reserved`
 // fields are bytes the monitor does not show; they are kept so that a frame round-trips.
 //
+// A variable layout (sine points, trigger entries) lists its fixed part in `fields` and holds its
+// entries apart (see `VariableLayout`); entry records that the parameter cache already reads and
+// writes (ActiveSendEntry, MerixServerEntry, TriggerEntry) are fields through the cache's own
+// codecs.
+//
 // Every struct's size is checked at compile time against its declared payload size and against
 // the least length of its code in the frame code table. Plain values; any thread.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "monitor/core/device_param_cache.h"
@@ -182,6 +191,452 @@ struct ControlSignalReply {
     static constexpr void fields(Self& s, Visit&& v) {
         v(s.sensor), v(s.mode), v(s.unlockWord), v(s.lockWord), v(s.zeroWord), v(s.calibrationWord),
             v(s.stopCalibrationWord);
+    }
+};
+
+// ---- Calibration and adjustment replies --------------------------------------------------------
+
+// The head that opens the calibration schedule replies 0xC020, 0xC021, 0xC022 and 0xC023 and
+// their settings 0xA020 to 0xA023 (which send the words as u16; the bytes are the same).
+struct CalibrationScheduleHead {
+    static constexpr std::size_t kPayloadBytes = 18;
+
+    std::int16_t sensor = 0;             // 0
+    std::int16_t timedStart = 0;         // 2: 1 = timed start allowed
+    std::int32_t firstStart = 0;         // 4: seconds since 1970 UTC; negative: the reply is ignored
+    std::int16_t mode = 0;               // 8: 0 daily, 1 weekly, 2 monthly, 3 yearly, 4 every n hours
+    std::array<std::int16_t, 4> when{};  // 10: schedule numbers by mode, unused words 0
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.sensor), v(s.timedStart), v(s.firstStart), v(s.mode), v(s.when);
+    }
+};
+
+// 0xC020 pulse calibration schedule (the layout of 0xA020).
+struct PulseCalibrationReply {
+    static constexpr std::uint16_t kCode = 0xC020;
+    static constexpr std::size_t kPayloadBytes = 24;
+
+    CalibrationScheduleHead head;        // 0
+    std::int16_t unitFlag = 0;           // 18: 0 amplitude in counts, else in uA
+    std::int16_t amplitude = 0;          // 20
+    std::uint16_t pulseWidthTenths = 0;  // 22: 0.1 s
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.head), v(s.unitFlag), v(s.amplitude), v(s.pulseWidthTenths);
+    }
+};
+
+// One frequency point of the sine calibration: 6 bytes.
+struct SinePointEntry {
+    static constexpr std::size_t kPayloadBytes = 6;
+
+    std::int16_t cycles = 0;           // 0
+    std::int16_t frequencyTenths = 0;  // 2: frequency or period x 10
+    std::int16_t level = 0;            // 4: attenuation factor, or single-peak amplitude in uA
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.cycles), v(s.frequencyTenths), v(s.level);
+    }
+};
+
+// 0xC021 sine calibration schedule (the layout of 0xA021): a variable layout of 24 + 6n bytes.
+// The points follow the fixed part; as many are read as the point count announces (at most 50)
+// and the payload holds whole.
+struct SineCalibrationReply {
+    static constexpr std::uint16_t kCode = 0xC021;
+    static constexpr std::size_t kPayloadBytes = 24;  // the fixed part, before the points
+    static constexpr std::size_t kEntryBytes = SinePointEntry::kPayloadBytes;
+    static constexpr std::size_t kMaxEntries = kMaxSinePoints;
+
+    CalibrationScheduleHead head;  // 0
+    std::int16_t unitFlag = 0;     // 18: 0 the third column is an attenuation factor, else uA
+    std::int32_t pointCount = 0;   // 20: n as sent
+    std::array<SinePointEntry, kMaxEntries> entries{};  // 24 + 6k
+    std::size_t entryCount = 0;  // points held: written after the fixed part, set when read
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.head), v(s.unitFlag), v(s.pointCount);
+    }
+    static constexpr std::size_t announcedEntries(const SineCalibrationReply& s) {
+        return static_cast<std::size_t>(clampCount(s.pointCount, kMaxSinePoints));
+    }
+};
+
+// 0xC022 pseudo-random calibration schedule. The monitor does not render it; the instrument
+// answers with the layout of its setting 0xA022, as the other schedule replies do.
+struct PseudoRandomCalibrationReply {
+    static constexpr std::uint16_t kCode = 0xC022;
+    static constexpr std::uint16_t kSettingCode = 0xA022;
+    static constexpr std::size_t kPayloadBytes = 28;
+
+    CalibrationScheduleHead head;   // 0
+    std::uint16_t unitFlag = 0;     // 18: 0 counts, 1 uA
+    std::uint16_t amplitude = 0;    // 20: 1 to 32768
+    std::uint16_t codeWidthMs = 0;  // 22
+    std::uint16_t signalCode = 0;   // 24: 2 "bin10" .. 5 "bin11r"
+    std::uint16_t repeatCount = 0;  // 26: 1 to 32768
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.head), v(s.unitFlag), v(s.amplitude), v(s.codeWidthMs), v(s.signalCode), v(s.repeatCount);
+    }
+};
+
+// 0xC023 strong-motion calibration schedule (the layout of 0xA023): the head only.
+struct StrongCalibrationReply {
+    static constexpr std::uint16_t kCode = 0xC023;
+    static constexpr std::size_t kPayloadBytes = 18;
+
+    CalibrationScheduleHead head;  // 0
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.head);
+    }
+};
+
+// 0xC029 wait before a calibration (its setting 0xA029 carries the seconds only).
+struct CalibrationWaitReply {
+    static constexpr std::uint16_t kCode = 0xC029;
+    static constexpr std::size_t kPayloadBytes = 4;
+
+    std::int16_t sensor = 0;   // 0
+    std::int16_t seconds = 0;  // 2
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.sensor), v(s.seconds);
+    }
+};
+
+// 0xC052 seismometer mass unlocked or locked. The renderer reads the first four bytes; the
+// instrument sends six (L 8).
+struct MassLockReply {
+    static constexpr std::uint16_t kCode = 0xC052;
+    static constexpr std::size_t kPayloadBytes = 6;
+
+    std::int16_t sensor = 0;  // 0
+    std::int16_t action = 0;  // 2: 0 unlocked, other locked
+    Reserved<2> unused{};     // 4
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.sensor), v(s.action), v(s.unused);
+    }
+};
+
+// 0xC069 accelerometer mechanical zero.
+struct MechanicalZeroReply {
+    static constexpr std::uint16_t kCode = 0xC069;
+    static constexpr std::size_t kPayloadBytes = 16;
+
+    std::uint32_t sensor = 0;                // 0
+    std::array<std::int32_t, 3> channels{};  // 4, 8, 12: channels 1..3, 1/8000 mV
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.sensor), v(s.channels);
+    }
+};
+
+// ---- Trigger, event decision and intensity method replies ---------------------------------------
+
+// 0xC040 automatic triggers: a variable layout of 4 + 36n bytes, the entries `TriggerEntry`
+// records (device_param_cache.h). The frame's length decides how many there are: every whole
+// entry the payload holds is read, up to what the largest received frame can carry (the
+// renderer keeps six).
+struct TriggerListReply {
+    static constexpr std::uint16_t kCode = 0xC040;
+    static constexpr std::size_t kPayloadBytes = 4;  // the sensor number, before the entries
+    static constexpr std::size_t kEntryBytes = TriggerEntry::kWireBytes;
+    static constexpr std::size_t kMaxEntries =
+        (kMaxFrameLength - kFrameCrcSize - kPayloadBytes) / kEntryBytes;
+
+    std::int32_t sensor = 0;                          // 0
+    std::array<TriggerEntry, kMaxEntries> entries{};  // 4 + 36k
+    std::size_t entryCount = 0;  // entries held: written after the sensor number, set when read
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.sensor);
+    }
+    static constexpr std::size_t announcedEntries(const TriggerListReply&) { return kMaxEntries; }
+};
+
+// 0xC041 event decision (the layout of 0xA041, which sends the words as u16).
+struct EventDecisionReply {
+    static constexpr std::uint16_t kCode = 0xC041;
+    static constexpr std::size_t kPayloadBytes = 8;
+
+    std::int16_t mode = 0;            // 0: 0 each sensor alone, other: joint decision
+    std::int16_t triggerSensors = 0;  // 2: sensors that must trigger
+    std::int16_t timeWindow = 0;      // 4: seconds
+    std::int16_t endSensors = 0;      // 6: sensors whose end closes the event
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.mode), v(s.triggerSensors), v(s.timeWindow), v(s.endSensors);
+    }
+};
+
+// One timed trigger: 12 bytes.
+struct TimedTriggerSlot {
+    static constexpr std::size_t kPayloadBytes = 12;
+
+    std::int32_t enabled = 0;        // 0
+    std::int32_t triggerTime = 0;    // 4: seconds since 1970 UTC; 0 or less: not set
+    std::int32_t recordSeconds = 0;  // 8
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.enabled), v(s.triggerTime), v(s.recordSeconds);
+    }
+};
+
+// 0xC042 timed triggers (the layout of 0xA042).
+struct TimedTriggersReply {
+    static constexpr std::uint16_t kCode = 0xC042;
+    static constexpr std::size_t kPayloadBytes = 40;
+
+    std::int32_t sensor = 0;                                      // 0
+    std::array<TimedTriggerSlot, kTimedTriggerCount> triggers{};  // 4, 16, 28: triggers 1..3
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.sensor), v(s.triggers);
+    }
+};
+
+// 0xC043 intensity method (the layout of 0xA043).
+struct IntensityMethodReply {
+    static constexpr std::uint16_t kCode = 0xC043;
+    static constexpr std::size_t kPayloadBytes = 36;
+
+    std::int32_t method = 0;               // 0: 0 empirical formula, 1 intensity standard
+    std::array<std::int32_t, 7> params{};  // 4: kept as received (the setting sends zeros)
+    std::int32_t peakKind = 0;             // 32: 0 largest horizontal, 1 combined horizontal,
+                                           //     2 combined three components
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.method), v(s.params), v(s.peakKind);
+    }
+};
+
+// 0xC07E event-file recording (the layout of 0xA07E, which sends the words as u16).
+struct EventRecordReply {
+    static constexpr std::uint16_t kCode = 0xC07E;
+    static constexpr std::size_t kPayloadBytes = 6;
+
+    std::int16_t enabled = 0;        // 0
+    std::int16_t secondsBefore = 0;  // 2
+    std::int16_t secondsAfter = 0;   // 4
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.enabled), v(s.secondsBefore), v(s.secondsAfter);
+    }
+};
+
+// 0xC07F number of event records.
+struct EventCountReply {
+    static constexpr std::uint16_t kCode = 0xC07F;
+    static constexpr std::size_t kPayloadBytes = 2;
+
+    std::int16_t count = 0;
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.count);
+    }
+};
+
+// ---- Communication and service replies ----------------------------------------------------------
+
+// 0xC030 real-time and 0xC031 fast network data service, and 0xC035 (the third variant, not
+// rendered); the layout of 0xA030, 0xA031 and 0xA035, which send the last two words as u16.
+struct DataServiceReply {
+    static constexpr std::uint16_t kCode = 0xC030;
+    static constexpr std::uint16_t kFastCode = 0xC031;
+    static constexpr std::uint16_t kThirdCode = 0xC035;
+    static constexpr std::size_t kPayloadBytes = 12;
+
+    std::int32_t controlPort = 0;     // 0
+    std::int32_t firstDataPort = 0;   // 4
+    std::int16_t timeoutSeconds = 0;  // 8
+    std::int16_t maxConnections = 0;  // 10
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.controlPort), v(s.firstDataPort), v(s.timeoutSeconds), v(s.maxConnections);
+    }
+};
+
+// 0xC032 receive servers for active sending (the layout of 0xA032): four 84-byte entries.
+struct ActiveSendReply {
+    static constexpr std::uint16_t kCode = 0xC032;
+    static constexpr std::size_t kPayloadBytes = 336;
+
+    std::array<ActiveSendEntry, kServerEntryCount> servers{};  // 0, 84, 168, 252
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.servers);
+    }
+};
+
+// 0xC033 serial baud rate (the setting 0xA033 sends it as u32).
+struct BaudRateReply {
+    static constexpr std::uint16_t kCode = 0xC033;
+    static constexpr std::size_t kPayloadBytes = 4;
+
+    std::int32_t baud = 0;
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.baud);
+    }
+};
+
+// 0xC034 serial send mode (the layout of 0xA034); each word non-zero = yes.
+struct SerialSendModeReply {
+    static constexpr std::uint16_t kCode = 0xC034;
+    static constexpr std::size_t kPayloadBytes = 8;
+
+    std::uint16_t answerMode = 0;   // 0
+    std::uint16_t sendAtStart = 0;  // 2: send waveforms directly after start-up
+    std::uint16_t broadcast = 0;    // 4: send broadcast frames
+    std::uint16_t runState = 0;     // 6: send run-state frames
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.answerMode), v(s.sendAtStart), v(s.broadcast), v(s.runState);
+    }
+};
+
+// 0xC037 MERIX forwarding servers: four 132-byte entries. The setting 0xA037 adds two zero
+// bytes after them (L 532, the reply L 530).
+struct MerixServersReply {
+    static constexpr std::uint16_t kCode = 0xC037;
+    static constexpr std::size_t kPayloadBytes = 528;
+
+    std::array<MerixServerEntry, kServerEntryCount> servers{};  // 0, 132, 264, 396
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.servers);
+    }
+};
+
+// 0xC073 network address (the layout of 0xA073): dotted texts.
+struct NetworkAddressReply {
+    static constexpr std::uint16_t kCode = 0xC073;
+    static constexpr std::size_t kPayloadBytes = 132;
+
+    FixedText<44> ipAddress;   // 0
+    FixedText<44> subnetMask;  // 44
+    FixedText<44> gateway;     // 88
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.ipAddress), v(s.subnetMask), v(s.gateway);
+    }
+};
+
+// 0xC07C NTP servers (the layout of 0xA07C): the main server and two backups, 20 bytes each (a
+// name of exactly 20 bytes has no terminator).
+struct NtpServersReply {
+    static constexpr std::uint16_t kCode = 0xC07C;
+    static constexpr std::size_t kPayloadBytes = 60;
+
+    std::array<FixedText<20>, 3> names{};  // 0, 20, 40
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.names);
+    }
+};
+
+// 0xC07D alarm telephone numbers (the layout of 0xA07D).
+struct AlarmNumbersReply {
+    static constexpr std::uint16_t kCode = 0xC07D;
+    static constexpr std::size_t kPayloadBytes = 244;
+    static constexpr std::int16_t kStatusKind = 1;  // instrument-status alarms
+    static constexpr std::int16_t kQuakeKind = 2;   // earthquake information (the reply: any other kind)
+
+    std::int16_t kind = 0;                                   // 0
+    std::int16_t count = 0;                                  // 2: 0..20 numbers valid
+    std::array<FixedText<12>, kAlarmNumberCount> numbers{};  // 4 + 12k
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.kind), v(s.count), v(s.numbers);
+    }
+};
+
+// ---- Settings whose payload is not their reply's layout -----------------------------------------
+
+// 0xA005 input range (no reply renders it).
+struct InputRangeSetting {
+    static constexpr std::uint16_t kCode = 0xA005;
+    static constexpr std::size_t kPayloadBytes = 4;
+
+    std::uint16_t sensor = 0;     // 0
+    std::uint16_t rangeCode = 0;  // 2: 0 10 V, 1 20 V, 2 5 V, 3 2.5 V
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.sensor), v(s.rangeCode);
+    }
+};
+
+// 0xA029 wait before a calibration: no sensor number (the dialog sets sensor 0's).
+struct CalibrationWaitSetting {
+    static constexpr std::uint16_t kCode = 0xA029;
+    static constexpr std::size_t kPayloadBytes = 2;
+
+    std::uint16_t seconds = 0;  // 40..600
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.seconds);
+    }
+};
+
+// 0xA040 one automatic-trigger action: the entry's first word is the action.
+struct TriggerActionSetting {
+    static constexpr std::uint16_t kCode = 0xA040;
+    static constexpr std::size_t kPayloadBytes = 40;
+    static constexpr std::int16_t kAdd = 99;
+    static constexpr std::int16_t kModify = 1;
+    static constexpr std::int16_t kDelete = -1;
+
+    std::int32_t sensor = 0;  // 0
+    TriggerEntry entry;       // 4: `entryWord` is the action; `triggerNumber` names the entry
+                              //    to modify or delete (0 when none is selected)
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.sensor), v(s.entry);
+    }
+};
+
+// 0xA052 unlock or lock the seismometer mass.
+struct MassLockSetting {
+    static constexpr std::uint16_t kCode = 0xA052;
+    static constexpr std::size_t kPayloadBytes = 4;
+
+    std::uint16_t sensor = 0;  // 0
+    std::uint16_t action = 0;  // 2: 0 unlock, 1 lock
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.sensor), v(s.action);
     }
 };
 
@@ -492,6 +947,28 @@ concept Layout = requires {
     T::kPayloadBytes;
 };
 
+// A layout whose fixed part (`fields`, kPayloadBytes bytes: the least payload) is followed by
+// up to kMaxEntries entries of kEntryBytes each, held in `entries` with their number in
+// `entryCount`. Writing puts `entryCount` entries after the fixed part; reading takes as many
+// as `announcedEntries(fixed part)` allows and the payload holds whole.
+template <typename T>
+concept VariableLayout = Layout<T> && requires(const T& t) {
+    T::kEntryBytes;
+    T::kMaxEntries;
+    t.entries;
+    t.entryCount;
+    { T::announcedEntries(t) } -> std::convertible_to<std::size_t>;
+};
+
+// A wire record with its own codec (the cache's ActiveSendEntry, MerixServerEntry and
+// TriggerEntry): `kWireBytes`, `fromWire` and `toWire`.
+template <typename T>
+concept EntryCodec = requires(const T& entry, std::span<const std::uint8_t> in,
+                              std::span<std::uint8_t, T::kWireBytes> out) {
+    { T::fromWire(in) } -> std::same_as<std::optional<T>>;
+    entry.toWire(out);
+};
+
 template <typename T>
 struct IsFixedText : std::false_type {};
 template <std::size_t N>
@@ -509,6 +986,8 @@ constexpr std::size_t fieldBytes() {
         return T::kWidth;
     } else if constexpr (IsArray<T>::value) {
         return std::tuple_size_v<T> * fieldBytes<typename T::value_type>();
+    } else if constexpr (EntryCodec<T>) {
+        return T::kWireBytes;
     } else if constexpr (Layout<T>) {
         std::size_t total = 0;
         T probe{};
@@ -526,6 +1005,9 @@ void readField(LeReader& r, T& field) {
         field.assignWire(r.bytes(T::kWidth));
     } else if constexpr (IsArray<T>::value) {
         for (auto& element : field) readField(r, element);
+    } else if constexpr (EntryCodec<T>) {
+        // A short read leaves the field as it is and the reader failed.
+        if (auto entry = T::fromWire(r.bytes(T::kWireBytes))) field = *entry;
     } else if constexpr (Layout<T>) {
         T::fields(field, [&r](auto& f) { readField(r, f); });
     } else if constexpr (std::is_same_v<T, float>) {
@@ -548,6 +1030,10 @@ void writeField(LeWriter& w, const T& field) {
         w.bytes(wire);
     } else if constexpr (IsArray<T>::value) {
         for (const auto& element : field) writeField(w, element);
+    } else if constexpr (EntryCodec<T>) {
+        std::array<std::uint8_t, T::kWireBytes> wire{};
+        field.toWire(wire);
+        w.bytes(wire);
     } else if constexpr (Layout<T>) {
         T::fields(field, [&w](const auto& f) { writeField(w, f); });
     } else if constexpr (std::is_same_v<T, float>) {
@@ -562,15 +1048,43 @@ void writeField(LeWriter& w, const T& field) {
     }
 }
 
+// The entries of a variable layout that are written: `entryCount`, at most kMaxEntries.
+template <VariableLayout T>
+constexpr std::size_t writtenEntries(const T& value) {
+    return std::min(value.entryCount, T::kMaxEntries);
+}
+
+// Reads the entries of a variable layout from `tail`, the payload after the fixed part.
+template <VariableLayout T>
+void readEntries(std::span<const std::uint8_t> tail, T& value) {
+    const std::size_t present = tail.size() / T::kEntryBytes;
+    const std::size_t count = std::min({present, T::announcedEntries(value), T::kMaxEntries});
+    LeReader r(tail.first(count * T::kEntryBytes));
+    for (std::size_t k = 0; k < count; ++k) readField(r, value.entries[k]);
+    value.entryCount = count;
+}
+
 }  // namespace reply_wire
 
-// The bytes the layout's fields take on the wire.
+// The bytes the layout's fields take on the wire (a variable layout's fixed part).
 template <reply_wire::Layout T>
 constexpr std::size_t wireSizeOf() {
     return reply_wire::fieldBytes<T>();
 }
 
-// The layout read from the start of `payload`; nullopt when the payload is shorter.
+// The payload bytes `value` is written as: kPayloadBytes, plus its entries for a variable layout.
+template <reply_wire::Layout T>
+constexpr std::size_t payloadSizeOf(const T& value) {
+    if constexpr (reply_wire::VariableLayout<T>) {
+        return T::kPayloadBytes + reply_wire::writtenEntries(value) * T::kEntryBytes;
+    } else {
+        (void)value;
+        return T::kPayloadBytes;
+    }
+}
+
+// The layout read from the start of `payload`; nullopt when the payload is shorter than the
+// layout (a variable layout's fixed part).
 template <reply_wire::Layout T>
 std::optional<T> parseReply(std::span<const std::uint8_t> payload) {
     if (payload.size() < T::kPayloadBytes) return std::nullopt;
@@ -578,13 +1092,21 @@ std::optional<T> parseReply(std::span<const std::uint8_t> payload) {
     T value{};
     reply_wire::readField(r, value);
     if (!r.ok()) return std::nullopt;
+    if constexpr (reply_wire::VariableLayout<T>) {
+        reply_wire::readEntries(payload.subspan(T::kPayloadBytes), value);
+    }
     return value;
 }
 
-// Appends the layout's `kPayloadBytes` bytes.
+// Appends the layout's `payloadSizeOf(value)` bytes.
 template <reply_wire::Layout T>
 void writeReply(const T& value, LeWriter& w) {
     reply_wire::writeField(w, value);
+    if constexpr (reply_wire::VariableLayout<T>) {
+        for (std::size_t k = 0; k < reply_wire::writtenEntries(value); ++k) {
+            reply_wire::writeField(w, value.entries[k]);
+        }
+    }
 }
 
 // The whole frame (sync to CRC) carrying `value` under `code`.
@@ -597,10 +1119,33 @@ std::vector<std::uint8_t> replyFrame(const T& value, std::uint16_t code = T::kCo
 
 namespace reply_wire {
 
-// The layout's size agrees with its declaration and with the code table's least length.
+template <typename T>
+constexpr std::size_t entryBytesOf() {
+    if constexpr (VariableLayout<T>) {
+        static_assert(fieldBytes<std::remove_cvref_t<decltype(std::declval<T&>().entries[0])>>() ==
+                      T::kEntryBytes);
+        return T::kEntryBytes;
+    } else {
+        return 0;
+    }
+}
+
+// The layout's size agrees with its declaration and with the code table's least length (for a
+// variable layout: its fixed part with the table's length, its entries with the table's bytes
+// per entry).
 template <typename T>
 constexpr bool layoutAgrees(std::uint16_t code = T::kCode) {
-    return wireSizeOf<T>() == T::kPayloadBytes && frameCodeInfo(code).length == T::kPayloadBytes + 2;
+    const FrameCodeInfo info = frameCodeInfo(code);
+    return wireSizeOf<T>() == T::kPayloadBytes && info.length == T::kPayloadBytes + 2 &&
+           info.lengthPerEntry == entryBytesOf<T>();
+}
+
+// The layout holds everything the code table says a reader of `code` reads: for replies whose
+// sender writes more than the renderer reads, or that are not rendered at all.
+template <typename T>
+constexpr bool layoutCovers(std::uint16_t code) {
+    const FrameCodeInfo info = frameCodeInfo(code);
+    return wireSizeOf<T>() == T::kPayloadBytes && info.code == code && info.length <= T::kPayloadBytes + 2;
 }
 
 static_assert(layoutAgrees<StationReply>());
@@ -610,6 +1155,39 @@ static_assert(layoutAgrees<RateReply>() && layoutAgrees<RateReply>(RateReply::kE
 static_assert(layoutAgrees<ZeroCorrectionReply>());
 static_assert(layoutAgrees<AccelerometerAnglesReply>());
 static_assert(layoutAgrees<ControlSignalReply>());
+static_assert(wireSizeOf<CalibrationScheduleHead>() == CalibrationScheduleHead::kPayloadBytes);
+static_assert(layoutAgrees<PulseCalibrationReply>() && layoutAgrees<PulseCalibrationReply>(0xA020));
+static_assert(layoutAgrees<SineCalibrationReply>() && layoutAgrees<SineCalibrationReply>(0xA021));
+static_assert(layoutAgrees<PseudoRandomCalibrationReply>(PseudoRandomCalibrationReply::kSettingCode) &&
+              layoutCovers<PseudoRandomCalibrationReply>(PseudoRandomCalibrationReply::kCode));
+static_assert(layoutAgrees<StrongCalibrationReply>() && layoutAgrees<StrongCalibrationReply>(0xA023));
+static_assert(layoutAgrees<CalibrationWaitReply>());
+static_assert(layoutCovers<MassLockReply>(MassLockReply::kCode));
+static_assert(layoutAgrees<MechanicalZeroReply>());
+static_assert(layoutAgrees<TriggerListReply>());
+static_assert(layoutAgrees<EventDecisionReply>() && layoutAgrees<EventDecisionReply>(0xA041));
+static_assert(wireSizeOf<TimedTriggerSlot>() == TimedTriggerSlot::kPayloadBytes);
+static_assert(layoutAgrees<TimedTriggersReply>() && layoutAgrees<TimedTriggersReply>(0xA042));
+static_assert(layoutAgrees<IntensityMethodReply>() && layoutAgrees<IntensityMethodReply>(0xA043));
+static_assert(layoutAgrees<EventRecordReply>() && layoutAgrees<EventRecordReply>(0xA07E));
+static_assert(layoutAgrees<EventCountReply>());
+static_assert(layoutAgrees<DataServiceReply>() &&
+              layoutAgrees<DataServiceReply>(DataServiceReply::kFastCode) &&
+              layoutAgrees<DataServiceReply>(0xA030) && layoutAgrees<DataServiceReply>(0xA031) &&
+              layoutAgrees<DataServiceReply>(0xA035) &&
+              layoutCovers<DataServiceReply>(DataServiceReply::kThirdCode));
+static_assert(layoutAgrees<ActiveSendReply>() && layoutAgrees<ActiveSendReply>(0xA032));
+static_assert(layoutAgrees<BaudRateReply>() && layoutAgrees<BaudRateReply>(0xA033));
+static_assert(layoutAgrees<SerialSendModeReply>() && layoutAgrees<SerialSendModeReply>(0xA034));
+static_assert(layoutAgrees<MerixServersReply>() &&
+              frameCodeInfo(0xA037).length == MerixServersReply::kPayloadBytes + 4);
+static_assert(layoutAgrees<NetworkAddressReply>() && layoutAgrees<NetworkAddressReply>(0xA073));
+static_assert(layoutAgrees<NtpServersReply>() && layoutAgrees<NtpServersReply>(0xA07C));
+static_assert(layoutAgrees<AlarmNumbersReply>() && layoutAgrees<AlarmNumbersReply>(0xA07D));
+static_assert(layoutAgrees<InputRangeSetting>());
+static_assert(layoutAgrees<CalibrationWaitSetting>());
+static_assert(layoutAgrees<TriggerActionSetting>());
+static_assert(layoutAgrees<MassLockSetting>());
 static_assert(layoutAgrees<StatusIntervalReply>());
 static_assert(layoutAgrees<SupplyVoltagesReply>());
 static_assert(layoutAgrees<CaseTemperatureReply>());

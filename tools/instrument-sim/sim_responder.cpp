@@ -1,5 +1,6 @@
 #include "tools/instrument-sim/sim_responder.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
@@ -33,31 +34,101 @@ std::optional<std::int64_t> u16Argument(std::span<const std::uint8_t> payload) {
     return r.ok() ? std::optional<std::int64_t>(v) : std::nullopt;
 }
 
+// True when `payload` holds at least what the code table's L of `code` says (queries: their
+// argument; settings: their layout, a variable one's fixed part).
+bool holdsTableLength(std::uint16_t code, std::span<const std::uint8_t> payload) {
+    return payload.size() + 2 >= monitor::frameCodeInfo(code).length;
+}
+
+// The sensor number field of each per-sensor part: set to the asked number in every answer,
+// and read from a setting to choose the sensor it changes.
+void setNumber(monitor::AccelerometerReply& r, std::int64_t s) {
+    r.sensor = static_cast<std::int32_t>(s);
+}
+void setNumber(monitor::AccelerometerAnglesReply& r, std::int64_t s) {
+    r.sensor = static_cast<std::int32_t>(s);
+}
+void setNumber(monitor::ResponseReply& r, std::int64_t s) {
+    r.sensor = static_cast<std::int32_t>(s);
+}
+void setNumber(monitor::ZeroCorrectionReply& r, std::int64_t s) {
+    r.head = static_cast<std::int32_t>(s);
+}
+void setNumber(monitor::ControlSignalReply& r, std::int64_t s) {
+    r.sensor = static_cast<std::int16_t>(s);
+}
+void setNumber(monitor::PulseCalibrationReply& r, std::int64_t s) {
+    r.head.sensor = static_cast<std::int16_t>(s);
+}
+void setNumber(monitor::SineCalibrationReply& r, std::int64_t s) {
+    r.head.sensor = static_cast<std::int16_t>(s);
+}
+void setNumber(monitor::PseudoRandomCalibrationReply& r, std::int64_t s) {
+    r.head.sensor = static_cast<std::int16_t>(s);
+}
+void setNumber(monitor::StrongCalibrationReply& r, std::int64_t s) {
+    r.head.sensor = static_cast<std::int16_t>(s);
+}
+void setNumber(monitor::CalibrationWaitReply& r, std::int64_t s) {
+    r.sensor = static_cast<std::int16_t>(s);
+}
+void setNumber(monitor::TriggerListReply& r, std::int64_t s) {
+    r.sensor = static_cast<std::int32_t>(s);
+}
+void setNumber(monitor::TimedTriggersReply& r, std::int64_t s) {
+    r.sensor = static_cast<std::int32_t>(s);
+}
+void setNumber(monitor::MechanicalZeroReply& r, std::int64_t s) {
+    r.sensor = static_cast<std::uint32_t>(s);
+}
+void setNumber(monitor::MassLockReply& r, std::int64_t s) {
+    r.sensor = static_cast<std::int16_t>(s);
+}
+
+// The sensor a setting names. The schedule settings send their head's sensor as u16.
+std::int64_t sensorOf(const monitor::AccelerometerReply& v) {
+    return v.sensor;
+}
+std::int64_t sensorOf(const monitor::AccelerometerAnglesReply& v) {
+    return v.sensor;
+}
+std::int64_t sensorOf(const monitor::ResponseReply& v) {
+    return v.sensor;
+}
+std::int64_t sensorOf(const monitor::ZeroCorrectionReply& v) {
+    return v.head;  // 0 from the dialog
+}
+std::int64_t sensorOf(const monitor::ControlSignalReply& v) {
+    return v.sensor;
+}
+template <typename Schedule>
+std::int64_t scheduleSensor(const Schedule& v) {
+    return static_cast<std::uint16_t>(v.head.sensor);
+}
+std::int64_t sensorOf(const monitor::PulseCalibrationReply& v) {
+    return scheduleSensor(v);
+}
+std::int64_t sensorOf(const monitor::SineCalibrationReply& v) {
+    return scheduleSensor(v);
+}
+std::int64_t sensorOf(const monitor::PseudoRandomCalibrationReply& v) {
+    return scheduleSensor(v);
+}
+std::int64_t sensorOf(const monitor::StrongCalibrationReply& v) {
+    return scheduleSensor(v);
+}
+std::int64_t sensorOf(const monitor::TimedTriggersReply& v) {
+    return v.sensor;
+}
+
 // The reply of one sensor's part: the stored layout for sensors 0..11, else the empty layout;
 // either way with the asked sensor number in it.
-template <typename T, typename SetNumber>
-std::vector<std::uint8_t> sensorFrame(const InstrumentState& state, std::int64_t sensor, T SimSensor::*part,
-                                      SetNumber setNumber) {
+template <typename T>
+std::vector<std::uint8_t> sensorFrame(const InstrumentState& state, std::int64_t sensor, T SimSensor::*part) {
     T value{};
     if (const SimSensor* s = simSensor(state, sensor)) value = s->*part;
     setNumber(value, sensor);
     return monitor::replyFrame(value);
-}
-
-void numberAccelerometer(monitor::AccelerometerReply& r, std::int64_t s) {
-    r.sensor = static_cast<std::int32_t>(s);
-}
-void numberAngles(monitor::AccelerometerAnglesReply& r, std::int64_t s) {
-    r.sensor = static_cast<std::int32_t>(s);
-}
-void numberResponse(monitor::ResponseReply& r, std::int64_t s) {
-    r.sensor = static_cast<std::int32_t>(s);
-}
-void numberZeroCorrection(monitor::ZeroCorrectionReply& r, std::int64_t s) {
-    r.head = static_cast<std::int32_t>(s);
-}
-void numberControlSignals(monitor::ControlSignalReply& r, std::int64_t s) {
-    r.sensor = static_cast<std::int16_t>(s);
 }
 
 bool validRate(int code, int phase) {
@@ -82,9 +153,9 @@ monitor::RateReply rateReply(const InstrumentState& state, std::int64_t sensor, 
 
 // A sensor setting whose layout is the reply's: stored for sensors 0..11 (its number field set
 // to the sensor's own), answered with what the sensor now holds.
-template <typename T, typename SensorOf, typename SetNumber>
+template <typename T>
 SimResponse applySensorSetting(InstrumentState& state, std::span<const std::uint8_t> payload,
-                               T SimSensor::*part, SensorOf sensorOf, SetNumber setNumber) {
+                               T SimSensor::*part) {
     const auto value = monitor::parseReply<T>(payload);
     if (!value) return response(Answer::SettingRefused, {});
     const std::int64_t sensor = sensorOf(*value);
@@ -94,16 +165,56 @@ SimResponse applySensorSetting(InstrumentState& state, std::span<const std::uint
         setNumber(s->*part, sensor);
     }
     return response(s != nullptr ? Answer::SettingApplied : Answer::SettingRefused,
-                    {sensorFrame(state, sensor, part, setNumber)});
+                    {sensorFrame(state, sensor, part)});
 }
 
-// A setting of one global part whose layout is the reply's.
+// A setting of one global part whose layout is the reply's, echoed under `replyCode`.
 template <typename T>
-SimResponse applyWholeSetting(T& part, std::span<const std::uint8_t> payload) {
+SimResponse applyWholeSetting(T& part, std::span<const std::uint8_t> payload, std::uint16_t replyCode) {
     const auto value = monitor::parseReply<T>(payload);
     if (!value) return response(Answer::SettingRefused, {});
     part = *value;
-    return response(Answer::SettingApplied, {monitor::replyFrame(part)});
+    return response(Answer::SettingApplied, {monitor::replyFrame(part, replyCode)});
+}
+
+// One automatic-trigger action on a sensor's list: add (numbered with the smallest free number),
+// modify or delete the entry of the sent number. False when the action cannot be done: an
+// unknown action, a full list, or no entry of that number.
+bool applyTriggerAction(monitor::TriggerListReply& list, const monitor::TriggerEntry& sent) {
+    using Setting = monitor::TriggerActionSetting;
+    const std::size_t count = std::min(list.entryCount, monitor::TriggerListReply::kMaxEntries);
+    const auto begin = list.entries.begin();
+    const auto end = begin + static_cast<std::ptrdiff_t>(count);
+    monitor::TriggerEntry stored = sent;
+    stored.entryWord = 0;
+    switch (sent.entryWord) {
+        case Setting::kAdd: {
+            if (count >= kSimTriggerCapacity) return false;
+            std::int16_t number = 1;
+            while (std::any_of(begin, end, [&](const auto& e) { return e.triggerNumber == number; }))
+                ++number;
+            stored.triggerNumber = number;
+            list.entries[count] = stored;
+            list.entryCount = count + 1;
+            return true;
+        }
+        case Setting::kModify:
+        case Setting::kDelete: {
+            const auto found = std::find_if(
+                begin, end, [&](const auto& e) { return e.triggerNumber == sent.triggerNumber; });
+            if (found == end) return false;
+            if (sent.entryWord == Setting::kModify) {
+                *found = stored;
+            } else {
+                std::move(found + 1, end, found);
+                *(end - 1) = monitor::TriggerEntry{};
+                list.entryCount = count - 1;
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
 }
 
 // One step of the status reports' fixed cycle: 0, 1, 2, 3, 2, 1, 0, -1, -2, -3, -2, -1.
@@ -153,22 +264,26 @@ SimResponse InstrumentResponder::respond(std::uint16_t code, std::span<const std
 }
 
 SimResponse InstrumentResponder::answerQuery(std::uint16_t code, std::span<const std::uint8_t> payload) {
+    // A query without its argument cannot be read.
+    if (monitor::isKnownFrameCode(code) && !holdsTableLength(code, payload)) return notAnswered();
     const InstrumentState& s = state_;
     auto fromState = [](std::vector<std::uint8_t> frame) {
         return response(Answer::FromState, {std::move(frame)});
     };
     // Queries of one sensor: i32 or u16 sensor number.
-    auto perSensor = [&](std::optional<std::int64_t> sensor, auto part, auto setNumber) {
+    auto perSensor = [&](std::optional<std::int64_t> sensor, auto part) {
         if (!sensor) return notAnswered();
-        return fromState(sensorFrame(s, *sensor, part, setNumber));
+        return fromState(sensorFrame(s, *sensor, part));
     };
+    const auto i32 = i32Argument(payload);
+    const auto u16 = u16Argument(payload);
     switch (code) {
         case 0xB000:
             return fromState(monitor::replyFrame(s.station));
         case 0xB001:
-            return perSensor(i32Argument(payload), &SimSensor::accelerometer, numberAccelerometer);
+            return perSensor(i32, &SimSensor::accelerometer);
         case 0xB002:
-            return perSensor(i32Argument(payload), &SimSensor::response, numberResponse);
+            return perSensor(i32, &SimSensor::response);
         case 0xB003: {
             monitor::LeReader r(payload);
             const std::uint16_t sensor = r.u16();
@@ -178,11 +293,39 @@ SimResponse InstrumentResponder::answerQuery(std::uint16_t code, std::span<const
             return fromState(monitor::replyFrame(rateReply(s, sensor, phase, rateCode)));
         }
         case 0xB006:
-            return perSensor(i32Argument(payload), &SimSensor::zeroCorrection, numberZeroCorrection);
+            return perSensor(i32, &SimSensor::zeroCorrection);
         case 0xB007:
-            return perSensor(i32Argument(payload), &SimSensor::angles, numberAngles);
+            return perSensor(i32, &SimSensor::angles);
+        case 0xB020:
+            return perSensor(u16, &SimSensor::pulseCalibration);
+        case 0xB021:
+            return perSensor(u16, &SimSensor::sineCalibration);
+        case 0xB022:
+            return perSensor(u16, &SimSensor::pseudoRandomCalibration);
+        case 0xB023:
+            return perSensor(u16, &SimSensor::strongCalibration);
+        case 0xB029:
+            return perSensor(u16, &SimSensor::calibrationWait);
+        case 0xB030:
+            return fromState(monitor::replyFrame(s.realtimeService, monitor::DataServiceReply::kCode));
+        case 0xB031:
+            return fromState(monitor::replyFrame(s.fastService, monitor::DataServiceReply::kFastCode));
+        case 0xB032:
+            return fromState(monitor::replyFrame(s.activeSend));
+        case 0xB033:
+            return fromState(monitor::replyFrame(s.baudRate));
+        case 0xB034:
+            return fromState(monitor::replyFrame(s.serialSendMode));
+        case 0xB035:
+            return fromState(monitor::replyFrame(s.thirdService, monitor::DataServiceReply::kThirdCode));
+        case 0xB037:
+            return fromState(monitor::replyFrame(s.merixServers));
+        case 0xB040:
+            return perSensor(i32, &SimSensor::triggers);
+        case 0xB043:  // its argument (1) selects nothing
+            return fromState(monitor::replyFrame(s.intensityMethod));
         case 0xB054:
-            return perSensor(u16Argument(payload), &SimSensor::controlSignals, numberControlSignals);
+            return perSensor(u16, &SimSensor::controlSignals);
         case 0xB060:
             return fromState(monitor::replyFrame(s.statusInterval));
         case 0xB065:
@@ -197,14 +340,27 @@ SimResponse InstrumentResponder::answerQuery(std::uint16_t code, std::span<const
         }
         case 0xB068:
             return fromState(monitor::replyFrame(s.gps));
+        case 0xB069:  // the monitor sends 0: the first sensor
+            return perSensor(i32, &SimSensor::mechanicalZero);
         case 0xB070:
             return fromState(monitor::replyFrame(s.storageWrite));
         case 0xB072:
             return fromState(monitor::replyFrame(s.storageMaintenance));
+        case 0xB073:
+            return fromState(monitor::replyFrame(s.network));
         case 0xB075:
             return fromState(monitor::replyFrame(s.timeZone));
         case 0xB076:
             return fromState(monitor::replyFrame(s.timeService));
+        case 0xB07C:  // its argument (0) selects nothing
+            return fromState(monitor::replyFrame(s.ntpServers));
+        case 0xB07D:  // kind 1 the status list; any other kind the earthquake list, as the reply reads
+            return fromState(monitor::replyFrame(
+                u16.value_or(0) == monitor::AlarmNumbersReply::kStatusKind ? s.statusAlarms : s.quakeAlarms));
+        case 0xB07E:
+            return fromState(monitor::replyFrame(s.eventRecord));
+        case 0xB07F:
+            return fromState(monitor::replyFrame(s.eventCount));
         default:
             break;
     }
@@ -214,7 +370,11 @@ SimResponse InstrumentResponder::answerQuery(std::uint16_t code, std::span<const
 }
 
 SimResponse InstrumentResponder::applySetting(std::uint16_t code, std::span<const std::uint8_t> payload) {
+    // A setting shorter than its layout cannot be read.
+    if (monitor::isKnownFrameCode(code) && !holdsTableLength(code, payload))
+        return response(Answer::SettingRefused, {});
     InstrumentState& s = state_;
+    const std::uint16_t replyCode = monitor::replyCodeOf(code);
     switch (code) {
         case 0xA000: {
             const auto v = monitor::parseReply<monitor::StationReply>(payload);
@@ -230,13 +390,9 @@ SimResponse InstrumentResponder::applySetting(std::uint16_t code, std::span<cons
             return response(Answer::SettingApplied, {monitor::replyFrame(st)});
         }
         case 0xA001:
-            return applySensorSetting(
-                s, payload, &SimSensor::accelerometer, [](const auto& v) { return std::int64_t{v.sensor}; },
-                numberAccelerometer);
+            return applySensorSetting(s, payload, &SimSensor::accelerometer);
         case 0xA002:
-            return applySensorSetting(
-                s, payload, &SimSensor::response, [](const auto& v) { return std::int64_t{v.sensor}; },
-                numberResponse);
+            return applySensorSetting(s, payload, &SimSensor::response);
         case 0xA003: {
             // u16 sensor, u8 phase, u8 rate code, u8 enabled, u8 system-rate flag: the rate
             // reply's layout, its last byte saying "make this the system rate".
@@ -260,38 +416,119 @@ SimResponse InstrumentResponder::applySetting(std::uint16_t code, std::span<cons
                             {monitor::replyFrame(rateReply(s, sensor, v->phase, v->rateCode))});
         }
         case 0xA005: {
-            // u16 sensor, u16 range code; the reply carries nothing.
-            monitor::LeReader r(payload);
-            const std::uint16_t sensor = r.u16();
-            const auto range = static_cast<std::int16_t>(r.u16());
-            if (!r.ok()) return response(Answer::SettingRefused, {});
-            SimSensor* target = simSensor(s, sensor);
-            if (target != nullptr) target->inputRange = range;
+            // The reply carries nothing: the class-rule acknowledgement.
+            const auto v = monitor::parseReply<monitor::InputRangeSetting>(payload);
+            if (!v) return response(Answer::SettingRefused, {});
+            SimSensor* target = simSensor(s, v->sensor);
+            if (target != nullptr) target->inputRange = static_cast<std::int16_t>(v->rangeCode);
             return response(target != nullptr ? Answer::SettingApplied : Answer::SettingRefused,
                             {acknowledgementFrame(code)});
         }
         case 0xA006:
             // The setting's first word (0 from the dialog) names the sensor.
-            return applySensorSetting(
-                s, payload, &SimSensor::zeroCorrection, [](const auto& v) { return std::int64_t{v.head}; },
-                numberZeroCorrection);
+            return applySensorSetting(s, payload, &SimSensor::zeroCorrection);
         case 0xA007:
-            return applySensorSetting(
-                s, payload, &SimSensor::angles, [](const auto& v) { return std::int64_t{v.sensor}; },
-                numberAngles);
+            return applySensorSetting(s, payload, &SimSensor::angles);
+        case 0xA020:
+            return applySensorSetting(s, payload, &SimSensor::pulseCalibration);
+        case 0xA021: {
+            // 1 to 50 points, all of them in the frame.
+            const auto v = monitor::parseReply<monitor::SineCalibrationReply>(payload);
+            if (!v || v->pointCount < 1 || v->pointCount > monitor::kMaxSinePoints ||
+                v->entryCount != static_cast<std::size_t>(v->pointCount)) {
+                return response(Answer::SettingRefused, {});
+            }
+            return applySensorSetting(s, payload, &SimSensor::sineCalibration);
+        }
+        case 0xA022:
+            return applySensorSetting(s, payload, &SimSensor::pseudoRandomCalibration);
+        case 0xA023:
+            return applySensorSetting(s, payload, &SimSensor::strongCalibration);
+        case 0xA029: {
+            // No sensor number: the wait of the first sensor, the one the dialog shows.
+            const auto v = monitor::parseReply<monitor::CalibrationWaitSetting>(payload);
+            if (!v) return response(Answer::SettingRefused, {});
+            s.sensors[0].calibrationWait.seconds = static_cast<std::int16_t>(v->seconds);
+            return response(Answer::SettingApplied, {sensorFrame(s, 0, &SimSensor::calibrationWait)});
+        }
+        case 0xA030:
+            return applyWholeSetting(s.realtimeService, payload, replyCode);
+        case 0xA031:
+            return applyWholeSetting(s.fastService, payload, replyCode);
+        case 0xA032:
+            return applyWholeSetting(s.activeSend, payload, replyCode);
+        case 0xA033:
+            return applyWholeSetting(s.baudRate, payload, replyCode);
+        case 0xA034:
+            return applyWholeSetting(s.serialSendMode, payload, replyCode);
+        case 0xA035:
+            return applyWholeSetting(s.thirdService, payload, replyCode);
+        case 0xA037:  // the two bytes after the four entries are not kept
+            return applyWholeSetting(s.merixServers, payload, replyCode);
+        case 0xA040: {
+            // One action on the sensor's trigger list, answered with the whole list.
+            const auto v = monitor::parseReply<monitor::TriggerActionSetting>(payload);
+            if (!v) return response(Answer::SettingRefused, {});
+            SimSensor* target = simSensor(s, v->sensor);
+            const bool applied = target != nullptr && applyTriggerAction(target->triggers, v->entry);
+            return response(applied ? Answer::SettingApplied : Answer::SettingRefused,
+                            {sensorFrame(s, v->sensor, &SimSensor::triggers)});
+        }
+        case 0xA041:
+            return applyWholeSetting(s.eventDecision, payload, replyCode);
+        case 0xA042:
+            return applySensorSetting(s, payload, &SimSensor::timedTriggers);
+        case 0xA043: {
+            // Method 0, or method 1 with a peak kind 0..2; the seven parameters are not set by the
+            // setting (it sends zeros) and stay the instrument's own.
+            const auto v = monitor::parseReply<monitor::IntensityMethodReply>(payload);
+            if (!v) return response(Answer::SettingRefused, {});
+            const bool valid = v->method == 0 || (v->method == 1 && v->peakKind >= 0 && v->peakKind <= 2);
+            if (valid) {
+                s.intensityMethod.method = v->method;
+                s.intensityMethod.peakKind = v->peakKind;
+            }
+            return response(valid ? Answer::SettingApplied : Answer::SettingRefused,
+                            {monitor::replyFrame(s.intensityMethod)});
+        }
+        case 0xA052: {
+            const auto v = monitor::parseReply<monitor::MassLockSetting>(payload);
+            if (!v) return response(Answer::SettingRefused, {});
+            SimSensor* target = simSensor(s, v->sensor);
+            if (target != nullptr) target->mass.action = static_cast<std::int16_t>(v->action);
+            return response(target != nullptr ? Answer::SettingApplied : Answer::SettingRefused,
+                            {sensorFrame(s, v->sensor, &SimSensor::mass)});
+        }
         case 0xA054:
-            return applySensorSetting(
-                s, payload, &SimSensor::controlSignals, [](const auto& v) { return std::int64_t{v.sensor}; },
-                numberControlSignals);
+            return applySensorSetting(s, payload, &SimSensor::controlSignals);
         case 0xA060:
-            return applyWholeSetting(s.statusInterval, payload);
+            return applyWholeSetting(s.statusInterval, payload, replyCode);
         case 0xA072:
-            return applyWholeSetting(s.storageMaintenance, payload);
+            return applyWholeSetting(s.storageMaintenance, payload, replyCode);
+        case 0xA073:
+            return applyWholeSetting(s.network, payload, replyCode);
         case 0xA075:
-            return applyWholeSetting(s.timeZone, payload);
+            return applyWholeSetting(s.timeZone, payload, replyCode);
         case 0xA077:
             state_ = factory_;
             return response(Answer::SettingApplied, {acknowledgementFrame(code)});
+        case 0xA07C:
+            return applyWholeSetting(s.ntpServers, payload, replyCode);
+        case 0xA07D: {
+            // Kind 1 the status list, 2 the earthquake list, at most 20 numbers; anything else
+            // cannot be read.
+            const auto v = monitor::parseReply<monitor::AlarmNumbersReply>(payload);
+            if (!v || v->count < 0 || v->count > monitor::kAlarmNumberCount)
+                return response(Answer::SettingRefused, {});
+            monitor::AlarmNumbersReply* list =
+                v->kind == monitor::AlarmNumbersReply::kStatusKind  ? &s.statusAlarms
+                : v->kind == monitor::AlarmNumbersReply::kQuakeKind ? &s.quakeAlarms
+                                                                    : nullptr;
+            if (list == nullptr) return response(Answer::SettingRefused, {});
+            return applyWholeSetting(*list, payload, replyCode);
+        }
+        case 0xA07E:
+            return applyWholeSetting(s.eventRecord, payload, replyCode);
         default:
             break;
     }

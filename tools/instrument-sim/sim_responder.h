@@ -1,28 +1,43 @@
 // The simulated instrument's answers to the monitor's frames, and its own status reports.
 //
-//   queries 0xB0xx   answered with the reply 0xC0xx built from the instrument's state through
-//                    the reply layouts (monitor/core/reply_payloads.h): station, accelerometer,
-//                    angles, response, sampling rate, zero correction, control signals, status
-//                    interval, time-sync state, combined status, storage cards (one 0xC067 per
-//                    card), GPS position, storage writing and maintenance, time zone and time
-//                    service. A query for a sensor the instrument does not have gets the layout
-//                    with that sensor number and nothing else in it.
-//   settings 0xA0xx  applied to the state where the setting's layout is known (station,
-//                    accelerometer, response, sampling rate, input range, zero correction,
-//                    angles, control signals, status interval, storage maintenance, time zone,
-//                    factory reset) and answered with the reply code of the same low byte,
-//                    carrying the values now held. The station setting changes the station's
-//                    number, names, position and network code only: the sensor and component
-//                    counts it carries are fixed by the dialog, not the instrument's own.
-//   anything else    of the setting and query classes: the old acknowledgement by class rule,
-//                    the reply code with a zero payload of the reply's length in the code table
-//                    (the calibration, trigger and communication families are not modelled).
+//   queries 0xB0xx   every query of the frame code table is answered with its reply 0xC0xx built
+//                    from the instrument's state through the reply layouts
+//                    (monitor/core/reply_payloads.h): station, sensors (accelerometer, angles,
+//                    response, sampling rates, zero correction, control signals, calibration
+//                    schedules and wait, automatic triggers, mechanical zero), status,
+//                    storage (one 0xC067 per card), GPS, time service, data services, receive and
+//                    MERIX servers, serial link, network address, NTP servers, alarm numbers (by
+//                    the asked kind: 1 the status list, any other the earthquake list), intensity
+//                    method and event recording. The pseudo-random schedule 0xC022 and the third
+//                    data service 0xC035, which the monitor does not render, carry the layouts of
+//                    their settings. A query for a sensor the instrument does not have gets the
+//                    layout with that sensor number and nothing else in it. The timed triggers,
+//                    the event decision and the mass lock have no query: the echoes of their
+//                    settings report them.
+//   settings 0xA0xx  applied to the state where the setting's layout is known and answered with
+//                    the reply code of the same low byte carrying the values now held (for a
+//                    trigger action, the sensor's whole trigger list). The station setting
+//                    changes the station's number, names, position and network code only: the
+//                    sensor and component counts it carries are fixed by the dialog, not the
+//                    instrument's own. The intensity-method setting changes the method and the
+//                    peak kind (the seven words it sends as zeros stay the instrument's). The
+//                    wait before calibration, which names no sensor, is the first sensor's. The
+//                    input range is applied but, as its reply carries nothing, acknowledged by
+//                    class rule; a factory reset restores the factory state.
+//   actions          (start and stop calibration, zero adjustment, function test, system time,
+//                    restart) and any setting or query the code table lacks: the acknowledgement
+//                    by class rule, the reply code with a zero payload of the reply's length in
+//                    the code table (the monitor reads nothing in these replies).
 //
 // Replies, events, waveform data and the session code are not answered. A query without its
-// argument and a setting shorter than its layout are not answered either (the instrument ignores
-// a frame it cannot read); a setting for a sensor, rate code or filter phase it does not have is
-// answered with what it holds (for a rate setting, the setting's own values, which the monitor
-// then reports as unknown codes) and changes nothing.
+// argument and a setting shorter than its layout (the code table's L) are not answered either
+// (the instrument ignores a frame it cannot read), nor are a sine schedule whose point count is
+// outside 1..50 or more than the frame holds and an alarm list of an unknown kind or more than
+// 20 numbers. A setting for a sensor, rate code or filter phase the instrument does not have, an
+// unknown trigger action, a trigger to modify or delete that does not exist, a seventh trigger
+// and an intensity method the renderer would not accept are answered with what the instrument
+// holds (for a rate setting, the setting's own values, which the monitor then reports as unknown
+// codes) and change nothing.
 //
 // One responder per simulated instrument; not thread-safe (the simulator guards it).
 #pragma once
@@ -40,7 +55,7 @@ enum class Answer {
     FromState,       // a query answered with the values it asks for
     SettingApplied,  // a setting stored, answered with the values now held
     SettingRefused,  // a setting not stored (see above)
-    Acknowledged,    // no modelled layout: the reply code with a zero payload
+    Acknowledged,    // an action, or a code without a layout: the reply code with a zero payload
 };
 
 struct SimResponse {

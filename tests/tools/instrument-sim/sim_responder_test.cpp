@@ -267,10 +267,10 @@ TEST(SimResponder, EveryModelledQueryIsAnsweredWithTheInstrumentsValues) {
              EXPECT_EQ(m.cache.gpsSyncInterval, 60);
              EXPECT_EQ(m.cache.timeServiceMode, 1);
          }},
-        {"a family not modelled: zero-payload acknowledgement",
-         buildI32Query(0xB040, 0),
+        {"a query the code table lacks: zero-payload acknowledgement by class rule",
+         buildPlainQuery(0xB005),
          sim::Answer::Acknowledged,
-         {0xC040},
+         {0xC005},
          "",
          {},
          nullptr},
