@@ -6,6 +6,7 @@
 // a client-mode site added in the dialog (the monitor logs in).
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -18,9 +19,13 @@
 #include "monitor/core/connection_manager_rules.h"
 #include "monitor/core/plenvar_doc.h"
 #include "monitor/core/site_list_file.h"
+#include "monitor/core/sweep_geometry.h"
 #include "monitor/ui/connection_dlg.h"
 #include "monitor/ui/main_frame.h"
+#include "monitor/ui/monitor_menu.h"
 #include "monitor/ui/plenvar_app.h"
+#include "monitor/ui/plenvar_view.h"
+#include "monitor/ui/sweep_colours.h"
 #include "platform/protect/secret_protector.h"
 #include "platform/ui/dialog_runner.h"
 #include "platform/ui/message_service.h"
@@ -54,16 +59,37 @@ class AnsweringMessageService : public ui::MessageService {
     std::vector<ui::MessageRequest> shown;
 };
 
-// The program started in a folder of its own, with its own profile and key folder, and the
-// repository's shipped site list.
+// The rows of each channel's band that hold trace pixels, from the first to the last: a flat line
+// spans a pixel or two, a waveform that the range shows a good part of the row.
+std::vector<int> traceHeightPerRow(const QImage& image, const monitor::PixelRect& plot, int rows) {
+    std::vector<int> heights(static_cast<std::size_t>(rows), 0);
+    const QRgb trace = sweepColours().trace.rgb();
+    for (int r = 0; r < rows; ++r) {
+        const monitor::RowBand band = monitor::rowBand(plot, rows, r);
+        int first = -1;
+        int last = -1;
+        for (int y = band.top; y < band.bottom && y < image.height(); ++y) {
+            for (int x = plot.left; x < plot.right && x < image.width(); ++x) {
+                if (image.pixel(x, y) != trace) continue;
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+        }
+        heights[static_cast<std::size_t>(r)] = first < 0 ? 0 : last - first + 1;
+    }
+    return heights;
+}
+
+// The program started in a folder of its own, with its own profile and key folder, and a copy
+// of the repository's shipped cfg folder (site list, channel names and units, model and menu).
 class MainRoad : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(startFolder_.isValid());
         ASSERT_TRUE(fs::is_directory(configHome_.path()));
         start_ = fs::path(startFolder_.path().toStdString());
-        fs::create_directories(start_ / "cfg");
-        fs::copy_file(monitor::siteListPath(PROJECT_SOURCE_DIR), monitor::siteListPath(start_));
+        fs::copy(fs::path(PROJECT_SOURCE_DIR) / "cfg", start_ / "cfg", fs::copy_options::recursive);
         oldFolder_ = fs::current_path();
         fs::current_path(start_);
         ASSERT_TRUE(app_.InitInstance());
@@ -149,6 +175,21 @@ TEST_F(MainRoad, TheShippedDemoSiteChosenWithConnectListensAndTheDemoInstrumentS
     demo.retryInterval = std::chrono::milliseconds(50);
     startSimulator(demo);
     expectTheInstrumentOnScreen();
+
+    // Waveform display on (command 32771): with the shipped channel units the demo's waves fill
+    // a good part of every channel's row at once, without zooming.
+    ASSERT_TRUE(frame_->executeCommand(monitor::kCmdWaveformDisplay));
+    CPlenvarView* view = frame_->view();
+    ASSERT_EQ(view->rows(), 3);
+    const int rowHeight = monitor::rowHeight(view->plotRect(), 3);
+    const auto wavesInEveryRow = [&] {
+        const std::vector<int> heights = traceHeightPerRow(view->canvas(), view->plotRect(), 3);
+        return std::all_of(heights.begin(), heights.end(), [&](int h) { return h >= rowHeight / 3; });
+    };
+    EXPECT_TRUE(QTest::qWaitFor(wavesInEveryRow, 15000))
+        << "trace heights "
+        << ::testing::PrintToString(traceHeightPerRow(view->canvas(), view->plotRect(), 3)) << " in rows of "
+        << rowHeight;
 
     // The next start reads the site as it was saved.
     protect::SecretProtector protector;
