@@ -1,7 +1,6 @@
 #include "monitor/core/connection_manager_rules.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <sstream>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "monitor/core/site_list_file.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -298,9 +298,9 @@ TEST(CheckSiteForSave, RefusesWhatTheReaderWouldDropAndNamesThatLeaveTheDataFold
 
 // Whatever the save check accepts, the site list reader keeps exactly (unused entries apart).
 TEST(CheckSiteForSave, AnAcceptedSiteReadsBackTheSame) {
-    std::string pattern = (fs::temp_directory_path() / "connection-rules-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path folder = pattern;
+    const testsupport::TempFolder temp;
+    const fs::path& folder = temp.path();
+    ASSERT_TRUE(fs::is_directory(folder));
     protect::SecretProtector protector(folder / "key" / "protect.key");
     std::ostringstream console;
     monitor::SiteListFile file(folder / "qksitelst.xml", protector, console);
@@ -336,8 +336,6 @@ TEST(CheckSiteForSave, AnAcceptedSiteReadsBackTheSame) {
         }
         EXPECT_EQ(read[i]->record, expected);
     }
-    std::error_code ec;
-    fs::remove_all(folder, ec);
 }
 
 }  // namespace

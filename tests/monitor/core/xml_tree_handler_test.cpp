@@ -1,12 +1,13 @@
 #include "monitor/core/xml_tree_handler.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -16,23 +17,14 @@ using monitor::XmlTreeNode;
 
 class XmlTreeHandlerTest : public ::testing::Test {
   protected:
-    XmlTreeHandlerTest() {
-        std::string pattern = (fs::temp_directory_path() / "xml-tree-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        dir_ = pattern;
-    }
-    ~XmlTreeHandlerTest() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
     fs::path write(const std::string& name, const std::string& bytes) {
         const fs::path p = dir_ / name;
         std::ofstream(p, std::ios::binary) << bytes;
         return p;
     }
 
-    fs::path dir_;
+    testsupport::TempFolder temp_;
+    const fs::path dir_ = temp_.path();
     std::ostringstream console_;
     CXmlTreeHandler handler_{console_};
 };
