@@ -20,6 +20,31 @@ int safeAnswer(MessageButtons buttons) {
 
 }  // namespace
 
+ScriptedMessageService::~ScriptedMessageService() {
+    reportLeftover();
+}
+
+void ScriptedMessageService::reportLeftover() {
+    if (script_.empty()) return;
+    std::string ids;
+    for (const int id : leftover()) ids += (ids.empty() ? "" : ", ") + std::to_string(id);
+    fail("scripted message box(es) never shown: " + ids);
+}
+
+void ScriptedMessageService::reset() {
+    reportLeftover();
+    script_.clear();
+    shown_.clear();
+    taken_ = 0;
+    failures_.clear();
+}
+
+std::vector<int> ScriptedMessageService::leftover() const {
+    std::vector<int> ids;
+    for (const Step& step : script_) ids.push_back(step.stringId);
+    return ids;
+}
+
 void ScriptedMessageService::expect(int stringId, int answer) {
     script_.push_back(Step{stringId, answer});
 }

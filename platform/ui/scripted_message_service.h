@@ -3,6 +3,8 @@
 // another string id than the next scripted one, is a failure: it is recorded and passed to the
 // failure reporter (failure_reporter.h), and answered with the safe answer (No, Cancel or OK). `whileOpen`
 // runs while a box is "open", where a real modal box would run the event loop (timers firing under a box).
+// A scripted box that was never shown is a failure too: `scriptDone()` and `leftover()` tell a test
+// at any point, and the destructor reports whatever is still left.
 #pragma once
 
 #include <deque>
@@ -16,6 +18,12 @@ namespace ui {
 
 class ScriptedMessageService : public MessageService {
   public:
+    ScriptedMessageService() = default;
+    // Reports the scripted boxes that were never shown.
+    ~ScriptedMessageService() override;
+    ScriptedMessageService(const ScriptedMessageService&) = delete;
+    ScriptedMessageService& operator=(const ScriptedMessageService&) = delete;
+
     // The next box must have string `stringId` (0: any box) and is answered with `answer`.
     void expect(int stringId, int answer = IDOK);
 
@@ -28,6 +36,11 @@ class ScriptedMessageService : public MessageService {
     // True when every scripted box has been shown.
     bool scriptDone() const { return script_.empty(); }
     std::size_t pending() const { return script_.size(); }
+    // The string ids of the scripted boxes not shown yet, oldest first (0: any box).
+    std::vector<int> leftover() const;
+    // For the rows of a table: reports the scripted boxes never shown (as the destructor does),
+    // then forgets the script, the boxes shown and the failures.
+    void reset();
 
     const std::vector<std::string>& failures() const { return failures_; }
 
@@ -39,6 +52,7 @@ class ScriptedMessageService : public MessageService {
         int answer;
     };
     void fail(std::string message);
+    void reportLeftover();
 
     std::deque<Step> script_;
     std::vector<MessageRequest> shown_;

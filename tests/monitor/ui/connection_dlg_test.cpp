@@ -349,7 +349,7 @@ TEST_F(ConnectionDlgTest, AddRefusesWhatTheReaderWouldDropWithAMessage) {
             EXPECT_FALSE(f[1].inUse());
             EXPECT_FALSE(f[2].inUse());
         }
-        messages = {};
+        messages.reset();
     }
 }
 

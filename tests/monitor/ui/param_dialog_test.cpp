@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <string>
 
 #include "monitor/core/monitor_strings.h"
 #include "monitor/ui/dialog_layer.h"
@@ -169,16 +171,27 @@ TEST_F(ParamDialogTest, CancelEscAndTheCloseBoxBuildNothingWhateverWasEdited) {
     }
 }
 
-TEST_F(ParamDialogTest, LettersInAnUnsignedEditCannotBeTypedAndPastedOnesAreRefused) {
+TEST_F(ParamDialogTest, TextThatIsNoUnsignedNumberIsRefusedOnOkAndBuildsNothing) {
+    // Edit 1065 takes any typing (it has no digits-only style): the exchange is what refuses.
     IntervalDialog dlg(600);
-    messages.expect(61719);
-    ui::ScriptedDialogRunner runner([](ui::DialogDriver& d) {
-        d.dialog().setItemText(1065, "6O");  // as a paste would leave it
-        d.press(ui::IDOK);
-        EXPECT_FALSE(d.ended());
+    const char* const refused[] = {"6O", "-60", "0x3C", ""};
+    for (std::size_t i = 0; i < std::size(refused); ++i) messages.expect(61719);
+    ui::ScriptedDialogRunner runner([&](ui::DialogDriver& d) {
+        for (const char* text : refused) {
+            SCOPED_TRACE(std::string("\"") + text + "\"");
+            EXPECT_TRUE(d.type(1065, text));
+            d.press(ui::IDOK);
+            EXPECT_FALSE(d.ended());
+            EXPECT_EQ(dlg.frameLength(), -1);
+            EXPECT_EQ(messages.take().text, "“请填入一个正整数。”");
+            EXPECT_EQ(d.focus(), 1065);
+        }
         d.press(ui::IDCANCEL);
     });
     EXPECT_EQ(runner.run(dlg), ui::IDCANCEL);
+    EXPECT_TRUE(messages.scriptDone());
+    EXPECT_EQ(messages.shown().size(), std::size(refused));
+    EXPECT_EQ(dlg.interval(), 600u);
 }
 
 TEST_F(ParamDialogTest, APayloadOfAnotherSizeThanLIsCaughtAndNothingIsBuilt) {

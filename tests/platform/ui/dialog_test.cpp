@@ -210,7 +210,8 @@ TEST(ScriptedRunner, ReportsADialogLeftOpenAClickOnADisabledButtonAndABadId) {
 }
 
 TEST(MessageService, ScriptedBoxesAnswerAndUnscriptedOnesFail) {
-    constexpr text::StringEntry entries[] = {
+    // Static: the installed table is used after this test too.
+    static constexpr text::StringEntry entries[] = {
         {146, "不能建立文件%s!"}, {241, "重启?"}, {57344, "快速数据服务"}};
     static const text::StringTable table(entries);
     ui::setAppStrings(table, 57344);
@@ -237,6 +238,32 @@ TEST(MessageService, ScriptedBoxesAnswerAndUnscriptedOnesFail) {
     messages.expect(146);
     ui::showFormatted(146, {5});
     EXPECT_EQ(messages.shown().back().text, "不能建立文件%s!");
+}
+
+TEST(MessageService, ScriptedBoxesNeverShownAreReportedOnResetAndAtTheEnd) {
+    CaptureFailures failures;
+    {
+        ui::ScriptedMessageService messages;
+        messages.expect(241, ui::IDYES);
+        messages.expect(0);
+        messages.expect(146);
+        ui::MessageRequest question;
+        question.stringId = 241;
+        question.buttons = ui::MessageButtons::YesNo;
+        EXPECT_EQ(messages.show(question), ui::IDYES);
+        EXPECT_FALSE(messages.scriptDone());
+        EXPECT_EQ(messages.leftover(), (std::vector<int>{0, 146}));
+        EXPECT_TRUE(failures.messages.empty());
+        messages.reset();  // the next row of a table
+        ASSERT_EQ(failures.messages.size(), 1u);
+        EXPECT_NE(failures.messages[0].find("never shown: 0, 146"), std::string::npos)
+            << failures.messages[0];
+        EXPECT_TRUE(messages.scriptDone());
+        EXPECT_TRUE(messages.shown().empty());
+        messages.expect(146);
+    }
+    ASSERT_EQ(failures.messages.size(), 2u);
+    EXPECT_NE(failures.messages[1].find("never shown: 146"), std::string::npos) << failures.messages[1];
 }
 
 TEST(FileChooser, FiltersConvertAndScriptedAnswersAreRecorded) {
