@@ -309,12 +309,15 @@ QRect CPlenvarView::DrawChannelBackground(QPainter& painter, int row, int positi
     const monitor::BandSpan band = monitor::clearBand(plot_, position, blocksPerSweep);
     if (band.empty()) return {};
     const monitor::RowBand r = monitor::rowBand(plot_, rows_, row);
-    const QRect area(QPoint(band.x0, r.top), QPoint(band.x1, r.bottom));
+    // Half-open, as the original's fill and lines: x1 and the row's bottom (the next row's first
+    // line) are left alone.
+    const QRect area(band.x0, r.top, band.x1 - band.x0, r.bottom - r.top);
+    if (area.isEmpty()) return {};
     painter.fillRect(area, sweepColours().background);
     const monitor::TickRule rule = monitor::bandTickRule(sweepSeconds_, plot_.width());
     painter.setPen(QPen(sweepColours().grid, 0));
     for (int x : monitor::tickXs(plot_, sweepSeconds_, rule)) {
-        if (x >= band.x0 && x <= band.x1) painter.drawLine(x, r.top, x, r.bottom);
+        if (x >= band.x0 && x <= band.x1) painter.drawLine(x, r.top, x, r.bottom - 1);
     }
     return area;
 }
@@ -331,8 +334,13 @@ QRect CPlenvarView::DrawChannelState(QPainter& painter, ChannelGroup& group, int
     }
     painter.save();
     painter.setFont(font_);
+    // The label is drawn on every tick. Smoothed text drawn over itself grows bold, so the
+    // text's own rectangle is cleared first, as an opaque text background does.
+    constexpr int kFlags = Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine;
+    const QRect textArea = painter.boundingRect(box, kFlags, qs(label)).adjusted(-1, 0, 0, 0) & box;
+    painter.fillRect(textArea, sweepColours().background);
     painter.setPen(sweepColours().text);
-    painter.drawText(box, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, qs(label));
+    painter.drawText(box, kFlags, qs(label));
     painter.restore();
     return box;
 }

@@ -106,6 +106,49 @@ TEST_F(ViewTest, NewBlocksAreDrawnInEveryChannelRowAndFeedTheToolbarAndLevels) {
     EXPECT_EQ(tracePixelsPerRow(rebuilt, view_.plotRect(), 3), after);
 }
 
+// The label at the top right of a row is drawn again on every tick; drawn over itself, smooth
+// text would grow bold. Twenty ticks later it looks as it did after the first.
+TEST_F(ViewTest, TheChannelStateLabelLooksTheSameAfterManyTicks) {
+    view_.OnWaveformDisplay();
+    fill(1, 0);  // flat traces on the rows' centre lines, clear of the labels
+    view_.PumpNewData();
+    const monitor::PixelRect plot = view_.plotRect();
+    const monitor::RowBand row = monitor::rowBand(plot, 3, 0);
+    const QRect strip(QPoint(plot.right - 300, row.top), QPoint(plot.right - 1, row.top + 24));
+    const QImage once = view_.canvas().copy(strip);
+    int textPixels = 0;
+    for (int y = 0; y < once.height(); ++y) {
+        for (int x = 0; x < once.width(); ++x)
+            textPixels += once.pixel(x, y) != sweepColours().background.rgb();
+    }
+    ASSERT_GT(textPixels, 20) << "the label is drawn";
+    for (int tick = 0; tick < 20; ++tick) {
+        fill(1, 0);
+        view_.PumpNewData();
+    }
+    EXPECT_TRUE(view_.canvas().copy(strip) == once) << "the label changed from one tick to the next";
+}
+
+// A band cleared ahead of the sweep covers its own row, from the row's top line down to the
+// line above the next row, and no more: the next row's trace on its first line stays.
+TEST_F(ViewTest, ABandClearedInOneRowLeavesTheNextRowsFirstLineAlone) {
+    view_.OnWaveformDisplay();
+    doc_.pushBlock(1, 1 << 20);  // row 1's trace clamped to the row's first line
+    view_.PumpNewData();
+    const monitor::PixelRect plot = view_.plotRect();
+    const int firstLine = monitor::rowBand(plot, 3, 1).top;
+    ASSERT_EQ(monitor::rowBand(plot, 3, 0).bottom, firstLine);
+    const QImage before = view_.canvas().copy(plot.left, firstLine, plot.width(), 1);
+    int tracePixels = 0;
+    for (int x = 0; x < before.width(); ++x) tracePixels += before.pixel(x, 0) == sweepColours().trace.rgb();
+    ASSERT_GT(tracePixels, 1);
+
+    doc_.pushBlock(0, 0);  // row 0 clears its band over the same columns
+    view_.PumpNewData();
+    EXPECT_TRUE(view_.canvas().copy(plot.left, firstLine, plot.width(), 1) == before)
+        << "row 0's band reached into row 1";
+}
+
 TEST_F(ViewTest, WithTheDisplayOffNodesAreTakenButNothingIsDrawnOrShown) {
     fill(5);
     view_.PumpNewData();
