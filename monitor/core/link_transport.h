@@ -21,6 +21,8 @@
 // owner to apply to the document on the GUI thread.
 #pragma once
 
+#include <netinet/in.h>
+
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -69,6 +71,9 @@ struct LinkTimeouts {
     std::chrono::milliseconds sendWritable{std::chrono::seconds(60)};
     // Client: pause between login attempts. Server: pause after a failed listen.
     std::chrono::milliseconds retryPause{std::chrono::seconds(5)};
+    // Server: pause after an accept that took no connection. The listening socket stays readable
+    // while accept fails (no descriptor left, for instance), so without it the loop would spin.
+    std::chrono::milliseconds acceptRetryPause{100};
     // Client login: how long to wait for "204" after "RTS ON".
     std::chrono::milliseconds streamsOnWait{std::chrono::seconds(60)};
     // Connect limit and the whole-call limit of each login reply and each send.
@@ -83,12 +88,16 @@ struct ChannelFormatChange {
 };
 using FormatChangeHandler = std::function<void(const ChannelFormatChange&)>;
 
+// Takes one pending connection as CTcpLink::Accept does: the socket, or -1 with errno set.
+using AcceptFunction = std::function<int(int listenSocket, sockaddr_in* peer)>;
+
 struct LinkTransportOptions {
     // Not owned; must outlive the transport. Null: nothing but the time limits ends a wait.
     const Canceller* canceller = nullptr;
     LinkTimeouts timeouts{};
     LinkClock clock;                     // empty: std::chrono::steady_clock::now
     FormatChangeHandler onFormatChange;  // server mode; called on the link thread
+    AcceptFunction accept;               // server mode; empty: CTcpLink::Accept (tests inject faults)
 };
 
 class CLinkTransport {

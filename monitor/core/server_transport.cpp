@@ -3,7 +3,9 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <cerrno>
 #include <string>
+#include <system_error>
 
 #include "monitor/core/instrument_frame.h"
 
@@ -71,8 +73,21 @@ int CServerTransport::ListenAndAccept() {
             return 0;
         }
         sockaddr_in peer{};
-        const int socket = tcp().Accept(listener, &peer);
-        if (socket < 0) continue;  // the pending connection went away again
+        const int socket =
+            options().accept ? options().accept(listener, &peer) : tcp().Accept(listener, &peer);
+        if (socket < 0) {
+            const int error = errno;
+            // A connection that went away again is nothing to log; anything else (no descriptor
+            // left, no memory) is, at most once a second.
+            if (error != EAGAIN && error != EWOULDBLOCK && error != ECONNABORTED && error != EINTR) {
+                dayLog().writeLimited("accept failed",
+                                      "Accept on port " + std::to_string(ListeningPort()) +
+                                          " failed: " + std::generic_category().message(error));
+            }
+            // The listener stays readable while accept fails: pause before the next attempt.
+            if (!pause(timeouts().acceptRetryPause)) return 0;
+            continue;
+        }
         const std::string from = addressText(peer.sin_addr);
         if (checkPeer && (!expectedValid || peer.sin_addr.s_addr != expected.s_addr)) {
             CTcpLink::Close(socket);

@@ -6,7 +6,10 @@
 // number), a connection from any other address is closed with a day-log line and listening goes
 // on. Every accepted peer's address goes to the day log. A failed listen is logged and followed
 // by a pause (retryPause, cancellable) before Connect returns, so a port that stays taken costs
-// one log line per pause and no CPU.
+// one log line per pause and no CPU. An accept that takes no connection is followed by a short
+// pause (acceptRetryPause, cancellable): the listener stays readable while accept keeps failing
+// (no descriptor left), and the loop must not spin; such failures are logged at most once a
+// second.
 //
 // Decoding: 0x55FF blocks carry rate / 5 samples (at least 10) when the rate is above 1. A
 // 0x55DF or 0x55FF block whose rate differs from its channel format rewrites the transport's

@@ -78,7 +78,7 @@ public:
     // Takes one pending connection without waiting (wait with WaitReadable on the listening
     // socket first). `peer`, when given, is zeroed and then receives the peer's address. The new
     // socket is non-blocking, close-on-exec, keep-alive. Returns it, or -1 when none is pending
-    // or on error.
+    // or on error; errno then tells which (EAGAIN when none is pending).
     int Accept(int listenSocket, sockaddr_in* peer = nullptr) const;
 
     // Closes a socket (>= 0); a negative value does nothing.

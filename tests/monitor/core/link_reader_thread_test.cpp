@@ -1,7 +1,8 @@
 // The packet reader and the server transport against a hand-driven peer socket on loopback:
 // raw frames byte for byte, the table of data packets (decoded count or dropped), the server's
 // rewrite of a channel format on another rate, the rate limit of bad frames, a silent or closing
-// peer, sends and the state, the expected-address check, and the back-off after a failed listen.
+// peer, sends and the state, the expected-address check, the back-off after a failed listen, and
+// the pause after a failed accept.
 // The transport is opened on a second thread (Open blocks until the peer connects).
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -9,7 +10,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -509,6 +512,52 @@ TEST(LinkReader, AFailedListenIsLoggedOncePerBackOffAndCostsNoBusyLoop) {
     EXPECT_LE(reads.load(), logged + 2);
     EXPECT_LT(stopped - asked, 500ms);
     EXPECT_EQ(transport.GetState(), kLinkNotConnected);
+}
+
+TEST(LinkReader, AnAcceptThatKeepsFailingPausesBetweenAttemptsAndStopsPromptly) {
+    TempFolder folder;
+    Canceller canceller;
+    LinkTransportOptions options;
+    options.canceller = &canceller;
+    // Out of descriptors: accept fails and the connection stays queued, so the listening socket
+    // stays readable.
+    std::atomic<int> attempts{0};
+    options.accept = [&](int, sockaddr_in*) {
+        attempts.fetch_add(1);
+        errno = EMFILE;
+        return -1;
+    };
+    CServerTransport transport(options);
+    int opened = -1;
+    std::thread link([&] { opened = transport.Open(serverSite(), folder.path()); });
+    EXPECT_TRUE(waitFor([&] { return transport.ListeningPort() != 0; }));
+    const int port = transport.ListeningPort();
+    const int waiting = connectLoopback(port);
+    EXPECT_GE(waiting, 0);
+    EXPECT_TRUE(waitFor([&] { return attempts.load() > 0; }));
+    const auto first = Clock::now();
+    std::this_thread::sleep_for(550ms);
+    const int seen = attempts.load();
+    const double ran = std::chrono::duration<double, std::milli>(Clock::now() - first).count();
+    const auto asked = Clock::now();
+    canceller.cancel();
+    link.join();
+    const auto stopped = Clock::now();
+
+    std::printf("%d accept attempts in %.0f ms; stop took %.3f ms\n", seen, ran,
+                std::chrono::duration<double, std::milli>(stopped - asked).count());
+    EXPECT_GE(seen, 3);
+    EXPECT_LE(seen, static_cast<int>(ran / 100.0) + 2);  // one attempt per 100 ms pause
+    EXPECT_LT(stopped - asked, 100ms);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(transport.GetState(), kLinkListening);
+    transport.Close();  // writes the count of the lines held back
+    const auto lines = logLines(folder.path());
+    const std::string failed = "Accept on port " + std::to_string(port) + " failed: Too many open files";
+    EXPECT_EQ(countLines(lines, failed), 1);
+    const int total = attempts.load();  // the last attempt may have come after `seen`
+    EXPECT_EQ(countLines(lines, "Suppressed " + std::to_string(total - 1) + " similar lines: " + failed), 1);
+    if (waiting >= 0) ::close(waiting);
 }
 
 }  // namespace
