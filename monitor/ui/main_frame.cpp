@@ -233,6 +233,8 @@ void CMainFrame::bindFrameCommands() {
     onUpdate(kCmdViewStatusBar, [this](ui::CommandUi& s) { s.setCheck(statusBar()->isHidden() ? 0 : 1); });
     onCommand(kCmdFilePrint, [this] { view_->OnFilePrint(); });
     onCommand(kCmdFilePrintPreview, [this] { view_->OnFilePrintPreview(); });
+    onCommand(kCmdFilePrintSetup, [this] { view_->OnFilePrintSetup(); });
+    onCommand(kCmdFilePrintDirect, [this] { view_->OnFilePrintDirect(); });
     commandAction(kCmdFilePrint)->setShortcut(QKeySequence::Print);
 }
 

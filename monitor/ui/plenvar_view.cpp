@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QFontMetrics>
+#include <QPageSetupDialog>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPolygon>
@@ -23,6 +24,7 @@
 #include "monitor/ui/channel_button.h"
 #include "monitor/ui/sweep_colours.h"
 #include "platform/text/gbk_codec.h"
+#include "platform/ui/message_service.h"
 
 using monitor::ChannelGroup;
 using monitor::PixelRect;
@@ -709,9 +711,21 @@ void CPlenvarView::setSweepSeconds(int seconds) {
 // ---------------------------------------------------------------------------------------------
 // Printing
 
-void CPlenvarView::printTo(QPrinter& printer) {
+QPrinter& CPlenvarView::printer() {
+    if (printer_ == nullptr) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer_->setPageOrientation(QPageLayout::Landscape);
+    }
+    return *printer_;
+}
+
+bool CPlenvarView::printTo(QPrinter& printer) {
     QPainter painter;
-    if (!painter.begin(&printer)) return;
+    if (!painter.begin(&printer)) {
+        // No printer, or one that refuses the job (an output file that cannot be made).
+        ui::messageBox(kPrintFailedText);
+        return false;
+    }
     const PixelRect client = clientRect();
     const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
     if (client.width() > 0 && client.height() > 0 && !page.isEmpty()) {
@@ -723,19 +737,25 @@ void CPlenvarView::printTo(QPrinter& printer) {
     OnDraw(painter, client, true);
     plot_ = keepPlot;
     painter.end();
+    return true;
 }
 
 void CPlenvarView::OnFilePrint() {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted) printTo(printer);
+    QPrintDialog dialog(&printer(), this);
+    if (dialog.exec() == QDialog::Accepted) printTo(printer());
+}
+
+void CPlenvarView::OnFilePrintDirect() {
+    printTo(printer());
 }
 
 void CPlenvarView::OnFilePrintPreview() {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintPreviewDialog preview(&printer, this);
+    QPrintPreviewDialog preview(&printer(), this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { printTo(*p); });
     preview.exec();
+}
+
+void CPlenvarView::OnFilePrintSetup() {
+    QPageSetupDialog dialog(&printer(), this);
+    dialog.exec();
 }

@@ -11,7 +11,8 @@
 // segments, the state labels) and schedules a repaint of that part; `paintEvent` only copies
 // the canvas. A full repaint (`OnDraw`) rebuilds the canvas from the channels' point buffers: on
 // a size change, on `RedrawView` and `RelayoutView`. Printing draws through the same `OnDraw`
-// onto the printer, scaled to the page.
+// onto the printer, scaled to the page. Print, print preview, print setup and print direct share
+// one printer setting, kept by the view for the program's run.
 //
 // Rings. The view reads each group's sample ring with the ring's view cursor and the first
 // group's reply ring with its reply cursor (block_ring.h): every node is copied out whole
@@ -30,7 +31,9 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "monitor/core/sweep_geometry.h"
@@ -92,11 +95,18 @@ class CPlenvarView : public QWidget {
     void OnCentreWaveforms();        // 32776
     void OnToggleAutoCentre();       // 32912
     void OnToggleAmplitudeLabels();  // 32856
-    // Print (57607, with the print dialog), print preview (57609).
+    // Print (57607, with the print dialog), print direct (57608, to the chosen printer without a
+    // dialog), print preview (57609), print setup (57606, the page setup dialog).
     void OnFilePrint();
+    void OnFilePrintDirect();
     void OnFilePrintPreview();
-    // Draws the view onto `printer`, scaled to its page (print and print preview).
-    void printTo(QPrinter& printer);
+    void OnFilePrintSetup();
+    // The printer setting these commands share (landscape at first), made on first use.
+    QPrinter& printer();
+    // Draws the view onto `printer`, scaled to its page. When the printer cannot start, tells the
+    // user (kPrintFailedText) and returns false.
+    bool printTo(QPrinter& printer);
+    static constexpr std::string_view kPrintFailedText = "无法开始打印，请检查打印机设置！";
 
     // The update handlers' state.
     bool displayOn() const { return displayOn_; }
@@ -181,6 +191,7 @@ class CPlenvarView : public QWidget {
     QFont font_;
     bool autoCentre_ = false;
 
+    std::unique_ptr<QPrinter> printer_;
     QImage canvas_;
     QBasicTimer drawTimer_;      // 2
     QBasicTimer recorderTimer_;  // 3

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolBar>
 
 #include "fake_view_document.h"
@@ -121,6 +124,22 @@ TEST_F(FrameTest, UpdateHandlersFollowTheDocumentAndTheView) {
     frame_.viewHint(monitor::ViewHint::WatchdogDone);
     EXPECT_FALSE(frame_.view()->timerRunning(5));
     frame_.attachDocument(nullptr);
+}
+
+// Every printing command of the file menu has its handler: print direct (57608, on no menu)
+// prints on the view's printer, print setup (57606) is enabled.
+TEST_F(FrameTest, PrintSetupAndPrintDirectAreBound) {
+    frame_.refreshCommands();
+    for (int id : {57606, 57607, 57608, 57609}) EXPECT_TRUE(frame_.commandAction(id)->isEnabled()) << id;
+    QMenu* file = frame_.popupMenu("文件(&F)");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->actions().contains(frame_.commandAction(57606)));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    frame_.view()->printer().setOutputFormat(QPrinter::PdfFormat);
+    frame_.view()->printer().setOutputFileName(dir.filePath("direct.pdf"));
+    ASSERT_TRUE(frame_.executeCommand(57608));
+    EXPECT_TRUE(QFile::exists(dir.filePath("direct.pdf")));
 }
 
 TEST_F(FrameTest, StatusPanelSettersShowTheirValues) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -14,6 +15,7 @@
 #include "monitor/core/sweep_geometry.h"
 #include "monitor/ui/channel_button.h"
 #include "monitor/ui/sweep_colours.h"
+#include "platform/ui/scripted_message_service.h"
 #include "support/trace_pixels.h"
 
 namespace {
@@ -311,6 +313,61 @@ TEST_F(ViewTest, PrintAndPrintPreviewDrawTheViewOnAPdfPrinter) {
     });
     view_.OnFilePrintPreview();
     EXPECT_TRUE(shown);
+}
+
+// A printer that cannot start (here a PDF file whose folder is a file) is told to the user,
+// whether through a printer of the caller's or the view's own one used by print direct.
+TEST_F(ViewTest, PrintingThatCannotStartIsToldToTheUser) {
+    ui::ScriptedMessageService boxes;
+    ui::ScopedMessageService install(boxes);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile notAFolder(dir.filePath("file"));
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("file/view.pdf"));
+    boxes.expect(0);
+    EXPECT_FALSE(view_.printTo(printer));
+    view_.printer().setOutputFormat(QPrinter::PdfFormat);
+    view_.printer().setOutputFileName(dir.filePath("file/direct.pdf"));
+    boxes.expect(0);
+    view_.OnFilePrintDirect();
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    for (const ui::MessageRequest& box : boxes.shown()) {
+        EXPECT_EQ(box.text, CPlenvarView::kPrintFailedText);
+        EXPECT_EQ(box.buttons, ui::MessageButtons::Ok);
+    }
+}
+
+// Print direct prints on the view's printer without a dialog; print setup opens the page setup
+// dialog on that same printer, so what it sets holds for the next print.
+TEST_F(ViewTest, PrintDirectAndPrintSetupUseTheViewsPrinter) {
+    view_.OnWaveformDisplay();
+    fill(5);
+    view_.PumpNewData();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EXPECT_EQ(view_.printer().pageLayout().orientation(), QPageLayout::Landscape);
+    view_.printer().setOutputFormat(QPrinter::PdfFormat);
+    view_.printer().setOutputFileName(dir.filePath("direct.pdf"));
+    view_.OnFilePrintDirect();
+    QFile pdf(dir.filePath("direct.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+
+    QPrinter* setupPrinter = nullptr;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* setup = qobject_cast<QPageSetupDialog*>(w); setup != nullptr && setup->isVisible()) {
+                setupPrinter = setup->printer();
+                setup->reject();
+            }
+        }
+    });
+    view_.OnFilePrintSetup();
+    EXPECT_EQ(setupPrinter, &view_.printer());
 }
 
 }  // namespace
