@@ -247,11 +247,10 @@ ChannelFormat rewrittenChannelFormat(const ChannelFormat& before, std::uint16_t 
     ChannelFormat after = before;
     after.samp = info.rate;
     after.phase = info.phase;
-    if (code == formats::kSecondPacket) {
-        after.data_cnt = std::clamp(before.samp, 1, std::max(info.rate, 1));
-    } else {
-        after.data_cnt = info.blockLength;
-    }
+    // A block at 1 sample per second on the server is cut by the entry's former data_cnt, which
+    // may exceed the new samp: keep every entry within 1..samp, as the site list requires.
+    const std::int32_t samples = code == formats::kSecondPacket ? before.samp : info.blockLength;
+    after.data_cnt = std::clamp(samples, 1, std::max(info.rate, 1));
     after.blocks_per_second = blocksPerSecond(after.samp, after.data_cnt);
     return after;
 }

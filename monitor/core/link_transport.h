@@ -197,8 +197,9 @@ class CLinkTransport {
 };
 
 // Samples per block and blocks per second of an entry that a block at `rate` rewrote: samp :=
-// rate, phase := the block's; data_cnt := the block length for 0x55FF, and for 0x55DF (a whole
-// second) the entry's former samp kept within 1..rate.
+// rate, phase := the block's; data_cnt := the block length for 0x55FF and the entry's former
+// samp for 0x55DF (a whole second), either kept within 1..rate so that the entry stays one the
+// site list accepts (a 0x55FF block at 1 sample per second gives data_cnt 1).
 ChannelFormat rewrittenChannelFormat(const ChannelFormat& before, std::uint16_t code,
                                      const formats::DecodedBlockInfo& info);
 

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "formats/waveform_packet_builder.h"
 #include "monitor/core/instrument_frame.h"
 #include "monitor/core/server_transport.h"
+#include "monitor/core/site_list_file.h"
 #include "support/day_log_lines.h"
 #include "support/loopback.h"
 #include "support/temp_folder.h"
@@ -356,6 +358,42 @@ TEST(LinkReader, AServerBlockAtAnotherRateRewritesTheTransportsCopyOnceAndReport
     EXPECT_EQ(changes[1].after, (ChannelFormat{2, 500, 2, 100, 5}));
     EXPECT_EQ(link.transport->ChannelFormats()[0], changes[0].after);
     EXPECT_EQ(link.transport->ChannelFormats()[1], changes[1].after);
+}
+
+TEST(LinkReader, ARewrittenEntryIsOneTheSiteListAccepts) {
+    struct Row {
+        const char* name;
+        ChannelFormat before;
+        std::uint16_t code;
+        int rate;
+        int phase;
+        int blockLength;
+        ChannelFormat after;
+    };
+    const Row rows[] = {
+        {"FF, 500 sps: frames of 100", {1, 100, 2, 20, 5}, 0x55FF, 500, 2, 100, {1, 500, 2, 100, 5}},
+        {"FF, 10 sps: frames of 10", {1, 100, 2, 20, 5}, 0x55FF, 10, 1, 10, {1, 10, 1, 10, 1}},
+        // Decoded with the entry's data_cnt of 20, yet 20 is more than samp 1.
+        {"FF, 1 sps: frames of 1", {1, 100, 2, 20, 5}, 0x55FF, 1, 2, 20, {1, 1, 2, 1, 1}},
+        {"DF, 500 sps: the former samp", {2, 100, 1, 100, 1}, 0x55DF, 500, 2, 500, {2, 500, 2, 100, 5}},
+        {"DF, 10 sps: cut to the rate", {1, 100, 2, 20, 5}, 0x55DF, 10, 1, 10, {1, 10, 1, 10, 1}},
+        {"DF, 1 sps", {3, 50, 2, 50, 1}, 0x55DF, 1, 1, 1, {3, 1, 1, 1, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        formats::DecodedBlockInfo info;
+        info.rate = row.rate;
+        info.phase = row.phase;
+        info.blockLength = row.blockLength;
+        info.channelCount = 1;
+        info.channelNumbers[0] = row.before.chn_id;
+        const ChannelFormat after = rewrittenChannelFormat(row.before, row.code, info);
+        EXPECT_EQ(after, row.after);
+        SiteLinkRecord site = serverSite();
+        site.cmd_port = 5000;
+        site.formats[static_cast<std::size_t>(after.chn_id - 1)] = after;
+        EXPECT_EQ(checkSiteRecord(site), std::nullopt);
+    }
 }
 
 TEST(LinkReader, BadFramesAreSkippedAndLoggedAtMostOnceASecond) {
