@@ -4,7 +4,7 @@ set -u
 top=${1:?source folder}
 cd "$top" || exit 2
 dirs=()
-for d in formats monitor/core platform/text platform/protect platform/process platform/ftp ftp-tool/engine ftp-tool/convert; do
+for d in formats monitor/core platform/text platform/file platform/protect platform/process platform/ftp ftp-tool/engine ftp-tool/convert; do
   [ -d "$d" ] && dirs+=("$d")
 done
 [ ${#dirs[@]} -eq 0 ] && exit 0

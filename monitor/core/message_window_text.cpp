@@ -1,11 +1,5 @@
 #include "monitor/core/message_window_text.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "platform/text/gbk_codec.h"
 
 namespace monitor {
@@ -53,35 +47,6 @@ std::optional<std::string_view> appendedTail(std::string_view shown, std::string
 
 std::string messageTextBytes(std::string_view utf8) {
     return text::utf8ToGbk(utf8);
-}
-
-FileWriteResult writeFileBytes(const std::filesystem::path& path, std::string_view bytes) {
-    FileWriteResult result;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        result.error = errno;
-        result.detail = "cannot create " + path.string() + ": " + std::strerror(result.error);
-        return result;
-    }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            result.error = errno;
-            result.detail = "cannot write " + path.string() + ": " + std::strerror(result.error);
-            ::close(fd);
-            return result;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) {
-        result.error = errno;
-        result.detail = "cannot close " + path.string() + ": " + std::strerror(result.error);
-        return result;
-    }
-    result.ok = true;
-    return result;
 }
 
 }  // namespace monitor

@@ -8,7 +8,6 @@
 // GUI thread only (the reply pump, the query commands and the window's buttons).
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,14 +44,5 @@ std::optional<std::string_view> appendedTail(std::string_view shown, std::string
 
 // The bytes of a saved message text: the text in GBK, nothing added or changed.
 std::string messageTextBytes(std::string_view utf8);
-
-struct FileWriteResult {
-    bool ok = false;
-    int error = 0;       // errno of the failed step
-    std::string detail;  // what failed, for the log and the message
-};
-
-// Creates or truncates `path` and writes `bytes` to it.
-FileWriteResult writeFileBytes(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace monitor

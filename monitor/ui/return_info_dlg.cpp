@@ -4,7 +4,11 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <iostream>
+#include <optional>
 
+#include "platform/file/atomic_file.h"
+#include "platform/text/printf_format.h"
 #include "platform/ui/file_chooser.h"
 #include "platform/ui/message_service.h"
 
@@ -97,8 +101,16 @@ void CReturnInfoDlg::OnSave() {
     request.filter = std::string(ui::stringText(kFilterString));
     const std::optional<std::string> path = ui::fileChooser().choose(this, request);
     if (!path) return;
-    const monitor::FileWriteResult written = monitor::writeFileBytes(*path, bytes);
-    if (!written.ok) ui::showFormatted(kCannotCreateFile, {*path});
+    const file::WriteResult written = file::writeFileAtomically(*path, bytes);
+    if (written.ok) return;
+    std::cerr << "message text not saved: " << written.detail << '\n';
+    if (written.failure == file::WriteFailure::Create) {
+        ui::showFormatted(kCannotCreateFile, {*path});
+    } else {
+        // No string of the table says that a created file could not be written.
+        const std::optional<std::string> text = text::formatPrintf(kSaveFailedText, {*path});
+        ui::messageBox(text.value_or(std::string(kSaveFailedText)));
+    }
 }
 
 void CReturnInfoDlg::onOK() {

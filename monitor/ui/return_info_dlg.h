@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "monitor/core/message_window_text.h"
 #include "platform/ui/dialog.h"
@@ -31,7 +32,12 @@ class CReturnInfoDlg : public ui::Dialog {
     std::string savedBytes() const;
 
     void OnClear();
+    // "保存": the save-file dialog, then the file is written whole or not at all (a temporary
+    // file beside it, renamed over it). A file that cannot be created shows string 146 with the
+    // path; a write that fails afterwards shows `kSaveFailedText` with the path, and an older
+    // file of that name stays as it was. The window and its text stay in both cases.
     void OnSave();
+    static constexpr std::string_view kSaveFailedText = "写文件%s失败，文件没有保存！";
 
   protected:
     bool onInitDialog() override;

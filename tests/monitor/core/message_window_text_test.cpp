@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include <string>
 
 namespace {
 
@@ -44,18 +43,7 @@ TEST(MessageWindowText, SavedBytesAreTheGbkTextAsItStands) {
     // "台" is CC A8 in GBK; no byte-order mark, CR LF kept.
     ASSERT_GE(bytes.size(), 4u);
     EXPECT_EQ(bytes.substr(0, 4), std::string("\r\n\xCC\xA8", 4));
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "h5-message-save.txt";
-    ASSERT_TRUE(monitor::writeFileBytes(path, bytes).ok);
-    std::ifstream in(path, std::ios::binary);
-    const std::string back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(back, bytes);
-    ASSERT_TRUE(monitor::writeFileBytes(path, "").ok);
-    EXPECT_EQ(std::filesystem::file_size(path), 0u);
-    std::filesystem::remove(path);
-    const monitor::FileWriteResult failed = monitor::writeFileBytes("/nonexistent-folder/x.txt", "x");
-    EXPECT_FALSE(failed.ok);
-    EXPECT_NE(failed.error, 0);
-    EXPECT_FALSE(failed.detail.empty());
+    EXPECT_EQ(monitor::messageTextBytes(""), "");
 }
 
 }  // namespace

@@ -8,12 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "monitor/ui/dialog_layer.h"
 #include "monitor/ui/return_info_dlg.h"
 #include "platform/text/gbk_codec.h"
 #include "platform/ui/file_chooser.h"
 #include "platform/ui/scripted_message_service.h"
+#include "support/file_size_limit.h"
 #include "support/qt_test_app.h"
 
 namespace {
@@ -146,6 +149,32 @@ TEST_F(MessageWindowTest, AFileThatCannotBeCreatedIsReportedAndTheTextStays) {
     EXPECT_EQ(box.caption, "快速数据服务");
     EXPECT_EQ(window.text().currentText(), "keep\r\n");
     EXPECT_EQ(window.dialog()->itemText(CReturnInfoDlg::kEditId), "keep\n");
+}
+
+TEST_F(MessageWindowTest, AWriteThatFailsAfterTheFileWasCreatedKeepsTheOldFileAndSaysSo) {
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / "kept.txt";
+    std::ofstream(path, std::ios::binary) << "older file";
+    window.AppendText(lines(1, 200));
+    window.ShowMessageWindow();
+    chooser.answer(path.string());
+    messages.expect(0);
+    {
+        // The disk fills up while the text is written.
+        testsupport::ScopedFileSizeLimit limit(64);
+        ASSERT_TRUE(limit.active());
+        ui::DialogDriver(*window.dialog()).press(CReturnInfoDlg::kSaveId);
+    }
+    const ui::MessageRequest box = messages.take();
+    EXPECT_EQ(box.text, "写文件" + path.string() + "失败，文件没有保存！");
+    EXPECT_EQ(box.caption, "快速数据服务");
+    EXPECT_EQ(readFile(path), "older file");
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"kept.txt"});
+    EXPECT_EQ(window.text().currentText(), lines(1, 200));
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

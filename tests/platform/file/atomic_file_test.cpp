@@ -1,0 +1,146 @@
+#include "platform/file/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "support/file_size_limit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class AtomicFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "atomic_file_test.XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    static std::string read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    static void write(const fs::path& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    // The names in the folder: no temporary file may stay behind.
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir_)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static unsigned mode(const fs::path& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(AtomicFile, WritesANewFileAndReplacesAnOldOneKeepingItsMode) {
+    const fs::path path = dir_ / "saved.txt";
+    const mode_t oldMask = ::umask(022);
+    const std::string bytes("\r\n\xCC\xA8\0x", 5);
+    const file::WriteResult first = file::writeFileAtomically(path, bytes);
+    ::umask(oldMask);
+    ASSERT_TRUE(first.ok) << first.detail;
+    EXPECT_EQ(first.failure, file::WriteFailure::None);
+    EXPECT_EQ(read(path), bytes);
+    EXPECT_EQ(mode(path), 0644u);  // as a plain create under this umask
+
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(file::writeFileAtomically(path, "").ok);
+    EXPECT_EQ(read(path), "");
+    EXPECT_EQ(mode(path), 0640u);
+    EXPECT_EQ(names(), std::vector<std::string>{"saved.txt"});
+}
+
+TEST_F(AtomicFile, EveryFailureLeavesTheOldFileAndNoTemporaryFile) {
+    const fs::path path = dir_ / "saved.txt";
+    write(path, "old contents");
+    struct Case {
+        const char* name;
+        std::function<file::WriteResult()> run;
+        file::WriteFailure failure;
+        int error;
+    };
+    const std::string big(64 * 1024, 'x');
+    const std::vector<Case> cases = {
+        {"no folder", [&] { return file::writeFileAtomically(dir_ / "missing" / "saved.txt", big); },
+         file::WriteFailure::Create, ENOENT},
+        {"file too big",
+         [&] {
+             testsupport::ScopedFileSizeLimit limit(1024);
+             if (!limit.active()) ADD_FAILURE() << "the file size limit could not be set";
+             return file::writeFileAtomically(path, big);
+         },
+         file::WriteFailure::Write, EFBIG},
+        {"caller refuses before the rename",
+         [&] {
+             return file::writeFileAtomically(path, big, [&] {
+                 // The new file is complete beside the old one at this point.
+                 std::vector<std::string> now = names();
+                 EXPECT_EQ(now.size(), 2u);
+                 for (const std::string& n : now) {
+                     if (n != "saved.txt") {
+                         EXPECT_EQ(read(dir_ / n), big);
+                     }
+                 }
+                 file::WriteResult refused;
+                 refused.failure = file::WriteFailure::Replace;
+                 refused.error = EACCES;
+                 refused.detail = "no backup";
+                 return refused;
+             });
+         },
+         file::WriteFailure::Replace, EACCES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const file::WriteResult r = c.run();
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.failure, c.failure);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_FALSE(r.detail.empty());
+        EXPECT_EQ(read(path), "old contents");
+        EXPECT_EQ(names(), std::vector<std::string>{"saved.txt"});
+    }
+}
+
+TEST_F(AtomicFile, AFolderInTheWayCannotBeReplaced) {
+    fs::create_directories(dir_ / "taken" / "inside");
+    const file::WriteResult r = file::writeFileAtomically(dir_ / "taken", "x");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failure, file::WriteFailure::Replace);
+    EXPECT_TRUE(fs::is_directory(dir_ / "taken" / "inside"));
+    EXPECT_EQ(names(), std::vector<std::string>{"taken"});
+}
+
+TEST_F(AtomicFile, ALinkIsReplacedAndWhatItPointedAtStays) {
+    write(dir_ / "target.txt", "target");
+    fs::create_symlink(dir_ / "target.txt", dir_ / "link.txt");
+    ASSERT_TRUE(file::writeFileAtomically(dir_ / "link.txt", "new").ok);
+    EXPECT_FALSE(fs::is_symlink(dir_ / "link.txt"));
+    EXPECT_EQ(read(dir_ / "link.txt"), "new");
+    EXPECT_EQ(read(dir_ / "target.txt"), "target");
+}
+
+}  // namespace
