@@ -211,6 +211,7 @@ int CInstrumentLink::Connect() {
         return 0;
     }
     const std::shared_ptr<CLinkTransport> t = transport();
+    notDisplayedLogged_.reset();
     if (t->Open(*site_, logFolder_) != 1) {
         // Without its buffers the transport cannot read: drop it rather than read with it.
         DeleteTransport();
@@ -228,6 +229,7 @@ int CInstrumentLink::ReadAndRoute() {
     if (result == -1) {
         if (stopRequested()) return 0;
         reconnects_.fetch_add(1, std::memory_order_relaxed);
+        notDisplayedLogged_.reset();
         if (t->Connect() != 1 && !stopRequested()) pause(kReconnectGuard);
         return 0;
     }
@@ -256,15 +258,27 @@ void CInstrumentLink::routeBlock(const LinkDataBlock& block, const ChannelFormat
         ChannelGroup* group = FindGroup(channelIndex);
         if (group == nullptr || channelIndex < 0 || channelIndex >= static_cast<int>(formats.size())) {
             // Channels without a group (the low-rate channels, entries not in use) are decoded
-            // and dropped; the log says so at most once a second.
+            // and dropped. Some arrive every second for as long as the connection lasts: the
+            // log says so once per connection and channel.
             blocksDropped_.fetch_add(1, std::memory_order_relaxed);
-            dayLog_.writeLimited("link: no group", "link: data of channel " +
-                                                       std::to_string(channelIndex + 1) +
-                                                       " dropped: the channel is not displayed");
+            noteNotDisplayed(channelIndex + 1);
             continue;
         }
         StoreSamples(*group, block, i, formats[static_cast<std::size_t>(channelIndex)].data_cnt);
     }
+}
+
+void CInstrumentLink::noteNotDisplayed(int channel) {
+    const bool tracked = channel >= 0 && channel < static_cast<int>(notDisplayedLogged_.size());
+    if (tracked && notDisplayedLogged_.test(static_cast<std::size_t>(channel))) return;
+    const std::string text =
+        "link: data of channel " + std::to_string(channel) + " dropped: the channel is not displayed";
+    if (!tracked) {
+        dayLog_.writeLimited("link: no group", text);  // no decoder gives such a number
+        return;
+    }
+    notDisplayedLogged_.set(static_cast<std::size_t>(channel));
+    dayLog_.write(text);
 }
 
 bool CInstrumentLink::StoreSamples(ChannelGroup& group, const LinkDataBlock& block, int channel,

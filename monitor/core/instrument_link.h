@@ -21,10 +21,12 @@
 //
 // Rings: the link thread is their only writer and takes no lock for them. It routes each block
 // under a routing mutex that nothing else takes except ChangeGroups, so the document can rebuild
-// the groups while the thread runs. Blocks whose channel has no group, blocks that cannot be cut
-// soundly (offset at or beyond the rate, too many samples...) and frames that have no reply ring
-// or do not fit a reply node are dropped and written to the day log at most once a second per
-// kind.
+// the groups while the thread runs.
+//
+// Drops: blocks whose channel has no group are dropped and logged once per connection and channel
+// (channels 6 to 15 may arrive every second and never have one). Blocks that cannot be cut soundly
+// (offset at or beyond the rate, too many samples...) and frames that have no reply ring or do
+// not fit a reply node are dropped and written to the day log at most once a second per kind.
 //
 // Channel formats: the link works on its own copy of the site. A server-mode instrument that
 // sends another rate than its channel format rewrites the transport's copy; the link hands the
@@ -33,6 +35,7 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -119,6 +122,9 @@ class CInstrumentLink final : public DocumentLink {
     std::shared_ptr<CLinkTransport> transport() const;
     void routeBlock(const LinkDataBlock& block, const ChannelFormats& formats);
     void routeFrame(const LinkRawFrame& frame);
+    // Logs that data of `channel` was dropped for want of a group: once per connection and
+    // channel number.
+    void noteNotDisplayed(int channel);
     void onFormatChange(const ChannelFormatChange& change);
     // Pauses unless stopped: true when the pause ran out.
     bool pause(std::chrono::milliseconds duration) const;
@@ -142,6 +148,8 @@ class CInstrumentLink final : public DocumentLink {
 
     std::mutex routeMutex_;  // held while a block or frame is routed, and by ChangeGroups
     LinkReceiveArea area_;   // link thread only
+    // Channel numbers whose dropped data was logged on this connection (link thread only).
+    std::bitset<32> notDisplayedLogged_;
 
     std::mutex formatMutex_;
     std::optional<ChannelFormats> pendingFormats_;

@@ -1,6 +1,6 @@
 // CInstrumentLink with its real transports over loopback: what the link thread stores from
-// hand-made frames (blocks cut into nodes, channels without a group, the reply ring, a server
-// instrument that switches its rate), and StopThread returning promptly in every phase of the
+// hand-made frames (blocks cut into nodes, channels without a group and their log lines, the reply
+// ring, a server instrument that switches its rate), and StopThread returning promptly in every phase of the
 // thread (connecting, logging in, the pause between attempts, listening, a failed listen,
 // reading from a silent peer, no transport at all).
 #include <gtest/gtest.h>
@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -219,6 +221,63 @@ TEST_F(LinkFixture, AServerInstrumentAtAnotherRateReportsItsNewFormats) {
     ASSERT_TRUE(waitFor([&] { return link->counters().blocksStored == 2; }));
     BlockRingCursor cursor;
     EXPECT_EQ(takeNodes(FindChannelGroup(groups, 0)->sampleRing, cursor).size(), 1u);
+}
+
+TEST_F(LinkFixture, ChannelsThatAreNeverDisplayedAreLoggedOncePerConnection) {
+    const int port = freePort();
+    start(serverSite(port));
+    // Five seconds of data, sent at once: channel 1 (displayed), channels 6 to 13 as 0x55EF and
+    // 13 to 15 as 0x55AF (never displayed: they have no group).
+    using Values = std::vector<formats::ChannelValue>;
+    const Values multi[] = {{{6, 0, 1}, {7, 0, 2}, {8, 0, 3}, {9, 0, 4}, {10, 0, 5}, {11, 0, 6}},
+                            {{12, 0, 7}, {13, 0, 8}}};
+    std::vector<std::uint8_t> stream;
+    const std::uint32_t t = 1'700'000'000;
+    for (std::uint32_t s = 0; s < 5; ++s) {
+        std::vector<std::vector<std::uint8_t>> frames = {channelBlock(0x55FF, t + s, 0, 10, 1, ramp(10, 5))};
+        for (const Values& values : multi) {
+            std::vector<std::uint8_t> payload;
+            EXPECT_EQ(formats::appendMultiChannelPayload(t + s, values, payload), formats::CodingError::None);
+            frames.push_back(InstrumentFrame::build(0x55EF, payload));
+        }
+        std::vector<std::uint8_t> lowRate;
+        formats::appendLowRatePayload(t + s, {1, 2, 3}, lowRate);
+        frames.push_back(InstrumentFrame::build(0x55AF, lowRate));
+        for (const auto& f : frames) stream.insert(stream.end(), f.begin(), f.end());
+    }
+    constexpr std::uint64_t kDroppedPerConnection = 5 * (6 + 2 + 3);
+
+    // Two connections: the instrument goes away and comes back.
+    for (std::uint64_t connection = 1; connection <= 2; ++connection) {
+        ASSERT_TRUE(waitFor([&] { return link->GetState() == 2; }));
+        Peer peer;
+        ASSERT_TRUE(peer.connect(port));
+        peer.send(stream);
+        ASSERT_TRUE(waitFor([&] {
+            const LinkCounters c = link->counters();
+            return c.blocksStored == 5 * connection && c.blocksDropped == kDroppedPerConnection * connection;
+        }));
+    }
+    EXPECT_LT(stopTimed(), 200ms);
+
+    std::string log;
+    for (const auto& entry : fs::directory_iterator(logs.path())) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        log.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const auto count = [&](const std::string& text) {
+        int n = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    };
+    for (int channel = 6; channel <= 15; ++channel) {
+        SCOPED_TRACE(channel);
+        EXPECT_EQ(count(": link: data of channel " + std::to_string(channel) +
+                        " dropped: the channel is not displayed\r\n"),
+                  2);
+    }
+    EXPECT_EQ(count("link: data of channel 1 "), 0);
+    EXPECT_EQ(count("similar lines"), 0);
 }
 
 // ---- stopping in every phase ----
