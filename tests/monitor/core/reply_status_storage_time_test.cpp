@@ -83,19 +83,28 @@ StatusReportReply sampleReport() {
 
 TEST_F(StatusTest, CombinedReportWithTheClockSynchronised) {
     fields.timeSyncState = 3;
-    std::string text;
-    {
-        // The user's locale has a decimal comma (where one can be built): the texts keep their
-        // points.
-        const monitor::testing::ScopedCommaLocale comma;
-        text = render(sampleReport());
-    }
+    const std::string text = render(sampleReport());
     EXPECT_EQ(text,
               "\r\n外部供电电压: 12.30伏\r\n网络供电电压: 24.00伏\r\n\r\n机箱温度：25.5摄氏度\r\n"
               "\r\n时间误差：-12微秒 频率误差：2.50 PPB\r\n"
               "内存总空间: 2.0(MB)，可用空间: 0.500000(MB)，占用: 75.0%\r\n");
     EXPECT_EQ(effects.calls, (Calls{"voltages 12.300 24.000 12.500 11.800", "temperature 25.500",
                                     "time errors -12.000 2.500 shown", "storage 2.000 0.500"}));
+}
+
+TEST_F(StatusTest, CombinedReportKeepsItsPointsUnderADecimalCommaLocale) {
+    fields.timeSyncState = 3;
+    const std::string plain = render(sampleReport());
+    const Calls plainCalls = effects.calls;
+    effects.calls.clear();
+    std::string text;
+    {
+        const monitor::testing::ScopedCommaLocale comma;
+        if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma could be made on this machine";
+        text = render(sampleReport());
+    }
+    EXPECT_EQ(text, plain);
+    EXPECT_EQ(effects.calls, plainCalls);
 }
 
 TEST_F(StatusTest, CombinedReportHidesTheClockUntilSynchronised) {
