@@ -139,14 +139,15 @@ int CTcpLink::WaitWritable(int socket, std::chrono::milliseconds timeout) const 
 }
 
 int CTcpLink::lookUp(const std::string& host, in_addr& address, Deadline deadline) const {
+    const HostResolver resolve = resolver_ ? resolver_ : HostResolver(resolveIpv4);
     auto lookup = std::make_shared<Lookup>();
     if (lookup->wake < 0) {
-        return resolveIpv4(host, address) ? 1 : kTcpError;
+        return resolve(host, address) ? 1 : kTcpError;
     }
     try {
-        std::thread([lookup, host] {
+        std::thread([lookup, host, resolve] {
             in_addr found{};
-            const bool ok = resolveIpv4(host, found);
+            const bool ok = resolve(host, found);
             {
                 std::lock_guard lock(lookup->mutex);
                 lookup->done = true;
@@ -157,7 +158,7 @@ int CTcpLink::lookUp(const std::string& host, in_addr& address, Deadline deadlin
             [[maybe_unused]] const auto written = ::write(lookup->wake, &one, sizeof one);
         }).detach();
     } catch (const std::system_error&) {
-        return resolveIpv4(host, address) ? 1 : kTcpError;
+        return resolve(host, address) ? 1 : kTcpError;
     }
     for (;;) {
         const int w = waitFor(lookup->wake, POLLIN, deadline);

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,6 +44,11 @@ inline constexpr int kTcpCancelled = -3;
 // A time-out that never expires (the wait ends only on readiness, error or cancellation).
 inline constexpr std::chrono::milliseconds kNoTimeLimit{-1};
 
+// Looks a host name up for IPv4: true with the address, false when it cannot be resolved. It
+// runs on a helper thread that may outlive the call (a cancelled Connect does not wait for it), so
+// it must own whatever it uses.
+using HostResolver = std::function<bool(const std::string& host, in_addr& address)>;
+
 struct TcpLimits {
     // Whole-call limit of RecvAll, SendAll and RecvUntil/RecvReply.
     std::chrono::milliseconds transfer{std::chrono::seconds(300)};
@@ -59,12 +65,15 @@ public:
     // not owned and must outlive every call.
     void SetCanceller(const Canceller* canceller) { canceller_ = canceller; }
     void SetLimits(TcpLimits limits) { limits_ = limits; }
+    // The host-name lookup of Connect; empty (the default): getaddrinfo. Tests see through it
+    // which hosts are looked up.
+    void SetResolver(HostResolver resolver) { resolver_ = std::move(resolver); }
     const TcpLimits& Limits() const { return limits_; }
 
     // Connects to `host` (a dotted IPv4 number, taken as is without any lookup; else a host
-    // name looked up for IPv4) on `port` (1..65535). The connect is non-blocking and cancellable
-    // and ends after the connect limit. The socket comes back non-blocking, close-on-exec, with
-    // keep-alive on. Returns the socket, kTcpError (refused, unreachable, unknown host, bad
+    // name looked up for IPv4 through the resolver) on `port` (1..65535). The connect is
+    // non-blocking and cancellable and ends after the connect limit. The socket comes back
+    // non-blocking, close-on-exec, with keep-alive on. Returns the socket, kTcpError (refused, unreachable, unknown host, bad
     // argument), kTcpTimeout or kTcpCancelled (also at once, without connecting, when the
     // canceller has already fired).
     int Connect(const std::string& host, int port) const;
@@ -138,6 +147,7 @@ private:
 
     const Canceller* canceller_ = nullptr;
     TcpLimits limits_;
+    HostResolver resolver_;
 };
 
 }  // namespace monitor

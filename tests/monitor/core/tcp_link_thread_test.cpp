@@ -1,6 +1,7 @@
 // CTcpLink across threads: the line reader fed by another thread in two writes split at every
 // position; the canceller ending every kind of wait (also a connect to a loopback port that
-// never answers) promptly; connecting by dotted address and by host name.
+// never answers) promptly; connecting by dotted address (never looked up) and by host name
+// (always looked up).
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -8,9 +9,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -178,6 +181,28 @@ TEST(CTcpLinkThreads, ConnectsByDottedAddressAndByHostName) {
         CTcpLink::Close(client);
         CTcpLink::Close(server);
     }
+    CTcpLink::Close(listener);
+}
+
+TEST(CTcpLinkThreads, ADottedAddressIsNeverLookedUpAndAHostNameAlwaysIs) {
+    Canceller canceller;
+    CTcpLink link(&canceller, TcpLimits{5s, 5s});
+    // A resolver that fails every lookup and counts them.
+    auto lookups = std::make_shared<std::atomic<int>>(0);
+    link.SetResolver([lookups](const std::string&, in_addr&) {
+        lookups->fetch_add(1);
+        return false;
+    });
+    const int listener = link.Listen(0);
+    ASSERT_GE(listener, 0);
+    const int port = CTcpLink::LocalPort(listener);
+
+    const int client = link.Connect("127.0.0.1", port);
+    EXPECT_GE(client, 0);
+    EXPECT_EQ(lookups->load(), 0);
+    EXPECT_EQ(link.Connect("localhost", port), kTcpError);
+    EXPECT_EQ(lookups->load(), 1);
+    CTcpLink::Close(client);
     CTcpLink::Close(listener);
 }
 
