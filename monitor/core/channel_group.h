@@ -3,11 +3,13 @@
 // blocks; the first group also holds the reply ring that receives every non-data frame.
 //
 // Ownership: the document owns the list; the link thread and the GUI thread use the groups
-// through it. Threads: `BuildChannelGroups` and `FreeChannelGroups` run on the GUI thread and
-// only while no link thread runs (the document stops the link before it rebuilds or frees the
-// groups), so the list and every group stay put while the link thread runs. While it runs, the
-// link thread writes the rings (through `StoreChannelSamples` and `StoreReplyFrame`) and
-// `sampleRate`; every other field belongs to the GUI thread (the view and the recorder).
+// through it. Threads: `BuildChannelGroups` and `FreeChannelGroups` run on the GUI thread, either
+// while no link thread runs or, while one runs, inside the link's `ChangeGroups` (the document
+// rebuilds the groups that way when a server-mode instrument switches its rate): that holds the
+// link's routing lock, under which the link thread looks a group up afresh for every block and
+// frame it stores, so it never holds a group across a rebuild. The link thread writes the rings
+// (through `StoreChannelSamples` and `StoreReplyFrame`) and `sampleRate`; every other field
+// belongs to the GUI thread (the view and the recorder).
 #pragma once
 
 #include <atomic>

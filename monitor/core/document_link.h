@@ -4,9 +4,10 @@
 // `CInstrumentLink` is the link the monitor uses; tests of the document use a scripted one.
 //
 // Threads: every operation is called on the GUI thread. The link runs its own thread between
-// StartThread and StopThread and writes the rings of the groups it was attached to; the
-// document must not free or rebuild those groups while the thread runs, except through
-// `ChangeGroups`, which runs the change while the thread routes nothing.
+// StartThread and StopThread and writes the rings of the groups in the list it was attached to.
+// While the thread runs the list object stays put, and the document frees or rebuilds the groups
+// in it only through `ChangeGroups`, which runs the change while the thread stores nothing; the
+// thread looks its groups up in the list again for every block and frame after that.
 #pragma once
 
 #include <array>
@@ -46,8 +47,9 @@ class DocumentLink {
     // The channel formats the connection switched to since the last call (a server-mode
     // instrument that sends another rate than the site's), or nullopt.
     virtual std::optional<ChannelFormats> TakeFormatChange() = 0;
-    // Runs `change` (which may rebuild the attached group list) while the link thread routes
-    // no block; with no thread running it simply runs it.
+    // Runs `change` (which may free or rebuild the groups of the attached list, never the list
+    // object itself) while the link thread stores no block or frame; with no thread running it
+    // simply runs it.
     virtual void ChangeGroups(const std::function<void()>& change) = 0;
 };
 

@@ -20,8 +20,9 @@
 // reading, the pause after a failure.
 //
 // Rings: the link thread is their only writer and takes no lock for them. It routes each block
-// under a routing mutex that nothing else takes except ChangeGroups, so the document can rebuild
-// the groups while the thread runs.
+// and frame under a routing mutex that nothing else takes except ChangeGroups, and looks the
+// group up in the attached list afresh each time, so the document can free or rebuild the groups
+// (not the list object) through ChangeGroups while the thread runs.
 //
 // Drops: blocks whose channel has no group are dropped and logged once per connection and channel
 // (channels 6 to 15 may arrive every second and never have one). Blocks that cannot be cut soundly
