@@ -83,6 +83,7 @@ SimulatorOptions demoOptions() {
     o.realTime = true;
     o.reconnect = true;
     o.statusPeriod = kDemoStatusPeriod;
+    o.instrument = defaultInstrumentState(kDemoSensorCount);
     o.verbose = false;
     return o;
 }
@@ -91,9 +92,9 @@ std::string usageText() {
     return R"(Usage: instrument-sim [options]
 The instrument as the monitor sees it, on loopback.
 
-  --demo                    the demo instrument: server mode to 127.0.0.1:5001, channels 1..3
-                            at 100 samples per second, in real time, a status report every
-                            3 s (other options may follow)
+  --demo                    the demo instrument: server mode to 127.0.0.1:5001, one sensor,
+                            channels 1..3 at 100 samples per second, in real time, a status
+                            report every 3 s (other options may follow)
   --mode server|client      server: connect to the monitor's port (default);
                             client: listen for the monitor's login on a command port
   --host ADDRESS            server: the monitor's address; client: the address to listen on

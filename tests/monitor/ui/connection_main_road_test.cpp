@@ -43,7 +43,8 @@ using testsupport::freePort;
 
 // Answers every message box: Yes to the question about unsaved edits (string 270), No to other
 // questions, OK otherwise; and records them. The replies of the simulated instrument may raise
-// boxes of their own (a changed sensor count, say), which are not what these tests look at.
+// boxes of their own (a changed sensor count, say); the demo site's test checks that it raises
+// none.
 class AnsweringMessageService : public ui::MessageService {
   public:
     int show(const ui::MessageRequest& request) override {
@@ -175,6 +176,13 @@ TEST_F(MainRoad, TheShippedDemoSiteChosenWithConnectListensAndTheDemoInstrumentS
     demo.retryInterval = std::chrono::milliseconds(50);
     startSimulator(demo);
     expectTheInstrumentOnScreen();
+    // The demo instrument has the demo site's one sensor: once its station reply is in the
+    // message window, no box about a changed sensor count (452) has come, nor any other box.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return messageText_.find("北京白家疃台") != std::string::npos; }, 15000))
+        << messageText_;
+    EXPECT_EQ(messages_.count(452), 0);
+    EXPECT_EQ(messages_.shown.size(), 1u) << "only the question about the changed port";
 
     // Waveform display on (command 32771): with the shipped channel units the demo's waves fill
     // a good part of every channel's row at once, without zooming.

@@ -43,6 +43,8 @@ TEST(DemoSite, TheDefaultSiteListHoldsTheDemoInstrumentAsItsCodeWritesIt) {
     const monitor::SiteLinkRecord site = demoSite(folder, list);
     const sim::SimulatorOptions demo = sim::demoOptions();
     EXPECT_EQ(site.ip_addr, demo.host);  // only the demo instrument's address is accepted
+    // As many sensors as the site has: connecting shows no box about a changed count (452).
+    EXPECT_EQ(demo.instrument.station.sensorCount, site.sens_sum);
     for (const sim::SimChannel& channel : demo.channels) {
         SCOPED_TRACE(channel.number);
         const monitor::ChannelFormat& entry = site.formats[static_cast<std::size_t>(channel.number - 1)];
