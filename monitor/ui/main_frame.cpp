@@ -243,7 +243,7 @@ void CMainFrame::bindViewCommands() {
     onCommand(kCmdWaveformDisplay, [this] { view_->OnWaveformDisplay(); });
     onUpdate(kCmdWaveformDisplay, [this](ui::CommandUi& s) {
         s.enable(document_ != nullptr && document_->linkState() != 0);
-        s.setCheck(view_->displayOn() ? 1 : 0);
+        s.setRadio(view_->displayOn());
         s.setText(monitor::monitorString(view_->displayOn() ? kDisplayOnText : kDisplayOffText));
     });
     onCommand(kCmdZoomIn, [this] { view_->OnZoomIn(); });

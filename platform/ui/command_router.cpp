@@ -1,6 +1,7 @@
 #include "platform/ui/command_router.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 
 #include "platform/ui/message_service.h"
@@ -93,7 +94,17 @@ void CommandRouter::apply(int id, QAction* a) {
     const auto update = updates_.find(id);
     if (update != updates_.end()) update->second(ui);
     a->setEnabled(ui.enabled().value_or(commands_.count(id) != 0));
-    if (ui.check()) {
+    if (ui.radio()) {
+        // Menus draw a bullet for an action of an exclusive group; an optional one lets the
+        // handler clear the mark again.
+        if (a->actionGroup() == nullptr) {
+            auto* group = new QActionGroup(a);
+            group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+            group->addAction(a);
+        }
+        a->setCheckable(true);
+        a->setChecked(*ui.radio());
+    } else if (ui.check()) {
         a->setCheckable(true);
         a->setChecked(*ui.check() != 0);
     }

@@ -2,11 +2,11 @@
 //
 // Each command id has one QAction (menu item and toolbar button share it). A command handler
 // runs when the action is triggered; an update handler says whether the command is enabled,
-// checked, and what its text is. Update handlers run when a menu attached with `attachMenu`
-// opens and whenever `refresh()` is called (the program calls it from its status timer, so the
-// toolbar follows). A command without a handler is disabled, as on the original platform.
-// The status-bar prompt and tool tip of an action come from the string with the command's id,
-// "prompt\ntool tip", when the program's string table has one.
+// checked (with a check mark or a radio mark), and what its text is. Update handlers run when a
+// menu attached with `attachMenu` opens and whenever `refresh()` is called (the program calls it
+// from its status timer, so the toolbar follows). A command without a handler is disabled, as on
+// the original platform. The status-bar prompt and tool tip of an action come from the string with
+// the command's id, "prompt\ntool tip", when the program's string table has one.
 // GUI thread only.
 #pragma once
 
@@ -30,16 +30,20 @@ class CommandUi {
 
     void enable(bool on = true) { enabled_ = on; }
     void setCheck(int state = 1) { check_ = state; }  // 0 not checked, 1 checked
+    // The radio mark (a bullet) instead of the check mark: on or off.
+    void setRadio(bool on = true) { radio_ = on; }
     void setText(std::string_view utf8) { text_ = std::string(utf8); }
 
     std::optional<bool> enabled() const { return enabled_; }
     std::optional<int> check() const { return check_; }
+    std::optional<bool> radio() const { return radio_; }
     const std::optional<std::string>& text() const { return text_; }
 
   private:
     int id_;
     std::optional<bool> enabled_;
     std::optional<int> check_;
+    std::optional<bool> radio_;
     std::optional<std::string> text_;
 };
 

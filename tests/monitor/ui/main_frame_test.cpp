@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -102,6 +103,9 @@ TEST_F(FrameTest, UpdateHandlersFollowTheDocumentAndTheView) {
     EXPECT_TRUE(frame_.view()->displayOn());
     EXPECT_EQ(display->text(), "停止显示(&S)");
     EXPECT_TRUE(display->isChecked());
+    // The radio mark: an action of an exclusive group, drawn with a bullet.
+    ASSERT_NE(display->actionGroup(), nullptr);
+    EXPECT_TRUE(display->actionGroup()->isExclusive());
 
     // Hint 105 while drawing: the display turns off and the item reads "波形显示(&M)" unmarked.
     frame_.viewHint(monitor::ViewHint::LinkStopped);

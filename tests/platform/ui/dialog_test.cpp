@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyleOptionMenuItem>
 #include <QTest>
 #include <QTimer>
 
@@ -284,8 +285,8 @@ TEST(FileChooser, FiltersConvertAndScriptedAnswersAreRecorded) {
 }
 
 TEST(CommandRouter, UpdateHandlersDecideStateWhenAMenuOpensAndOnRefresh) {
-    constexpr text::StringEntry entries[] = {{32829, "打开对话窗口，显示已经查询到的数据采集器信息"},
-                                             {32900, "连接或断开\n连接/断开"}};
+    static constexpr text::StringEntry entries[] = {{32829, "打开对话窗口，显示已经查询到的数据采集器信息"},
+                                                    {32900, "连接或断开\n连接/断开"}};
     static const text::StringTable table(entries);
     ui::setAppStrings(table, 57344);
     ui::CommandRouter router;
@@ -322,6 +323,40 @@ TEST(CommandRouter, UpdateHandlersDecideStateWhenAMenuOpensAndOnRefresh) {
     router.refresh();
     EXPECT_FALSE(open->isEnabled());
     EXPECT_FALSE(connect->isChecked());
+}
+
+// A radio state shows the menu's radio mark (a bullet), not a check mark, and clears again.
+TEST(CommandRouter, ARadioStateShowsTheRadioMark) {
+    struct Menu : QMenu {
+        QStyleOptionMenuItem option(QAction* a) {
+            QStyleOptionMenuItem o;
+            initStyleOption(&o, a);
+            return o;
+        }
+    } menu;
+    ui::CommandRouter router;
+    bool on = false;
+    QAction* display = router.action(32771, "波形显示(&M)");
+    QAction* labels = router.action(32856, "幅度显示(&L)");
+    router.onCommand(32771, [&] { on = !on; });
+    router.onUpdate(32771, [&](ui::CommandUi& cmd) { cmd.setRadio(on); });
+    router.onCommand(32856, [] {});
+    router.onUpdate(32856, [](ui::CommandUi& cmd) { cmd.setCheck(1); });
+    menu.addAction(display);
+    menu.addAction(labels);
+    router.attachMenu(&menu);
+    EXPECT_EQ(menu.option(labels).checkType, QStyleOptionMenuItem::NonExclusive);
+    EXPECT_TRUE(menu.option(labels).checked);
+    EXPECT_EQ(menu.option(display).checkType, QStyleOptionMenuItem::Exclusive);
+    EXPECT_FALSE(menu.option(display).checked);
+    display->trigger();
+    emit menu.aboutToShow();
+    EXPECT_TRUE(display->isChecked());
+    EXPECT_TRUE(menu.option(display).checked);
+    display->trigger();  // the handler turns it off: the mark goes, the radio look stays
+    emit menu.aboutToShow();
+    EXPECT_FALSE(display->isChecked());
+    EXPECT_EQ(menu.option(display).checkType, QStyleOptionMenuItem::Exclusive);
 }
 
 }  // namespace
