@@ -276,11 +276,19 @@ TEST_P(LinkSimTest, SurvivesAMinuteOfFaultyTraffic) {
     const std::uint64_t gapsAfterFaults = checks[0].gaps + checks[1].gaps;
 
     // A silent peer: the link gives up on the connection (and, in client mode, on logins that
-    // get no answer) and keeps trying without spinning.
+    // get no answer) and keeps trying without spinning. The silence may catch a client link in a
+    // new login after the simulator's last disconnect; it then never gets back to reading, and
+    // a second login attempt in the silence shows that it gave up on the first.
     const std::uint64_t beforeSilence = link->counters().reconnects;
+    const int loginsBeforeSilence = simulator.loginAttempts();
     simulator.setSilent(true);
     guiLoop(
-        options, [&] { return link->counters().reconnects > beforeSilence; }, 10s, "silent peer");
+        options,
+        [&] {
+            return link->counters().reconnects > beforeSilence ||
+                   simulator.loginAttempts() >= loginsBeforeSilence + 2;
+        },
+        10s, "silent peer");
     std::this_thread::sleep_for(1s);
     simulator.setSilent(false);
 
