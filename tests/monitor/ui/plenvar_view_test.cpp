@@ -95,7 +95,6 @@ TEST_F(ViewTest, NewBlocksAreDrawnInEveryChannelRowAndFeedTheToolbarAndLevels) {
     EXPECT_GT(levels_[1].value, 500);
     // The channel tip follows the newest block.
     EXPECT_TRUE(view_.channelButton(0)->toolTip().startsWith("演示台-垂直向\nRange(count): [1024] [-1024]"));
-    EXPECT_TRUE(view_.channelButton(2)->isVisible() || !view_.isVisible());
     EXPECT_EQ(view_.channelButton(1)->text(), "演示台-东西向");
 
     // A full repaint rebuilds the same traces from the point buffers.
@@ -106,6 +105,12 @@ TEST_F(ViewTest, NewBlocksAreDrawnInEveryChannelRowAndFeedTheToolbarAndLevels) {
         view_.OnDraw(painter, {0, 0, view_.width(), view_.height()}, false);
     }
     EXPECT_EQ(tracePixelsPerRow(rebuilt, view_.plotRect(), 3), after);
+
+    // One button per row on the shown view, the spare ones hidden.
+    view_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(view_.channelButton(k)->isVisible()) << k;
+    EXPECT_FALSE(view_.channelButton(3)->isVisible());
 }
 
 // The label at the top right of a row is drawn again on every tick; drawn over itself, smooth
