@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "monitor/core/connection_manager_rules.h"
 #include "monitor/core/site_list_file.h"
 #include "monitor/grid/in_place_list.h"
 #include "monitor/ui/dialog_layer.h"
@@ -494,6 +495,29 @@ TEST_F(ConnectionDlgTest, ActiveSendModeKeepsTheAddressAsTheExpectedInstrument) 
         },
         0, req);
     EXPECT_EQ(reread()[0].protocol, SiteProtocol::Server);
+}
+
+// A site list that cannot be written (its folder is a file, which stops root as well): string
+// 104, and the change stays in memory for the session.
+TEST_F(ConnectionDlgTest, ASiteListThatCannotBeWrittenIsToldWithString104) {
+    const fs::path blocked = disk.folder / "blocked";
+    std::ofstream(blocked) << "not a folder";
+    monitor::SiteListFile unwritable(blocked / "qksitelst.xml", *disk.protector, disk.console);
+    messages.expect(monitor::kSiteListWriteFailedString);
+    ui::ScriptedDialogRunner runner([&](ui::DialogDriver& d) {
+        typeSite(d, "新站", "10.0.0.9", "5002", "u", "p");
+        d.press(kAdd);
+        EXPECT_EQ(d.selection(kList), 0);
+        d.pressEscape();
+    });
+    ui::ScopedDialogRunner install(runner);
+    runConnectionManager(request(), &unwritable, 1);
+    EXPECT_TRUE(messages.scriptDone());
+    ASSERT_FALSE(messages.shown().empty());
+    EXPECT_EQ(messages.shown()[0].text, "不能保存台站连接参数！");
+    ASSERT_EQ(sites.size(), 1u);
+    EXPECT_EQ(sites[0]->record.name, "新站");
+    EXPECT_FALSE(fs::exists(blocked / "qksitelst.xml"));
 }
 
 TEST_F(ConnectionDlgTest, EscAfterAddKeepsTheNewSiteAndChoosesNothing) {
