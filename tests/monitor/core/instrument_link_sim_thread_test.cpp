@@ -205,7 +205,7 @@ TEST_P(LinkSimTest, AcrossReconnectsEverySampleLandsIntactAndInOrder) {
         link->StopThread();
         return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin);
     }();
-    EXPECT_LT(took, 500ms);
+    EXPECT_LT(took, 200ms);
     for (std::size_t i = 0; i < groups.size(); ++i) checks[i].drain(groups[i]->sampleRing, options);
     simulator.Stop();
 
@@ -314,7 +314,7 @@ TEST_P(LinkSimTest, SurvivesAMinuteOfFaultyTraffic) {
     EXPECT_TRUE(link->ThreadRunning());
     const auto begin = Clock::now();
     link->StopThread();
-    EXPECT_LT(Clock::now() - begin, 500ms);
+    EXPECT_LT(Clock::now() - begin, 200ms);
     simulator.Stop();
     for (const RingCheck& c : checks) {
         SCOPED_TRACE(c.channel);

@@ -190,7 +190,7 @@ TEST_F(LinkFixture, ServerLinkStoresBlocksCutIntoNodesAndFramesInTheReplyRing) {
     EXPECT_EQ(counters.blocksStored, 3u);
     EXPECT_EQ(counters.blocksDropped, 3u);
     // The drops are in the day log, each kind once within the second.
-    EXPECT_LT(stopTimed(), 500ms);
+    EXPECT_LT(stopTimed(), 200ms);
     bool logged = false;
     for (const auto& entry : fs::directory_iterator(logs.path())) logged = logged || entry.file_size() > 0;
     EXPECT_TRUE(logged);
@@ -328,7 +328,7 @@ TEST_F(LinkFixture, StopReturnsPromptlyInEveryPhase) {
         std::this_thread::sleep_for(300ms);  // well inside the phase's wait
         const std::chrono::milliseconds took = stopTimed();
         std::printf("stop while %s: %lld ms\n", phase.name, static_cast<long long>(took.count()));
-        EXPECT_LT(took, 500ms);  // 200 ms is the aim; sanitizers and a busy machine get room
+        EXPECT_LT(took, 200ms);
         EXPECT_FALSE(link->ThreadRunning());
         EXPECT_EQ(link->GetState(), 0);
         EXPECT_EQ(link->SendFrame(InstrumentFrame::build(0xB000, {})), 0);

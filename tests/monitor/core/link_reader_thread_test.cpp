@@ -548,7 +548,7 @@ TEST(LinkReader, AFailedListenIsLoggedOncePerBackOffAndCostsNoBusyLoop) {
     EXPECT_LE(logged, static_cast<int>(ran / 100.0) + 1);
     EXPECT_LE(connects.load(), logged + 1);
     EXPECT_LE(reads.load(), logged + 2);
-    EXPECT_LT(stopped - asked, 500ms);
+    EXPECT_LT(stopped - asked, 100ms);
     EXPECT_EQ(transport.GetState(), kLinkNotConnected);
 }
 

@@ -120,7 +120,7 @@ TEST(CTcpLinkThreads, CancellerEndsEveryKindOfWaitAtOnce) {
         int result = 0;
         const auto took = cancelDuring(canceller, c.wait, result);
         EXPECT_EQ(result, kTcpCancelled);
-        EXPECT_LT(took, 1s);
+        EXPECT_LT(took, 100ms);
         std::printf("%-32s ended %.3f ms after the cancel\n", c.name,
                     std::chrono::duration<double, std::milli>(took).count());
     }
@@ -129,7 +129,7 @@ TEST(CTcpLinkThreads, CancellerEndsEveryKindOfWaitAtOnce) {
     const auto start = Clock::now();
     EXPECT_EQ(link.WaitReadable(pair.a, kNoTimeLimit), kTcpCancelled);
     EXPECT_EQ(link.Connect("127.0.0.1", CTcpLink::LocalPort(listener)), kTcpCancelled);
-    EXPECT_LT(Clock::now() - start, 1s);
+    EXPECT_LT(Clock::now() - start, 100ms);
     canceller.reset();
     EXPECT_FALSE(canceller.cancelled());
     EXPECT_EQ(link.WaitReadable(pair.a, 5ms), kTcpTimeout);
@@ -146,7 +146,7 @@ TEST(CTcpLinkThreads, ConnectToAPortThatNeverAnswersEndsOnCancelOrTimeOut) {
     const auto took = cancelDuring(
         canceller, [&] { return patient.Connect("127.0.0.1", silent.port); }, result);
     EXPECT_EQ(result, kTcpCancelled);
-    EXPECT_LT(took, 1s);
+    EXPECT_LT(took, 100ms);
     std::printf("connect ended %.3f ms after the cancel\n",
                 std::chrono::duration<double, std::milli>(took).count());
 

@@ -757,7 +757,7 @@ TEST(StopWithSimulator, EveryPhaseEndsPromptlyOnTheCanceller) {
         const auto took = returned - asked;
         std::printf("%-50s stopped %.3f ms after the request\n", phase.name,
                     std::chrono::duration<double, std::milli>(took).count());
-        EXPECT_LT(took, 500ms);  // the goal is well under 200 ms; sanitizers slow everything
+        EXPECT_LT(took, 100ms);
         for (auto& t : keep) t->Close();
         keep.clear();
         for (auto& s : sims) s->Stop();
