@@ -173,8 +173,12 @@ QWidget* ControlSet::createWidget(const ControlTemplate& c) {
         case ControlKind::GroupBox:
             return new QGroupBox(text, host_);
         case ControlKind::PushButton: {
+            // Only the button the template marks is a default button: in a dialog Qt would
+            // otherwise make the first push button the default one when none is marked.
             auto* button = new QPushButton(text, host_);
-            button->setDefault((c.styles & kDefault) != 0);
+            const bool isDefault = (c.styles & kDefault) != 0;
+            button->setAutoDefault(isDefault);
+            button->setDefault(isDefault);
             return button;
         }
         case ControlKind::CheckBox: {
@@ -333,6 +337,14 @@ ControlSet::Entry* ControlSet::entry(int id, std::initializer_list<ControlKind> 
 QWidget* ControlSet::item(int id) const {
     const Entry* e = entry(id, {}, "item");
     return e != nullptr ? e->widget : nullptr;
+}
+
+int ControlSet::defaultButtonId() const {
+    for (const auto& [id, e] : entries_) {
+        if (id > 0 && e.control->kind == ControlKind::PushButton && (e.control->styles & kDefault) != 0)
+            return id;
+    }
+    return 0;
 }
 
 bool ControlSet::hasItem(int id) const {

@@ -81,6 +81,8 @@ class ControlSet {
     // The widget of a control, or nullptr (recorded as a problem) when the template lacks it.
     QWidget* item(int id) const;
     bool hasItem(int id) const;
+    // The id of the push button the template marks as the default one, or 0 when none is.
+    int defaultButtonId() const;
     // The kind the template gives, or nullopt.
     std::optional<ControlKind> itemKind(int id) const;
     // The id of a widget of the set (or of a widget inside one, such as an IP address field),

@@ -1,6 +1,8 @@
 #include "platform/ui/dialog.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QTimer>
 
 namespace ui {
@@ -173,6 +175,31 @@ void Dialog::accept() {
 
 void Dialog::reject() {
     command(IDCANCEL);
+}
+
+void Dialog::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (enter && (mods == Qt::NoModifier || (mods == Qt::KeypadModifier && event->key() == Qt::Key_Enter))) {
+        pressEnter();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void Dialog::pressEnter() {
+    // A push button with the focus is the default one while it has it.
+    if (auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        focused != nullptr && isAncestorOf(focused) && focused->isEnabled() && focused->isVisible()) {
+        focused->click();
+        return;
+    }
+    if (const int id = defaultButtonId(); id != 0) {
+        if (isItemEnabled(id) && isItemVisible(id)) static_cast<QPushButton*>(item(id))->click();
+        return;
+    }
+    // No default button: the original platform sends command 1, unless its button is unusable.
+    if (!hasItem(IDOK) || (isItemEnabled(IDOK) && isItemVisible(IDOK))) command(IDOK);
 }
 
 void Dialog::closeEvent(QCloseEvent* event) {

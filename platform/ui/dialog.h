@@ -5,7 +5,8 @@
 // - id 1 (OK) runs `onOK` (exchange with checks, then `endDialog(IDOK)`), id 2 runs `onCancel`
 //   (`endDialog(IDCANCEL)`) unless the dialog binds its own handler to them;
 // - the Esc key is command 2; the caption's close box runs `onClose`, which is command 2 as well;
-//   Enter presses the default button;
+//   Enter presses the push button that has the focus, else the template's default button (none
+//   when that one is disabled), and is command 1 in a template without a default button;
 // - `endDialog` ends a modal run; on a modeless dialog it hides the window;
 // - timers by id, fired by Qt in the program and by `fireTimer` in tests.
 //
@@ -73,9 +74,11 @@ class Dialog : public QDialog, public ControlSet {
     void accept() override;
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void dispatch(int id, Notify code);
+    void pressEnter();
 
     bool initialized_ = false;
     bool ended_ = false;

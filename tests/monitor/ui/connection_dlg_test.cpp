@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
@@ -198,6 +199,23 @@ TEST_F(ConnectionDlgTest, OpensEmptyWithTheDefaultGridAMaskedPasswordAndNoConnec
     EXPECT_EQ(choice.result, 0);
     EXPECT_EQ(choice.selectedIndex, -1);
     EXPECT_TRUE(messages.shown().empty());
+}
+
+// The template marks no default button: none shows as default, and Enter in an edit is "退出"
+// (command 1), never "增加".
+TEST_F(ConnectionDlgTest, NoButtonIsTheDefaultAndEnterExits) {
+    addSites({makeSite("甲")});
+    const ConnectionChoice choice = run([&](ui::DialogDriver& d) {
+        for (const QPushButton* b : d.dialog().findChildren<QPushButton*>()) {
+            EXPECT_FALSE(b->isDefault()) << b->text().toStdString();
+        }
+        d.select(kList, 0);
+        d.dialog().gotoDlgCtrl(kName);
+        d.pressEnter();
+    });
+    EXPECT_EQ(choice.result, 1);
+    EXPECT_EQ(choice.selectedIndex, 0);
+    EXPECT_EQ(sites.size(), 1u);
 }
 
 TEST_F(ConnectionDlgTest, AddUpdateAndDeleteRewriteTheFileThatTheNextStartReads) {

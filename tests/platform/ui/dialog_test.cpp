@@ -88,6 +88,68 @@ TEST(Dialog, EscAndTheCloseBoxAreCommandTwoEnterPressesTheDefaultButton) {
     }
 }
 
+// Only the button the template marks is the default one, also once the dialog is shown. Enter on
+// a focused push button presses that button; elsewhere it presses the default button; in a
+// template without one, Enter is command 1, as on the original platform.
+TEST(Dialog, EnterFollowsTheTemplatesDefaultButton) {
+    const auto defaults = [](ui::Dialog& dlg) {
+        std::vector<int> ids;
+        for (const QPushButton* b : dlg.findChildren<QPushButton*>()) {
+            if (b->isDefault()) ids.push_back(dlg.idOf(b));
+        }
+        return ids;
+    };
+    {
+        TestDialog dlg;
+        ui::ScriptedDialogRunner runner([&](ui::DialogDriver& d) {
+            EXPECT_EQ(defaults(dlg), std::vector<int>{1});
+            d.dialog().gotoDlgCtrl(3);
+            d.pressEnter();
+            EXPECT_EQ(dlg.applied, 1);
+            EXPECT_EQ(defaults(dlg), std::vector<int>{1});
+            d.dialog().gotoDlgCtrl(1001);
+            d.pressEnter();
+        });
+        EXPECT_EQ(runner.run(dlg), ui::IDOK);
+    }
+    static constexpr ui::ControlTemplate controls[] = {
+        {1001, ControlKind::Edit, "", {5, 5, 60, 12}},
+        {3, ControlKind::PushButton, "增加", {5, 25, 40, 14}},
+        {1, ControlKind::PushButton, "退出", {80, 25, 40, 14}},
+    };
+    static constexpr ui::DialogTemplate tmpl{904, "无默认", 130, 45, controls};
+    class NoDefault : public ui::Dialog {
+      public:
+        NoDefault() : ui::Dialog(tmpl) {
+            onCommand(3, [this] { ++added; });
+        }
+        int added = 0;
+    };
+    {
+        NoDefault dlg;
+        ui::ScriptedDialogRunner runner([&](ui::DialogDriver& d) {
+            EXPECT_EQ(defaults(dlg), std::vector<int>{});
+            d.type(1001, "x");
+            d.pressEnter();
+        });
+        EXPECT_EQ(runner.run(dlg), ui::IDOK);
+        EXPECT_EQ(dlg.added, 0);
+    }
+    {
+        // Command 1 stays refused while its button is disabled.
+        NoDefault dlg;
+        ui::ScriptedDialogRunner runner([&](ui::DialogDriver& d) {
+            d.dialog().enableItem(1, false);
+            d.type(1001, "x");
+            d.pressEnter();
+            EXPECT_FALSE(d.ended());
+            d.pressEscape();
+        });
+        EXPECT_EQ(runner.run(dlg), ui::IDCANCEL);
+        EXPECT_EQ(dlg.added, 0);
+    }
+}
+
 TEST(Dialog, ADialogCanGiveCommandTwoAnotherMeaning) {
     class ClearDialog : public TestDialog {
       public:
