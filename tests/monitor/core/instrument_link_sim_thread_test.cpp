@@ -319,6 +319,8 @@ TEST_P(LinkSimTest, SurvivesAMinuteOfFaultyTraffic) {
     for (const RingCheck& c : checks) {
         SCOPED_TRACE(c.channel);
         EXPECT_EQ(c.damaged, 0u);  // lost frames leave holes, never wrong samples
+        // Nodes out of order only where a new connection starts its data over.
+        EXPECT_LE(c.restarts, static_cast<std::uint64_t>(simulator.connections()));
     }
     EXPECT_GT(gapsAfterFaults, 0u);  // the spoiled frames are missing
     EXPECT_GE(link->counters().reconnects, 3u);
