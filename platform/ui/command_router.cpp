@@ -94,6 +94,9 @@ void CommandRouter::apply(int id, QAction* a) {
     const auto update = updates_.find(id);
     if (update != updates_.end()) update->second(ui);
     a->setEnabled(ui.enabled().value_or(commands_.count(id) != 0));
+    // A menu shows a checked item's icon sunken instead of its mark: an item with a mark state
+    // shows the mark, as the original's menus do (the toolbar keeps the icon).
+    if (ui.radio() || ui.check()) a->setIconVisibleInMenu(false);
     if (ui.radio()) {
         // Menus draw a bullet for an action of an exclusive group; an optional one lets the
         // handler clear the mark again.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QIcon>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStyleOptionMenuItem>
 #include <QTest>
@@ -404,6 +406,9 @@ TEST(CommandRouter, ARadioStateShowsTheRadioMark) {
     router.onUpdate(32771, [&](ui::CommandUi& cmd) { cmd.setRadio(on); });
     router.onCommand(32856, [] {});
     router.onUpdate(32856, [](ui::CommandUi& cmd) { cmd.setCheck(1); });
+    QPixmap bitmap(16, 16);
+    bitmap.fill(Qt::red);
+    display->setIcon(QIcon(bitmap));  // a toolbar picture, which a menu would show instead of the mark
     menu.addAction(display);
     menu.addAction(labels);
     router.attachMenu(&menu);
@@ -411,6 +416,7 @@ TEST(CommandRouter, ARadioStateShowsTheRadioMark) {
     EXPECT_TRUE(menu.option(labels).checked);
     EXPECT_EQ(menu.option(display).checkType, QStyleOptionMenuItem::Exclusive);
     EXPECT_FALSE(menu.option(display).checked);
+    EXPECT_TRUE(menu.option(display).icon.isNull());
     display->trigger();
     emit menu.aboutToShow();
     EXPECT_TRUE(display->isChecked());
