@@ -18,6 +18,7 @@
 #include "platform/ui/scripted_message_service.h"
 #include "support/file_size_limit.h"
 #include "support/qt_test_app.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -45,7 +46,9 @@ class MessageWindowTest : public ::testing::Test {
     ui::ScriptedFileChooser chooser;
     ui::ScopedFileChooser installChooser{chooser};
     CMessageWindow window;
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "h5-message-window";
+    // Each test its own folder: the test cases run as parallel processes.
+    testsupport::TempFolder tempFolder;
+    std::filesystem::path folder = tempFolder.path();
 };
 
 TEST_F(MessageWindowTest, RepliesAreAppendedNotRefilledAndTheViewLandsOnTheNewLines) {
@@ -105,7 +108,6 @@ TEST_F(MessageWindowTest, EscAndTheCloseBoxClearAndStayOpenCloseHidesWithoutClea
 }
 
 TEST_F(MessageWindowTest, SaveWritesExactlyTheGbkBytesOfWhatTheWindowShows) {
-    std::filesystem::create_directories(folder);
     const std::string text = "\r\n台号: 1 台站名: 北京 台名缩写: BJ\r\n纬度: 39.9000度 经度: 116.4000度\r\n";
     window.AppendText(text);
     window.ShowMessageWindow();
@@ -135,7 +137,6 @@ TEST_F(MessageWindowTest, SaveWritesExactlyTheGbkBytesOfWhatTheWindowShows) {
     EXPECT_EQ(std::filesystem::file_size(path), 0u);
     chooser.answer(std::nullopt);
     driver.press(CReturnInfoDlg::kSaveId);
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(MessageWindowTest, AFileThatCannotBeCreatedIsReportedAndTheTextStays) {
@@ -152,7 +153,6 @@ TEST_F(MessageWindowTest, AFileThatCannotBeCreatedIsReportedAndTheTextStays) {
 }
 
 TEST_F(MessageWindowTest, AWriteThatFailsAfterTheFileWasCreatedKeepsTheOldFileAndSaysSo) {
-    std::filesystem::create_directories(folder);
     const std::filesystem::path path = folder / "kept.txt";
     std::ofstream(path, std::ios::binary) << "older file";
     window.AppendText(lines(1, 200));
@@ -174,7 +174,6 @@ TEST_F(MessageWindowTest, AWriteThatFailsAfterTheFileWasCreatedKeepsTheOldFileAn
         left.push_back(e.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"kept.txt"});
     EXPECT_EQ(window.text().currentText(), lines(1, 200));
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
