@@ -1,8 +1,6 @@
 #include "monitor/core/site_list_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +10,7 @@
 
 #include "monitor/core/data_directories.h"
 #include "monitor/core/xml_tree_handler.h"
+#include "platform/file/atomic_file.h"
 #include "platform/text/gbk_codec.h"
 #include "platform/text/number_format.h"
 
@@ -130,26 +129,6 @@ void appendAttr(std::string& out, std::string_view name, std::string_view gbkVal
 
 void appendAttr(std::string& out, std::string_view name, std::int64_t value) {
     appendAttr(out, name, std::to_string(value));
-}
-
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-void syncFolder(const fs::path& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 bool isKeyProblem(ProtectErrorCode code) {
@@ -340,46 +319,34 @@ int SiteListFile::WriteSiteList(const SiteList& list) {
     out += "</ROOT>";
     out += kCrLf;
 
-    // A temporary file beside the list, written in full and synced, then renamed over it.
-    const fs::path dir = file_.parent_path().empty() ? fs::path(".") : file_.parent_path();
-    std::string tmpName = file_.string() + ".XXXXXX";
-    const int fd = ::mkostemp(tmpName.data(), O_CLOEXEC);  // mode 0600
-    if (fd < 0) {
-        const int err = errno;
-        return fail(SiteListErrorCode::CannotWrite,
-                    "cannot create a file in " + dir.string() + ": " + std::strerror(err));
-    }
-    struct stat old {};
-    const bool oldExists = ::stat(file_.c_str(), &old) == 0;
-    bool ok = (!oldExists || ::fchmod(fd, old.st_mode & 07777) == 0) && writeAll(fd, out) && ::fsync(fd) == 0;
-    int writeErr = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        writeErr = errno;
-    }
-    auto abandon = [&](const std::string& what, int err) {
-        ::unlink(tmpName.c_str());
-        return fail(SiteListErrorCode::CannotWrite, what + ": " + std::strerror(err));
-    };
-    if (!ok) return abandon("cannot write " + file_.string(), writeErr);
-
-    if (oldExists) {
-        // Keep the file that is about to be replaced: as the backup when it is the list this
-        // object read or wrote, apart when it is a file whose sites the caller does not hold.
+    // Kept before the new file takes its place: the old file as the backup when it is the list
+    // this object read or wrote, apart when it is a file whose sites the caller does not hold.
+    const auto keepOldFile = [this]() {
+        file::WriteResult kept;
+        struct stat old {};
+        if (::stat(file_.c_str(), &old) != 0) {
+            kept.ok = true;  // nothing to keep
+            return kept;
+        }
         const bool good = disk_ == DiskState::Good;
         const fs::path keep = good ? backupPath() : keptPath();
         std::error_code ec;
         fs::copy_file(file_, keep, fs::copy_options::overwrite_existing, ec);
-        if (ec) return abandon("cannot copy " + file_.string() + " to " + keep.string(), ec.value());
+        if (ec) {
+            kept.error = ec.value();
+            kept.detail =
+                "cannot copy " + file_.string() + " to " + keep.string() + ": " + std::strerror(ec.value());
+            return kept;
+        }
         if (!good)
             console_ << "site list: the previous " << file_.string() << " was not loaded; kept as "
                      << keep.string() << '\n';
-    }
-    if (::rename(tmpName.c_str(), file_.c_str()) != 0) {
-        const int err = errno;
-        return abandon("cannot replace " + file_.string(), err);
-    }
-    syncFolder(dir);
+        kept.ok = true;
+        return kept;
+    };
+    // Passwords are in the file, protected or not: a new list is for its owner only.
+    const file::WriteResult written = file::writeFileAtomically(file_, out, keepOldFile, 0600);
+    if (!written.ok) return fail(SiteListErrorCode::CannotWrite, written.detail);
     disk_ = DiskState::Good;
     return 1;
 }

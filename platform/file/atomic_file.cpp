@@ -40,7 +40,7 @@ void syncFolder(const std::filesystem::path& dir) {
 }
 
 // Creates a new temporary file beside `path`; its descriptor, or -1 with errno set.
-int createTemporary(const std::filesystem::path& path, std::string& name) {
+int createTemporary(const std::filesystem::path& path, mode_t mode, std::string& name) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device seed;
     std::mt19937 random(seed());
@@ -48,7 +48,7 @@ int createTemporary(const std::filesystem::path& path, std::string& name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = path.string() + '.';
         for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
@@ -58,11 +58,11 @@ int createTemporary(const std::filesystem::path& path, std::string& name) {
 }  // namespace
 
 WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
-                                const BeforeReplace& beforeReplace) {
+                                const BeforeReplace& beforeReplace, unsigned newFileMode) {
     const std::filesystem::path dir =
         path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
     std::string tmpName;
-    const int fd = createTemporary(path, tmpName);
+    const int fd = createTemporary(path, static_cast<mode_t>(newFileMode & 07777), tmpName);
     if (fd < 0) return failed(WriteFailure::Create, errno, "cannot create a file in " + dir.string());
 
     struct stat old {};

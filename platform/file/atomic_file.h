@@ -4,8 +4,8 @@
 // temporary file and leaves the target as it was.
 //
 // The temporary file is "<name>.<six random characters>" beside the target, created exclusively
-// with mode 0666 less the umask (as a plain create would give); a file that is replaced keeps its
-// permission bits. A symbolic link at the target is replaced by the new file, not followed.
+// with `newFileMode` less the umask (0666 by default, as a plain create would give; 0600 for a
+// file that only its owner may read); a file that is replaced keeps its permission bits. A symbolic link at the target is replaced by the new file, not followed.
 //
 // Plain functions on the file system, no state; any thread (two writers of one target race as
 // two renames do: the last one wins, each file whole).
@@ -37,8 +37,12 @@ struct WriteResult {
 // a backup of the old file there). A result that is not ok abandons the write with that result.
 using BeforeReplace = std::function<WriteResult()>;
 
+// Permission bits of a new file by default (less the umask).
+inline constexpr unsigned kDefaultNewFileMode = 0666;
+
 // Replaces (or creates) `path` with exactly `bytes`.
 WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
-                                const BeforeReplace& beforeReplace = {});
+                                const BeforeReplace& beforeReplace = {},
+                                unsigned newFileMode = kDefaultNewFileMode);
 
 }  // namespace file

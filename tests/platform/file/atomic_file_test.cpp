@@ -73,6 +73,23 @@ TEST_F(AtomicFile, WritesANewFileAndReplacesAnOldOneKeepingItsMode) {
     EXPECT_EQ(names(), std::vector<std::string>{"saved.txt"});
 }
 
+TEST_F(AtomicFile, ANewFileCanBeMadeForItsOwnerOnly) {
+    const fs::path path = dir_ / "private.xml";
+    const mode_t oldMask = ::umask(0);
+    const file::WriteResult first = file::writeFileAtomically(path, "secret", {}, 0600);
+    ::umask(oldMask);
+    ASSERT_TRUE(first.ok) << first.detail;
+    EXPECT_EQ(read(path), "secret");
+    EXPECT_EQ(mode(path), 0600u);  // never readable by others, whatever the umask
+
+    // A file that is replaced keeps its own bits, not the ones asked for a new file.
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(file::writeFileAtomically(path, "again", {}, 0600).ok);
+    EXPECT_EQ(read(path), "again");
+    EXPECT_EQ(mode(path), 0640u);
+    EXPECT_EQ(names(), std::vector<std::string>{"private.xml"});
+}
+
 TEST_F(AtomicFile, EveryFailureLeavesTheOldFileAndNoTemporaryFile) {
     const fs::path path = dir_ / "saved.txt";
     write(path, "old contents");
