@@ -31,6 +31,8 @@ constexpr std::string_view kEol = "\r\n";
 constexpr auto kLoginStepLimit = 30s;
 // Output buffered ahead in fast mode before the simulator waits for the connection.
 constexpr std::size_t kOutputAhead = 256 * 1024;
+// How long a closing connection waits for the monitor to close its end.
+constexpr auto kCloseDrainLimit = 2s;
 
 std::string hex4(std::uint16_t code) {
     char text[8];
@@ -188,14 +190,50 @@ void InstrumentSimulator::runServer() {
         connections_.fetch_add(1);
         log("connected to the monitor at " + options_.host + " port " + std::to_string(options_.port));
         stream(socket, -1);
-        ::shutdown(socket, SHUT_RDWR);
-        monitor::CTcpLink::Close(socket);
+        closeConnection({socket});
         disconnects_.fetch_add(1);
         log("connection closed");
         if (!options_.reconnect) break;
         if (options_.maxConnections > 0 && connections_.load() >= options_.maxConnections) break;
         if (!pause(options_.retryInterval)) break;
     }
+}
+
+// Closing a socket while input from the monitor is still unread makes the kernel send a reset
+// and throw away what it has not sent yet: the monitor would lose the end of the stream, replies
+// included. So the write side is shut first (the monitor reads everything, then the end), and
+// input is read and dropped until the monitor closes its end, kCloseDrainLimit passes or Stop
+// is asked; only then are the sockets closed.
+void InstrumentSimulator::closeConnection(std::initializer_list<int> sockets) {
+    std::vector<pollfd> open;
+    for (const int s : sockets) {
+        if (s < 0) continue;
+        ::shutdown(s, SHUT_WR);
+        open.push_back({s, POLLIN, 0});
+    }
+    const auto deadline = Clock::now() + kCloseDrainLimit;
+    std::uint8_t discard[4096];
+    while (!open.empty() && !canceller_.cancelled()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) break;
+        std::vector<pollfd> fds = open;
+        fds.push_back({canceller_.fd(), POLLIN, 0});
+        const int n = ::poll(fds.data(), fds.size(), static_cast<int>(std::min<std::int64_t>(left, INT_MAX)));
+        if (n < 0 && errno != EINTR) break;
+        if (n <= 0) continue;
+        if (fds.back().revents != 0) break;  // Stop
+        std::vector<pollfd> still;
+        for (std::size_t i = 0; i < open.size(); ++i) {
+            bool ended = false;
+            if (fds[i].revents != 0) {
+                const ssize_t got = ::recv(open[i].fd, discard, sizeof discard, MSG_DONTWAIT);
+                ended = got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+            }
+            if (!ended) still.push_back(open[i]);
+        }
+        open = std::move(still);
+    }
+    for (const int s : sockets) monitor::CTcpLink::Close(s);
 }
 
 // --- client mode -----------------------------------------------------------------------------
@@ -213,11 +251,10 @@ void InstrumentSimulator::runClient() {
         if (data >= 0) {
             connections_.fetch_add(1);
             stream(data, command);
-            ::shutdown(data, SHUT_RDWR);
-            monitor::CTcpLink::Close(data);
+            closeConnection({data, command});
+        } else {
+            closeConnection({command});  // the refusal ("530", "502"...) arrives
         }
-        ::shutdown(command, SHUT_RDWR);
-        monitor::CTcpLink::Close(command);
         disconnects_.fetch_add(1);
         log("connection closed");
     }
@@ -355,14 +392,17 @@ int InstrumentSimulator::login(int command) {
 // --- the data stream -------------------------------------------------------------------------
 
 void InstrumentSimulator::answer(std::uint16_t code, std::span<const std::uint8_t> payload,
-                                 std::vector<std::uint8_t>& out) {
+                                 std::vector<std::uint8_t>& out, std::uint64_t outStart,
+                                 std::deque<std::uint64_t>& frameEnds) {
     SimResponse response;
     {
         std::lock_guard lock(stateMutex_);
         response = responder_.respond(code, payload);
     }
-    for (const std::vector<std::uint8_t>& frame : response.frames)
+    for (const std::vector<std::uint8_t>& frame : response.frames) {
         out.insert(out.end(), frame.begin(), frame.end());
+        frameEnds.push_back(outStart + out.size());
+    }
     if (response.answer == Answer::SettingRefused) {
         log("setting " + hex4(code) + " with " + std::to_string(payload.size()) +
             " payload bytes not applied (too short, or for a sensor, rate or phase this instrument lacks)");
@@ -379,8 +419,9 @@ void InstrumentSimulator::stream(int data, int command) {
     monitor::FrameScanner in;
     std::vector<std::uint8_t> out;
     std::size_t outPos = 0;
-    std::uint64_t dropped = 0;         // bytes sent and removed from the front of `out`
-    std::uint64_t disconnectMark = 0;  // stream position of the end of the last second queued
+    std::uint64_t dropped = 0;            // bytes sent and removed from the front of `out`
+    std::uint64_t disconnectMark = 0;     // stream position of the end of the last second queued
+    std::deque<std::uint64_t> replyEnds;  // stream positions of the ends of the queued answers
     std::uint8_t commandBytes[512];
 
     const std::int64_t firstSecond = options_.startTime > 0 ? options_.startTime : std::time(nullptr);
@@ -480,7 +521,7 @@ void InstrumentSimulator::stream(int data, int command) {
                     if (options_.verbose) {
                         log("received " + hex4(r.frame.code) + " L=" + std::to_string(r.frame.length));
                     }
-                    if (!silent_.load()) answer(r.frame.code, r.frame.payload, out);
+                    if (!silent_.load()) answer(r.frame.code, r.frame.payload, out, dropped, replyEnds);
                 }
             }
         }
@@ -496,6 +537,10 @@ void InstrumentSimulator::stream(int data, int command) {
                 ::send(data, out.data() + outPos, out.size() - outPos, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return;
             if (sent > 0) outPos += static_cast<std::size_t>(sent);
+            while (!replyEnds.empty() && replyEnds.front() <= dropped + outPos) {
+                replyEnds.pop_front();
+                repliesSent_.fetch_add(1);
+            }
             if (outPos == out.size()) {
                 dataFramesSent_.store(source.dataFrames());
                 dropped += outPos;

@@ -15,7 +15,9 @@
 // logging what it received. The instrument's parameters live as long as the simulator: a
 // setting made on one connection is reported on the next. Every `statusPeriod` it sends the
 // combined status report on its own. Faults come from the options, and two can be switched
-// while it runs (garbage only, silence).
+// while it runs (garbage only, silence). When a connection ends, the simulator shuts its sending
+// side and reads (and drops) the monitor's input until the monitor closes, for 2 s at most, so
+// that everything it sent arrives rather than being cut by a reset.
 //
 // Threads: Start launches one worker thread; Stop (or the destructor) ends it promptly through a
 // canceller and joins it. Every observer below may be called from any thread.
@@ -24,7 +26,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <ostream>
 #include <span>
@@ -78,6 +82,10 @@ class InstrumentSimulator {
     InstrumentState instrumentState() const;
     // Status reports sent on the simulator's own so far.
     int statusReportsSent() const;
+    // Answers to received frames handed whole to a connection so far (the kernel has taken
+    // every byte of the frame). A connection the simulator ends itself is closed so that these
+    // reach the monitor; answers still queued when it ends are not sent and not counted.
+    std::uint64_t repliesSent() const { return repliesSent_.load(); }
 
     // Faults while running.
     void setGarbageOnly(bool on) { garbageOnly_.store(on); }
@@ -92,8 +100,12 @@ class InstrumentSimulator {
     // Streams on `data` until the connection ends, the faults end it or Stop.
     void stream(int data, int command);
     bool pause(std::chrono::milliseconds duration) const;
-    // Answers one received frame: the responder's frames are appended to `out`.
-    void answer(std::uint16_t code, std::span<const std::uint8_t> payload, std::vector<std::uint8_t>& out);
+    // Answers one received frame: the responder's frames are appended to `out`, and the stream
+    // position of the end of each (`outStart` is the position of out[0]) to `frameEnds`.
+    void answer(std::uint16_t code, std::span<const std::uint8_t> payload, std::vector<std::uint8_t>& out,
+                std::uint64_t outStart, std::deque<std::uint64_t>& frameEnds);
+    // Ends a connection (its sockets) so that what was sent on it arrives; see the .cpp.
+    void closeConnection(std::initializer_list<int> sockets);
     void sendReplies(int socket, const std::vector<std::string>& lines, bool together);
     void log(const std::string& line) const;
     void recordLine(std::string line);
@@ -115,6 +127,7 @@ class InstrumentSimulator {
     std::atomic<int> disconnects_{0};
     std::atomic<std::uint64_t> dataFramesSent_{0};
     std::atomic<int> badFramesReceived_{0};
+    std::atomic<std::uint64_t> repliesSent_{0};
     std::atomic<bool> garbageOnly_{false};
     std::atomic<bool> silent_{false};
 

@@ -143,8 +143,7 @@ class LinkSimTest : public ::testing::TestWithParam<sim::SimMode> {
         const auto end = Clock::now() + limit;
         auto nextSend = Clock::now();
         while (!done() && Clock::now() < end) {
-            // A command now and then (a flood of commands would always leave some unread when
-            // the simulator drops the connection, and its close then resets what is in flight).
+            // A command now and then, so that the data keeps most of the connection.
             if (sendCommands && Clock::now() >= nextSend) {
                 sendsOk += link->SendFrame(query);
                 ++sends;
@@ -199,6 +198,10 @@ TEST_P(LinkSimTest, AcrossReconnectsEverySampleLandsIntactAndInOrder) {
 
     guiLoop(
         options, [&] { return simulator.connections() >= 4 && simulator.disconnects() >= 3; }, 30s);
+    // No more commands: every answer the simulator sent arrives, also those sent just before it
+    // closed a connection while commands were still coming in.
+    guiLoop(
+        options, [&] { return replyCodes.size() >= simulator.repliesSent(); }, 5s, "replies", false);
 
     const auto took = [&] {
         const auto begin = Clock::now();
@@ -224,7 +227,9 @@ TEST_P(LinkSimTest, AcrossReconnectsEverySampleLandsIntactAndInOrder) {
     EXPECT_TRUE(sawConnected);
     EXPECT_GT(sendsOk, 0);
     EXPECT_GT(link->counters().reconnects, 0u);
-    // Whatever reply came through came whole (the simulator's abrupt closes may cut the last ones).
+    // Every reply the simulator sent came, and came whole.
+    EXPECT_GT(simulator.repliesSent(), 0u);
+    EXPECT_EQ(replyCodes.size(), simulator.repliesSent());
     for (const std::uint16_t code : replyCodes) EXPECT_EQ(code, 0xC060);
     EXPECT_EQ(simulator.badFramesReceived(), 0);
     for (const std::uint16_t code : simulator.receivedCodes()) {
