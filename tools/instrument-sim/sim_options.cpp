@@ -94,7 +94,7 @@ The instrument as the monitor sees it, on loopback.
 
   --demo                    the demo instrument: server mode to 127.0.0.1:5001, one sensor,
                             channels 1..3 at 100 samples per second, in real time, a status
-                            report every 3 s (other options may follow)
+                            report every 30 s (other options may follow)
   --mode server|client      server: connect to the monitor's port (default);
                             client: listen for the monitor's login on a command port
   --host ADDRESS            server: the monitor's address; client: the address to listen on

@@ -98,13 +98,14 @@ struct SimulatorOptions {
 // default site list's demo site), retrying every second until the monitor listens; channel 1
 // sine and channel 2 steps as 0x55FF, channel 3 noise as 0x55DF, all at 100 samples per second,
 // plus 0x55EF and 0x55AF once a second, in real time; a combined status report every
-// `kDemoStatusPeriod`, so that the monitor's status panel shows live values. It reports
+// `kDemoStatusPeriod` (each report also reopens the monitor's message window, so not too often),
+// so that the monitor's status panel shows live values. It reports
 // `kDemoSensorCount` sensors, as many as the demo site has (sens_sum), so that connecting shows
 // no box about a changed sensor count.
 SimulatorOptions demoOptions();
 inline constexpr int kDemoPort = 5001;
 inline constexpr int kDemoSensorCount = 1;
-inline constexpr std::chrono::milliseconds kDemoStatusPeriod{3000};
+inline constexpr std::chrono::milliseconds kDemoStatusPeriod{30000};
 
 struct ParsedOptions {
     std::optional<SimulatorOptions> options;  // empty: stop (help shown, or an error)
