@@ -10,10 +10,7 @@
 CInPlaceEdit::CInPlaceEdit(CGridCtrl* grid, const QRect& rect, std::uint32_t style, int controlId, int row,
                            int col, const QString& initialText, const GridFirstKey& firstKey)
     : QLineEdit(grid->viewport()),
-      grid_(grid),
-      controlId_(controlId),
-      row_(row),
-      col_(col),
+      ending_(grid, controlId, row, col),
       initialText_(initialText),
       exitOnArrows_(firstKey.key != GridKey::LeftButton),
       rect_(rect.left(), rect.top(), rect.width() - 1, rect.height() - 1) {
@@ -51,10 +48,7 @@ CInPlaceEdit::CInPlaceEdit(CGridCtrl* grid, const QRect& rect, std::uint32_t sty
     }
 }
 
-void CInPlaceEdit::DetachFromGrid() {
-    grid_ = nullptr;
-    ended_ = true;
-}
+void CInPlaceEdit::DetachFromGrid() { ending_.detach(); }
 
 bool CInPlaceEdit::event(QEvent* e) {
     if (e->type() == QEvent::ShortcutOverride) {
@@ -65,14 +59,7 @@ bool CInPlaceEdit::event(QEvent* e) {
             return true;
         }
     }
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
-            endWithKey(GridKey::Tab, k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier));
-            e->accept();
-            return true;
-        }
-    }
+    if (ending_.endOnTab(*this, e, [this] { return text(); })) return true;
     return QLineEdit::event(e);
 }
 
@@ -111,29 +98,10 @@ void CInPlaceEdit::focusOutEvent(QFocusEvent* e) {
 }
 
 void CInPlaceEdit::endWithKey(GridKey key, bool shift) {
-    lastKey_ = key;
-    shiftHeld_ = shift;
-    if (ended_) return;
-    // Hand the focus to the grid before reporting, so that the grid may open the next editor.
-    if (grid_) {
-        ended_ = true;
-        grid_->setFocus(Qt::OtherFocusReason);
-        ended_ = false;
-    }
-    EndEdit();
+    ending_.endWithKey(*this, key, shift, [this] { return text(); });
 }
 
-void CInPlaceEdit::EndEdit() {
-    if (ended_) return;
-    ended_ = true;
-    const GridEditNotify n{row_, col_, text(), lastKey_, shiftHeld_, controlId_};
-    const QPointer<CInPlaceEdit> self(this);
-    if (grid_) grid_->OnInPlaceEditEnd(n);
-    if (self) {
-        hide();
-        deleteLater();
-    }
-}
+void CInPlaceEdit::EndEdit() { ending_.end(*this, text()); }
 
 void CInPlaceEdit::grow() {
     const QFontMetrics fm(font());

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "monitor/grid/grid_types.h"
+#include "monitor/grid/in_place_ending.h"
 
 class CGridCtrl;
 
@@ -36,9 +37,9 @@ class CInPlaceEdit : public QLineEdit {
     // The grid is going away: end without reporting.
     void DetachFromGrid();
 
-    int Row() const { return row_; }
-    int Col() const { return col_; }
-    GridKey LastKey() const { return lastKey_; }
+    int Row() const { return ending_.row(); }
+    int Col() const { return ending_.col(); }
+    GridKey LastKey() const { return ending_.lastKey(); }
 
   protected:
     bool event(QEvent* e) override;
@@ -51,14 +52,8 @@ class CInPlaceEdit : public QLineEdit {
     // Widens the editor to its text, up to the grid's right edge; it never shrinks.
     void grow();
 
-    QPointer<CGridCtrl> grid_;
-    int controlId_;
-    int row_;
-    int col_;
+    InPlaceEnding ending_;
     QString initialText_;
-    GridKey lastKey_ = GridKey::None;
-    bool shiftHeld_ = false;
     bool exitOnArrows_;
     QRect rect_;
-    bool ended_ = false;
 };

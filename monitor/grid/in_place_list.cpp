@@ -15,10 +15,7 @@ CInPlaceList::CInPlaceList(CGridCtrl* grid, const QRect& rect, std::uint32_t sty
                            int col, const QStringList& items, const QString& initialText,
                            const GridFirstKey& firstKey)
     : QComboBox(grid->viewport()),
-      grid_(grid),
-      controlId_(controlId),
-      row_(row),
-      col_(col),
+      ending_(grid, controlId, row, col),
       initialText_(initialText) {
     setObjectName(QStringLiteral("CInPlaceList"));
     const bool editable = (style & 3) != GridComboDropDownList;
@@ -70,24 +67,14 @@ CInPlaceList::CInPlaceList(CGridCtrl* grid, const QRect& rect, std::uint32_t sty
     }
 }
 
-void CInPlaceList::DetachFromGrid() {
-    grid_ = nullptr;
-    ended_ = true;
-}
+void CInPlaceList::DetachFromGrid() { ending_.detach(); }
 
 bool CInPlaceList::event(QEvent* e) {
     if (e->type() == QEvent::ShortcutOverride && gridedit::keptFromShortcuts(static_cast<QKeyEvent*>(e))) {
         e->accept();
         return true;
     }
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
-            endWithKey(GridKey::Tab, k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier));
-            e->accept();
-            return true;
-        }
-    }
+    if (ending_.endOnTab(*this, e, [this] { return currentText(); })) return true;
     return QComboBox::event(e);
 }
 
@@ -133,25 +120,7 @@ void CInPlaceList::showPopup() {
 }
 
 void CInPlaceList::endWithKey(GridKey key, bool shift) {
-    lastKey_ = key;
-    shiftHeld_ = shift;
-    if (ended_) return;
-    if (grid_) {
-        ended_ = true;
-        grid_->setFocus(Qt::OtherFocusReason);
-        ended_ = false;
-    }
-    EndEdit();
+    ending_.endWithKey(*this, key, shift, [this] { return currentText(); });
 }
 
-void CInPlaceList::EndEdit() {
-    if (ended_) return;
-    ended_ = true;
-    const GridEditNotify n{row_, col_, currentText(), lastKey_, shiftHeld_, controlId_};
-    const QPointer<CInPlaceList> self(this);
-    if (grid_) grid_->OnInPlaceEditEnd(n);
-    if (self) {
-        hide();
-        deleteLater();
-    }
-}
+void CInPlaceList::EndEdit() { ending_.end(*this, currentText()); }

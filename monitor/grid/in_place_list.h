@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "monitor/grid/grid_types.h"
+#include "monitor/grid/in_place_ending.h"
 
 class CGridCtrl;
 
@@ -36,9 +37,9 @@ class CInPlaceList : public QComboBox {
     void EndEdit();
     void DetachFromGrid();
 
-    int Row() const { return row_; }
-    int Col() const { return col_; }
-    GridKey LastKey() const { return lastKey_; }
+    int Row() const { return ending_.row(); }
+    int Col() const { return ending_.col(); }
+    GridKey LastKey() const { return ending_.lastKey(); }
     // Width of the dropped list: the widest item, a space each side and a scroll bar.
     int DropWidth() const { return dropWidth_; }
     static constexpr int kDropDownRows = 4;
@@ -52,13 +53,7 @@ class CInPlaceList : public QComboBox {
   private:
     void endWithKey(GridKey key, bool shift = false);
 
-    QPointer<CGridCtrl> grid_;
-    int controlId_;
-    int row_;
-    int col_;
+    InPlaceEnding ending_;
     QString initialText_;
-    GridKey lastKey_ = GridKey::None;
-    bool shiftHeld_ = false;
     int dropWidth_ = 0;
-    bool ended_ = false;
 };
