@@ -13,6 +13,7 @@
 #include "monitor/grid/cell_title_tip.h"
 #include "monitor/grid/grid_ctrl.h"
 #include "monitor/grid/grid_navigation.h"
+#include "monitor/grid/in_place_keys.h"
 
 using namespace grid;
 
@@ -23,26 +24,14 @@ GridKey keyFor(int qtKey) {
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
             return GridKey::Tab;
-        case Qt::Key_PageUp:
-            return GridKey::PageUp;
-        case Qt::Key_PageDown:
-            return GridKey::PageDown;
         case Qt::Key_End:
             return GridKey::End;
         case Qt::Key_Home:
             return GridKey::Home;
-        case Qt::Key_Left:
-            return GridKey::Left;
-        case Qt::Key_Up:
-            return GridKey::Up;
-        case Qt::Key_Right:
-            return GridKey::Right;
-        case Qt::Key_Down:
-            return GridKey::Down;
         case Qt::Key_Delete:
             return GridKey::Delete;
         default:
-            return GridKey::None;
+            return gridedit::exitKey(qtKey);  // Page Up, Page Down and the arrows
     }
 }
 
