@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "monitor/core/frame_codes.h"
@@ -40,85 +41,34 @@ bool holdsTableLength(std::uint16_t code, std::span<const std::uint8_t> payload)
     return payload.size() + 2 >= monitor::frameCodeInfo(code).length;
 }
 
-// The sensor number field of each per-sensor part: set to the asked number in every answer,
-// and read from a setting to choose the sensor it changes.
-void setNumber(monitor::AccelerometerReply& r, std::int64_t s) {
-    r.sensor = static_cast<std::int32_t>(s);
+// The field of a per-sensor layout that holds its sensor number: `sensor`, the schedule head's
+// `sensor`, or the zero correction's `head` (where the dialog sends 0). It is set to the asked
+// number in every answer, and read from a setting to choose the sensor it changes.
+template <typename T>
+auto& sensorField(T& r) {
+    if constexpr (requires { r.head.sensor; }) {
+        return r.head.sensor;
+    } else if constexpr (requires { r.sensor; }) {
+        return r.sensor;
+    } else {
+        return r.head;
+    }
 }
-void setNumber(monitor::AccelerometerAnglesReply& r, std::int64_t s) {
-    r.sensor = static_cast<std::int32_t>(s);
-}
-void setNumber(monitor::ResponseReply& r, std::int64_t s) {
-    r.sensor = static_cast<std::int32_t>(s);
-}
-void setNumber(monitor::ZeroCorrectionReply& r, std::int64_t s) {
-    r.head = static_cast<std::int32_t>(s);
-}
-void setNumber(monitor::ControlSignalReply& r, std::int64_t s) {
-    r.sensor = static_cast<std::int16_t>(s);
-}
-void setNumber(monitor::PulseCalibrationReply& r, std::int64_t s) {
-    r.head.sensor = static_cast<std::int16_t>(s);
-}
-void setNumber(monitor::SineCalibrationReply& r, std::int64_t s) {
-    r.head.sensor = static_cast<std::int16_t>(s);
-}
-void setNumber(monitor::PseudoRandomCalibrationReply& r, std::int64_t s) {
-    r.head.sensor = static_cast<std::int16_t>(s);
-}
-void setNumber(monitor::StrongCalibrationReply& r, std::int64_t s) {
-    r.head.sensor = static_cast<std::int16_t>(s);
-}
-void setNumber(monitor::CalibrationWaitReply& r, std::int64_t s) {
-    r.sensor = static_cast<std::int16_t>(s);
-}
-void setNumber(monitor::TriggerListReply& r, std::int64_t s) {
-    r.sensor = static_cast<std::int32_t>(s);
-}
-void setNumber(monitor::TimedTriggersReply& r, std::int64_t s) {
-    r.sensor = static_cast<std::int32_t>(s);
-}
-void setNumber(monitor::MechanicalZeroReply& r, std::int64_t s) {
-    r.sensor = static_cast<std::uint32_t>(s);
-}
-void setNumber(monitor::MassLockReply& r, std::int64_t s) {
-    r.sensor = static_cast<std::int16_t>(s);
+
+template <typename T>
+void setNumber(T& r, std::int64_t s) {
+    auto& field = sensorField(r);
+    field = static_cast<std::remove_reference_t<decltype(field)>>(s);
 }
 
 // The sensor a setting names. The schedule settings send their head's sensor as u16.
-std::int64_t sensorOf(const monitor::AccelerometerReply& v) {
-    return v.sensor;
-}
-std::int64_t sensorOf(const monitor::AccelerometerAnglesReply& v) {
-    return v.sensor;
-}
-std::int64_t sensorOf(const monitor::ResponseReply& v) {
-    return v.sensor;
-}
-std::int64_t sensorOf(const monitor::ZeroCorrectionReply& v) {
-    return v.head;  // 0 from the dialog
-}
-std::int64_t sensorOf(const monitor::ControlSignalReply& v) {
-    return v.sensor;
-}
-template <typename Schedule>
-std::int64_t scheduleSensor(const Schedule& v) {
-    return static_cast<std::uint16_t>(v.head.sensor);
-}
-std::int64_t sensorOf(const monitor::PulseCalibrationReply& v) {
-    return scheduleSensor(v);
-}
-std::int64_t sensorOf(const monitor::SineCalibrationReply& v) {
-    return scheduleSensor(v);
-}
-std::int64_t sensorOf(const monitor::PseudoRandomCalibrationReply& v) {
-    return scheduleSensor(v);
-}
-std::int64_t sensorOf(const monitor::StrongCalibrationReply& v) {
-    return scheduleSensor(v);
-}
-std::int64_t sensorOf(const monitor::TimedTriggersReply& v) {
-    return v.sensor;
+template <typename T>
+std::int64_t sensorOf(const T& v) {
+    if constexpr (requires { v.head.sensor; }) {
+        return static_cast<std::uint16_t>(v.head.sensor);
+    } else {
+        return sensorField(v);
+    }
 }
 
 // The reply of one sensor's part: the stored layout for sensors 0..11, else the empty layout;
