@@ -7,9 +7,9 @@
 #include <numeric>
 #include <vector>
 
-#include "monitor/core/block_ring.h"
-#include "monitor/core/channel_group.h"
-#include "monitor/core/sample_block_split.h"
+#include "monitor/core/link/block_ring.h"
+#include "monitor/core/link/channel_group.h"
+#include "monitor/core/link/sample_block_split.h"
 
 namespace {
 

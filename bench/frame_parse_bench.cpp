@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "monitor/core/frame_scanner.h"
-#include "monitor/core/instrument_frame.h"
+#include "protocol/frame_scanner.h"
+#include "protocol/instrument_frame.h"
 
 namespace {
 

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/bytes/le_reader.h"
+
 namespace formats {
 namespace {
 
 constexpr std::array<int, 9> kRates{0, 1, 10, 20, 50, 100, 125, 200, 500};
 
+// The little-endian word at `at`; 0 when it is not all there (callers check the length first).
 std::uint32_t readU32(std::span<const std::uint8_t> p, std::size_t at) {
-    return std::uint32_t{p[at]} | std::uint32_t{p[at + 1]} << 8 | std::uint32_t{p[at + 2]} << 16 |
-           std::uint32_t{p[at + 3]} << 24;
+    bytes::LeReader r(at <= p.size() ? p.subspan(at) : std::span<const std::uint8_t>{});
+    return r.u32();
 }
 
 // n bits (n <= 8) starting at bit `bit` of `p`, LSB first. The caller checks the bytes exist.
@@ -58,8 +61,9 @@ bool readChannelHeader(std::uint16_t code, std::span<const std::uint8_t> payload
         failure(r, PacketError::PayloadTooShort, code, std::to_string(payload.size()) + " bytes");
         return false;
     }
-    const std::uint32_t f =
-        std::uint32_t{payload[4]} | std::uint32_t{payload[5]} << 8 | std::uint32_t{payload[6]} << 16;
+    bytes::LeReader fieldReader(payload.subspan(4, 3));
+    const std::uint32_t low = fieldReader.u16();
+    const std::uint32_t f = low | std::uint32_t{fieldReader.u8()} << 16;
     const int offset = static_cast<int>(f & 0xFFF);
     const int rateCode = static_cast<int>((f >> 12) & 0xF);
     const int channel = static_cast<int>((f >> 17) & 0x7);

@@ -1,6 +1,6 @@
 #include "monitor/ui/dialog_layer.h"
 
-#include "monitor/core/monitor_strings.h"
+#include "monitor/core/config/monitor_strings.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/message_service.h"
 

@@ -27,7 +27,7 @@
 #include <optional>
 #include <string>
 
-#include "monitor/core/document_ui.h"
+#include "monitor/core/session/document_ui.h"
 #include "monitor/ui/view_document.h"
 #include "platform/ui/command_router.h"
 

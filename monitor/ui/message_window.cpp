@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "monitor/ui/return_info_dlg.h"
+#include "monitor/ui/dialogs/return_info_dlg.h"
 
 CMessageWindow::CMessageWindow() = default;
 

@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <string_view>
 
-#include "monitor/core/message_window_text.h"
+#include "monitor/core/replies/message_window_text.h"
 
 class CReturnInfoDlg;
 class QWidget;

@@ -3,7 +3,7 @@
 #include <array>
 #include <iterator>
 
-#include "monitor/core/query_commands.h"
+#include "monitor/core/session/query_commands.h"
 
 namespace monitor {
 namespace {

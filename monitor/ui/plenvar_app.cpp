@@ -6,13 +6,13 @@
 #include <csignal>
 #include <system_error>
 
-#include "monitor/core/config_files.h"
-#include "monitor/core/plenvar_doc.h"
-#include "monitor/core/site_list_file.h"
-#include "monitor/ui/connection_dlg.h"
+#include "monitor/core/config/config_files.h"
+#include "monitor/core/session/plenvar_doc.h"
+#include "monitor/core/session/site_list_file.h"
+#include "monitor/ui/dialogs/connection_dlg.h"
 #include "monitor/ui/document_view_adapter.h"
 #include "monitor/ui/main_frame.h"
-#include "monitor/ui/monitor_about_dlg.h"
+#include "monitor/ui/dialogs/monitor_about_dlg.h"
 #include "monitor/ui/monitor_profile.h"
 #include "platform/protect/secret_protector.h"
 

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "monitor/core/app_folders.h"
+#include "monitor/core/config/app_folders.h"
 
 class CMainFrame;
 class DocumentViewAdapter;

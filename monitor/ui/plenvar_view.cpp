@@ -15,12 +15,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "monitor/core/block_statistics.h"
-#include "monitor/core/channel_names.h"
-#include "monitor/core/display_range.h"
-#include "monitor/core/monitor_strings.h"
-#include "monitor/core/sweep_labels.h"
-#include "monitor/core/sweep_trace.h"
+#include "monitor/core/display/block_statistics.h"
+#include "monitor/core/config/channel_names.h"
+#include "monitor/core/display/display_range.h"
+#include "monitor/core/config/monitor_strings.h"
+#include "monitor/core/display/sweep_labels.h"
+#include "monitor/core/display/sweep_trace.h"
 #include "monitor/ui/channel_button.h"
 #include "monitor/ui/sweep_colours.h"
 #include "platform/text/gbk_codec.h"

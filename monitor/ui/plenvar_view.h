@@ -36,7 +36,7 @@
 #include <string_view>
 #include <vector>
 
-#include "monitor/core/sweep_geometry.h"
+#include "monitor/core/display/sweep_geometry.h"
 #include "monitor/ui/view_document.h"
 
 class CChannelButton;

@@ -5,7 +5,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "monitor/core/status_panel_rules.h"
+#include "monitor/core/display/status_panel_rules.h"
 #include "monitor/ui/storage_pie_wnd.h"
 #include "monitor/ui/sweep_colours.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "monitor/core/channel_names.h"
+#include "monitor/core/config/channel_names.h"
 
 class CStoragePieWnd;
 

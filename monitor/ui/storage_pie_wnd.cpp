@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "monitor/core/status_panel_rules.h"
+#include "monitor/core/display/status_panel_rules.h"
 #include "monitor/ui/sweep_colours.h"
 
 CStoragePieWnd::CStoragePieWnd(QWidget* parent) : QWidget(parent), font_(monitorFont()) {

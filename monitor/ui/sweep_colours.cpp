@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "monitor/core/monitor_strings.h"
+#include "monitor/core/config/monitor_strings.h"
 
 const SweepColours& sweepColours() {
     static const SweepColours colours;

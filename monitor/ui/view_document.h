@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "monitor/core/channel_group.h"
-#include "monitor/core/restart_flag.h"
+#include "monitor/core/link/channel_group.h"
+#include "monitor/core/params/restart_flag.h"
 
 class QString;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "monitor/core/day_log.h"
+#include "monitor/core/link/day_log.h"
 #include "support/file_bytes.h"
 
 namespace testsupport {

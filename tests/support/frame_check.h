@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "monitor/core/frame_crc16.h"
+#include "protocol/frame_crc16.h"
 #include "platform/text/fixed_field.h"
 
 namespace testsupport {

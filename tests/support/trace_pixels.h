@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "monitor/core/sweep_geometry.h"
+#include "monitor/core/display/sweep_geometry.h"
 #include "monitor/ui/sweep_colours.h"
 
 namespace testsupport {

@@ -13,11 +13,11 @@
 #include <ctime>
 #include <iostream>
 
-#include "monitor/core/client_transport.h"
-#include "monitor/core/frame_codes.h"
-#include "monitor/core/frame_scanner.h"
-#include "monitor/core/instrument_frame.h"
-#include "monitor/core/line_buffer.h"
+#include "protocol/login.h"
+#include "protocol/frame_codes.h"
+#include "protocol/frame_scanner.h"
+#include "protocol/instrument_frame.h"
+#include "platform/net/line_buffer.h"
 #include "tools/instrument-sim/sim_packets.h"
 
 namespace sim {
@@ -45,7 +45,7 @@ std::string hex4(std::uint16_t code) {
 InstrumentSimulator::InstrumentSimulator(SimulatorOptions options, std::ostream* log)
     : options_(std::move(options)),
       log_(log != nullptr ? log : &std::cerr),
-      tcp_(&canceller_, monitor::TcpLimits{kLoginStepLimit, 5s}),
+      tcp_(&canceller_, net::TcpLimits{kLoginStepLimit, 5s}),
       responder_(options_.instrument) {
     silent_.store(options_.faults.silent);
 }
@@ -97,7 +97,7 @@ void InstrumentSimulator::recordLine(std::string line) {
 
 bool InstrumentSimulator::pause(std::chrono::milliseconds duration) const {
     // Waiting on the canceller's descriptor: a stop ends the pause at once.
-    return tcp_.WaitReadable(canceller_.fd(), duration) == monitor::kTcpTimeout && !canceller_.cancelled();
+    return tcp_.WaitReadable(canceller_.fd(), duration) == net::kTcpTimeout && !canceller_.cancelled();
 }
 
 bool InstrumentSimulator::Start() {
@@ -133,15 +133,15 @@ bool InstrumentSimulator::Start() {
         commandListener_ = listenOn(options_.port);
         dataListener_ = commandListener_ >= 0 ? listenOn(options_.dataPort) : -1;
         if (commandListener_ < 0 || dataListener_ < 0) {
-            monitor::CTcpLink::Close(commandListener_);
+            net::CTcpLink::Close(commandListener_);
             commandListener_ = -1;
             std::lock_guard lock(mutex_);
             error_ = "cannot listen on " + options_.host + " port " + std::to_string(options_.port) + " or " +
                      std::to_string(options_.dataPort);
             return false;
         }
-        commandPort_.store(monitor::CTcpLink::LocalPort(commandListener_));
-        dataPort_.store(monitor::CTcpLink::LocalPort(dataListener_));
+        commandPort_.store(net::CTcpLink::LocalPort(commandListener_));
+        dataPort_.store(net::CTcpLink::LocalPort(dataListener_));
         log("listening for the monitor on " + options_.host + " port " + std::to_string(commandPort_.load()) +
             " (data port " + std::to_string(dataPort_.load()) + ")");
     }
@@ -153,8 +153,8 @@ bool InstrumentSimulator::Start() {
 void InstrumentSimulator::Stop() {
     canceller_.cancel();
     if (worker_.joinable()) worker_.join();
-    monitor::CTcpLink::Close(commandListener_);
-    monitor::CTcpLink::Close(dataListener_);
+    net::CTcpLink::Close(commandListener_);
+    net::CTcpLink::Close(dataListener_);
     commandListener_ = -1;
     dataListener_ = -1;
     running_.store(false);
@@ -175,7 +175,7 @@ void InstrumentSimulator::runServer() {
     bool reported = false;
     while (!canceller_.cancelled()) {
         const int socket = tcp_.Connect(options_.host, options_.port);
-        if (socket == monitor::kTcpCancelled) break;
+        if (socket == net::kTcpCancelled) break;
         if (socket < 0) {
             if (!reported) {
                 log("the monitor does not answer on " + options_.host + " port " +
@@ -233,7 +233,7 @@ void InstrumentSimulator::closeConnection(std::initializer_list<int> sockets) {
         }
         open = std::move(still);
     }
-    for (const int s : sockets) monitor::CTcpLink::Close(s);
+    for (const int s : sockets) net::CTcpLink::Close(s);
 }
 
 // --- client mode -----------------------------------------------------------------------------
@@ -241,7 +241,7 @@ void InstrumentSimulator::closeConnection(std::initializer_list<int> sockets) {
 void InstrumentSimulator::runClient() {
     while (!canceller_.cancelled()) {
         if (options_.maxConnections > 0 && loginAttempts_.load() >= options_.maxConnections) break;
-        const int ready = tcp_.WaitReadable(commandListener_, monitor::kNoTimeLimit);
+        const int ready = tcp_.WaitReadable(commandListener_, net::kNoTimeLimit);
         if (ready != 1) break;
         const int command = tcp_.Accept(commandListener_);
         if (command < 0) continue;
@@ -285,7 +285,7 @@ void InstrumentSimulator::sendReplies(int socket, const std::vector<std::string>
 }
 
 int InstrumentSimulator::login(int command) {
-    monitor::LineBuffer lines;
+    net::LineBuffer lines;
     std::string line;
     auto readLine = [&](std::string& out) { return tcp_.RecvUntil(command, lines, out, kEol) == 1; };
 
@@ -354,14 +354,14 @@ int InstrumentSimulator::login(int command) {
     if (!proven) {
         log("no valid session code on the data connection");
         sendReplies(command, {"502 Bad session code"}, false);
-        monitor::CTcpLink::Close(data);
+        net::CTcpLink::Close(data);
         return -1;
     }
     sendReplies(command, {"202 Session accepted"}, false);
 
     if (!readLine(line) || line.rfind("RTS ON", 0) != 0) {
         sendReplies(command, {"500 Unknown command"}, false);
-        monitor::CTcpLink::Close(data);
+        net::CTcpLink::Close(data);
         return -1;
     }
     recordLine(line);
@@ -373,14 +373,14 @@ int InstrumentSimulator::login(int command) {
     }
     if (!readLine(line) || line != "RSTAT ON") {
         sendReplies(command, {"500 Unknown command"}, false);
-        monitor::CTcpLink::Close(data);
+        net::CTcpLink::Close(data);
         return -1;
     }
     recordLine(line);
     sendReplies(command, {"207 Status reports on", "103 Done"}, true);
     if (!readLine(line) || line != "BROADCAST ON") {
         sendReplies(command, {"500 Unknown command"}, false);
-        monitor::CTcpLink::Close(data);
+        net::CTcpLink::Close(data);
         return -1;
     }
     recordLine(line);

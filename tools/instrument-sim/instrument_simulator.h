@@ -36,8 +36,8 @@
 #include <thread>
 #include <vector>
 
-#include "monitor/core/canceller.h"
-#include "monitor/core/tcp_link.h"
+#include "platform/net/canceller.h"
+#include "platform/net/tcp_link.h"
 #include "tools/instrument-sim/sim_options.h"
 #include "tools/instrument-sim/sim_responder.h"
 
@@ -112,8 +112,8 @@ class InstrumentSimulator {
 
     SimulatorOptions options_;
     std::ostream* log_;
-    monitor::Canceller canceller_;
-    monitor::CTcpLink tcp_;
+    net::Canceller canceller_;
+    net::CTcpLink tcp_;
     std::thread worker_;
     std::atomic<bool> running_{false};
 

@@ -1,6 +1,6 @@
 // The simulated instrument's parameters: what its queries report and its settings change.
 //
-// Every part is kept in the layout of the reply that reports it (monitor/core/reply_payloads.h),
+// Every part is kept in the layout of the reply that reports it (protocol/reply_payloads.h),
 // so a query's answer is the stored value written out as it stands, and a setting whose layout
 // is the reply's (most of them) is read straight into it. Text fields hold GBK bytes, as the
 // instrument sends them.
@@ -22,8 +22,8 @@
 #include <cstdint>
 #include <string>
 
-#include "monitor/core/device_param_cache.h"
-#include "monitor/core/reply_payloads.h"
+#include "protocol/param_records.h"
+#include "protocol/reply_payloads.h"
 
 namespace sim {
 

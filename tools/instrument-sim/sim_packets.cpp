@@ -4,7 +4,7 @@
 
 #include "formats/waveform_packet.h"
 #include "formats/waveform_packet_builder.h"
-#include "monitor/core/instrument_frame.h"
+#include "protocol/instrument_frame.h"
 
 namespace sim {
 namespace {

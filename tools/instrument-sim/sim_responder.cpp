@@ -6,9 +6,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "monitor/core/frame_codes.h"
-#include "monitor/core/instrument_frame.h"
-#include "monitor/core/le_reader.h"
+#include "protocol/frame_codes.h"
+#include "protocol/instrument_frame.h"
+#include "platform/bytes/le_reader.h"
 
 namespace sim {
 namespace {
@@ -24,13 +24,13 @@ SimResponse notAnswered() {
 }
 
 std::optional<std::int64_t> i32Argument(std::span<const std::uint8_t> payload) {
-    monitor::LeReader r(payload);
+    bytes::LeReader r(payload);
     const std::int32_t v = r.i32();
     return r.ok() ? std::optional<std::int64_t>(v) : std::nullopt;
 }
 
 std::optional<std::int64_t> u16Argument(std::span<const std::uint8_t> payload) {
-    monitor::LeReader r(payload);
+    bytes::LeReader r(payload);
     const std::uint16_t v = r.u16();
     return r.ok() ? std::optional<std::int64_t>(v) : std::nullopt;
 }
@@ -235,7 +235,7 @@ SimResponse InstrumentResponder::answerQuery(std::uint16_t code, std::span<const
         case 0xB002:
             return perSensor(i32, &SimSensor::response);
         case 0xB003: {
-            monitor::LeReader r(payload);
+            bytes::LeReader r(payload);
             const std::uint16_t sensor = r.u16();
             const std::uint8_t phase = r.u8();
             const std::uint8_t rateCode = r.u8();

@@ -2,7 +2,7 @@
 //
 //   queries 0xB0xx   every query of the frame code table is answered with its reply 0xC0xx built
 //                    from the instrument's state through the reply layouts
-//                    (monitor/core/reply_payloads.h): station, sensors (accelerometer, angles,
+//                    (protocol/reply_payloads.h): station, sensors (accelerometer, angles,
 //                    response, sampling rates, zero correction, control signals, calibration
 //                    schedules and wait, automatic triggers, mechanical zero), status,
 //                    storage (one 0xC067 per card), GPS, time service, data services, receive and

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "monitor/core/plenvar_doc.h"
+#include "monitor/core/session/plenvar_doc.h"
 #include "monitor/ui/main_frame.h"
 #include "monitor/ui/monitor_profile.h"
 #include "monitor/ui/plenvar_app.h"

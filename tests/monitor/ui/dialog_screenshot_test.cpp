@@ -6,11 +6,11 @@
 #include <QPixmap>
 #include <filesystem>
 
-#include "monitor/core/message_window_text.h"
+#include "monitor/core/replies/message_window_text.h"
 #include "monitor/ui/dialog_layer.h"
-#include "monitor/ui/ftp_login_dlg.h"
-#include "monitor/ui/monitor_about_dlg.h"
-#include "monitor/ui/return_info_dlg.h"
+#include "monitor/ui/dialogs/ftp_login_dlg.h"
+#include "monitor/ui/dialogs/monitor_about_dlg.h"
+#include "monitor/ui/dialogs/return_info_dlg.h"
 #include "support/qt_test_app.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "monitor/core/channel_group.h"
+#include "monitor/core/link/channel_group.h"
 #include "monitor/ui/view_document.h"
 #include "support/qt_app.h"
 

@@ -15,7 +15,7 @@
 #include <QToolBar>
 
 #include "fake_view_document.h"
-#include "monitor/core/status_panel_rules.h"
+#include "monitor/core/display/status_panel_rules.h"
 #include "monitor/ui/main_toolbar.h"
 #include "monitor/ui/plenvar_view.h"
 #include "monitor/ui/status_panel_bar.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "monitor/ui/dialog_layer.h"
-#include "monitor/ui/return_info_dlg.h"
+#include "monitor/ui/dialogs/return_info_dlg.h"
 #include "platform/text/gbk_codec.h"
 #include "platform/ui/file_chooser.h"
 #include "platform/ui/scripted_message_service.h"

@@ -12,7 +12,7 @@
 #include <QTimer>
 
 #include "fake_view_document.h"
-#include "monitor/core/sweep_geometry.h"
+#include "monitor/core/display/sweep_geometry.h"
 #include "monitor/ui/channel_button.h"
 #include "monitor/ui/sweep_colours.h"
 #include "platform/ui/scripted_message_service.h"

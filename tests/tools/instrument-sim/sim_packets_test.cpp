@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "formats/waveform_packet.h"
-#include "monitor/core/frame_scanner.h"
+#include "protocol/frame_scanner.h"
 #include "tools/instrument-sim/sim_options.h"
 
 namespace sim {

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "monitor/core/frame_codes.h"
-#include "monitor/core/frame_crc16.h"
-#include "monitor/core/instrument_frame.h"
-#include "monitor/core/le_writer.h"
-#include "monitor/core/query_commands.h"
-#include "monitor/core/reply_payloads.h"
+#include "protocol/frame_codes.h"
+#include "protocol/frame_crc16.h"
+#include "protocol/instrument_frame.h"
+#include "platform/bytes/le_writer.h"
+#include "monitor/core/session/query_commands.h"
+#include "protocol/reply_payloads.h"
 #include "tools/instrument-sim/sim_responder.h"
 
 namespace simtest {
@@ -997,7 +997,7 @@ TEST(SimReplyLayouts, ActionsWithoutAReplyLayoutAreAcknowledgedByClassRule) {
 // ---- Variable layouts read from frames of any length --------------------------------------------
 
 Bytes sinePayload(std::int32_t announced, std::size_t carried) {
-    monitor::LeWriter w;
+    bytes::LeWriter w;
     w.zeros(18).i16(1).i32(announced);
     for (std::size_t k = 0; k < carried; ++k) {
         w.i16(static_cast<std::int16_t>(k + 1)).i16(static_cast<std::int16_t>(10 * (k + 1))).i16(7);
@@ -1032,7 +1032,7 @@ TEST(SimReplyLayouts, SinePointsAreReadAsAnnouncedAndAsFarAsThePayloadHoldsWhole
             EXPECT_EQ(sine->entries[k].frequencyTenths, static_cast<std::int16_t>(10 * (k + 1)));
         }
         // Written back: the fixed part and the points read, nothing else.
-        monitor::LeWriter w;
+        bytes::LeWriter w;
         monitor::writeReply(*sine, w);
         EXPECT_EQ(w.size(), 24 + 6 * row.read);
         EXPECT_EQ(monitor::payloadSizeOf(*sine), w.size());
@@ -1051,7 +1051,7 @@ TEST(SimReplyLayouts, TriggerEntriesAreEveryWholeEntryThePayloadHolds) {
             const auto list = monitor::parseReply<monitor::TriggerListReply>(payload);
             ASSERT_TRUE(list.has_value());
             EXPECT_EQ(list->entryCount, entries);
-            monitor::LeWriter w;
+            bytes::LeWriter w;
             monitor::writeReply(*list, w);
             ASSERT_EQ(w.size(), 4 + 36 * entries);
             EXPECT_TRUE(std::equal(w.data().begin(), w.data().end(), payload.begin()));
@@ -1074,7 +1074,7 @@ void expectRoundTrip(std::mt19937& random, bool exact) {
         for (auto& b : payload) b = static_cast<std::uint8_t>(random());
         const auto first = monitor::parseReply<T>(payload);
         ASSERT_TRUE(first.has_value());
-        monitor::LeWriter w1;
+        bytes::LeWriter w1;
         monitor::writeReply(*first, w1);
         ASSERT_EQ(w1.size(), T::kPayloadBytes);
         if (exact) {
@@ -1082,7 +1082,7 @@ void expectRoundTrip(std::mt19937& random, bool exact) {
         }
         const auto second = monitor::parseReply<T>(w1.data());
         ASSERT_TRUE(second.has_value());
-        monitor::LeWriter w2;
+        bytes::LeWriter w2;
         monitor::writeReply(*second, w2);
         EXPECT_TRUE(std::equal(w1.data().begin(), w1.data().end(), w2.data().begin())) << T::kCode;
         EXPECT_FALSE(

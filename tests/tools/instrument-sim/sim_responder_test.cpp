@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "monitor/core/query_commands.h"
-#include "monitor/core/reply_payloads.h"
-#include "monitor/core/reply_renderer.h"
-#include "tests/monitor/core/reply_test_support.h"
+#include "monitor/core/session/query_commands.h"
+#include "protocol/reply_payloads.h"
+#include "monitor/core/replies/reply_renderer.h"
+#include "tests/monitor/core/replies/reply_test_support.h"
 #include "tests/tools/instrument-sim/sim_expected_replies.h"
 #include "tools/instrument-sim/sim_options.h"
 

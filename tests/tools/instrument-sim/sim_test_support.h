@@ -7,7 +7,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "monitor/core/link_transport.h"
+#include "monitor/core/link/link_transport.h"
 #include "support/day_log_lines.h"
 #include "support/loopback.h"
 #include "support/temp_folder.h"

@@ -1,0 +1,277 @@
+#include "monitor/core/link/block_ring.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace monitor {
+
+namespace {
+
+// Stamp of a node the writer is overwriting. Larger than every real stamp, so a reader that
+// waits for stamp p + 1 sees "overwritten" whether it catches the mark or the new stamp.
+constexpr std::uint64_t kBusy = std::numeric_limits<std::uint64_t>::max();
+
+std::atomic<std::uint64_t> nextRingId{1};
+
+bool validSizes(int valuesPerNode, int blocksPerSecond) {
+    return valuesPerNode >= 1 && valuesPerNode <= kMaxValuesPerNode && blocksPerSecond >= 1 &&
+           blocksPerSecond <= kMaxBlocksPerSecond;
+}
+
+}  // namespace
+
+// One node in the ring. Every field is an atomic, so a reader that copies a node while the
+// writer rewrites it reads stale or new values but never races: the stamp check then discards
+// the copy. Contents are stored with release and loaded with acquire ordering (plain moves on
+// x86-64); that pairing, rather than stand-alone fences, orders the busy mark before the
+// contents for the reader, and ThreadSanitizer understands it.
+struct BlockRing::Slot {
+    std::atomic<std::uint64_t> stamp{0};  // 0 never written, kBusy being written, else position + 1
+    std::atomic<std::int32_t> time{-1};
+    std::atomic<std::int16_t> offset{0};
+    std::atomic<std::int16_t> status{0};
+    std::atomic<std::uint16_t> packetCode{0};
+    std::atomic<std::int16_t> count{0};
+    std::atomic<std::int16_t> rate{0};
+    std::atomic<std::int16_t> phase{0};
+    std::atomic<std::uint16_t> words{0};  // values of the area in use
+};
+
+BlockRing::BlockRing() = default;
+BlockRing::~BlockRing() = default;
+
+std::span<const std::int32_t> BlockRingNode::samples() const {
+    const auto n = std::clamp<std::size_t>(count < 0 ? 0 : static_cast<std::size_t>(count), 0, area.size());
+    return {area.data(), n};
+}
+
+std::span<const std::uint8_t> BlockRingNode::bytes() const {
+    const std::size_t capacity = area.size() * sizeof(std::int32_t);
+    const auto n = std::min<std::size_t>(count < 0 ? 0 : static_cast<std::size_t>(count), capacity);
+    // Any object may be read through unsigned char; the writer packed the bytes in memory order.
+    return {reinterpret_cast<const std::uint8_t*>(area.data()), n};
+}
+
+std::size_t RingMemoryBytes(int valuesPerNode, int blocksPerSecond) {
+    if (!validSizes(valuesPerNode, blocksPerSecond)) return 0;
+    const std::size_t nodes =
+        static_cast<std::size_t>(kRingSeconds) * static_cast<std::size_t>(blocksPerSecond);
+    return nodes * (sizeof(BlockRing::Slot) +
+                    static_cast<std::size_t>(valuesPerNode) * sizeof(std::atomic<std::int32_t>));
+}
+
+int RingAlloc(BlockRing& ring, int valuesPerNode, int blocksPerSecond) {
+    RingFree(ring);
+    if (!validSizes(valuesPerNode, blocksPerSecond)) return 0;
+    // Both factors are bounded above, so these products stay far below SIZE_MAX (at most
+    // 30,000 nodes and 15,000,000 values).
+    const std::size_t nodes =
+        static_cast<std::size_t>(kRingSeconds) * static_cast<std::size_t>(blocksPerSecond);
+    const std::size_t values = nodes * static_cast<std::size_t>(valuesPerNode);
+    std::unique_ptr<BlockRing::Slot[]> slots(new (std::nothrow) BlockRing::Slot[nodes]);
+    std::unique_ptr<std::atomic<std::int32_t>[]> area(new (std::nothrow) std::atomic<std::int32_t>[values]);
+    if (!slots || !area) return 0;  // whatever was allocated is freed here
+    ring.slots_ = std::move(slots);
+    ring.area_ = std::move(area);
+    ring.nodeCount_ = nodes;
+    ring.valuesPerNode_ = valuesPerNode;
+    ring.sequenceBase_ = 0;
+    ring.published_.store(0, std::memory_order_relaxed);
+    ring.id_ = nextRingId.fetch_add(1, std::memory_order_relaxed);
+    ring.readCursor = BlockRingCursor{0, 0, ring.id_};
+    ring.recorderCursor = BlockRingCursor{0, 0, ring.id_};
+    return 1;
+}
+
+void RingFree(BlockRing& ring) {
+    ring.slots_.reset();
+    ring.area_.reset();
+    ring.nodeCount_ = 0;
+    ring.valuesPerNode_ = 0;
+    ring.sequenceBase_ = 0;
+    ring.published_.store(0, std::memory_order_relaxed);
+    ring.id_ = 0;
+    ring.readCursor = BlockRingCursor{};
+    ring.recorderCursor = BlockRingCursor{};
+}
+
+std::size_t BlockRing::memoryBytes() const {
+    return allocated() ? RingMemoryBytes(valuesPerNode_, static_cast<int>(nodeCount_ / kRingSeconds)) : 0;
+}
+
+std::int32_t BlockRing::sequenceAt(std::uint64_t position) const {
+    const auto base = static_cast<std::uint64_t>(sequenceBase_);
+    return static_cast<std::int32_t>((base + position % kSequenceModulus) % kSequenceModulus);
+}
+
+std::int32_t BlockRing::counter() const {
+    return sequenceAt(published());
+}
+
+void BlockRing::setSequenceBase(std::int32_t first) {
+    if (first >= 0 && first < kSequenceModulus) sequenceBase_ = first;
+}
+
+// ---- writer ----
+
+void BlockRing::publish(Slot& slot, std::uint64_t position) {
+    slot.stamp.store(position + 1, std::memory_order_release);
+    published_.store(position + 1, std::memory_order_release);
+}
+
+bool BlockRing::pushSamples(const BlockHeader& header, std::span<const std::int32_t> samples) {
+    if (!allocated() || samples.size() > static_cast<std::size_t>(valuesPerNode_)) return false;
+    // Only this thread writes published_, so a relaxed load reads its own last store.
+    const std::uint64_t position = published_.load(std::memory_order_relaxed);
+    const std::size_t index = static_cast<std::size_t>(position % nodeCount_);
+    Slot& slot = slots_[index];
+    // Mark the node busy before any of its contents change. Every content store below is a
+    // release store, so a reader whose (acquire) load sees one of them also sees the mark, or a
+    // later stamp, when it checks the stamp again.
+    slot.stamp.store(kBusy, std::memory_order_relaxed);
+    slot.time.store(header.time, std::memory_order_release);
+    slot.offset.store(header.offset, std::memory_order_release);
+    slot.status.store(header.status, std::memory_order_release);
+    slot.packetCode.store(header.packetCode, std::memory_order_release);
+    slot.count.store(static_cast<std::int16_t>(samples.size()), std::memory_order_release);
+    slot.rate.store(header.rate, std::memory_order_release);
+    slot.phase.store(header.phase, std::memory_order_release);
+    slot.words.store(static_cast<std::uint16_t>(samples.size()), std::memory_order_release);
+    std::atomic<std::int32_t>* area = &area_[index * static_cast<std::size_t>(valuesPerNode_)];
+    for (std::size_t i = 0; i < samples.size(); ++i) area[i].store(samples[i], std::memory_order_release);
+    publish(slot, position);
+    return true;
+}
+
+bool BlockRing::pushBytes(std::span<const std::uint8_t> bytes) {
+    const std::size_t capacity = static_cast<std::size_t>(valuesPerNode_) * sizeof(std::int32_t);
+    if (!allocated() || bytes.size() > capacity) return false;
+    const std::uint64_t position = published_.load(std::memory_order_relaxed);
+    const std::size_t index = static_cast<std::size_t>(position % nodeCount_);
+    Slot& slot = slots_[index];
+    const std::size_t words = (bytes.size() + 3) / 4;
+    slot.stamp.store(kBusy, std::memory_order_relaxed);
+    slot.time.store(0, std::memory_order_release);
+    slot.offset.store(0, std::memory_order_release);
+    slot.status.store(0, std::memory_order_release);
+    slot.packetCode.store(0, std::memory_order_release);
+    slot.count.store(static_cast<std::int16_t>(bytes.size()), std::memory_order_release);
+    slot.rate.store(0, std::memory_order_release);
+    slot.phase.store(0, std::memory_order_release);
+    slot.words.store(static_cast<std::uint16_t>(words), std::memory_order_release);
+    std::atomic<std::int32_t>* area = &area_[index * static_cast<std::size_t>(valuesPerNode_)];
+    // Pack in memory order so that the reader's byte view gives the frame back unchanged; the
+    // last word is padded with zeros.
+    const std::size_t whole = bytes.size() / 4;
+    for (std::size_t w = 0; w < whole; ++w) {
+        std::int32_t value;
+        std::memcpy(&value, bytes.data() + w * 4, sizeof value);
+        area[w].store(value, std::memory_order_release);
+    }
+    if (whole < words) {
+        std::uint8_t chunk[4] = {0, 0, 0, 0};
+        std::memcpy(chunk, bytes.data() + whole * 4, bytes.size() - whole * 4);
+        std::int32_t value;
+        std::memcpy(&value, chunk, sizeof value);
+        area[whole].store(value, std::memory_order_release);
+    }
+    publish(slot, position);
+    return true;
+}
+
+// ---- readers ----
+
+void BlockRing::adopt(BlockRingCursor& cursor) const {
+    if (cursor.ringId != id_) cursor = BlockRingCursor{0, 0, id_};
+}
+
+std::uint64_t BlockRing::oldestIntact() const {
+    const std::uint64_t written = published();
+    // While node `written` is being filled, its slot's previous node (written - nodeCount) is
+    // already gone; the nodeCount - 1 before it are intact.
+    return written >= nodeCount_ ? written - (nodeCount_ - 1) : 0;
+}
+
+void BlockRing::seek(BlockRingCursor& cursor, std::uint64_t position) const {
+    cursor = BlockRingCursor{position, 0, id_};
+}
+
+BlockRing::Copy BlockRing::copyNode(std::uint64_t position, BlockRingNode& out, bool withArea) const {
+    const Slot& slot = slots_[static_cast<std::size_t>(position % nodeCount_)];
+    const std::uint64_t wanted = position + 1;
+    const std::uint64_t before = slot.stamp.load(std::memory_order_acquire);
+    if (before < wanted) return Copy::NotYet;
+    if (before != wanted) return Copy::Overwritten;  // busy, or a later node
+    BlockHeader header;
+    header.time = slot.time.load(std::memory_order_acquire);
+    header.offset = slot.offset.load(std::memory_order_acquire);
+    header.status = slot.status.load(std::memory_order_acquire);
+    header.packetCode = slot.packetCode.load(std::memory_order_acquire);
+    header.rate = slot.rate.load(std::memory_order_acquire);
+    header.phase = slot.phase.load(std::memory_order_acquire);
+    const std::int16_t count = slot.count.load(std::memory_order_acquire);
+    const std::size_t words = std::min<std::size_t>(slot.words.load(std::memory_order_acquire),
+                                                    static_cast<std::size_t>(valuesPerNode_));
+    if (withArea) {
+        const std::atomic<std::int32_t>* area = &area_[static_cast<std::size_t>(position % nodeCount_) *
+                                                       static_cast<std::size_t>(valuesPerNode_)];
+        for (std::size_t i = 0; i < words; ++i) out.area[i] = area[i].load(std::memory_order_acquire);
+    }
+    // If any load above saw a store the writer made after marking the node busy, that store
+    // (release) synchronised with the load (acquire), so the mark or a later stamp is visible
+    // here and the copy is discarded.
+    if (slot.stamp.load(std::memory_order_relaxed) != wanted) return Copy::Overwritten;
+    out.position = position;
+    out.sequence = sequenceAt(position);
+    out.time = header.time;
+    out.offset = header.offset;
+    out.status = header.status;
+    out.packetCode = header.packetCode;
+    out.count = count;
+    out.rate = header.rate;
+    out.phase = header.phase;
+    return Copy::Ok;
+}
+
+bool BlockRing::peek(std::uint64_t position, BlockRingNode& out, bool withArea) const {
+    if (!allocated() || position >= published()) return false;
+    return copyNode(position, out, withArea) == Copy::Ok;
+}
+
+std::uint64_t BlockRing::pending(const BlockRingCursor& cursor) const {
+    if (!allocated()) return 0;
+    const std::uint64_t written = published();
+    const std::uint64_t next = cursor.ringId == id_ ? cursor.next : 0;
+    const std::uint64_t from = std::max(next, written >= nodeCount_ ? written - (nodeCount_ - 1) : 0);
+    return written > from ? written - from : 0;
+}
+
+bool BlockRing::read(BlockRingCursor& cursor, BlockRingNode& out) const {
+    if (!allocated()) return false;
+    adopt(cursor);
+    for (;;) {
+        const std::uint64_t written = published();
+        if (cursor.next >= written) return false;
+        const std::uint64_t oldest = written >= nodeCount_ ? written - (nodeCount_ - 1) : 0;
+        if (cursor.next < oldest) {
+            cursor.skipped += oldest - cursor.next;
+            cursor.next = oldest;
+        }
+        switch (copyNode(cursor.next, out, true)) {
+            case Copy::Ok:
+                ++cursor.next;
+                return true;
+            case Copy::NotYet:
+                // Cannot happen for a published position; never spin on it.
+                return false;
+            case Copy::Overwritten:
+                // The writer lapped us while we copied: it has moved on, so the next pass
+                // starts from a later oldest node.
+                break;
+        }
+    }
+}
+
+}  // namespace monitor

@@ -1,0 +1,108 @@
+#include "monitor/core/link/channel_group.h"
+
+#include <new>
+#include <utility>
+
+namespace monitor {
+
+namespace {
+
+ChannelNameEntry nameAt(const std::vector<ChannelNameEntry>& names, std::size_t i) {
+    return i < names.size() ? names[i] : defaultChannelName(i);
+}
+
+// The entry's blocks per second; computed from samp and data_cnt when the record does not hold
+// it. RingAlloc refuses values outside 1..500.
+int blocksPerSecondOf(const ChannelFormat& format) {
+    if (format.blocks_per_second > 0) return format.blocks_per_second;
+    return blocksPerSecond(format.samp, format.data_cnt);
+}
+
+// Builds the groups into `groups` (empty on entry). 0 when a ring cannot be allocated.
+int buildGroups(const SiteLinkRecord& site, const std::vector<ChannelNameEntry>& names,
+                ChannelGroupList& groups) {
+    for (std::size_t i = 0; i < kMaxChannelGroups; ++i) {
+        const ChannelFormat& format = site.formats[i];
+        if (!format.inUse()) continue;
+        auto group = std::make_unique<ChannelGroup>();
+        const int blocks = blocksPerSecondOf(format);
+        if (RingAlloc(group->sampleRing, kSampleNodeValues, blocks) == 0) return 0;
+        const ChannelNameEntry name = nameAt(names, i);
+        group->channelIndex = static_cast<std::int32_t>(i);
+        group->siteName = site.name;
+        group->indexText = std::to_string(i + 1);
+        group->displayName = site.name + "-" + name.name;
+        group->blocksPerSecond = blocks;
+        group->unitKind = name.unitKind;
+        group->factor = name.factor;
+        group->pointBuffer.assign(kSweepPointCount, SweepPoint{});
+        groups.push_back(std::move(group));
+    }
+    if (!groups.empty() &&
+        RingAlloc(groups.front()->replyRing, kReplyNodeValues, kReplyBlocksPerSecond) == 0) {
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int BuildChannelGroups(const SiteLinkRecord* site, const std::vector<ChannelNameEntry>& names,
+                       ChannelGroupList& groups) {
+    if (site == nullptr) return 0;
+    // Free the old rings before the new ones are allocated: they may be large.
+    FreeChannelGroups(groups);
+    int built = 0;
+    try {
+        built = buildGroups(*site, names, groups);
+    } catch (const std::bad_alloc&) {
+        built = 0;
+    }
+    if (built == 0) FreeChannelGroups(groups);  // never leave a half-built list
+    return built;
+}
+
+int BuildChannelGroups(const SiteLinkRecord* site, const std::filesystem::path& appFolder,
+                       ChannelGroupList& groups) {
+    if (site == nullptr) return 0;
+    std::vector<ChannelNameEntry> names;
+    try {
+        names = ReadChannelNames(appFolder, kMonitorChannelCount);
+    } catch (const std::bad_alloc&) {
+        FreeChannelGroups(groups);
+        return 0;
+    }
+    return BuildChannelGroups(site, names, groups);
+}
+
+void FreeChannelGroups(ChannelGroupList& groups) {
+    // Each group frees its rings and point buffer with it.
+    groups.clear();
+}
+
+ChannelGroup* FindChannelGroup(const ChannelGroupList& groups, std::int32_t channelIndex) {
+    for (const auto& group : groups) {
+        if (group->channelIndex == channelIndex) return group.get();
+    }
+    return nullptr;
+}
+
+BlockRing* ReplyRingOf(const ChannelGroupList& groups) {
+    if (groups.empty() || !groups.front()->replyRing.allocated()) return nullptr;
+    return &groups.front()->replyRing;
+}
+
+BlockDrop StoreChannelSamples(ChannelGroup& group, const SampleBlockLayout& block, std::int16_t status,
+                              std::int16_t phase, std::span<const std::int32_t> samples) {
+    const BlockDrop drop = StoreSampleBlock(group.sampleRing, block, status, phase, samples);
+    if (drop == BlockDrop::None && block.count > 0)
+        group.sampleRate.store(block.rate, std::memory_order_relaxed);
+    return drop;
+}
+
+bool StoreReplyFrame(const ChannelGroupList& groups, std::span<const std::uint8_t> frame) {
+    BlockRing* ring = ReplyRingOf(groups);
+    return ring != nullptr && ring->pushBytes(frame);
+}
+
+}  // namespace monitor

@@ -1,0 +1,115 @@
+// Channel groups: one per displayed channel of the current site (at most three, for the first
+// three channel-format entries in use), each with the sample ring of its last 60 s of data
+// blocks; the first group also holds the reply ring that receives every non-data frame.
+//
+// Ownership: the document owns the list; the link thread and the GUI thread use the groups
+// through it. Threads: `BuildChannelGroups` and `FreeChannelGroups` run on the GUI thread, either
+// while no link thread runs or, while one runs, inside the link's `ChangeGroups` (the document
+// rebuilds the groups that way when a server-mode instrument switches its rate): that holds the
+// link's routing lock, under which the link thread looks a group up afresh for every block and
+// frame it stores, so it never holds a group across a rebuild. The link thread writes the rings
+// (through `StoreChannelSamples` and `StoreReplyFrame`) and `sampleRate`; every other field
+// belongs to the GUI thread (the view and the recorder).
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "monitor/core/link/block_ring.h"
+#include "monitor/core/config/channel_names.h"
+#include "monitor/core/link/sample_block_split.h"
+#include "monitor/core/session/site_link_record.h"
+
+namespace monitor {
+
+inline constexpr std::size_t kMaxChannelGroups = 3;    // the first three format entries
+inline constexpr std::size_t kSweepPointCount = 8000;  // the view's point buffer (64000 bytes)
+inline constexpr float kInitialDisplayMax = 1024.0f;
+inline constexpr float kInitialDisplayMin = -1024.0f;
+
+struct SweepPoint {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+// The view's sweep state of one channel (GUI thread only).
+struct ChannelSweep {
+    std::int32_t pointCount = 0;  // points in the buffer for this sweep
+    std::int32_t blocksInSweep = 0;
+    std::int32_t previousPointCount = 0;  // point count of the previous sweep
+    std::int32_t samplesInSweep = 0;
+    double runningMax = 0.0;
+    double runningMin = 0.0;
+    std::int32_t maxPosition = 0;  // sample positions of the running extremes
+    std::int32_t minPosition = 0;
+};
+
+struct ChannelGroup {
+    std::int32_t channelIndex = 0;  // 0..2: data of channel number c belongs to index c - 1
+    std::string siteName;           // UTF-8
+    std::string indexText;          // channelIndex + 1 in decimal
+    std::string displayName;        // "<site name>-<channel name>", UTF-8, not cut
+    // Samples per second of the newest stored block. Written by the link thread, read by the
+    // GUI thread.
+    std::atomic<std::int32_t> sampleRate{0};
+    std::int32_t blocksPerSecond = 0;  // from the channel's format entry
+    std::int32_t displayed = 1;
+    std::int32_t rowFlag = 1;
+    // Statistics of the newest drawn block (view).
+    std::int32_t blockMax = 0;
+    std::int32_t blockMin = 0;
+    std::int32_t blockMean = 0;
+    std::int32_t newestTime = 0;  // seconds since 1970
+    float newestFraction = 0.0f;  // fraction of that second
+    BlockRing sampleRing;         // 500 samples per node, 60 s of blocks
+    BlockRing replyRing;          // first group only; unallocated on the others
+    ChannelSweep sweep;
+    std::vector<SweepPoint> pointBuffer;    // kSweepPointCount points
+    float displayMax = kInitialDisplayMax;  // display range in the group's unit
+    float displayMin = kInitialDisplayMin;
+    std::int32_t unitKind = kUnitCount;  // from channel.cfg
+    std::int32_t calibrationStatus = 0;  // status of the newest node (view)
+    float factor = 1.0f;                 // counts per unit, from channel.cfg
+    std::string lastStateLabel;          // the view's last channel state label
+    std::int32_t recordsInFile = 0;      // records in the recorder's current file
+};
+
+// The document's groups in entry order.
+using ChannelGroupList = std::vector<std::unique_ptr<ChannelGroup>>;
+
+// Builds the groups of `site`: a group for each of the first three format entries whose
+// data_cnt is not 0, with a sample ring of 500 values per node and the entry's blocks per
+// second (1..500), names, unit kinds and factors from `names` (defaults for missing entries),
+// and the reply ring (2000 bytes per node, 2 per second: 120 nodes) on the first group.
+// Without a site: 0, and the existing groups stay. Otherwise the existing groups are freed
+// first; when a ring cannot be sized (blocks per second outside 1..500) or an allocation fails,
+// everything built is freed again, the list is left empty and the result is 0. 1 when built
+// (also when no entry is in use: then the list is empty and there is no reply ring).
+int BuildChannelGroups(const SiteLinkRecord* site, const std::vector<ChannelNameEntry>& names,
+                       ChannelGroupList& groups);
+// The same with the names read from "<appFolder>/cfg/channel.cfg" (13 entries).
+int BuildChannelGroups(const SiteLinkRecord* site, const std::filesystem::path& appFolder,
+                       ChannelGroupList& groups);
+// Frees every group with its rings and point buffer; the list becomes empty.
+void FreeChannelGroups(ChannelGroupList& groups);
+
+// The first group whose channel index is `channelIndex`, or null.
+ChannelGroup* FindChannelGroup(const ChannelGroupList& groups, std::int32_t channelIndex);
+// The reply ring (on the first group), or null when there is none.
+BlockRing* ReplyRingOf(const ChannelGroupList& groups);
+
+// Link thread: stores one channel's block into the group's sample ring (cut as
+// `SplitSampleBlock` describes) and, when stored, sets the group's sample rate to the block's.
+BlockDrop StoreChannelSamples(ChannelGroup& group, const SampleBlockLayout& block, std::int16_t status,
+                              std::int16_t phase, std::span<const std::int32_t> samples);
+// Link thread: copies a raw frame (code to CRC) into the reply ring. False, and nothing stored,
+// when there is no reply ring or the frame is longer than a reply node (2000 bytes).
+bool StoreReplyFrame(const ChannelGroupList& groups, std::span<const std::uint8_t> frame);
+
+}  // namespace monitor

@@ -1,0 +1,286 @@
+#include "monitor/core/link/client_transport.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "protocol/instrument_frame.h"
+#include "platform/text/number_format.h"
+
+namespace monitor {
+namespace {
+
+constexpr std::string_view kEol = "\r\n";
+
+std::vector<std::string_view> splitBlanks(std::string_view text) {
+    std::vector<std::string_view> tokens;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+        const std::size_t start = i;
+        while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
+        if (i > start) tokens.push_back(text.substr(start, i - start));
+    }
+    return tokens;
+}
+
+}  // namespace
+
+CClientTransport::CClientTransport(LinkTransportOptions options)
+    : CLinkTransport(formats::LinkSide::Client, std::move(options)) {}
+
+CClientTransport::~CClientTransport() {
+    Close();
+}
+
+std::string CClientTransport::BuildChannelList(const SiteLinkRecord& site) {
+    std::string list;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const ChannelFormat& f = site.formats[i];
+        if (f.data_cnt == 0) continue;
+        if (!list.empty()) list += ',';
+        list += std::to_string(f.chn_id) + '/' + std::to_string(f.samp) + '/' + std::to_string(f.phase) +
+                '/' + std::to_string(f.data_cnt);
+    }
+    return list;
+}
+
+std::vector<std::uint8_t> CClientTransport::SessionCodeFrame(std::string_view code) {
+    if (code.size() > kSessionCodeBytes) return {};
+    InstrumentFrame frame(kSessionCodeFrame);
+    frame.payload().bytes(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(code.data()), code.size()));
+    frame.payload().zeros(kSessionCodeBytes - code.size());
+    return frame.bytes();
+}
+
+int CClientTransport::Prepare(const SiteLinkRecord& site, const std::filesystem::path& logDirectory) {
+    loggedIn_.store(false, std::memory_order_release);
+    if (prepareOpen(site, logDirectory) == 0) return 0;
+    channelList_ = BuildChannelList(site);
+    commandLines_.clear();
+    return 1;
+}
+
+int CClientTransport::Open(const SiteLinkRecord& site, const std::filesystem::path& logDirectory) {
+    if (Prepare(site, logDirectory) == 0) return 0;
+    Connect();
+    return 1;
+}
+
+void CClientTransport::closeBoth() {
+    loggedIn_.store(false, std::memory_order_release);
+    closePrimarySocket();
+    closeDataSocket();
+}
+
+int CClientTransport::Close() {
+    closeBoth();
+    dayLog().flush();
+    return 1;
+}
+
+int CClientTransport::Connect() {
+    for (;;) {
+        if (stopRequested()) return 0;
+        const LoginResult result = TryConnect();
+        if (result == LoginResult::LoggedIn) return 1;
+        closeBoth();
+        if (result == LoginResult::Stopped) return 0;
+        dayLog().write("connect " + Site().ip_addr + " error!");
+        if (!pause(timeouts().retryPause)) return 0;
+    }
+}
+
+int CClientTransport::GetState() const {
+    if (!loggedIn_.load(std::memory_order_acquire)) return kLinkNotConnected;
+    return primarySocket() >= 0 && dataSocket() >= 0 ? kLinkConnected : kLinkNotConnected;
+}
+
+int CClientTransport::Send(std::span<const std::uint8_t> frame) {
+    if (!loggedIn_.load(std::memory_order_acquire)) return 0;
+    const int socket = duplicateDataSocket();
+    if (socket < 0) return 0;
+    const int sent = sendOn(socket, frame);
+    net::CTcpLink::Close(socket);
+    return sent;
+}
+
+int CClientTransport::RequestResend(int a, int b, int c, int d, int e) {
+    char text[96];
+    std::snprintf(text, sizeof text, "PKG ON %d %d %d/%d/%d\r\n", a, b, c, d, e);
+    const int socket = duplicatePrimarySocket();
+    if (socket < 0) return 0;
+    const std::string_view line(text);
+    const int sent = sendOn(socket, std::span<const std::uint8_t>(
+                                        reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
+    net::CTcpLink::Close(socket);
+    return sent;
+}
+
+// --- login ---------------------------------------------------------------------------------
+
+int CClientTransport::readLine(int socket, std::string& line) {
+    const int got = tcp().RecvUntil(socket, commandLines_, line, kEol);
+    return got == net::kTcpCancelled ? net::kTcpCancelled : (got == 1 ? 1 : 0);
+}
+
+int CClientTransport::readReply(int socket, int expectedCode, std::string& line) {
+    const int got = readLine(socket, line);
+    if (got != 1) return got;
+    return net::CTcpLink::ReplyCode(line) == expectedCode ? 1 : 0;
+}
+
+void CClientTransport::sendLine(int socket, std::string_view text) {
+    // A failed send is not reported here: the reply that does not come ends the attempt.
+    std::string line(text);
+    line += kEol;
+    tcp().SendAll(socket, line);
+}
+
+std::string CClientTransport::safePeerText(std::string_view text) const {
+    return escapePeerText(maskSessionCode(maskSecret(text, Site().password)));
+}
+
+void CClientTransport::logPeerText(std::string_view text) {
+    dayLog().write(safePeerText(text));
+}
+
+bool CClientTransport::parseDataPortLine(const std::string& line) {
+    // "201 The data port is %d %s"
+    const auto tokens = splitBlanks(line);
+    if (tokens.size() < 7 || tokens[0] != "201" || tokens[1] != "The" || tokens[2] != "data" ||
+        tokens[3] != "port" || tokens[4] != "is") {
+        dayLog().write("Bad data port reply: " + safePeerText(line));
+        return false;
+    }
+    const auto port = text::parseInteger<int>(tokens[5]);
+    if (!port || *port < 1 || *port > 65535) {
+        dayLog().write("Bad data port: " + escapePeerText(tokens[5], 16));
+        return false;
+    }
+    const std::string_view token = tokens[6];
+    const std::size_t open = token.find('<');
+    const std::size_t close = token.rfind('>');
+    if (open == std::string_view::npos || close == std::string_view::npos || close <= open) {
+        dayLog().write("Bad session code in the data port reply");
+        return false;
+    }
+    const std::string_view code = token.substr(open + 1, close - open - 1);
+    if (code.size() > kSessionCodeBytes) {
+        dayLog().write("Session code longer than " + std::to_string(kSessionCodeBytes) + " bytes (" +
+                       std::to_string(code.size()) + ")");
+        return false;
+    }
+    dataPort_ = *port;
+    sessionCode_.assign(code);
+    return true;
+}
+
+LoginResult CClientTransport::TryConnect() {
+    loggedIn_.store(false, std::memory_order_release);
+    closeBoth();
+    const LoginResult result = attempt();
+    if (result == LoginResult::LoggedIn) {
+        resetReader();
+        loggedIn_.store(true, std::memory_order_release);
+    } else {
+        closeBoth();
+    }
+    return result;
+}
+
+LoginResult CClientTransport::attempt() {
+    using enum LoginResult;
+    const std::string& address = Site().ip_addr;
+    sessionCode_.clear();
+    dataPort_ = 0;
+    commandLines_.clear();
+    std::string line;
+    // A read result as a login result: 1 goes on, anything else ends the attempt.
+    auto failed = [](int got) { return got == net::kTcpCancelled ? Stopped : Failed; };
+
+    // 1. Command connection and greeting.
+    const int command = tcp().Connect(address, Site().cmd_port);
+    if (command == net::kTcpCancelled) return Stopped;
+    if (command < 0) return Failed;
+    setPrimarySocket(command);
+    if (int got = readReply(command, 100, line); got != 1) return failed(got);
+
+    // 2. User.
+    sendLine(command, Site().user);
+    if (int got = readReply(command, 101, line); got != 1) return failed(got);
+
+    // 3. Password (clear text: the instrument's protocol).
+    sendLine(command, Site().password);
+    if (int got = readReply(command, 200, line); got != 1) {
+        if (got != net::kTcpCancelled) logPeerText(line);
+        return failed(got);
+    }
+
+    // 4./5. Data port and session code: the next line, which may have come with the 200 line.
+    if (int got = readReply(command, 201, line); got != 1) {
+        if (got != net::kTcpCancelled) logPeerText(line);
+        return failed(got);
+    }
+    if (!parseDataPortLine(line)) return Failed;
+
+    // 6. Data connection.
+    const int data = tcp().Connect(address, dataPort_);
+    if (data == net::kTcpCancelled) return Stopped;
+    if (data < 0) {
+        dayLog().write("Can not connect to data server");
+        return Failed;
+    }
+    setDataSocket(data);
+
+    // 7. Session code on the data connection, confirmed on the command connection.
+    const std::vector<std::uint8_t> proof = SessionCodeFrame(sessionCode_);
+    if (sendOn(data, proof) != 1) {
+        if (stopRequested()) return Stopped;
+        dayLog().write("Can not send authentication code");
+        return Failed;
+    }
+    if (int got = readReply(command, 202, line); got != 1) {
+        if (got != net::kTcpCancelled) logPeerText(line);
+        return failed(got);
+    }
+
+    // 8. Streams on: every line up to "204" goes to the log; the wait ends after streamsOnWait
+    // and the login goes on without it.
+    sendLine(command, "RTS ON " + channelList_);
+    bool saw103 = false;
+    const auto waitEnd = std::chrono::steady_clock::now() + timeouts().streamsOnWait;
+    for (;;) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(waitEnd - std::chrono::steady_clock::now());
+        if (left <= std::chrono::milliseconds::zero()) break;
+        const net::CTcpLink waitLink(options().canceller, net::TcpLimits{left, timeouts().tcp.connect});
+        const int got = waitLink.RecvUntil(command, commandLines_, line, kEol);
+        if (got == net::kTcpCancelled) return Stopped;
+        if (got != 1) {
+            if (std::chrono::steady_clock::now() < waitEnd) return Failed;  // a receive failure
+            break;                                                          // the wait is over
+        }
+        logPeerText(line);
+        const int code = net::CTcpLink::ReplyCode(line);
+        if (code == 103) saw103 = true;
+        if (code == 204) break;
+    }
+
+    // 9. "103", unless it came during the wait.
+    if (!saw103) {
+        if (int got = readReply(command, 103, line); got != 1) return failed(got);
+    }
+
+    // 10. Status reports on.
+    sendLine(command, "RSTAT ON");
+    if (int got = readReply(command, 207, line); got != 1) return failed(got);
+    if (int got = readReply(command, 103, line); got != 1) return failed(got);
+
+    // 11. Broadcast on.
+    sendLine(command, "BROADCAST ON");
+    if (int got = readReply(command, 210, line); got != 1) return failed(got);
+    return LoggedIn;
+}
+
+}  // namespace monitor

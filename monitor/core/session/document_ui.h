@@ -1,0 +1,98 @@
+// What the session document needs from the user and the windows, as one narrow interface.
+//
+// `CPlenvarDoc` lives in the engine and never touches a widget: every message box, dialog, view
+// hint and status text goes through a `DocumentUi` that the monitor's windows implement (and
+// tests replace with a scripted double). Calls come on the GUI thread only, from inside the
+// document's operations; an implementation may run a modal loop (message boxes, dialogs) but
+// must not call back into the document from inside that loop beyond its own timers, which the
+// document tolerates (it changes its state before it shows a box).
+//
+// Texts are UTF-8. Message boxes carry the application title (string 57344) as their caption:
+// that is the implementation's business, the document passes the string's number and the text
+// with its arguments already filled in.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "monitor/core/session/site_link_record.h"
+
+namespace monitor {
+
+// Hints from the document to the view.
+enum class ViewHint : int {
+    GroupsRebuilt = 103,   // new channel groups: lay out the rows again
+    LinkStopped = 105,     // the link thread ended: the display turns off
+    AttemptStarted = 106,  // a connection attempt is watched: start the 100 ms watchdog timer
+    WatchdogDone = 107,    // the watchdog is done: stop that timer
+};
+
+enum class BoxButtons { Ok, YesNo };
+enum class BoxAnswer { Ok, Cancel, Yes, No };
+
+// The recorder's settings that the save-mode dialog edits (profile section "CFG").
+struct SaveModeSettings {
+    std::string dataFolder;  // DATA_PATH, UTF-8
+    int saveMode = 0;        // SAVE_MODE: 0 a new file each hour, 1 one continuous file
+    int textExport = 0;      // SAVE_TXT_FILE: 1 writes per-channel text files too
+
+    friend bool operator==(const SaveModeSettings&, const SaveModeSettings&) = default;
+};
+
+// What the connection manager is opened with. The dialog may add, update and delete entries of
+// `sites` (and writes the site list file itself). `currentSite` is the document's current site
+// (null when none): while `linkRunning` is true a link thread works for that site, and the
+// dialog must neither delete nor change it (the thread works on its own copy, but the record
+// must keep describing what runs).
+struct ConnectionManagerRequest {
+    SiteList* sites = nullptr;
+    const CQKSitelinkObj* currentSite = nullptr;
+    int linkState = 0;  // 0 not connected, 1 connected, 2 listening (when opened)
+    bool linkRunning = false;
+    bool connectingAllowed = true;
+    // Called by the dialog just before it deletes the current site (only possible while no link
+    // thread runs): the document ends a recording of that site and forgets it first, so that it
+    // never holds a pointer to the freed entry, not even while the dialog is still open. May be
+    // empty.
+    std::function<void()> forgetCurrentSite;
+};
+
+// How the connection manager ended.
+struct ConnectionChoice {
+    int result = 0;               // 0 nothing chosen, 1 Exit (make current), 2 Connect
+    int selectedIndex = -1;       // position in the site list; -1 none
+    bool activeSendMode = false;  // the dialog's active-send check box
+};
+
+class DocumentUi {
+  public:
+    virtual ~DocumentUi() = default;
+
+    // A message box with this text (from string `stringId`, arguments filled in).
+    virtual BoxAnswer messageBox(int stringId, std::string_view text, BoxButtons buttons) = 0;
+    // The prompt dialog (152) with this question; true for OK, false for Cancel.
+    virtual bool confirmPrompt(std::string_view promptText) = 0;
+    // The save-mode dialog (135) opened with `current`; nullopt when cancelled.
+    virtual std::optional<SaveModeSettings> editSaveMode(const SaveModeSettings& current) = 0;
+    // Stores the three values in the profile ("CFG": SAVE_MODE, SAVE_TXT_FILE, DATA_PATH), and
+    // tells whoever else keeps the data folder; false when the profile could not be written.
+    virtual bool storeSaveModeSettings(const SaveModeSettings& settings) = 0;
+    // Runs the connection manager (dialog 130) modally.
+    virtual ConnectionChoice chooseSite(const ConnectionManagerRequest& request) = 0;
+
+    virtual void viewHint(ViewHint hint) = 0;
+    // Sets pane `pane` of the main frame's status bar, when it exists.
+    virtual void setStatusPaneText(int pane, std::string_view text) = 0;
+    // Empties the main toolbar's read-only box (102).
+    virtual void clearToolbarReadOnlyBox() = 0;
+    // Empties the message window's current text (the answers of a query then stand alone).
+    virtual void clearMessageWindowText() = 0;
+    // Clears the values of the status panel (voltages, temperature, clock, storage, meters).
+    virtual void clearStatusPanelValues() = 0;
+    // The document's title: the current site's name.
+    virtual void setDocumentTitle(std::string_view title) = 0;
+};
+
+}  // namespace monitor

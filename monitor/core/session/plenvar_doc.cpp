@@ -1,0 +1,591 @@
+#include "monitor/core/session/plenvar_doc.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <new>
+#include <string>
+#include <system_error>
+
+#include "monitor/core/config/app_folders.h"
+#include "protocol/frame_codes.h"
+#include "protocol/instrument_frame.h"
+#include "monitor/core/link/instrument_link.h"
+#include "monitor/core/config/monitor_strings.h"
+#include "monitor/core/session/query_commands.h"
+#include "monitor/core/params/restart_flag.h"
+#include "monitor/core/session/site_list_file.h"
+
+namespace monitor {
+
+namespace {
+
+constexpr int kConnectingString = 246;         // "正在连接%s..."
+constexpr int kConnectedString = 247;          // "已经建立连接!"
+constexpr int kConnectTimeoutString = 269;     // "连接超时！请检查网络和连接参数！"
+constexpr int kReconnectingString = 275;       // "通信中断，重新连接中..."
+constexpr int kPreparingToListenString = 309;  // "准备在%d端口接收数据..."
+constexpr int kWaitingForPeerString = 310;     // "等待用户连接..."
+constexpr int kListenFailedString = 311;       // "在%d端口建立服务器失败"
+constexpr int kStartConnectionString = 148;    // "开始连接(&C)"
+constexpr int kStopConnectionString = 149;     // "断开连接(&C)"
+constexpr int kCannotCreateFileString = 146;   // "不能建立文件%s!"
+
+constexpr std::uint16_t kRestartCode = 0xA078;
+
+// String `id` with its one conversion ("%s" or "%d") replaced by `argument`. The formats are
+// the program's own; an argument is inserted as text and never read as a format.
+std::string formatString(int id, std::string_view conversion, std::string_view argument) {
+    std::string text(monitorString(id));
+    const std::size_t at = text.find(conversion);
+    if (at != std::string::npos) text.replace(at, conversion.size(), argument);
+    return text;
+}
+
+std::chrono::milliseconds steadyNow() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+}
+
+}  // namespace
+
+CPlenvarDoc::CPlenvarDoc(DocumentUi& ui, DocumentSettings settings, SiteListFile* siteFile,
+                         LinkFactory linkFactory, DocumentClock clock)
+    : ui_(ui),
+      settings_(std::move(settings)),
+      siteFile_(siteFile),
+      linkFactory_(std::move(linkFactory)),
+      clock_(clock ? std::move(clock) : DocumentClock(steadyNow)) {
+    CreateLink();
+}
+
+CPlenvarDoc::~CPlenvarDoc() {
+    stopRecordingIfRunning();
+    if (link_) link_->StopThread();
+    FreeChannelGroups(groups_);
+    currentSite_ = nullptr;
+    attachedFrom_ = nullptr;
+    sites_.clear();
+    link_.reset();
+}
+
+bool CPlenvarDoc::CreateLink() {
+    if (link_) return true;
+    if (linkFactory_) {
+        link_ = linkFactory_();
+    } else {
+        try {
+            link_ = std::make_unique<CInstrumentLink>(settings_.logFolder);
+        } catch (const std::bad_alloc&) {
+            link_.reset();
+        }
+    }
+    return link_ != nullptr;
+}
+
+int CPlenvarDoc::OnNewDocument() {
+    cache_.resetForNewDocument();
+    // The site list is read once per document: a second new-document step must not append the
+    // file's sites again.
+    if (!siteListRead_ && siteFile_ != nullptr) {
+        siteListRead_ = true;
+        if (siteFile_->LoadSiteList(sites_) == 0) {
+            std::cerr << "site list not read: " << siteFile_->lastError().detail << '\n';
+        }
+    }
+    ready_ = true;
+    return 1;
+}
+
+// ---- sites and connection ----
+
+int CPlenvarDoc::ChooseSite() {
+    ConnectionManagerRequest request;
+    request.sites = &sites_;
+    request.currentSite = currentSite_;
+    request.linkState = GetLinkState();
+    request.linkRunning = linkRunning();
+    request.connectingAllowed = true;
+    // The dialog deletes the current site: a recording of it ends while the site still exists.
+    request.forgetCurrentSite = [this] {
+        stopRecordingIfRunning();
+        currentSite_ = nullptr;
+    };
+    const ConnectionChoice choice = ui_.chooseSite(request);
+
+    // The dialog may have deleted the current site; forget it then (a running link works on
+    // its own copy of the record, so nothing points into the freed entry).
+    if (currentSite_ != nullptr && std::none_of(sites_.begin(), sites_.end(),
+                                                [this](const auto& s) { return s.get() == currentSite_; })) {
+        currentSite_ = nullptr;
+    }
+    if (choice.result == 0 || choice.selectedIndex < 0 ||
+        static_cast<std::size_t>(choice.selectedIndex) >= sites_.size()) {
+        return choice.result;
+    }
+    CQKSitelinkObj* selected = sites_[static_cast<std::size_t>(choice.selectedIndex)].get();
+    if (selected == currentSite_ && GetLinkState() != 0) return 0;  // leave the running connection alone
+
+    // The recorder's files and streams belong to the site it records: it ends while that site
+    // is still the current one (and the title still names it).
+    stopRecordingIfRunning();
+    ui_.setDocumentTitle(selected->record.name);
+    currentSite_ = selected;
+    const std::string& admin = settings_.administratorUser;
+    administratorSession_ = choice.activeSendMode || (!admin.empty() && selected->record.user == admin);
+    ui_.clearStatusPanelValues();
+    return choice.result;
+}
+
+void CPlenvarDoc::OnConnectionManager() {
+    const int result = ChooseSite();
+    if (result == 0 || currentSite_ == nullptr) return;
+    // The recorder's files and streams belong to the old groups. ChooseSite has ended a
+    // recording when it changed the site; this covers a choice that left the site as it was.
+    stopRecordingIfRunning();
+    if (linkRunning()) StopLink();
+
+    BuildChannelGroups(&currentSite_->record, settings_.appFolder, groups_);
+    ui_.viewHint(ViewHint::GroupsRebuilt);
+    if (const DataFolderResult folders = CreateDataDirectories(); !folders.ok) {
+        std::cerr << "data folders: " << folders.detail << '\n';
+    }
+    cache_.resetForSite(currentSite_->record);
+    if (result == 2) StartConnection();
+}
+
+int CPlenvarDoc::StartConnection() {
+    if (currentSite_ == nullptr) return 0;
+    StopLink();
+    if (!CreateLink()) return 0;
+
+    attachedSite_ = currentSite_->record;
+    attachedFrom_ = currentSite_;
+    link_->Attach(*attachedSite_, &groups_);
+    if (!link_->StartThread()) {
+        attachedSite_.reset();
+        attachedFrom_ = nullptr;
+        return 0;
+    }
+    const SiteLinkRecord& site = *attachedSite_;
+    if (site.protocol == SiteProtocol::Server) {
+        SetStatusPaneText(kConnectionPane,
+                          formatString(kPreparingToListenString, "%d", std::to_string(site.cmd_port)));
+    } else {
+        SetStatusPaneText(kConnectionPane, formatString(kConnectingString, "%s", site.ip_addr));
+    }
+    ui_.viewHint(ViewHint::AttemptStarted);
+    ui_.clearToolbarReadOnlyBox();
+    watchdogActive_ = true;
+    connectStart_ = clock_();
+    return 1;
+}
+
+int CPlenvarDoc::StopLink() {
+    if (!linkRunning()) return 0;
+    link_->StopThread();
+    attachedSite_.reset();
+    attachedFrom_ = nullptr;
+    ui_.viewHint(ViewHint::LinkStopped);
+    // An attempt that the user ended is not watched any further: no time-out box for a link
+    // that no longer runs. The connection text goes too; nothing is connecting any more.
+    stopWatching(true);
+    return 1;
+}
+
+int CPlenvarDoc::GetLinkState() const {
+    if (!linkRunning()) return 0;
+    return link_->GetState();
+}
+
+bool CPlenvarDoc::linkRunning() const {
+    return link_ != nullptr && link_->ThreadRunning();
+}
+
+void CPlenvarDoc::OnConnectDisconnect() {
+    if (linkRunning()) {
+        StopLink();
+    } else {
+        StartConnection();
+    }
+}
+
+ConnectCommandState CPlenvarDoc::connectCommandState() const {
+    ConnectCommandState state;
+    state.enabled = currentSite_ != nullptr || linkRunning();
+    // The text says what a click does (a running thread is stopped, also while it retries);
+    // the check mark says whether the instrument is connected.
+    state.textId = linkRunning() ? kStopConnectionString : kStartConnectionString;
+    state.checked = GetLinkState() != 0;
+    return state;
+}
+
+void CPlenvarDoc::OnShowStatusInfo() {
+    fields_.statusDisplayOn = !fields_.statusDisplayOn;
+}
+
+void CPlenvarDoc::OnStatusTimer() {
+    takeFormatChange();
+    // Nothing connects without a link thread: the pane stays as StopLink left it.
+    if (!linkRunning() || !attachedSite_) return;
+    const SiteLinkRecord& site = *attachedSite_;
+    const int state = GetLinkState();
+    if (site.protocol == SiteProtocol::Server) {
+        if (state == 2) SetStatusPaneText(kConnectionPane, monitorString(kWaitingForPeerString));
+        return;
+    }
+    if (state == 1) {
+        SetStatusPaneText(kConnectionPane, monitorString(kConnectedString));
+    } else if (!connectStart_) {
+        SetStatusPaneText(kConnectionPane, monitorString(kReconnectingString));
+    } else {
+        SetStatusPaneText(kConnectionPane, formatString(kConnectingString, "%s", site.ip_addr));
+    }
+}
+
+void CPlenvarDoc::OnConnectTimer() {
+    if (!watchdogActive_ || !attachedSite_) return;
+    const SiteLinkRecord& site = *attachedSite_;
+    const int state = GetLinkState();
+    const std::chrono::milliseconds now = clock_();
+    if (site.protocol == SiteProtocol::Server) {
+        if (state == 2) {
+            // Listening: the time-out no longer applies; the watchdog goes on until the
+            // instrument connects, so that an administrator session still queries everything.
+            SetStatusPaneText(kConnectionPane, monitorString(kWaitingForPeerString));
+            connectStart_.reset();
+            return;
+        }
+        if (state == 1) {
+            watchdogSucceeded();
+            return;
+        }
+        // Not listening (yet, or no longer): a fresh 60 s from the first tick that sees it.
+        if (!connectStart_) connectStart_ = now;
+        if (now - *connectStart_ > kServerListenLimit) {
+            watchdogTimedOut(kListenFailedString,
+                             formatString(kListenFailedString, "%d", std::to_string(site.cmd_port)));
+        }
+        return;
+    }
+    if (state != 0) {
+        watchdogSucceeded();
+        return;
+    }
+    if (!connectStart_) connectStart_ = now;
+    if (now - *connectStart_ > kClientConnectLimit) {
+        watchdogTimedOut(kConnectTimeoutString, std::string(monitorString(kConnectTimeoutString)));
+    }
+}
+
+void CPlenvarDoc::stopWatching(bool clearPane) {
+    connectStart_.reset();
+    if (watchdogActive_) {
+        watchdogActive_ = false;
+        ui_.viewHint(ViewHint::WatchdogDone);
+    }
+    if (clearPane) SetStatusPaneText(kConnectionPane, "");
+}
+
+void CPlenvarDoc::watchdogSucceeded() {
+    // The watchdog is done before anything that may show a box: a modal box runs the view's
+    // timers, and the watchdog must not act twice.
+    stopWatching(false);
+    if (administratorSession_) QueryAllParameters();
+    SetStatusPaneText(kConnectionPane, monitorString(kConnectedString));
+}
+
+void CPlenvarDoc::watchdogTimedOut(int stringId, std::string text) {
+    stopWatching(true);
+    ui_.messageBox(stringId, text, BoxButtons::Ok);
+}
+
+void CPlenvarDoc::takeFormatChange() {
+    if (!link_ || !attachedSite_) return;
+    const std::optional<ChannelFormats> formats = link_->TakeFormatChange();
+    if (!formats || *formats == attachedSite_->formats) return;
+    attachedSite_->formats = *formats;
+    // The document's record follows the instrument (in memory; the site list file is written
+    // only by the connection manager).
+    if (attachedFrom_ != nullptr) attachedFrom_->record.formats = *formats;
+    // The rings are sized by blocks per second: rebuild the groups for the new formats. The
+    // recorder's files describe the old rates, so a recording ends first.
+    stopRecordingIfRunning();
+    const SiteLinkRecord site = *attachedSite_;
+    link_->ChangeGroups([&] { BuildChannelGroups(&site, settings_.appFolder, groups_); });
+    ui_.viewHint(ViewHint::GroupsRebuilt);
+}
+
+// ---- commands ----
+
+bool CPlenvarDoc::sendOrReport(std::span<const std::uint8_t> frame) {
+    const bool sent = link_ != nullptr && !frame.empty() && link_->SendFrame(frame) == 1;
+    if (!sent) ReportSendFailure();
+    return sent;
+}
+
+int CPlenvarDoc::SendFrame(std::span<const std::uint8_t> frame) {
+    return sendOrReport(frame) ? 1 : 0;
+}
+
+int CPlenvarDoc::SendCommand(std::uint16_t code, int argument) {
+    if (argument == -1) return SendFrame(buildPlainQuery(code));
+    return SendFrame(buildU16Query(code, static_cast<std::uint16_t>(argument)));
+}
+
+int CPlenvarDoc::SendSetting(std::span<const std::uint8_t> frame) {
+    if (!sendOrReport(frame)) return 0;
+    if (frame.size() >= kFrameHeaderSize) {
+        const auto code = static_cast<std::uint16_t>(frame[4] | (frame[5] << 8));
+        fields_.restartFlag = restartFlagAfterSending(code, fields_.restartFlag);
+    }
+    return 1;
+}
+
+void CPlenvarDoc::ReportSendFailure() {
+    ui_.messageBox(kSendFailedString, monitorString(kSendFailedString), BoxButtons::Ok);
+}
+
+int CPlenvarDoc::ConfirmAndSend(std::uint16_t code, std::string_view prompt) {
+    if (!ui_.confirmPrompt(prompt)) return 0;
+    return SendCommand(code, 0);
+}
+
+int CPlenvarDoc::SendRestart() {
+    return SendCommand(kRestartCode, -1);
+}
+
+bool CPlenvarDoc::OnUpdateQueryCommand() const {
+    return GetLinkState() != 0;
+}
+
+bool CPlenvarDoc::OnUpdateAdminCommand() const {
+    return OnUpdateQueryCommand() && administratorSession_;
+}
+
+void CPlenvarDoc::clearIfAsked() {
+    if (clearBeforeQuery_) ui_.clearMessageWindowText();
+}
+
+void CPlenvarDoc::queryPlain(std::initializer_list<std::uint16_t> codes) {
+    clearIfAsked();
+    for (const std::uint16_t code : codes) sendOrReport(buildPlainQuery(code));
+}
+
+void CPlenvarDoc::queryPerSensorI32(std::uint16_t code) {
+    const int sensors = cache_.clampedSensorCount();
+    for (int s = 0; s < sensors; ++s) sendOrReport(buildI32Query(code, s));
+}
+
+void CPlenvarDoc::queryPerSensorU16(std::uint16_t code) {
+    const int sensors = cache_.clampedSensorCount();
+    for (int s = 0; s < sensors; ++s) sendOrReport(buildU16Query(code, static_cast<std::uint16_t>(s)));
+}
+
+void CPlenvarDoc::queryStation() {
+    if (clearBeforeQuery_) {
+        ui_.clearMessageWindowText();
+        clearBeforeQuery_ = false;
+    }
+    sendOrReport(buildPlainQuery(0xB000));
+    queryAccelerometer();
+    clearBeforeQuery_ = true;
+}
+
+void CPlenvarDoc::queryAccelerometer() {
+    clearIfAsked();
+    queryPerSensorI32(0xB001);
+    queryPerSensorI32(0xB007);
+}
+
+void CPlenvarDoc::queryAcquisition() {
+    clearIfAsked();
+    const int sensors = cache_.clampedSensorCount();
+    for (int s = 0; s < sensors; ++s) {
+        for (const std::uint8_t phase : {kPhaseLinear, kPhaseMinimum}) {
+            for (const std::uint8_t code : kQueriedRateCodes) {
+                // The one loop that gives up at its first failure (one box, not 8 per sensor).
+                if (!sendOrReport(buildRateQuery(static_cast<std::uint16_t>(s), phase, code))) return;
+            }
+        }
+    }
+}
+
+void CPlenvarDoc::queryCalibration() {
+    clearIfAsked();
+    if (settings_.calibrationQueries != 0) {
+        queryPerSensorU16(0xB020);
+        queryPerSensorU16(0xB021);
+        queryPerSensorU16(0xB022);
+    }
+    queryPerSensorU16(0xB023);
+    queryPerSensorU16(0xB029);
+}
+
+void CPlenvarDoc::queryEnvironment() {
+    if (clearBeforeQuery_) {
+        ui_.clearMessageWindowText();
+        clearBeforeQuery_ = false;
+    }
+    sendOrReport(buildPlainQuery(0xB065));
+    sendOrReport(buildPlainQuery(0xB066));
+    queryPerSensorI32(0xB006);
+    clearBeforeQuery_ = true;
+}
+
+bool CPlenvarDoc::OnQueryCommand(int commandId) {
+    switch (commandId) {
+        case kCmdQueryStation:
+            queryStation();
+            return true;
+        case kCmdQueryAcquisition:
+            queryAcquisition();
+            return true;
+        case kCmdQueryDataServices:
+            queryPlain({0xB030, 0xB031, 0xB032, 0xB033, 0xB034, 0xB035, 0xB037});
+            return true;
+        case kCmdQueryDataManagement:
+            queryPlain({0xB072, 0xB07E, 0xB07F});
+            return true;
+        case kCmdQueryTriggers:
+            clearIfAsked();
+            queryPerSensorI32(0xB040);
+            return true;
+        case kCmdQueryIntensityMethod:
+            clearIfAsked();
+            sendOrReport(buildU16Query(0xB043, 1));
+            return true;
+        case kCmdQueryNetworkAddress:
+            queryPlain({0xB073});
+            return true;
+        case kCmdQueryStorage:
+            queryPlain({0xB067, 0xB070});
+            return true;
+        case kCmdQueryEnvironment:
+            queryEnvironment();
+            return true;
+        case kCmdQueryTimeService:
+            queryPlain({0xB068, 0xB076, 0xB065});
+            return true;
+        case kCmdQueryTimeZone:
+            queryPlain({0xB075});
+            return true;
+        case kCmdQueryNtpServers:
+            clearIfAsked();
+            sendOrReport(buildU16Query(0xB07C, 0));
+            return true;
+        case kCmdQueryCalibration:
+            queryCalibration();
+            return true;
+        case kCmdQueryAccelerometer:
+            queryAccelerometer();
+            return true;
+        case kCmdQueryResponse:
+            clearIfAsked();
+            queryPerSensorI32(0xB002);
+            return true;
+        case kCmdQueryControlSignals:
+            clearIfAsked();
+            queryPerSensorU16(0xB054);
+            return true;
+        case kCmdQueryMechanicalZero:
+            clearIfAsked();
+            sendOrReport(buildI32Query(0xB069, 0));
+            return true;
+        case kCmdQueryAlarmNumbers:
+            clearIfAsked();
+            sendOrReport(buildU16Query(0xB07D, 1));
+            sendOrReport(buildU16Query(0xB07D, 2));
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CPlenvarDoc::QueryStatusInterval() {
+    queryPlain({kStatusIntervalQuery});
+}
+
+void CPlenvarDoc::RequestGpsPosition() {
+    fields_.gpsReady = false;
+    // A request that did not go out is not outstanding: the station dialog must not wait for it.
+    if (!sendOrReport(buildPlainQuery(kGpsPositionQuery))) fields_.gpsReady = true;
+}
+
+void CPlenvarDoc::QueryAllParameters() {
+    clearBeforeQuery_ = false;
+    ui_.clearMessageWindowText();
+    OnQueryCommand(kCmdQueryStation);
+    OnQueryCommand(kCmdQueryNetworkAddress);
+    OnQueryCommand(kCmdQueryAcquisition);
+    OnQueryCommand(kCmdQueryTriggers);
+    OnQueryCommand(kCmdQueryIntensityMethod);
+    OnQueryCommand(kCmdQueryTimeService);
+    OnQueryCommand(kCmdQueryEnvironment);
+    QueryStatusInterval();
+    OnQueryCommand(kCmdQueryDataManagement);
+    OnQueryCommand(kCmdQueryDataServices);
+    OnQueryCommand(kCmdQueryNtpServers);
+    OnQueryCommand(kCmdQueryTimeZone);
+    clearBeforeQuery_ = true;
+}
+
+// ---- save mode and folders ----
+
+SaveModeSettings CPlenvarDoc::saveModeSettings() const {
+    return {settings_.dataFolder.string(), settings_.saveMode, settings_.saveTextFile};
+}
+
+bool CPlenvarDoc::recording() const {
+    return recorder_.recording && recorder_.recording();
+}
+
+void CPlenvarDoc::stopRecordingIfRunning() {
+    if (recording() && recorder_.stopRecording) recorder_.stopRecording();
+}
+
+bool CPlenvarDoc::saveModeEnabled() const {
+    return !recording();
+}
+
+bool CPlenvarDoc::OnSaveMode() {
+    const SaveModeSettings before = saveModeSettings();
+    const std::optional<SaveModeSettings> chosen = ui_.editSaveMode(before);
+    if (!chosen) return false;
+    settings_.saveMode = chosen->saveMode;
+    settings_.saveTextFile = chosen->textExport;
+    bool done = true;
+    if (!ui_.storeSaveModeSettings(*chosen)) {
+        ui_.messageBox(0, kSaveModeNotStoredText, BoxButtons::Ok);
+        done = false;
+    }
+    if (chosen->dataFolder != before.dataFolder) {
+        // The new folder applies at once: the recorder takes the data folder from here.
+        settings_.dataFolder = makeAppFolders(settings_.appFolder, chosen->dataFolder).data;
+        if (const DataFolderResult folders = CreateDataDirectories(); !folders.ok) {
+            std::cerr << "data folders: " << folders.detail << '\n';
+            // The user chose the data folder: name it, or the site's folder when the data folder
+            // itself was made.
+            std::error_code ec;
+            std::filesystem::path failed = settings_.dataFolder;
+            if (std::filesystem::is_directory(failed, ec) && currentSite_ != nullptr) {
+                failed /= std::filesystem::path(currentSite_->record.name);
+            }
+            ui_.messageBox(kCannotCreateFileString,
+                           formatString(kCannotCreateFileString, "%s", failed.string()), BoxButtons::Ok);
+            done = false;
+        }
+    }
+    return done;
+}
+
+void CPlenvarDoc::SetStatusPaneText(int pane, std::string_view text) {
+    ui_.setStatusPaneText(pane, text);
+}
+
+DataFolderResult CPlenvarDoc::CreateDataDirectories() {
+    return monitor::CreateDataDirectories(settings_.dataFolder,
+                                          currentSite_ != nullptr ? &currentSite_->record : nullptr);
+}
+
+}  // namespace monitor

@@ -1,0 +1,354 @@
+#include "monitor/core/session/site_list_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "monitor/core/config/data_directories.h"
+#include "monitor/core/session/xml_tree_handler.h"
+#include "platform/file/atomic_file.h"
+#include "platform/text/gbk_codec.h"
+#include "platform/text/number_format.h"
+
+namespace monitor {
+
+namespace {
+
+namespace fs = std::filesystem;
+using protect::ProtectErrorCode;
+
+constexpr std::string_view kCrLf = "\r\n";
+
+// The text as GBK, cut to `maxBytes` on a character boundary, back as UTF-8.
+std::string cutGbk(const std::string& utf8, std::size_t maxBytes) {
+    if (utf8.size() <= maxBytes) return utf8;  // GBK never takes more bytes than UTF-8
+    return text::gbkToUtf8(text::truncateGbk(text::utf8ToGbk(utf8), maxBytes));
+}
+
+std::int32_t intAttribute(const XmlTreeNode& node, std::string_view name) {
+    const XmlTreeAttr* attr = CXmlTreeHandler::FindAttribute(node, name);
+    if (attr == nullptr) return -1;
+    return text::parseInteger<std::int32_t>(attr->value).value_or(-1);
+}
+
+std::string textAttribute(const XmlTreeNode& node, std::string_view name) {
+    const XmlTreeAttr* attr = CXmlTreeHandler::FindAttribute(node, name);
+    return attr == nullptr ? std::string() : attr->value;
+}
+
+// Why a DATAFMT entry is not accepted, or nullptr.
+const char* formatProblem(const ChannelFormat& f) {
+    if (f.chn_id < 1 || f.chn_id > static_cast<std::int32_t>(kChannelFormatCount))
+        return "chn_id is not 1 to 12";
+    if (f.samp < 1 || f.samp > kMaxSamplesPerSecond) return "samp is not 1 to 500";
+    if (f.phase != 1 && f.phase != 2) return "phase is not 1 or 2";
+    if (f.data_cnt < 1 || f.data_cnt > f.samp) return "data_cnt is not 1 to samp";
+    return nullptr;
+}
+
+// Why the site's head fields are not accepted, or nullopt (shared by reader and writer). The
+// name becomes the site's data folder: the one rule of data_directories.h applies.
+std::optional<std::string> headProblem(const SiteLinkRecord& r) {
+    if (r.name.empty()) return "it has no name";
+    if (text::gbkByteLength(r.name) > kSiteNameMaxBytes) return "its name is longer than 11 bytes";
+    if (const auto problem = siteNamePathProblem(r.name))
+        return "its name cannot be a data folder name (" + *problem + ")";
+    if (r.protocol != SiteProtocol::Client && r.protocol != SiteProtocol::Server)
+        return "protocol is not 1 or 2";
+    if (r.sens_sum < 1) return "sens_sum is less than 1";
+    if (r.ch_sum < r.sens_sum) return "ch_sum is less than sens_sum";
+    if (r.cmd_port < 1 || r.cmd_port > 65535) return "cmd_port is not 1 to 65535";
+    return std::nullopt;
+}
+
+std::string siteLabel(std::size_t index, const std::string& name) {
+    return "site " + std::to_string(index) + " ('" + name + "')";
+}
+
+// Why a text field cannot be stored, or nullptr.
+const char* textProblem(const std::string& utf8, std::size_t maxBytes) {
+    for (const char c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 && b != '\t' && b != '\r' && b != '\n') return "holds a control character";
+    }
+    const std::string gbk = text::utf8ToGbk(utf8);
+    if (text::gbkToUtf8(gbk) != utf8) return "holds a character that GBK cannot hold";
+    if (gbk.size() > maxBytes) return "is too long";
+    return nullptr;
+}
+
+// GBK bytes as an attribute value: markup characters and line-breaking blanks become
+// character references (a trail byte of GBK is never below 0x40, so bytes are safe to test).
+void appendEscaped(std::string& out, std::string_view gbk) {
+    for (const char c : gbk) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            case '\t':
+                out += "&#x9;";
+                break;
+            case '\n':
+                out += "&#xA;";
+                break;
+            case '\r':
+                out += "&#xD;";
+                break;
+            case '\x7F':
+                out += "&#x7F;";
+                break;
+            default:
+                out += c;
+        }
+    }
+}
+
+void appendAttr(std::string& out, std::string_view name, std::string_view gbkValue) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    appendEscaped(out, gbkValue);
+    out += '"';
+}
+
+void appendAttr(std::string& out, std::string_view name, std::int64_t value) {
+    appendAttr(out, name, std::to_string(value));
+}
+
+bool isKeyProblem(ProtectErrorCode code) {
+    return code == ProtectErrorCode::NoKeyLocation || code == ProtectErrorCode::KeyFileIo ||
+           code == ProtectErrorCode::KeyFileInsecure || code == ProtectErrorCode::KeyFileBadSize ||
+           code == ProtectErrorCode::CryptoUnavailable;
+}
+
+}  // namespace
+
+fs::path siteListPath(const fs::path& monitorFolder) {
+    return monitorFolder / "cfg" / "qksitelst.xml";
+}
+
+std::optional<std::string> checkSiteRecord(const SiteLinkRecord& r) {
+    if (const char* p = textProblem(r.name, kSiteNameMaxBytes)) return std::string("the name ") + p;
+    if (auto p = headProblem(r)) return p;
+    if (const char* p = textProblem(r.ip_addr, kSiteTextMaxBytes)) return std::string("the address ") + p;
+    if (r.protocol == SiteProtocol::Client) {
+        if (const char* p = textProblem(r.user, kSiteTextMaxBytes)) return std::string("the user ") + p;
+        if (const char* p = textProblem(r.password, kSiteTextMaxBytes))
+            return std::string("the password ") + p;
+    }
+    bool anyInUse = false;
+    for (std::size_t i = 0; i < kChannelFormatCount; ++i) {
+        const ChannelFormat& f = r.formats[i];
+        if (!f.inUse()) continue;
+        anyInUse = true;
+        const std::string entry = "channel entry " + std::to_string(i + 1) + ": ";
+        if (const char* p = formatProblem(f)) return entry + p;
+        if (f.chn_id != static_cast<std::int32_t>(i + 1)) return entry + "chn_id is not its position";
+    }
+    if (!anyInUse) return "it has no channel in use";
+    return std::nullopt;
+}
+
+SiteListFile::SiteListFile(fs::path file, protect::SecretProtector& protector, std::ostream& console)
+    : file_(std::move(file)), protector_(protector), console_(console) {}
+
+fs::path SiteListFile::backupPath() const {
+    return fs::path(file_.string() + ".bak");
+}
+
+fs::path SiteListFile::keptPath() const {
+    return fs::path(file_.string() + ".bad");
+}
+
+int SiteListFile::fail(SiteListErrorCode code, std::string detail) {
+    lastError_ = {code, std::move(detail)};
+    return 0;
+}
+
+int SiteListFile::LoadSiteList(SiteList& list) {
+    lastError_ = {};
+    CXmlTreeHandler handler(console_);
+    if (handler.ParseFile(file_) == 0 || handler.root() == nullptr) {
+        disk_ = DiskState::Failed;
+        std::error_code ec;
+        if (!fs::exists(file_, ec))
+            return fail(SiteListErrorCode::NotFound, file_.string() + " does not exist");
+        return fail(SiteListErrorCode::Unreadable, file_.string() + " is damaged or cannot be read");
+    }
+    if (handler.root()->name != "ROOT") {
+        disk_ = DiskState::Failed;
+        console_ << "\n" << file_.string() << " is not a site list (its document element is not ROOT)\n";
+        return fail(SiteListErrorCode::NotASiteList, file_.string() + " is not a site list");
+    }
+
+    SiteList sites;
+    std::size_t index = 0;  // position among the ORVA elements, as the writer numbers them
+    for (const XmlTreeNode* node = CXmlTreeHandler::FindPath(handler.root(), "ROOT:ORVA"); node != nullptr;
+         node = node->nextSibling) {
+        if (node->name != "ORVA") continue;
+        const std::size_t position = index++;
+        SiteLinkRecord r;
+        r.name = textAttribute(*node, "name");
+        const std::string label = siteLabel(position, r.name);
+        if (node->firstChild == nullptr) {
+            console_ << "site list: " << label << " skipped: it has no DATAFMT element\n";
+            continue;
+        }
+        r.ch_sum = intAttribute(*node, "ch_sum");
+        r.sens_sum = intAttribute(*node, "sens_sum");
+        r.cmd_port = intAttribute(*node, "cmd_port");
+        r.protocol = static_cast<SiteProtocol>(intAttribute(*node, "protocol"));
+        if (const auto p = headProblem(r)) {
+            console_ << "site list: " << label << " skipped: " << *p << '\n';
+            continue;
+        }
+        r.ip_addr = cutGbk(textAttribute(*node, "ip_addr"), kSiteTextMaxBytes);
+        if (r.protocol == SiteProtocol::Client) {
+            r.user = cutGbk(textAttribute(*node, "user"), kSiteTextMaxBytes);
+            const std::string stored = textAttribute(*node, "password");
+            if (protect::SecretProtector::isProtectedText(stored)) {
+                const auto opened = protector_.unprotect(stored);
+                if (opened.ok) {
+                    // The secret is the password's GBK bytes.
+                    r.password = text::gbkToUtf8(text::truncateGbk(opened.value, kSiteTextMaxBytes));
+                } else if (isKeyProblem(opened.error.code)) {
+                    disk_ = DiskState::Failed;
+                    console_ << "site list: the stored passwords cannot be read: " << opened.error.detail
+                             << '\n';
+                    return fail(SiteListErrorCode::KeyUnavailable, opened.error.detail);
+                } else {
+                    console_ << "site list: " << label << ": the stored password cannot be recovered ("
+                             << opened.error.detail << "); enter it again\n";
+                }
+            } else {
+                r.password = cutGbk(stored, kSiteTextMaxBytes);  // a file from before protection
+            }
+        }
+        r.bfreq_chn = 0;
+        for (const XmlTreeNode* child = node->firstChild; child != nullptr; child = child->nextSibling) {
+            if (child->name != "DATAFMT") continue;
+            ChannelFormat f;
+            f.chn_id = intAttribute(*child, "chn_id");
+            f.samp = intAttribute(*child, "samp");
+            f.phase = intAttribute(*child, "phase");
+            f.data_cnt = intAttribute(*child, "data_cnt");
+            if (const char* p = formatProblem(f)) {
+                console_ << "site list: " << label << ": a DATAFMT element is dropped: " << p << '\n';
+                continue;
+            }
+            f.blocks_per_second = blocksPerSecond(f.samp, f.data_cnt);
+            r.formats[static_cast<std::size_t>(f.chn_id - 1)] = f;
+        }
+        sites.push_back(std::make_unique<CQKSitelinkObj>(r));
+    }
+    list = std::move(sites);
+    disk_ = DiskState::Good;
+    return 1;
+}
+
+int SiteListFile::WriteSiteList(const SiteList& list) {
+    lastError_ = {};
+    // Everything that can fail without touching the disk comes first.
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!list[i])
+            return fail(SiteListErrorCode::InvalidSite, "site " + std::to_string(i) + " is missing");
+        if (auto problem = checkSiteRecord(list[i]->record)) {
+            return fail(SiteListErrorCode::InvalidSite, siteLabel(i, list[i]->record.name) + ": " + *problem);
+        }
+    }
+    std::string out;
+    out += "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>";
+    out += kCrLf;
+    out += "<ROOT>";
+    out += kCrLf;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const SiteLinkRecord& r = list[i]->record;
+        const bool client = r.protocol == SiteProtocol::Client;
+        std::string password;
+        if (client && !r.password.empty()) {
+            const auto sealed = protector_.protect(text::utf8ToGbk(r.password));
+            if (!sealed.ok) {
+                return fail(SiteListErrorCode::CannotProtect,
+                            "the password of " + siteLabel(i, r.name) +
+                                " cannot be protected: " + sealed.error.detail);
+            }
+            password = sealed.value;
+        }
+        out += "<ORVA";
+        appendAttr(out, "id", static_cast<std::int64_t>(i));
+        appendAttr(out, "name", text::utf8ToGbk(r.name));
+        appendAttr(out, "protocol", static_cast<std::int64_t>(r.protocol));
+        appendAttr(out, "ip_addr", text::utf8ToGbk(r.ip_addr));
+        appendAttr(out, "cmd_port", r.cmd_port);
+        appendAttr(out, "user", client ? text::utf8ToGbk(r.user) : std::string());
+        appendAttr(out, "password", password);
+        appendAttr(out, "ch_sum", r.ch_sum);
+        appendAttr(out, "sens_sum", r.sens_sum);
+        appendAttr(out, "bfreq_chn", r.bfreq_chn);
+        out += '>';
+        out += kCrLf;
+        for (const ChannelFormat& f : r.formats) {
+            if (!f.inUse()) continue;
+            out += "<DATAFMT";
+            appendAttr(out, "chn_id", f.chn_id);
+            appendAttr(out, "samp", f.samp);
+            appendAttr(out, "phase", f.phase);
+            appendAttr(out, "data_cnt", f.data_cnt);
+            out += "></DATAFMT>";
+            out += kCrLf;
+        }
+        out += "</ORVA>";
+        out += kCrLf;
+    }
+    out += "</ROOT>";
+    out += kCrLf;
+
+    // Kept before the new file takes its place: the old file as the backup when it is the list
+    // this object read or wrote, apart when it is a file whose sites the caller does not hold.
+    const auto keepOldFile = [this]() {
+        file::WriteResult kept;
+        struct stat old {};
+        if (::stat(file_.c_str(), &old) != 0) {
+            kept.ok = true;  // nothing to keep
+            return kept;
+        }
+        const bool good = disk_ == DiskState::Good;
+        const fs::path keep = good ? backupPath() : keptPath();
+        std::error_code ec;
+        fs::copy_file(file_, keep, fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            kept.error = ec.value();
+            kept.detail =
+                "cannot copy " + file_.string() + " to " + keep.string() + ": " + std::strerror(ec.value());
+            return kept;
+        }
+        if (!good)
+            console_ << "site list: the previous " << file_.string() << " was not loaded; kept as "
+                     << keep.string() << '\n';
+        kept.ok = true;
+        return kept;
+    };
+    // Passwords are in the file, protected or not: a new list is for its owner only.
+    const file::WriteResult written = file::writeFileAtomically(file_, out, keepOldFile, 0600);
+    if (!written.ok) return fail(SiteListErrorCode::CannotWrite, written.detail);
+    disk_ = DiskState::Good;
+    return 1;
+}
+
+}  // namespace monitor

@@ -1,0 +1,109 @@
+// The monitor's site list file "qksitelst.xml" (in the "cfg" folder of the monitor's folder).
+//
+// Layout, CR LF line ends, the texts in GBK (the file declares iso-8859-1, so each GBK byte is
+// one character to the parser):
+//   <?xml version="1.0" encoding="iso-8859-1"?>
+//   <ROOT>
+//   <ORVA id="0" name=".." protocol="1" ip_addr=".." cmd_port="5001" user=".." password=".."
+//         ch_sum="3" sens_sum="1" bfreq_chn="0">            (one line in the file)
+//   <DATAFMT chn_id="1" samp="100" phase="2" data_cnt="20"></DATAFMT>   (entries in use)
+//   </ORVA>
+//   </ROOT>
+// id is the position in the list and is ignored when read. `& < > " '`, TAB, CR, LF and DEL in a
+// value are written as character references, so any storable text reads back the same. The
+// password is stored protected (platform/protect); a plain password in an older file is read as
+// it stands and is protected at the next write. Server-mode sites keep the instrument's
+// expected address in ip_addr; their user and password are neither written nor read.
+//
+// Reading applies these rules; a site or DATAFMT element that breaks them is skipped with a
+// note on the console:
+//   site: name non-empty, at most kSiteNameMaxBytes (GBK) and one folder name under the data
+//         folder (siteNamePathProblem, data_directories.h), protocol 1 or 2, sens_sum >= 1,
+//         ch_sum >= sens_sum, cmd_port 1..65535, at least one child element;
+//         ip_addr, user and password are cut to kSiteTextMaxBytes;
+//   DATAFMT: 1 <= chn_id <= 12, 1 <= samp <= kMaxSamplesPerSecond, phase 1 or 2,
+//         1 <= data_cnt <= samp; it goes to entry chn_id - 1, a later one with the same chn_id
+//         wins; blocks per second = samp / data_cnt rounded up.
+// A load fails whole, leaving the caller's list as it was, when the file is missing, cannot be
+// read, is not well-formed or is not a site list, or when the password key cannot be used
+// (a key file that is refused, unreadable...). A stored password that can never be opened
+// (another user's key, a damaged value) only empties that password, with a console note.
+//
+// Writing goes to a temporary file in the same folder, which is synced and renamed over the
+// old file; a failed write leaves the old file as it was. Before the rename the old file is
+// copied to "qksitelst.xml.bak" when this object loaded it (or wrote it) successfully, and to
+// "qksitelst.xml.bad" otherwise, so a file that failed to load, or was never loaded, is never
+// lost to a list that does not hold its sites. A list is written only when every site passes
+// `checkSiteRecord`, and every password could be protected: nothing is ever written in the clear.
+//
+// Console texts and error details name sites and fields, never a password's value.
+// Thread: GUI thread (one object per file).
+#pragma once
+
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "monitor/core/session/site_link_record.h"
+#include "platform/protect/secret_protector.h"
+
+namespace monitor {
+
+enum class SiteListErrorCode {
+    None,
+    NotFound,        // load: the file does not exist
+    Unreadable,      // load: the parser reported an error (cannot open, truncated, malformed)
+    NotASiteList,    // load: a well-formed file whose document element is not ROOT
+    KeyUnavailable,  // load: the password key cannot be used, so no password could be read
+    InvalidSite,     // write: a site would not read back the same (see checkSiteRecord)
+    CannotProtect,   // write: a password could not be protected
+    CannotWrite,     // write: the temporary file, the copy of the old file or the rename failed
+};
+
+struct SiteListError {
+    SiteListErrorCode code = SiteListErrorCode::None;
+    std::string detail;  // human-readable; empty when code is None
+};
+
+// "<monitorFolder>/cfg/qksitelst.xml".
+std::filesystem::path siteListPath(const std::filesystem::path& monitorFolder);
+
+// Why `record` cannot be stored so that it reads back as it is, or nullopt when it can: the
+// reader's rules above, plus: in-use entry i has chn_id i + 1, texts convert to GBK and back
+// unchanged and hold no control character other than TAB, CR and LF. The connection manager
+// checks a site with this before it saves. The reason never holds the password.
+std::optional<std::string> checkSiteRecord(const SiteLinkRecord& record);
+
+class SiteListFile {
+  public:
+    // `protector` and `console` must outlive this object.
+    SiteListFile(std::filesystem::path file, protect::SecretProtector& protector,
+                 std::ostream& console = std::cerr);
+
+    // Reads the file. 1: `list` now holds exactly the sites read (possibly none). 0: `list` is
+    // left untouched and lastError() says why.
+    int LoadSiteList(SiteList& list);
+
+    // Rewrites the file with `list` (in list order). 1 written; 0 not written, the file on disk
+    // as it was, and lastError() says why (the caller shows string 104).
+    int WriteSiteList(const SiteList& list);
+
+    const SiteListError& lastError() const { return lastError_; }
+    const std::filesystem::path& path() const { return file_; }
+    std::filesystem::path backupPath() const;  // "qksitelst.xml.bak"
+    std::filesystem::path keptPath() const;    // "qksitelst.xml.bad"
+
+  private:
+    enum class DiskState { Unknown, Failed, Good };
+
+    int fail(SiteListErrorCode code, std::string detail);
+
+    std::filesystem::path file_;
+    protect::SecretProtector& protector_;
+    std::ostream& console_;
+    DiskState disk_ = DiskState::Unknown;
+    SiteListError lastError_;
+};
+
+}  // namespace monitor

@@ -1,0 +1,316 @@
+#include "monitor/core/session/xml_tree_handler.h"
+
+#include <algorithm>
+#include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/parsers/SAXParser.hpp>
+#include <xercesc/sax/AttributeList.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLException.hpp>
+
+#include "platform/text/gbk_codec.h"
+
+namespace monitor {
+
+namespace {
+
+namespace xc = xercesc;
+
+// Entity references the parser may expand in one document: the site list uses none, so a
+// small limit stops an expansion bomb long before it costs memory.
+constexpr XMLSize_t kEntityExpansionLimit = 1000;
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Appends the UTF-16 character starting at s[i] and returns the index after it. A lone
+// surrogate (which the parser never delivers) becomes U+FFFD.
+std::size_t appendUtf16Char(std::string& out, const XMLCh* s, std::size_t i, std::size_t n) {
+    const char32_t u = s[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+        appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (static_cast<char32_t>(s[i + 1]) - 0xDC00));
+        return i + 2;
+    }
+    appendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u);
+    return i + 1;
+}
+
+std::size_t xmlLength(const XMLCh* s) {
+    std::size_t n = 0;
+    if (s != nullptr) {
+        while (s[n] != 0) ++n;
+    }
+    return n;
+}
+
+// Plain UTF-16 to UTF-8, for texts of the parser itself (messages, file names).
+std::string utf16ToUtf8(const XMLCh* s) {
+    std::string out;
+    const std::size_t n = xmlLength(s);
+    for (std::size_t i = 0; i < n;) i = appendUtf16Char(out, s, i, n);
+    return out;
+}
+
+std::u16string utf8ToUtf16(std::string_view s) {
+    std::u16string out;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const std::size_t len = b < 0x80         ? 1
+                                : (b >> 5) == 6  ? 2
+                                : (b >> 4) == 14 ? 3
+                                : (b >> 3) == 30 ? 4
+                                                 : 0;
+        if (len == 0 || i + len > s.size()) {
+            out += u'\uFFFD';
+            ++i;
+            continue;
+        }
+        char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+        for (std::size_t k = 1; k < len; ++k) c = c << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+        i += len;
+    }
+    return out;
+}
+
+bool isLatin1EncodingName(const XMLCh* name) {
+    std::string upper;
+    for (const char c : utf16ToUtf8(name))
+        upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return upper == "ISO-8859-1" || upper == "ISO8859-1" || upper == "ISO_8859-1" || upper == "LATIN1" ||
+           upper == "LATIN-1" || upper == "L1" || upper == "ISO-LATIN-1" || upper == "ISO_8859-1:1987";
+}
+
+// The SAX parser of the site list, told of the file's encoding by its XML declaration.
+class TreeParser : public xc::SAXParser {
+  public:
+    explicit TreeParser(CXmlTreeHandler& handler) : handler_(handler) {}
+
+    void XMLDecl(const XMLCh* const versionStr, const XMLCh* const encodingStr,
+                 const XMLCh* const standaloneStr, const XMLCh* const actualEncodingStr) override {
+        const XMLCh* used = xmlLength(actualEncodingStr) > 0 ? actualEncodingStr : encodingStr;
+        handler_.setLatin1Source(isLatin1EncodingName(used));
+        xc::SAXParser::XMLDecl(versionStr, encodingStr, standaloneStr, actualEncodingStr);
+    }
+
+  private:
+    CXmlTreeHandler& handler_;
+};
+
+struct XmlPlatform {
+    bool ok = false;
+    std::string message;
+
+    XmlPlatform() {
+        try {
+            xc::XMLPlatformUtils::Initialize();
+            ok = true;
+        } catch (const xc::XMLException& e) {
+            message = utf16ToUtf8(e.getMessage());
+        }
+    }
+    ~XmlPlatform() {
+        if (ok) xc::XMLPlatformUtils::Terminate();
+    }
+};
+
+}  // namespace
+
+bool initXmlPlatform(std::string* message) {
+    static XmlPlatform platform;  // constructed once, thread-safe; terminated at exit
+    if (!platform.ok && message != nullptr) *message = platform.message;
+    return platform.ok;
+}
+
+CXmlTreeHandler::CXmlTreeHandler(std::ostream& console) : console_(console) {}
+
+CXmlTreeHandler::~CXmlTreeHandler() = default;
+
+void CXmlTreeHandler::clear() {
+    open_.clear();
+    root_ = nullptr;
+    nodes_.clear();
+    errors_ = 0;
+    latin1Source_ = false;
+}
+
+int CXmlTreeHandler::ParseFile(const std::filesystem::path& path) {
+    clear();
+    std::string initMessage;
+    if (!initXmlPlatform(&initMessage)) {
+        console_ << "Error during initialization! Message:\n" << initMessage << '\n';
+        return 0;
+    }
+    try {
+        TreeParser parser(*this);
+        parser.setDoNamespaces(true);
+        parser.setValidationScheme(xc::SAXParser::Val_Never);
+        parser.setLoadExternalDTD(false);
+        parser.setDisableDefaultEntityResolution(true);
+        xc::SecurityManager security;
+        security.setEntityExpansionLimit(kEntityExpansionLimit);
+        parser.setSecurityManager(&security);
+        parser.setDocumentHandler(this);
+        parser.setErrorHandler(this);
+        parser.setEntityResolver(this);  // HandlerBase resolves nothing
+
+        const std::u16string xmlPath = utf8ToUtf16(path.string());
+        xc::LocalFileInputSource source(reinterpret_cast<const XMLCh*>(xmlPath.c_str()));
+        parser.parse(source);
+        errors_ = std::max(errors_, static_cast<int>(parser.getErrorCount()));
+    } catch (const xc::OutOfMemoryException&) {
+        console_ << "\nOut of memory while reading '" << path.string() << "'\n";
+        ++errors_;
+    } catch (const xc::XMLException& e) {
+        console_ << "\nFile not found: '" << path.string() << "'\n" << utf16ToUtf8(e.getMessage()) << '\n';
+        ++errors_;
+    } catch (const xc::SAXParseException& e) {
+        report("Fatal Error", e);
+        ++errors_;
+    } catch (...) {
+        // Nothing may leave the reader; any other failure is a failed parse.
+        console_ << "\nError while reading '" << path.string() << "'\n";
+        ++errors_;
+    }
+    return errors_ == 0 ? 1 : 0;
+}
+
+std::string CXmlTreeHandler::toText(const XMLCh* chars, std::size_t length) const {
+    std::string out;
+    if (!latin1Source_) {
+        for (std::size_t i = 0; i < length;) i = appendUtf16Char(out, chars, i, length);
+        return out;
+    }
+    // The file's bytes are GBK read as iso-8859-1: collect runs of U+0000..U+00FF as bytes.
+    std::string bytes;
+    for (std::size_t i = 0; i < length;) {
+        if (chars[i] < 0x100) {
+            bytes += static_cast<char>(chars[i]);
+            ++i;
+            continue;
+        }
+        out += text::gbkToUtf8(bytes);
+        bytes.clear();
+        i = appendUtf16Char(out, chars, i, length);
+    }
+    out += text::gbkToUtf8(bytes);
+    return out;
+}
+
+XmlTreeNode* CXmlTreeHandler::CreateNode(const XMLCh* name, xc::AttributeList& attributes) {
+    XmlTreeNode& node = nodes_.emplace_back();
+    node.name = toText(name, xmlLength(name));
+    const XMLSize_t count = attributes.getLength();
+    node.attributes.reserve(count);
+    for (XMLSize_t i = 0; i < count; ++i) {
+        const XMLCh* attrName = attributes.getName(i);
+        const XMLCh* attrValue = attributes.getValue(i);
+        const std::size_t nameLength = xmlLength(attrName);
+        const std::size_t valueLength = xmlLength(attrValue);
+        if (nameLength == 0 || valueLength == 0) continue;
+        node.attributes.push_back({toText(attrName, nameLength), toText(attrValue, valueLength)});
+    }
+    XmlTreeNode* parent = open_.empty() ? nullptr : open_.back();
+    node.parent = parent;
+    if (parent == nullptr) {
+        if (root_ == nullptr) root_ = &node;  // a second top element is a fatal error anyway
+    } else if (parent->lastChild == nullptr) {
+        parent->firstChild = parent->lastChild = &node;
+    } else {
+        parent->lastChild->nextSibling = &node;
+        parent->lastChild = &node;
+    }
+    return &node;
+}
+
+void CXmlTreeHandler::startElement(const XMLCh* const name, xc::AttributeList& attributes) {
+    open_.push_back(CreateNode(name, attributes));
+}
+
+void CXmlTreeHandler::endElement(const XMLCh* const) {
+    if (!open_.empty()) open_.pop_back();
+}
+
+void CXmlTreeHandler::characters(const XMLCh* const chars, const XMLSize_t length) {
+    // The parser may deliver one text in several pieces: join them.
+    if (!open_.empty()) open_.back()->text += toText(chars, length);
+}
+
+void CXmlTreeHandler::report(const char* kind, const xc::SAXParseException& exc) {
+    console_ << '\n'
+             << kind << " at (file " << utf16ToUtf8(exc.getSystemId()) << ", line " << exc.getLineNumber()
+             << ", char " << exc.getColumnNumber() << "): " << utf16ToUtf8(exc.getMessage()) << '\n';
+}
+
+void CXmlTreeHandler::warning(const xc::SAXParseException& exc) {
+    report("Warning", exc);
+}
+
+void CXmlTreeHandler::error(const xc::SAXParseException& exc) {
+    report("Error", exc);
+    ++errors_;
+}
+
+void CXmlTreeHandler::fatalError(const xc::SAXParseException& exc) {
+    report("Fatal Error", exc);
+    ++errors_;
+}
+
+const XmlTreeNode* CXmlTreeHandler::FindSibling(const XmlTreeNode* node, std::string_view name) {
+    for (; node != nullptr; node = node->nextSibling) {
+        if (node->name == name) return node;
+    }
+    return nullptr;
+}
+
+const XmlTreeNode* CXmlTreeHandler::FindPath(const XmlTreeNode* node, std::string_view path) {
+    if (node == nullptr) return nullptr;
+    std::size_t start = 0;
+    bool first = true;
+    while (true) {
+        const std::size_t end = path.find(':', start);
+        const std::string_view name =
+            path.substr(start, end == std::string_view::npos ? path.npos : end - start);
+        if (first) {
+            if (node->name != name) return nullptr;
+            first = false;
+        } else {
+            node = FindSibling(node->firstChild, name);
+            if (node == nullptr) return nullptr;
+        }
+        if (end == std::string_view::npos) return node;
+        start = end + 1;
+    }
+}
+
+const XmlTreeAttr* CXmlTreeHandler::FindAttribute(const XmlTreeNode& node, std::string_view name) {
+    for (const auto& attr : node.attributes) {
+        if (attr.name == name) return &attr;
+    }
+    return nullptr;
+}
+
+}  // namespace monitor

@@ -1,0 +1,45 @@
+#include "monitor/ui/dialogs/channel_format_grid.h"
+
+#include "monitor/core/session/connection_manager_rules.h"
+#include "monitor/core/config/monitor_strings.h"
+#include "monitor/grid/in_place_edit.h"
+#include "monitor/grid/in_place_list.h"
+
+namespace {
+
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+CChannelFormatGrid::~CChannelFormatGrid() = default;
+
+void CChannelFormatGrid::CreateInPlaceEdit(const QRect& rect, std::uint32_t style, int controlId, int row,
+                                           int col, const QString& text, const GridFirstKey& firstKey) {
+    if (col == kRateColumn) {
+        QStringList rates;
+        for (const std::int32_t rate : monitor::kFormatGridRates) rates << QString::number(rate);
+        new CInPlaceList(this, rect, GridComboDropDown, controlId, row, col, rates, text, firstKey);
+        return;
+    }
+    if (col == kPhaseColumn) {
+        const QStringList phases = {qs(monitor::monitorString(monitor::kLinearPhaseString)),
+                                    qs(monitor::monitorString(monitor::kMinimumPhaseString))};
+        new CInPlaceList(this, rect, GridComboDropDown, controlId, row, col, phases, text, firstKey);
+        return;
+    }
+    CGridCtrl::CreateInPlaceEdit(rect, style, controlId, row, col, text, firstKey);
+}
+
+void CChannelFormatGrid::EndEditing() {
+    // An editor is a child of the viewport and deletes itself (later) once it has ended.
+    const QObjectList children = viewport()->children();
+    for (QObject* child : children) {
+        if (auto* edit = qobject_cast<CInPlaceEdit*>(child)) {
+            edit->EndEdit();
+        } else if (auto* list = qobject_cast<CInPlaceList*>(child)) {
+            list->EndEdit();
+        }
+    }
+}

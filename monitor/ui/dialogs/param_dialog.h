@@ -1,0 +1,63 @@
+// What every parameter dialog shares: the head (the parameter cache it reads, the frame it
+// leaves, the frame's length) and the OK sequence.
+//
+// OK runs one data exchange with the framework's checks (a failure has shown its message, put
+// the focus on the field and keeps the dialog open), then the dialog's own checks
+// (`checkValues`, false keeps the dialog open), then `buildFrame`, which returns the whole frame;
+// the dialog then closes with IDOK. Cancel, Esc and the close box end it with IDCANCEL and leave
+// no frame. The dialog never sends anything and never writes the cache: the opener sends
+// `frame()` after IDOK.
+//
+// A frame is built with `InstrumentFrame` and handed to `finishFrame` with the L that the
+// dialog's table gives: a payload of another size is a programming error, recorded as a binding
+// problem (the dialog's tests fail on it) and nothing is sent.
+// GUI thread only; one object per command.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "protocol/instrument_frame.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/dialog_runner.h"
+
+namespace monitor {
+
+struct DeviceParamCache;
+
+class ParamDialog : public ui::Dialog {
+    Q_OBJECT
+  public:
+    explicit ParamDialog(const ui::DialogTemplate& tmpl, const DeviceParamCache* cache = nullptr,
+                         QWidget* parent = nullptr);
+
+    const DeviceParamCache* cache() const { return cache_; }
+    void setCache(const DeviceParamCache* cache) { cache_ = cache; }
+
+    // The frame that OK built; empty before.
+    const std::vector<std::uint8_t>& frame() const { return frame_; }
+    // Its length (L + 8), -1 until OK built it.
+    int frameLength() const { return frame_.empty() ? -1 : static_cast<int>(frame_.size()); }
+
+  protected:
+    void onOK() override;
+    // The dialog's own checks after the exchange; false keeps the dialog open.
+    virtual bool checkValues() { return true; }
+    // The frame of OK (use finishFrame); empty keeps the dialog open.
+    virtual std::vector<std::uint8_t> buildFrame() = 0;
+
+    // The frame's bytes when its payload has the size that `length` (L) declares; else empty.
+    std::vector<std::uint8_t> finishFrame(const InstrumentFrame& frame, std::uint16_t length);
+    // For further buttons that build a frame and close the dialog as OK does.
+    void endWithFrame(std::vector<std::uint8_t> frame);
+
+  private:
+    const DeviceParamCache* cache_;
+    std::vector<std::uint8_t> frame_;
+};
+
+// Runs a parameter dialog modally; the frame to send when it ended with IDOK and built one.
+std::optional<std::vector<std::uint8_t>> runParamDialog(ParamDialog& dialog);
+
+}  // namespace monitor

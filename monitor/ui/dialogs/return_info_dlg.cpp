@@ -1,0 +1,118 @@
+#include "monitor/ui/dialogs/return_info_dlg.h"
+
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <iostream>
+#include <optional>
+
+#include "platform/file/atomic_file.h"
+#include "platform/text/printf_format.h"
+#include "platform/ui/file_chooser.h"
+#include "platform/ui/message_service.h"
+
+namespace {
+
+using ui::ControlKind;
+
+constexpr ui::ControlTemplate kControls[] = {
+    {1077, ControlKind::Edit, "", {7, 7, 266, 149}, ui::kMultiLine | ui::kHScroll | ui::kVScroll},
+    {2, ControlKind::PushButton, "清除", {45, 168, 50, 14}},
+    {3, ControlKind::PushButton, "保存", {109, 168, 50, 14}},
+    {1, ControlKind::PushButton, "关闭", {168, 168, 50, 14}},
+};
+constexpr ui::DialogTemplate kTemplate{151, "返回信息", 280, 189, kControls, "宋体", 10};
+
+constexpr int kFilterString = 159;      // "所有文件(*.*)|*.*||"
+constexpr int kCannotCreateFile = 146;  // "不能建立文件%s!"
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+}  // namespace
+
+const ui::DialogTemplate& CReturnInfoDlg::dialogTemplateData() {
+    return kTemplate;
+}
+
+CReturnInfoDlg::CReturnInfoDlg(monitor::MessageWindowText& text, QWidget* parent)
+    : ui::Dialog(kTemplate, parent), text_(text) {
+    // The window only hides and never closes: it must not keep the program running on its own.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    onCommand(kClearId, [this] { OnClear(); });
+    onCommand(kSaveId, [this] { OnSave(); });
+}
+
+bool CReturnInfoDlg::onInitDialog() {
+    // The edit starts empty: the first showing puts the current text in (and so scrolls by the
+    // one line that an empty edit counts).
+    shown_.clear();
+    setItemText(kEditId, "");
+    enableItem(kClearId, true);
+    return true;
+}
+
+void CReturnInfoDlg::refill() {
+    shown_ = text_.currentText();
+    setItemText(kEditId, monitor::textForEdit(shown_));
+}
+
+void CReturnInfoDlg::showCurrentText() {
+    auto* edit = qobject_cast<QPlainTextEdit*>(item(kEditId));
+    if (edit == nullptr) return;
+    const int lines = lineCount(kEditId);
+    const std::string& current = text_.currentText();
+    const std::optional<std::string_view> tail = monitor::appendedTail(shown_, current);
+    if (tail && !edit->document()->isModified()) {
+        // Only the new text goes in: the edit is not rebuilt for every reply.
+        if (!tail->empty()) {
+            QTextCursor end(edit->document());
+            end.movePosition(QTextCursor::End);
+            end.insertText(qs(monitor::textForEdit(*tail)));
+            edit->document()->setModified(false);
+        }
+        shown_ = current;
+    } else {
+        refill();
+    }
+    edit->verticalScrollBar()->setValue(lines);
+}
+
+std::string CReturnInfoDlg::savedBytes() const {
+    const auto* edit = qobject_cast<const QPlainTextEdit*>(item(kEditId));
+    if (edit != nullptr && edit->document()->isModified()) {
+        // The user typed into the edit: save what it shows, with the renderers' line ends.
+        return monitor::messageTextBytes(monitor::editTextForSave(itemText(kEditId)));
+    }
+    return monitor::messageTextBytes(shown_);
+}
+
+void CReturnInfoDlg::OnClear() {
+    text_.clearAll();
+    refill();
+}
+
+void CReturnInfoDlg::OnSave() {
+    const std::string bytes = savedBytes();
+    ui::FileRequest request;
+    request.kind = ui::FileRequest::Kind::Save;
+    request.filter = std::string(ui::stringText(kFilterString));
+    const std::optional<std::string> path = ui::fileChooser().choose(this, request);
+    if (!path) return;
+    const file::WriteResult written = file::writeFileAtomically(*path, bytes);
+    if (written.ok) return;
+    std::cerr << "message text not saved: " << written.detail << '\n';
+    if (written.failure == file::WriteFailure::Create) {
+        ui::showFormatted(kCannotCreateFile, {*path});
+    } else {
+        // No string of the table says that a created file could not be written.
+        const std::optional<std::string> text = text::formatPrintf(kSaveFailedText, {*path});
+        ui::messageBox(text.value_or(std::string(kSaveFailedText)));
+    }
+}
+
+void CReturnInfoDlg::onOK() {
+    hide();
+}

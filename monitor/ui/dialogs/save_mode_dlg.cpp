@@ -1,0 +1,72 @@
+#include "monitor/ui/dialogs/save_mode_dlg.h"
+
+#include "platform/ui/dialog_runner.h"
+#include "platform/ui/file_chooser.h"
+
+namespace {
+
+using ui::ControlKind;
+
+constexpr ui::ControlTemplate kControls[] = {
+    {-1, ControlKind::Static, "文件目录：", {7, 7, 44, 9}},
+    {1028, ControlKind::Edit, "", {55, 8, 113, 12}, ui::kAnyText},
+    {1029, ControlKind::PushButton, "浏览(&B)", {176, 7, 41, 14}},
+    {-1, ControlKind::GroupBox, "存盘方式", {7, 33, 159, 62}},
+    {1025, ControlKind::RadioButton, "分小时存盘", {18, 44, 71, 14}, ui::kGroupStart},
+    {1026, ControlKind::RadioButton, "连续存盘", {18, 57, 71, 14}},
+    {1027, ControlKind::CheckBox, "分道", {18, 73, 45, 12}},
+    {1, ControlKind::PushButton, "确定", {177, 63, 41, 14}, ui::kDefault},
+    {2, ControlKind::PushButton, "取消", {177, 82, 41, 14}},
+};
+constexpr ui::DialogTemplate kTemplate{135, "存盘", 225, 104, kControls};
+
+}  // namespace
+
+const ui::DialogTemplate& CSaveModeDlg::dialogTemplateData() {
+    return kTemplate;
+}
+
+CSaveModeDlg::CSaveModeDlg(monitor::SaveModeSettings initial, QWidget* parent)
+    : ui::Dialog(kTemplate, parent), settings_(std::move(initial)) {
+    onCommand(kHourlyId, [this] { OnHourly(); });
+    onCommand(kContinuousId, [this] { OnContinuous(); });
+    onCommand(kBrowseId, [this] { OnBrowse(); });
+}
+
+bool CSaveModeDlg::onInitDialog() {
+    ui::Dialog::onInitDialog();
+    checkDlgButton(settings_.saveMode == 0 ? kHourlyId : kContinuousId, ui::kChecked);
+    return true;
+}
+
+void CSaveModeDlg::doDataExchange(ui::DataExchange& dx) {
+    dx.check(kTextExportId, settings_.textExport);
+    dx.text(kFolderId, settings_.dataFolder);
+    dx.maxUtf8Bytes(settings_.dataFolder, kMaxFolderBytes);
+}
+
+void CSaveModeDlg::OnHourly() {
+    settings_.saveMode = 0;
+}
+
+void CSaveModeDlg::OnContinuous() {
+    settings_.saveMode = 1;
+}
+
+void CSaveModeDlg::OnBrowse() {
+    ui::FileRequest request;
+    request.kind = ui::FileRequest::Kind::Folder;
+    request.defaultName = itemText(kFolderId);
+    const std::optional<std::string> folder = ui::fileChooser().choose(this, request);
+    if (!folder) return;
+    // Only the folder changes: the check box keeps what the user set before browsing.
+    settings_.dataFolder = *folder;
+    setItemText(kFolderId, *folder);
+}
+
+std::optional<monitor::SaveModeSettings> runSaveModeDialog(const monitor::SaveModeSettings& current,
+                                                           QWidget* parent) {
+    CSaveModeDlg dlg(current, parent);
+    if (ui::runModal(dlg) == ui::IDCANCEL) return std::nullopt;
+    return dlg.settings();
+}

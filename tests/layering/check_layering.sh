@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Fails when an include points the wrong way between the tree's layers:
+#   - an engine folder (no Qt) includes a Qt header;
+#   - the monitor's engine includes a UI folder;
+#   - platform/, protocol/, formats/, the simulator or the FTP tool include the monitor's code;
+#   - platform/ includes protocol/ or formats/ (it is the lowest layer);
+#   - the FTP tool's engine includes its UI.
+# Usage: check_layering.sh <source folder>
+set -u
+top=${1:?source folder}
+cd "$top" || exit 2
+
+status=0
+# check <what> <pattern> <folders...>: reports every include in the folders matching pattern.
+check() {
+  local what=$1 pattern=$2; shift 2
+  local dirs=()
+  for d in "$@"; do [ -d "$d" ] && dirs+=("$d"); done
+  [ ${#dirs[@]} -eq 0 ] && return 0
+  local hits
+  hits=$(grep -rnE --include='*.h' --include='*.cpp' "^\s*#\s*include\s*$pattern" "${dirs[@]}" 2>/dev/null)
+  if [ -n "$hits" ]; then
+    echo "$what:"
+    echo "$hits"
+    status=1
+  fi
+}
+
+engine=(formats protocol monitor/core platform/bytes platform/text platform/file platform/net
+        platform/protect platform/process platform/ftp ftp-tool/engine tools/instrument-sim)
+check "Qt headers included in engine code" '[<"](Q[A-Za-z]+|Qt[A-Za-z]*/)' "${engine[@]}"
+check "the monitor's engine includes a UI folder" '"(monitor/ui|monitor/grid|platform/ui|ftp-tool/ui)/' monitor/core
+check "the monitor's code included from outside the monitor" '"monitor/' \
+  platform protocol formats tools/instrument-sim ftp-tool
+check "platform includes a higher layer" '"(protocol|formats|ftp-tool)/' platform
+check "the FTP tool's engine includes its UI" '"ftp-tool/ui/' ftp-tool/engine
+
+[ $status -eq 0 ] && echo "includes point one way: ui -> engine -> protocol, formats, platform"
+exit $status

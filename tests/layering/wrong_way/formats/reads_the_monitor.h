@@ -1,0 +1,1 @@
+#include "monitor/core/link/block_ring.h"

@@ -1,0 +1,1 @@
+#include "monitor/core/session/site_link_record.h"

@@ -1,0 +1,1 @@
+#include "ftp-tool/ui/ftp_frame.h"

@@ -1,0 +1,1 @@
+#include "monitor/ui/main_frame.h"

@@ -1,0 +1,1 @@
+#include "protocol/frame_codes.h"

@@ -1,0 +1,1 @@
+#include "monitor/core/link/client_transport.h"

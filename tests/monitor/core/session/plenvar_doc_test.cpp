@@ -1,0 +1,572 @@
+// The session document with a scripted UI, a scripted link and a hand-moved clock: the
+// connection watchdog of both modes, the connection texts, choosing a site, connecting and
+// disconnecting, the enabling rules, the send path (string 242, the prompt, the restart frame,
+// the restart flag), the save-mode command, the data folders, and the formats a server-mode
+// instrument switches to.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "document_fixture.h"
+#include "monitor/core/config/data_directories.h"
+#include "monitor/core/session/query_commands.h"
+#include "monitor/core/session/site_list_file.h"
+#include "support/temp_folder.h"
+
+namespace monitor::testing {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+using testsupport::TempFolder;
+
+std::vector<std::string> folderNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// ---- watchdog ----
+
+struct StatePoint {
+    std::chrono::milliseconds from;  // time since the attempt started
+    int state;
+};
+
+struct WatchdogCase {
+    const char* name;
+    SiteProtocol protocol;
+    std::string user;                  // "zovu": administrator session
+    std::vector<StatePoint> states;    // the link's state from each point on
+    std::chrono::milliseconds runFor;  // ticks every 100 ms up to here
+    std::vector<int> boxes;            // string ids shown, in order
+    bool stillWatching;
+    std::string pane;    // pane 2 at the end
+    std::size_t frames;  // frames sent (the query-all sequence in an administrator session)
+};
+
+class WatchdogTest : public DocumentFixture {};
+
+TEST_F(WatchdogTest, TableOfAttemptsInBothModes) {
+    const std::vector<WatchdogCase> cases = {
+        {"server listens at 0.5 s, nobody connects",
+         SiteProtocol::Server,
+         "",
+         {{0ms, 0}, {500ms, 2}},
+         200s,
+         {},
+         true,
+         "等待用户连接...",
+         0},
+        {"server listens, then the instrument connects (active send: administrator)",
+         SiteProtocol::Server,
+         "",
+         {{0ms, 0}, {500ms, 2}, {3s, 1}},
+         4s,
+         {},
+         false,
+         "已经建立连接!",
+         57},
+        {"server not listening for 60 s: still waiting",
+         SiteProtocol::Server,
+         "",
+         {{0ms, 0}},
+         60s,
+         {},
+         true,
+         "准备在6001端口接收数据...",
+         0},
+        {"server not listening for 61 s", SiteProtocol::Server, "", {{0ms, 0}}, 200s, {311}, false, "", 0},
+        {"client logged in at 10 s, administrator",
+         SiteProtocol::Client,
+         "zovu",
+         {{0ms, 0}, {10s, 1}},
+         11s,
+         {},
+         false,
+         "已经建立连接!",
+         57},
+        {"client logged in at 10 s, no administrator",
+         SiteProtocol::Client,
+         "guest",
+         {{0ms, 0}, {10s, 1}},
+         11s,
+         {},
+         false,
+         "已经建立连接!",
+         0},
+        {"client not connected for 120 s: still waiting",
+         SiteProtocol::Client,
+         "zovu",
+         {{0ms, 0}},
+         120s,
+         {},
+         true,
+         "正在连接192.168.1.10...",
+         0},
+        {"client not connected for 121 s",
+         SiteProtocol::Client,
+         "zovu",
+         {{0ms, 0}},
+         300s,
+         {269},
+         false,
+         "",
+         0},
+    };
+    for (const WatchdogCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.events.clear();
+        ui.reset();
+        makeDocument();
+        const bool activeSend = c.protocol == SiteProtocol::Server;
+        choose(addSite(makeSite("S1", c.protocol, c.user)), 2, activeSend);
+        ASSERT_TRUE(doc->linkRunning());
+        ASSERT_TRUE(doc->watchdogActive());
+        EXPECT_EQ(ui.hints.back(), ViewHint::AttemptStarted);
+        link->frames.clear();
+
+        const auto start = clock.now;
+        for (auto t = 0ms; t <= c.runFor; t += 100ms) {
+            clock.now = start + t;
+            for (const StatePoint& p : c.states) {
+                if (t >= p.from) link->state = p.state;
+            }
+            doc->OnConnectTimer();
+        }
+        std::vector<int> boxIds;
+        for (const ShownBox& b : ui.boxes) boxIds.push_back(b.stringId);
+        EXPECT_EQ(boxIds, c.boxes);
+        EXPECT_EQ(doc->watchdogActive(), c.stillWatching);
+        EXPECT_EQ(std::count(ui.hints.begin(), ui.hints.end(), ViewHint::WatchdogDone),
+                  c.stillWatching ? 0 : 1);
+        EXPECT_EQ(ui.panes[kConnectionPane], c.pane);
+        EXPECT_EQ(link->frames.size(), c.frames);
+        if (!c.boxes.empty()) {
+            EXPECT_EQ(ui.boxes[0].text, c.protocol == SiteProtocol::Server
+                                            ? "在6001端口建立服务器失败"
+                                            : "连接超时！请检查网络和连接参数！");
+            EXPECT_TRUE(doc->linkRunning());  // the thread keeps retrying until the user stops it
+        }
+    }
+}
+
+TEST_F(WatchdogTest, AnAttemptTheUserStopsIsNotWatchedAnyFurther) {
+    for (const SiteProtocol protocol : {SiteProtocol::Server, SiteProtocol::Client}) {
+        SCOPED_TRACE(static_cast<int>(protocol));
+        ui.reset();
+        makeDocument();
+        choose(addSite(makeSite("S1", protocol, "zovu")), 2);
+        link->state = protocol == SiteProtocol::Server ? 2 : 0;
+        doc->OnConnectTimer();  // server: listening, the time-out no longer counts
+        ASSERT_TRUE(doc->watchdogActive());
+        doc->OnConnectDisconnect();
+        EXPECT_FALSE(doc->linkRunning());
+        EXPECT_FALSE(doc->watchdogActive());
+        EXPECT_EQ(ui.hints[ui.hints.size() - 2], ViewHint::LinkStopped);
+        EXPECT_EQ(ui.hints.back(), ViewHint::WatchdogDone);
+        EXPECT_EQ(ui.panes[kConnectionPane], "");
+        for (int i = 0; i < 3000; ++i) {  // 300 s of ticks, in case the view's timer still runs
+            clock.advance(100ms);
+            doc->OnConnectTimer();
+            doc->OnStatusTimer();
+        }
+        EXPECT_TRUE(ui.boxes.empty());
+        EXPECT_EQ(ui.panes[kConnectionPane], "");
+    }
+}
+
+// ---- connection texts ----
+
+TEST_F(DocumentFixture, ConnectionTextsFollowTheLinkState) {
+    makeDocument();
+    const int client = addSite(makeSite("C1", SiteProtocol::Client));
+    const int server = addSite(makeSite("S1", SiteProtocol::Server));
+
+    choose(client, 2);
+    EXPECT_EQ(ui.panes[kConnectionPane], "正在连接192.168.1.10...");
+    EXPECT_EQ(ui.toolbarClears, 1);
+    doc->OnStatusTimer();
+    EXPECT_EQ(ui.panes[kConnectionPane], "正在连接192.168.1.10...");
+    link->state = 1;
+    doc->OnStatusTimer();
+    EXPECT_EQ(ui.panes[kConnectionPane], "已经建立连接!");
+    doc->OnConnectTimer();  // success ends the attempt
+    link->state = 0;        // the connection drops; the link thread reconnects
+    doc->OnStatusTimer();
+    EXPECT_EQ(ui.panes[kConnectionPane], "通信中断，重新连接中...");
+
+    choose(server, 2);
+    EXPECT_EQ(ui.panes[kConnectionPane], "准备在6001端口接收数据...");
+    link->state = 2;
+    doc->OnStatusTimer();
+    EXPECT_EQ(ui.panes[kConnectionPane], "等待用户连接...");
+    link->state = 1;
+    ui.panes[kConnectionPane] = "kept";
+    doc->OnStatusTimer();  // other states leave the pane as it is
+    EXPECT_EQ(ui.panes[kConnectionPane], "kept");
+}
+
+// ---- choosing a site ----
+
+TEST_F(DocumentFixture, ChoosingTheConnectedSiteAgainRestartsNothing) {
+    makeDocument();
+    const int s1 = addSite(makeSite("S1", SiteProtocol::Client));
+    choose(s1, 2);
+    link->state = 1;
+    const int startsBefore = link->starts;
+    const std::size_t hintsBefore = ui.hints.size();
+
+    ui.onChooseSite = [&](const ConnectionManagerRequest& request) {
+        EXPECT_EQ(request.currentSite, doc->sites()[0].get());
+        EXPECT_EQ(request.linkState, 1);
+        EXPECT_TRUE(request.linkRunning);
+        request.sites->push_back(std::make_unique<CQKSitelinkObj>(makeSite("NEW", SiteProtocol::Client)));
+        return ConnectionChoice{2, s1, false};
+    };
+    EXPECT_EQ(doc->ChooseSite(), 0);
+    doc->OnConnectionManager();
+    EXPECT_EQ(link->starts, startsBefore);
+    EXPECT_EQ(link->stops, 0);
+    EXPECT_EQ(ui.hints.size(), hintsBefore);
+    EXPECT_EQ(doc->sites().size(), 3u);  // the dialog's additions stay
+
+    // While the link is still retrying (state 0) the same choice restarts it.
+    link->state = 0;
+    ui.onChooseSite = [&](const ConnectionManagerRequest&) { return ConnectionChoice{2, s1, false}; };
+    doc->OnConnectionManager();
+    EXPECT_EQ(link->stops, 1);
+    EXPECT_EQ(link->starts, startsBefore + 1);
+}
+
+TEST_F(DocumentFixture, AdministratorSessionByUserNameOrActiveSend) {
+    struct Case {
+        std::string user;
+        bool activeSend;
+        std::string administrator;  // the setting
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {"zovu", false, "zovu", true},  {"guest", false, "zovu", false}, {"guest", true, "zovu", true},
+        {"zovu", false, "boss", false}, {"boss", false, "boss", true},   {"", false, "", false},
+        {"ZOVU", false, "zovu", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user + " / " + c.administrator);
+        ui.reset();
+        DocumentSettings settings;
+        settings.administratorUser = c.administrator;
+        makeDocument(settings);
+        const int index = addSite(makeSite("S1", SiteProtocol::Client, c.user));
+        ui.onChooseSite = [&](const ConnectionManagerRequest&) {
+            return ConnectionChoice{1, index, c.activeSend};
+        };
+        EXPECT_EQ(doc->ChooseSite(), 1);
+        EXPECT_EQ(doc->administratorSession(), c.expected);
+        EXPECT_EQ(doc->currentSite(), doc->sites()[0].get());
+        EXPECT_EQ(ui.title, "S1");
+        EXPECT_EQ(ui.statusPanelClears, 1);
+    }
+}
+
+TEST_F(DocumentFixture, NothingChosenChangesNothing) {
+    makeDocument();
+    addSite(makeSite("S1", SiteProtocol::Client));
+    for (const ConnectionChoice choice :
+         {ConnectionChoice{0, 0, false}, ConnectionChoice{2, 5, false}, ConnectionChoice{1, -1, false}}) {
+        ui.onChooseSite = [=](const ConnectionManagerRequest&) { return choice; };
+        doc->OnConnectionManager();
+        EXPECT_EQ(doc->currentSite(), nullptr);
+        EXPECT_TRUE(ui.hints.empty());
+        EXPECT_FALSE(doc->linkRunning());
+    }
+}
+
+TEST_F(DocumentFixture, ADeletedCurrentSiteIsForgottenWhileTheLinkKeepsItsOwnCopy) {
+    makeDocument();
+    const SiteLinkRecord record = makeSite("S1", SiteProtocol::Client);
+    choose(addSite(record), 2);
+    ui.onChooseSite = [&](const ConnectionManagerRequest& request) {
+        request.sites->clear();
+        return ConnectionChoice{0, -1, false};
+    };
+    doc->OnConnectionManager();
+    EXPECT_EQ(doc->currentSite(), nullptr);
+    ASSERT_TRUE(link->attached.has_value());
+    EXPECT_EQ(*link->attached, record);
+    doc->OnStatusTimer();  // uses the attached copy only
+    doc->OnConnectTimer();
+}
+
+TEST_F(DocumentFixture, ConnectionManagerStopsRecordingAndLinkThenRebuildsAndResets) {
+    makeDocument();
+    bool recording = false;
+    doc->setRecorderHooks({[&] { return recording; },
+                           [&] {
+                               log.add("stop recording");
+                               recording = false;
+                           }});
+    const int s1 = addSite(makeSite("S1", SiteProtocol::Client, "guest", 3, 2));
+    SiteLinkRecord second = makeSite("S2", SiteProtocol::Client);
+    second.formats[1] = ChannelFormat{};  // channels 1 and 3 only
+    const int s2 = addSite(second);
+    choose(s1, 2);
+    EXPECT_EQ(doc->groups().size(), 3u);
+    EXPECT_EQ(doc->paramCache().stationNumber, 31073);
+    EXPECT_EQ(doc->paramCache().sensorCount, 2);
+    EXPECT_EQ(doc->paramCache().latitude, -99999.0F);
+    EXPECT_EQ(doc->paramCache().ipAddress.text(), "192.168.1.10");
+    EXPECT_TRUE(doc->saveModeEnabled());
+    recording = true;
+    EXPECT_FALSE(doc->saveModeEnabled());
+
+    log.events.clear();
+    doc->paramCache().stationNumber = 7;
+    choose(s2, 1);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"connection manager", "stop recording", "stop",
+                                                    "hint 105", "hint 107", "hint 103"}));
+    EXPECT_FALSE(doc->linkRunning());
+    ASSERT_EQ(doc->groups().size(), 2u);
+    EXPECT_EQ(doc->groups()[1]->channelIndex, 2);
+    EXPECT_EQ(doc->paramCache().stationNumber, 31073);
+    EXPECT_TRUE(doc->saveModeEnabled());
+}
+
+// ---- connect and disconnect ----
+
+TEST_F(DocumentFixture, ConnectDisconnectStopsARetryingLinkAndTheMenuSaysSo) {
+    makeDocument();
+    EXPECT_FALSE(doc->connectCommandState().enabled);
+    choose(addSite(makeSite("S1", SiteProtocol::Client)), 1);
+    ConnectCommandState menu = doc->connectCommandState();
+    EXPECT_TRUE(menu.enabled);
+    EXPECT_EQ(menu.textId, 148);
+    EXPECT_FALSE(menu.checked);
+
+    doc->OnConnectDisconnect();
+    EXPECT_TRUE(doc->linkRunning());
+    EXPECT_EQ(doc->connectCommandState().textId, 149);  // a click now disconnects, also while retrying
+    EXPECT_FALSE(doc->connectCommandState().checked);
+    link->state = 1;
+    EXPECT_TRUE(doc->connectCommandState().checked);
+    link->state = 0;  // retrying
+    doc->OnConnectDisconnect();
+    EXPECT_FALSE(doc->linkRunning());
+    EXPECT_EQ(link->stops, 1);
+    EXPECT_EQ(doc->StopLink(), 0);  // nothing runs any more
+}
+
+TEST_F(DocumentFixture, NoLinkObjectMeansNoConnectionAndEverySendFails) {
+    refuseLink = true;
+    makeDocument();
+    EXPECT_EQ(doc->link(), nullptr);
+    choose(addSite(makeSite("S1", SiteProtocol::Client)), 2);
+    EXPECT_FALSE(doc->linkRunning());
+    EXPECT_EQ(doc->StartConnection(), 0);
+    EXPECT_FALSE(doc->watchdogActive());
+    EXPECT_EQ(doc->GetLinkState(), 0);
+    EXPECT_EQ(doc->SendCommand(0xB000, -1), 0);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].stringId, 242);
+}
+
+TEST_F(DocumentFixture, UpdateRulesFollowTheStateAndTheSession) {
+    makeDocument();
+    EXPECT_FALSE(doc->OnUpdateQueryCommand());
+    const int guest = addSite(makeSite("G", SiteProtocol::Client, "guest"));
+    const int admin = addSite(makeSite("A", SiteProtocol::Client, "zovu"));
+    choose(guest, 2);
+    struct Row {
+        int state;
+        bool query;
+    };
+    for (const Row row : {Row{0, false}, Row{1, true}, Row{2, true}}) {
+        link->state = row.state;
+        EXPECT_EQ(doc->OnUpdateQueryCommand(), row.query) << row.state;
+        EXPECT_FALSE(doc->OnUpdateAdminCommand()) << row.state;
+    }
+    choose(admin, 2);
+    link->state = 1;
+    EXPECT_TRUE(doc->OnUpdateAdminCommand());
+    doc->StopLink();
+    EXPECT_FALSE(doc->OnUpdateQueryCommand());  // a stopped link enables nothing
+    EXPECT_FALSE(doc->OnUpdateAdminCommand());
+}
+
+// ---- the send path ----
+
+TEST_F(DocumentFixture, SendPathFramesPromptRestartAndTheRestartFlag) {
+    makeDocument();
+    EXPECT_EQ(doc->SendCommand(0xB075, -1), 1);
+    EXPECT_EQ(doc->SendCommand(0xA055, 0x12345), 1);  // the argument's low 16 bits
+    EXPECT_EQ(doc->SendRestart(), 1);
+    EXPECT_EQ(describeFrame(link->frames.back()), "A078");
+    EXPECT_EQ(link->frames.back(),
+              (std::vector<std::uint8_t>{0xBF, 0x13, 0x97, 0x74, 0x78, 0xA0, 0x02, 0x00, 0x97, 0xE4}));
+    ui.promptAnswers = {true, false};
+    EXPECT_EQ(doc->ConfirmAndSend(0xA028, "停止标定？"), 1);
+    EXPECT_EQ(doc->ConfirmAndSend(0xA050, "开始调零？"), 0);
+    EXPECT_EQ(ui.prompts, (std::vector<std::string>{"停止标定？", "开始调零？"}));
+    EXPECT_EQ(framesSent(), (std::vector<std::string>{"B075", "A055 4523", "A078", "A028 0000"}));
+    EXPECT_TRUE(ui.boxes.empty());
+
+    // The restart flag moves only when the setting went out.
+    InstrumentFrame zone(0xA075);
+    zone.payload().zeros(10).i16(-8);
+    EXPECT_EQ(doc->SendSetting(zone.bytes()), 1);
+    EXPECT_EQ(doc->paramFields().restartFlag, RestartFlag::AskAfterNextReply);
+    InstrumentFrame station(0xA000);
+    station.payload().zeros(128);
+    link->failAll = true;
+    EXPECT_EQ(doc->SendSetting(station.bytes()), 0);
+    EXPECT_EQ(doc->paramFields().restartFlag, RestartFlag::AskAfterNextReply);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].stringId, 242);
+    link->failAll = false;
+    EXPECT_EQ(doc->SendSetting(station.bytes()), 1);
+    EXPECT_EQ(doc->paramFields().restartFlag, RestartFlag::Nothing);
+}
+
+TEST_F(DocumentFixture, ListeningWithoutAnInstrumentEnablesQueriesThatFailWithOneBoxEach) {
+    makeDocument();
+    choose(addSite(makeSite("S1", SiteProtocol::Server)), 2);
+    link->state = 2;
+    link->failAll = true;
+    ASSERT_TRUE(doc->OnUpdateQueryCommand());
+    doc->OnQueryCommand(kCmdQueryDataManagement);
+    EXPECT_EQ(ui.boxes.size(), 3u);
+}
+
+TEST_F(DocumentFixture, StatusInfoSwitchToggles) {
+    makeDocument();
+    EXPECT_TRUE(doc->statusDisplayOn());
+    doc->OnShowStatusInfo();
+    EXPECT_FALSE(doc->statusDisplayOn());
+    doc->OnShowStatusInfo();
+    EXPECT_TRUE(doc->statusDisplayOn());
+}
+
+// ---- format changes of a server-mode instrument ----
+
+TEST_F(DocumentFixture, FormatsTheInstrumentSwitchedToRebuildTheGroups) {
+    makeDocument();
+    choose(addSite(makeSite("S1", SiteProtocol::Server)), 2);
+    ASSERT_EQ(doc->groups()[0]->blocksPerSecond, 5);
+    ChannelFormats formats = link->attached->formats;
+    formats[0] = ChannelFormat{1, 500, 1, 100, 5};
+    formats[1] = ChannelFormat{2, 100, 2, 100, 1};
+    link->formatChange = formats;
+    ui.hints.clear();
+    doc->OnStatusTimer();
+    EXPECT_EQ(link->groupChanges, 1);
+    EXPECT_EQ(ui.hints, (std::vector<ViewHint>{ViewHint::GroupsRebuilt}));
+    ASSERT_EQ(doc->groups().size(), 3u);
+    EXPECT_EQ(doc->groups()[1]->blocksPerSecond, 1);
+    EXPECT_EQ(doc->groups()[1]->sampleRing.nodeCount(), 60u);
+    EXPECT_EQ(doc->currentSite()->record.formats, formats);
+    doc->OnStatusTimer();  // taken once
+    EXPECT_EQ(link->groupChanges, 1);
+}
+
+// ---- save mode and data folders ----
+
+TEST(DataDirectories, ChannelFoldersAndRefusedNames) {
+    TempFolder temp;
+    const fs::path data = temp.path() / "data";
+    struct Case {
+        int chSum;
+        std::vector<std::string> folders;
+    };
+    for (const Case& c : {Case{6, {"01", "02", "03", "07", "08", "09"}}, Case{3, {"01", "02", "03"}},
+                          Case{1, {"01"}}, Case{0, {}}}) {
+        SCOPED_TRACE(c.chSum);
+        SiteLinkRecord site =
+            makeSite("台站" + std::to_string(c.chSum), SiteProtocol::Client, "u", c.chSum, 1);
+        const DataFolderResult result = CreateDataDirectories(data, &site);
+        EXPECT_TRUE(result.ok) << result.detail;
+        EXPECT_EQ(folderNames(data / site.name), c.folders);
+        EXPECT_TRUE(CreateDataDirectories(data, &site).ok);  // existing folders are kept
+    }
+    EXPECT_EQ(channelFolderNumbers(100000).size(), 99u);
+
+    const fs::path inner = temp.path() / "a" / "b";
+    fs::create_directories(inner);
+    const std::vector<std::string> refused = {
+        "..", ".", "../x", "x/..", "a\\b", "/abs", "tab\tname", "del\x7F", std::string("nul\0x", 5), ""};
+    for (const std::string& name : refused) {
+        SCOPED_TRACE(name);
+        SiteLinkRecord site = makeSite(name, SiteProtocol::Client);
+        const DataFolderResult result = CreateDataDirectories(inner, &site);
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.detail.empty());
+        EXPECT_TRUE(folderNames(inner).empty());
+        EXPECT_EQ(folderNames(temp.path() / "a"), (std::vector<std::string>{"b"}));
+    }
+    EXPECT_TRUE(CreateDataDirectories(temp.path() / "only", nullptr).ok);
+    EXPECT_TRUE(fs::is_directory(temp.path() / "only"));
+}
+
+TEST_F(DocumentFixture, SaveModeStoresTheSettingsAndMakesTheNewFolders) {
+    TempFolder temp;
+    DocumentSettings settings;
+    settings.appFolder = temp.path();
+    settings.dataFolder = temp.path() / "data";
+    settings.saveMode = 1;
+    makeDocument(settings);
+    choose(addSite(makeSite("S1", SiteProtocol::Client, "u", 6)), 1);
+    EXPECT_EQ(folderNames(temp.path() / "data" / "S1"),
+              (std::vector<std::string>{"01", "02", "03", "07", "08", "09"}));
+
+    doc->OnSaveMode();  // cancelled
+    ASSERT_TRUE(ui.saveModeShown.has_value());
+    EXPECT_EQ(*ui.saveModeShown, (SaveModeSettings{(temp.path() / "data").string(), 1, 0}));
+    EXPECT_TRUE(ui.stored.empty());
+
+    ui.saveModeAnswer = SaveModeSettings{(temp.path() / "data").string(), 0, 1};
+    doc->OnSaveMode();
+    ASSERT_EQ(ui.stored.size(), 1u);
+    EXPECT_EQ(doc->saveModeSettings(), *ui.saveModeAnswer);
+
+    const fs::path other = temp.path() / "Data";  // differs only in case: another folder here
+    ui.saveModeAnswer = SaveModeSettings{other.string(), 0, 1};
+    doc->OnSaveMode();
+    EXPECT_EQ(ui.stored.size(), 2u);
+    EXPECT_EQ(doc->settings().dataFolder, other);
+    EXPECT_EQ(folderNames(other / "S1").size(), 6u);
+}
+
+TEST(PlenvarDocSiteList, TheSiteListIsReadOnce) {
+    TempFolder temp;
+    fs::create_directories(temp.path() / "cfg");
+    std::ofstream(siteListPath(temp.path()), std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n<ROOT>\r\n"
+           "<ORVA id=\"0\" name=\"S1\" protocol=\"1\" ip_addr=\"10.0.0.1\" cmd_port=\"5001\" user=\"zovu\" "
+           "password=\"plain\" ch_sum=\"3\" sens_sum=\"1\" bfreq_chn=\"0\">\r\n"
+           "<DATAFMT chn_id=\"1\" samp=\"100\" phase=\"2\" "
+           "data_cnt=\"20\"></DATAFMT>\r\n</ORVA>\r\n</ROOT>\r\n";
+    protect::SecretProtector protector(temp.path() / "key" / "protect.key");
+    SiteListFile file(siteListPath(temp.path()), protector);
+    EventLog log;
+    ScriptedDocumentUi ui(log);
+    DocumentSettings settings;
+    settings.appFolder = temp.path();
+    CPlenvarDoc doc(ui, settings, &file, {});
+    EXPECT_FALSE(doc.ready());
+    EXPECT_EQ(doc.OnNewDocument(), 1);
+    EXPECT_TRUE(doc.ready());
+    EXPECT_EQ(doc.OnNewDocument(), 1);
+    ASSERT_EQ(doc.sites().size(), 1u);
+    EXPECT_EQ(doc.sites()[0]->record.password, "plain");
+    EXPECT_EQ(doc.paramCache().componentCount, 3);
+    EXPECT_EQ(doc.paramCache().subnetMask.text(), "255.255.255.0");
+}
+
+}  // namespace
+}  // namespace monitor::testing
