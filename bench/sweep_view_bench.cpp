@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "monitor/core/link/channel_group.h"
 #include "monitor/core/display/sweep_geometry.h"
+#include "monitor/core/link/channel_group.h"
 #include "monitor/ui/plenvar_view.h"
 
 namespace {

@@ -43,7 +43,7 @@ struct ScanResult {
 };
 
 class FrameScanner {
-public:
+  public:
     static constexpr std::size_t kDefaultCapacity = 64 * 1024;
     // The buffer holds at least two whole frames, whatever `capacity` asks.
     static constexpr std::size_t kMinCapacity = 2 * (kFrameHeaderSize + kMaxFrameLength);
@@ -70,7 +70,7 @@ public:
     // True while a sync has been matched and the frame behind it is still being gathered.
     bool inFrame() const { return inFrame_; }
 
-private:
+  private:
     void compact();
 
     std::vector<std::uint8_t> buffer_;

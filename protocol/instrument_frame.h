@@ -48,7 +48,7 @@ struct FrameView {
 //   f.payload().u16(4);
 //   auto wire = f.bytes();  // BF 13 97 74 03 B0 04 00 04 00 83 74
 class InstrumentFrame {
-public:
+  public:
     explicit InstrumentFrame(std::uint16_t code) : code_(code) {}
 
     std::uint16_t code() const { return code_; }
@@ -63,7 +63,7 @@ public:
     // One-call form for a payload laid out elsewhere.
     static std::vector<std::uint8_t> build(std::uint16_t code, std::span<const std::uint8_t> payload);
 
-private:
+  private:
     std::uint16_t code_;
     bytes::LeWriter payload_;
 };

@@ -67,9 +67,9 @@ struct ActiveSendEntry {
 
     template <typename Self, typename Visit>
     static constexpr void fields(Self& s, Visit&& v) {
-        v(s.serverIndex), v(s.enabled), v(s.adminRight), v(s.dataType), v(s.address), v(s.port), v(s.channelList),
-            v(s.secondsBefore), v(s.secondsAfter), v(s.timeoutSeconds), v(s.broadcast), v(s.runState),
-            v(s.reserved);
+        v(s.serverIndex), v(s.enabled), v(s.adminRight), v(s.dataType), v(s.address), v(s.port),
+            v(s.channelList), v(s.secondsBefore), v(s.secondsAfter), v(s.timeoutSeconds), v(s.broadcast),
+            v(s.runState), v(s.reserved);
     }
 
     friend bool operator==(const ActiveSendEntry&, const ActiveSendEntry&) = default;

@@ -48,7 +48,9 @@ CInPlaceEdit::CInPlaceEdit(CGridCtrl* grid, const QRect& rect, std::uint32_t sty
     }
 }
 
-void CInPlaceEdit::DetachFromGrid() { ending_.detach(); }
+void CInPlaceEdit::DetachFromGrid() {
+    ending_.detach();
+}
 
 bool CInPlaceEdit::event(QEvent* e) {
     if (e->type() == QEvent::ShortcutOverride) {
@@ -101,7 +103,9 @@ void CInPlaceEdit::endWithKey(GridKey key, bool shift) {
     ending_.endWithKey(*this, key, shift, [this] { return text(); });
 }
 
-void CInPlaceEdit::EndEdit() { ending_.end(*this, text()); }
+void CInPlaceEdit::EndEdit() {
+    ending_.end(*this, text());
+}
 
 void CInPlaceEdit::grow() {
     const QFontMetrics fm(font());

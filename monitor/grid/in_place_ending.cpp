@@ -18,7 +18,8 @@ void InPlaceEnding::end(QWidget& editor, const QString& text) {
     }
 }
 
-void InPlaceEnding::endWithKey(QWidget& editor, GridKey key, bool shift, const std::function<QString()>& text) {
+void InPlaceEnding::endWithKey(QWidget& editor, GridKey key, bool shift,
+                               const std::function<QString()>& text) {
     lastKey_ = key;
     shiftHeld_ = shift;
     if (ended_) return;
@@ -36,7 +37,8 @@ bool InPlaceEnding::endOnTab(QWidget& editor, QEvent* e, const std::function<QSt
     if (e->type() != QEvent::KeyPress) return false;
     const auto* k = static_cast<QKeyEvent*>(e);
     if (k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) return false;
-    endWithKey(editor, GridKey::Tab, k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier), text);
+    endWithKey(editor, GridKey::Tab, k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier),
+               text);
     e->accept();
     return true;
 }

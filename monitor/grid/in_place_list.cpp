@@ -14,9 +14,7 @@
 CInPlaceList::CInPlaceList(CGridCtrl* grid, const QRect& rect, std::uint32_t style, int controlId, int row,
                            int col, const QStringList& items, const QString& initialText,
                            const GridFirstKey& firstKey)
-    : QComboBox(grid->viewport()),
-      ending_(grid, controlId, row, col),
-      initialText_(initialText) {
+    : QComboBox(grid->viewport()), ending_(grid, controlId, row, col), initialText_(initialText) {
     setObjectName(QStringLiteral("CInPlaceList"));
     const bool editable = (style & 3) != GridComboDropDownList;
     setEditable(editable);
@@ -67,7 +65,9 @@ CInPlaceList::CInPlaceList(CGridCtrl* grid, const QRect& rect, std::uint32_t sty
     }
 }
 
-void CInPlaceList::DetachFromGrid() { ending_.detach(); }
+void CInPlaceList::DetachFromGrid() {
+    ending_.detach();
+}
 
 bool CInPlaceList::event(QEvent* e) {
     if (e->type() == QEvent::ShortcutOverride && gridedit::keptFromShortcuts(static_cast<QKeyEvent*>(e))) {
@@ -123,4 +123,6 @@ void CInPlaceList::endWithKey(GridKey key, bool shift) {
     ending_.endWithKey(*this, key, shift, [this] { return currentText(); });
 }
 
-void CInPlaceList::EndEdit() { ending_.end(*this, currentText()); }
+void CInPlaceList::EndEdit() {
+    ending_.end(*this, currentText());
+}

@@ -1,11 +1,11 @@
 #include "monitor/ui/document_view_adapter.h"
 
-#include "monitor/core/display/block_mean_peak.h"
 #include "monitor/core/config/channel_names.h"
-#include "monitor/core/link/day_log.h"
 #include "monitor/core/config/monitor_strings.h"
-#include "monitor/core/session/query_commands.h"
+#include "monitor/core/display/block_mean_peak.h"
+#include "monitor/core/link/day_log.h"
 #include "monitor/core/replies/reply_renderer.h"
+#include "monitor/core/session/query_commands.h"
 #include "monitor/ui/main_frame.h"
 #include "monitor/ui/status_panel_bar.h"
 

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "monitor/core/session/plenvar_doc.h"
 #include "monitor/core/replies/reply_effects.h"
+#include "monitor/core/session/plenvar_doc.h"
 #include "monitor/ui/view_document.h"
 
 class CMainFrame;

@@ -14,15 +14,15 @@
 
 #include "monitor/core/config/channel_names.h"
 #include "monitor/core/config/monitor_strings.h"
+#include "monitor/ui/dialogs/prompt_dlg.h"
+#include "monitor/ui/dialogs/return_info_dlg.h"
+#include "monitor/ui/dialogs/save_mode_dlg.h"
 #include "monitor/ui/main_toolbar.h"
 #include "monitor/ui/message_window.h"
 #include "monitor/ui/monitor_menu.h"
 #include "monitor/ui/monitor_profile.h"
 #include "monitor/ui/plenvar_app.h"
 #include "monitor/ui/plenvar_view.h"
-#include "monitor/ui/dialogs/prompt_dlg.h"
-#include "monitor/ui/dialogs/return_info_dlg.h"
-#include "monitor/ui/dialogs/save_mode_dlg.h"
 #include "monitor/ui/status_panel_bar.h"
 #include "platform/ui/message_service.h"
 

@@ -10,9 +10,9 @@
 #include "monitor/core/session/plenvar_doc.h"
 #include "monitor/core/session/site_list_file.h"
 #include "monitor/ui/dialogs/connection_dlg.h"
+#include "monitor/ui/dialogs/monitor_about_dlg.h"
 #include "monitor/ui/document_view_adapter.h"
 #include "monitor/ui/main_frame.h"
-#include "monitor/ui/dialogs/monitor_about_dlg.h"
 #include "monitor/ui/monitor_profile.h"
 #include "platform/protect/secret_protector.h"
 

@@ -15,10 +15,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "monitor/core/display/block_statistics.h"
 #include "monitor/core/config/channel_names.h"
-#include "monitor/core/display/display_range.h"
 #include "monitor/core/config/monitor_strings.h"
+#include "monitor/core/display/block_statistics.h"
+#include "monitor/core/display/display_range.h"
 #include "monitor/core/display/sweep_labels.h"
 #include "monitor/core/display/sweep_trace.h"
 #include "monitor/ui/channel_button.h"

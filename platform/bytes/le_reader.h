@@ -13,7 +13,7 @@
 namespace bytes {
 
 class LeReader {
-public:
+  public:
     explicit LeReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
     std::uint8_t u8() { return static_cast<std::uint8_t>(take(1)); }
@@ -45,7 +45,7 @@ public:
     // False once any read has failed.
     bool ok() const { return ok_; }
 
-private:
+  private:
     std::uint64_t take(std::size_t count) {
         if (!has(count)) {
             ok_ = false;

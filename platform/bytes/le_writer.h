@@ -12,7 +12,7 @@
 namespace bytes {
 
 class LeWriter {
-public:
+  public:
     LeWriter& u8(std::uint8_t v);
     LeWriter& u16(std::uint16_t v);
     LeWriter& u32(std::uint32_t v);
@@ -35,7 +35,7 @@ public:
     std::span<const std::uint8_t> data() const { return bytes_; }
     std::vector<std::uint8_t> take() { return std::move(bytes_); }
 
-private:
+  private:
     std::vector<std::uint8_t> bytes_;
 };
 

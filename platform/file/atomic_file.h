@@ -5,7 +5,8 @@
 //
 // The temporary file is "<name>.<six random characters>" beside the target, created exclusively
 // with `newFileMode` less the umask (0666 by default, as a plain create would give; 0600 for a
-// file that only its owner may read); a file that is replaced keeps its permission bits. A symbolic link at the target is replaced by the new file, not followed.
+// file that only its owner may read); a file that is replaced keeps its permission bits. A symbolic link at
+// the target is replaced by the new file, not followed.
 //
 // Plain functions on the file system, no state; any thread (two writers of one target race as
 // two renames do: the last one wins, each file whole).

@@ -12,7 +12,7 @@
 namespace net {
 
 class Canceller {
-public:
+  public:
     Canceller();
     ~Canceller();
     Canceller(const Canceller&) = delete;
@@ -26,7 +26,7 @@ public:
     // flag at short intervals instead).
     int fd() const { return fd_; }
 
-private:
+  private:
     int fd_ = -1;
     std::atomic<bool> cancelled_{false};
 };

@@ -17,7 +17,7 @@
 namespace net {
 
 class LineBuffer {
-public:
+  public:
     // The text of one reply of the instrument's login fits many times over.
     static constexpr std::size_t kDefaultCapacity = 1000;
 
@@ -40,7 +40,7 @@ public:
     std::size_t buffered() const { return used_; }
     void clear() { used_ = 0; }
 
-private:
+  private:
     std::vector<std::uint8_t> bytes_;
     std::size_t used_ = 0;
 };

@@ -57,7 +57,7 @@ struct TcpLimits {
 };
 
 class CTcpLink {
-public:
+  public:
     explicit CTcpLink(const Canceller* canceller = nullptr, TcpLimits limits = {})
         : canceller_(canceller), limits_(limits) {}
 
@@ -73,8 +73,8 @@ public:
     // Connects to `host` (a dotted IPv4 number, taken as is without any lookup; else a host
     // name looked up for IPv4 through the resolver) on `port` (1..65535). The connect is
     // non-blocking and cancellable and ends after the connect limit. The socket comes back
-    // non-blocking, close-on-exec, with keep-alive on. Returns the socket, kTcpError (refused, unreachable, unknown host, bad
-    // argument), kTcpTimeout or kTcpCancelled (also at once, without connecting, when the
+    // non-blocking, close-on-exec, with keep-alive on. Returns the socket, kTcpError (refused, unreachable,
+    // unknown host, bad argument), kTcpTimeout or kTcpCancelled (also at once, without connecting, when the
     // canceller has already fired).
     int Connect(const std::string& host, int port) const;
 
@@ -137,7 +137,7 @@ public:
     // digits ("201 The data port..." gives 201), else -1.
     static int ReplyCode(std::string_view line);
 
-private:
+  private:
     using Deadline = std::chrono::steady_clock::time_point;
 
     static Deadline deadlineAfter(std::chrono::milliseconds limit);

@@ -30,7 +30,9 @@ std::string_view fixedFieldBytes(std::span<const std::uint8_t> field) {
     return fixedFieldBytes(std::span<const char>(reinterpret_cast<const char*>(field.data()), field.size()));
 }
 
-std::string readFixedField(std::span<const char> field) { return gbkToUtf8(fixedFieldBytes(field)); }
+std::string readFixedField(std::span<const char> field) {
+    return gbkToUtf8(fixedFieldBytes(field));
+}
 
 std::string readFixedField(std::span<const std::uint8_t> field) {
     return gbkToUtf8(fixedFieldBytes(field));

@@ -15,12 +15,12 @@ const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 // is missing, or no file can be opened to load it); the caller then falls back to an ASCII-only
 // conversion, because the codec runs on the link thread too, where nothing may throw.
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
         static std::atomic<bool> reported{false};
         if (cd_ == kNoConverter && !reported.exchange(true)) {
-            std::fprintf(stderr, "iconv cannot convert from %s to %s: non-ASCII text is replaced\n",
-                         from, to);
+            std::fprintf(stderr, "iconv cannot convert from %s to %s: non-ASCII text is replaced\n", from,
+                         to);
         }
     }
     ~Converter() {
@@ -57,16 +57,19 @@ public:
         return out;
     }
 
-private:
+  private:
     iconv_t cd_;
 };
 
 std::size_t utf8SequenceLength(std::string_view s) {
     const auto lead = static_cast<unsigned char>(s[0]);
     std::size_t n = 1;
-    if (lead >= 0xF0 && lead < 0xF8) n = 4;
-    else if (lead >= 0xE0) n = 3;
-    else if (lead >= 0xC0) n = 2;
+    if (lead >= 0xF0 && lead < 0xF8)
+        n = 4;
+    else if (lead >= 0xE0)
+        n = 3;
+    else if (lead >= 0xC0)
+        n = 2;
     // Only skip continuation bytes that are really there.
     std::size_t i = 1;
     while (i < n && i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
@@ -133,6 +136,8 @@ std::string_view truncateGbk(std::string_view gbk, std::size_t maxBytes) {
     return gbk.substr(0, pos);
 }
 
-std::size_t gbkByteLength(std::string_view utf8) { return utf8ToGbk(utf8).size(); }
+std::size_t gbkByteLength(std::string_view utf8) {
+    return utf8ToGbk(utf8).size();
+}
 
 }  // namespace text

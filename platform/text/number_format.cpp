@@ -64,8 +64,8 @@ std::optional<double> parseDouble(std::string_view s) {
 
 std::string formatFixed(double value, int decimals) {
     char buffer[400];
-    const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                                         decimals);
+    const auto [ptr, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (ec != std::errc{}) return std::string("nan");
     return std::string(buffer, ptr);
 }

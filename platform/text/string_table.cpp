@@ -17,9 +17,9 @@ bool StringTable::contains(int id) const {
 }
 
 bool StringTable::wellFormed() const {
-    return std::adjacent_find(entries_.begin(), entries_.end(), [](const StringEntry& a, const StringEntry& b) {
-               return a.id >= b.id;
-           }) == entries_.end();
+    return std::adjacent_find(entries_.begin(), entries_.end(),
+                              [](const StringEntry& a, const StringEntry& b) { return a.id >= b.id; }) ==
+           entries_.end();
 }
 
 namespace {

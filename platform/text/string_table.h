@@ -15,7 +15,7 @@ struct StringEntry {
 
 // A read-only view over a table sorted by id. Lookups are binary searches.
 class StringTable {
-public:
+  public:
     constexpr explicit StringTable(std::span<const StringEntry> entries) : entries_(entries) {}
 
     // The text with this id, or an empty view when the table has none.
@@ -24,7 +24,7 @@ public:
     // True when the entries are sorted by id without duplicates (checked by the tests).
     bool wellFormed() const;
 
-private:
+  private:
     std::span<const StringEntry> entries_;
 };
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/bytes/le_reader.h"
+#include "platform/bytes/le_writer.h"
 #include "protocol/frame_crc16.h"
 #include "protocol/frame_scanner.h"
 #include "protocol/instrument_frame.h"
-#include "platform/bytes/le_reader.h"
-#include "platform/bytes/le_writer.h"
 
 namespace monitor {
 namespace {

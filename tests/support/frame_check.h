@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "protocol/frame_crc16.h"
 #include "platform/text/fixed_field.h"
+#include "protocol/frame_crc16.h"
 
 namespace testsupport {
 

@@ -13,11 +13,11 @@
 #include <ctime>
 #include <iostream>
 
-#include "protocol/login.h"
+#include "platform/net/line_buffer.h"
 #include "protocol/frame_codes.h"
 #include "protocol/frame_scanner.h"
 #include "protocol/instrument_frame.h"
-#include "platform/net/line_buffer.h"
+#include "protocol/login.h"
 #include "tools/instrument-sim/sim_packets.h"
 
 namespace sim {

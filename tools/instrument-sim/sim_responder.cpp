@@ -6,9 +6,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/bytes/le_reader.h"
 #include "protocol/frame_codes.h"
 #include "protocol/instrument_frame.h"
-#include "platform/bytes/le_reader.h"
 
 namespace sim {
 namespace {

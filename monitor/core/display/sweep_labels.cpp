@@ -6,8 +6,8 @@
 #include <ctime>
 #include <limits>
 
-#include "monitor/core/display/display_range.h"
 #include "monitor/core/config/monitor_strings.h"
+#include "monitor/core/display/display_range.h"
 
 namespace monitor {
 

@@ -25,9 +25,9 @@
 #include <cstdint>
 #include <span>
 
+#include "monitor/core/display/sweep_geometry.h"
 #include "monitor/core/link/block_ring.h"
 #include "monitor/core/link/channel_group.h"
-#include "monitor/core/display/sweep_geometry.h"
 
 namespace monitor {
 

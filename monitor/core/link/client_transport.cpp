@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "protocol/instrument_frame.h"
 #include "platform/text/number_format.h"
+#include "protocol/instrument_frame.h"
 
 namespace monitor {
 namespace {

@@ -30,8 +30,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/net/line_buffer.h"
 #include "monitor/core/link/link_transport.h"
+#include "platform/net/line_buffer.h"
 #include "protocol/login.h"
 
 namespace monitor {

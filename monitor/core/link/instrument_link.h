@@ -46,13 +46,13 @@
 #include <span>
 #include <thread>
 
-#include "platform/net/canceller.h"
 #include "monitor/core/link/channel_group.h"
 #include "monitor/core/link/day_log.h"
 #include "monitor/core/link/document_link.h"
 #include "monitor/core/link/link_receive_area.h"
 #include "monitor/core/link/link_transport.h"
 #include "monitor/core/session/site_link_record.h"
+#include "platform/net/canceller.h"
 
 namespace monitor {
 

@@ -24,10 +24,10 @@
 #include <span>
 #include <string>
 
-#include "platform/text/fixed_text.h"
-#include "protocol/param_records.h"
 #include "monitor/core/params/restart_flag.h"
 #include "monitor/core/session/site_link_record.h"
+#include "platform/text/fixed_text.h"
+#include "protocol/param_records.h"
 
 namespace monitor {
 

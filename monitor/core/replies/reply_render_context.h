@@ -14,12 +14,12 @@
 #include <string>
 #include <string_view>
 
-#include "monitor/core/params/device_param_cache.h"
 #include "monitor/core/config/monitor_strings.h"
+#include "monitor/core/params/device_param_cache.h"
 #include "monitor/core/replies/reply_effects.h"
-#include "protocol/reply_payloads.h"
 #include "monitor/core/replies/reply_renderer.h"
 #include "platform/text/printf_format.h"
+#include "protocol/reply_payloads.h"
 
 namespace monitor {
 

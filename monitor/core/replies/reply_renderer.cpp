@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <ctime>
 
-#include "protocol/frame_codes.h"
-#include "platform/bytes/le_reader.h"
 #include "monitor/core/config/monitor_strings.h"
 #include "monitor/core/replies/reply_render_context.h"
+#include "platform/bytes/le_reader.h"
+#include "protocol/frame_codes.h"
 
 namespace monitor {
 namespace {

@@ -8,13 +8,13 @@
 #include <system_error>
 
 #include "monitor/core/config/app_folders.h"
+#include "monitor/core/config/monitor_strings.h"
+#include "monitor/core/link/instrument_link.h"
+#include "monitor/core/params/restart_flag.h"
+#include "monitor/core/session/query_commands.h"
+#include "monitor/core/session/site_list_file.h"
 #include "protocol/frame_codes.h"
 #include "protocol/instrument_frame.h"
-#include "monitor/core/link/instrument_link.h"
-#include "monitor/core/config/monitor_strings.h"
-#include "monitor/core/session/query_commands.h"
-#include "monitor/core/params/restart_flag.h"
-#include "monitor/core/session/site_list_file.h"
 
 namespace monitor {
 

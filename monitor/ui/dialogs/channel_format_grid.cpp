@@ -1,7 +1,7 @@
 #include "monitor/ui/dialogs/channel_format_grid.h"
 
-#include "monitor/core/session/connection_manager_rules.h"
 #include "monitor/core/config/monitor_strings.h"
+#include "monitor/core/session/connection_manager_rules.h"
 #include "monitor/grid/in_place_edit.h"
 #include "monitor/grid/in_place_list.h"
 

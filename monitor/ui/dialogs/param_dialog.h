@@ -18,9 +18,9 @@
 #include <optional>
 #include <vector>
 
-#include "protocol/instrument_frame.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_runner.h"
+#include "protocol/instrument_frame.h"
 
 namespace monitor {
 

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "monitor/core/display/sweep_geometry.h"
 #include "monitor/core/session/connection_manager_rules.h"
 #include "monitor/core/session/plenvar_doc.h"
 #include "monitor/core/session/site_list_file.h"
-#include "monitor/core/display/sweep_geometry.h"
 #include "monitor/ui/dialogs/connection_dlg.h"
 #include "monitor/ui/main_frame.h"
 #include "monitor/ui/monitor_menu.h"

@@ -12,9 +12,9 @@
 #include <sstream>
 
 #include "fake_view_document.h"
+#include "monitor/core/display/sweep_geometry.h"
 #include "monitor/core/session/plenvar_doc.h"
 #include "monitor/core/session/query_commands.h"
-#include "monitor/core/display/sweep_geometry.h"
 #include "monitor/ui/channel_button.h"
 #include "monitor/ui/document_view_adapter.h"
 #include "monitor/ui/main_frame.h"

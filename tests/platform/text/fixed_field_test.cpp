@@ -17,9 +17,9 @@ TEST(FixedField, WriteCutsOnCharacterBoundaryAndZeroPads) {
         {8, true, "AB", "AB"},
         {4, true, "ABCDEF", "ABC"},
         {4, false, "ABCDEF", "ABCD"},
-        {4, true, "北京", "\xB1\xB1"},      // 3 bytes of room: the second character does not fit
+        {4, true, "北京", "\xB1\xB1"},  // 3 bytes of room: the second character does not fit
         {5, true, "北京", "\xB1\xB1\xBE\xA9"},
-        {4, false, "A北京", "A\xB1\xB1"},   // never half a character
+        {4, false, "A北京", "A\xB1\xB1"},  // never half a character
         {1, true, "A", ""},
     };
     for (const auto& c : cases) {

@@ -32,9 +32,14 @@ TEST(GbkCodec, BadInputIsReplacedAndTheRestKept) {
     // A cut double-byte character at the end.
     EXPECT_EQ(text::gbkToUtf8("AB\xB1"), "AB\xEF\xBF\xBD");
     // A lead byte followed by a byte that cannot trail (below 0x40): the digit survives.
-    EXPECT_EQ(text::gbkToUtf8("\xB1" "1\xB1\xB1"), "\xEF\xBF\xBD" "1北");
+    EXPECT_EQ(text::gbkToUtf8("\xB1"
+                              "1\xB1\xB1"),
+              "\xEF\xBF\xBD"
+              "1北");
     // Invalid UTF-8 in the middle does not stop the conversion.
-    EXPECT_EQ(text::utf8ToGbk("A\xFF" "B北"), "A?B\xB1\xB1");
+    EXPECT_EQ(text::utf8ToGbk("A\xFF"
+                              "B北"),
+              "A?B\xB1\xB1");
     // A character GBK cannot hold.
     EXPECT_EQ(text::utf8ToGbk("x\xF0\x9F\x98\x80y"), "x?y");
 }

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "monitor/core/session/query_commands.h"
+#include "platform/bytes/le_writer.h"
 #include "protocol/frame_codes.h"
 #include "protocol/frame_crc16.h"
 #include "protocol/instrument_frame.h"
-#include "platform/bytes/le_writer.h"
-#include "monitor/core/session/query_commands.h"
 #include "protocol/reply_payloads.h"
 #include "tools/instrument-sim/sim_responder.h"
 

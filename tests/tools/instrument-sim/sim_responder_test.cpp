@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "monitor/core/replies/reply_renderer.h"
 #include "monitor/core/session/query_commands.h"
 #include "protocol/reply_payloads.h"
-#include "monitor/core/replies/reply_renderer.h"
 #include "tests/monitor/core/replies/reply_test_support.h"
 #include "tests/tools/instrument-sim/sim_expected_replies.h"
 #include "tools/instrument-sim/sim_options.h"

@@ -22,8 +22,8 @@
 
 #include "monitor/core/link/channel_group.h"
 #include "monitor/core/link/client_transport.h"
-#include "protocol/instrument_frame.h"
 #include "monitor/core/link/instrument_link.h"
+#include "protocol/instrument_frame.h"
 #include "support/loopback.h"
 #include "support/temp_folder.h"
 #include "tools/instrument-sim/instrument_simulator.h"

@@ -17,8 +17,8 @@
 
 #include "formats/waveform_packet_builder.h"
 #include "monitor/core/link/channel_group.h"
-#include "protocol/instrument_frame.h"
 #include "monitor/core/link/instrument_link.h"
+#include "protocol/instrument_frame.h"
 #include "support/loopback.h"
 #include "support/temp_folder.h"
 #include "support/wait_for.h"

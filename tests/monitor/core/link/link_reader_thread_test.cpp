@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "formats/waveform_packet_builder.h"
-#include "protocol/instrument_frame.h"
 #include "monitor/core/link/server_transport.h"
 #include "monitor/core/session/site_list_file.h"
+#include "protocol/instrument_frame.h"
 #include "support/day_log_lines.h"
 #include "support/loopback.h"
 #include "support/temp_folder.h"

@@ -15,8 +15,8 @@
 
 #include "formats/waveform_packet.h"
 #include "monitor/core/link/client_transport.h"
-#include "protocol/instrument_frame.h"
 #include "monitor/core/link/server_transport.h"
+#include "protocol/instrument_frame.h"
 #include "tests/tools/instrument-sim/sim_test_support.h"
 #include "tools/instrument-sim/instrument_simulator.h"
 #include "tools/instrument-sim/sim_packets.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "protocol/frame_codes.h"
 #include "monitor/core/replies/reply_test_support.h"
+#include "protocol/frame_codes.h"
 
 namespace {
 

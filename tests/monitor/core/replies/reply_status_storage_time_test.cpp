@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "monitor/core/display/block_mean_peak.h"
-#include "monitor/core/replies/reply_test_support.h"
 #include "monitor/core/params/restart_flag.h"
+#include "monitor/core/replies/reply_test_support.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "monitor/core/params/device_param_cache.h"
-#include "protocol/instrument_frame.h"
 #include "monitor/core/replies/reply_effects.h"
-#include "protocol/reply_payloads.h"
 #include "monitor/core/replies/reply_renderer.h"
 #include "platform/text/printf_format.h"
+#include "protocol/instrument_frame.h"
+#include "protocol/reply_payloads.h"
 #include "support/comma_locale.h"
 
 namespace monitor::testing {

@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "monitor/core/link/block_ring.h"
+#include "monitor/core/params/restart_flag.h"
+#include "monitor/core/replies/reply_renderer.h"
 #include "monitor/core/session/plenvar_doc.h"
 #include "monitor/core/session/query_commands.h"
 #include "protocol/reply_payloads.h"
-#include "monitor/core/replies/reply_renderer.h"
-#include "monitor/core/params/restart_flag.h"
-#include "tests/monitor/core/session/document_test_doubles.h"
 #include "tests/monitor/core/replies/reply_test_support.h"
+#include "tests/monitor/core/session/document_test_doubles.h"
 #include "tests/tools/instrument-sim/sim_expected_replies.h"
 #include "tests/tools/instrument-sim/sim_test_support.h"
 #include "tools/instrument-sim/instrument_simulator.h"

@@ -8,8 +8,8 @@
 
 #include "monitor/core/replies/message_window_text.h"
 #include "monitor/core/session/site_link_record.h"
-#include "monitor/ui/dialogs/connection_dlg.h"
 #include "monitor/ui/dialog_layer.h"
+#include "monitor/ui/dialogs/connection_dlg.h"
 #include "monitor/ui/dialogs/ftp_login_dlg.h"
 #include "monitor/ui/dialogs/monitor_about_dlg.h"
 #include "monitor/ui/dialogs/prompt_dlg.h"
