@@ -14,6 +14,7 @@
 #include "monitor/ui/document_view_adapter.h"
 #include "monitor/ui/main_frame.h"
 #include "monitor/ui/monitor_profile.h"
+#include "monitor/ui/program_launch_commands.h"
 #include "platform/protect/secret_protector.h"
 
 namespace {
@@ -88,6 +89,17 @@ bool CPlenvarApp::InitInstance() {
     adapter_ =
         std::make_unique<DocumentViewAdapter>(*document_, *mainFrame_, folders_.application, folders_.log);
     bindDocumentCommands(*mainFrame_, *document_);
+    ProgramLaunchSetup launchSetup;
+    launchSetup.programFolder = QCoreApplication::applicationDirPath().toStdString();
+    launchSetup.profile = profile_.get();
+    launchSetup.currentSite = [doc = document_.get()]() -> const monitor::SiteLinkRecord* {
+        return doc->currentSite() != nullptr ? &doc->currentSite()->record : nullptr;
+    };
+    launchSetup.toolFolder = [doc = document_.get()] { return doc->settings().toolFolder; };
+    launchSetup.setToolFolder = [doc = document_.get()](const std::string& folder) {
+        doc->setToolFolder(folder);
+    };
+    bindProgramLaunchCommands(*mainFrame_, std::move(launchSetup));
     // The connection manager (dialog 130) keeps the site list and its file.
     installConnectionManager(*mainFrame_, siteFile_.get(), modelFlag_);
     mainFrame_->attachDocument(adapter_.get());

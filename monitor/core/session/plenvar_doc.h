@@ -215,6 +215,8 @@ class CPlenvarDoc {
     bool administratorSession() const { return administratorSession_; }
     bool clearBeforeQuery() const { return clearBeforeQuery_; }
     const DocumentSettings& settings() const { return settings_; }
+    // The tool folder chosen with command 32850 (the caller also keeps it in the profile).
+    void setToolFolder(std::string folder) { settings_.toolFolder = std::move(folder); }
     SaveModeSettings saveModeSettings() const;
     // The link object; null when none could be made.
     DocumentLink* link() const { return link_.get(); }
