@@ -1,0 +1,75 @@
+// Writing a "digital event" file: the head at creation, records at computed positions, and the
+// final header at the end. Used by the monitor's recorder and merger and by the FTP tool's
+// converters.
+//
+// Records are addressed by index (record i holds the second start time + i), never "at the
+// end", so a failed write cannot shift later seconds:
+//   - writing record i beyond the end first fills the records in between with fillers (code 1,
+//     samples 0), in the same operation;
+//   - writing at an index inside the file overwrites that record in place (a late second);
+//   - when a write fails, the file is cut back to the length it had before the call, so no
+//     partial record and no partial filler run stays, and recordCount() does not change. (An
+//     overwrite in place that fails may leave that one record half written; it stays aligned.)
+// The writer does not bound a gap: a caller that takes times from outside decides how far ahead
+// it writes.
+//
+// The header's record count is the caller's: the recorder keeps 0 in the file while it records
+// and finish() writes the final count (the records the file holds).
+//
+// Move-only; one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "formats/event_file_head.h"
+#include "formats/event_second_record.h"
+#include "platform/file/random_access_file.h"
+
+namespace formats {
+
+using EventFileStatus = file::FileStatus;
+
+class EventFileWriter {
+  public:
+    // Creates (or empties) `path` and writes `head`. Refused, with nothing created, when the
+    // head would not pass a reader's checks (validateEventFileHead). When the head cannot be
+    // written whole, the file is removed.
+    EventFileStatus create(const std::filesystem::path& path, const EventFileHead& head);
+    bool isOpen() const { return file_.isOpen(); }
+    const std::filesystem::path& path() const { return file_.path(); }
+
+    const EventFileHeader& header() const { return head_.header; }
+    const EventFileHead& head() const { return head_; }
+    const EventFileLayout& layout() const { return layout_; }
+
+    // Records the file holds (whole records after the head).
+    std::uint64_t recordCount() const { return records_; }
+
+    // Writes `records` (a whole number of records, at least one) as records index, index + 1, ...
+    EventFileStatus writeRecords(std::uint64_t index, std::span<const std::uint8_t> records);
+    EventFileStatus writeRecord(std::uint64_t index, const EventSecondRecord& record);
+
+    // Writes `header` over the file's first 276 bytes and keeps it as the writer's header. The
+    // station count must stay as it was.
+    EventFileStatus rewriteHeader(const EventFileHeader& header);
+
+    // The header's record count := recordCount(); rewrites the header and closes the file. The
+    // file is closed even when the rewrite fails.
+    EventFileStatus finish();
+
+    // Closes without touching the header.
+    EventFileStatus close() { return file_.close(); }
+
+  private:
+    EventFileStatus refuse(std::string detail) const;
+
+    file::RandomAccessFile file_;
+    EventFileHead head_;
+    EventFileLayout layout_;
+    std::uint64_t records_ = 0;
+};
+
+}  // namespace formats
