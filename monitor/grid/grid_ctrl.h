@@ -270,9 +270,9 @@ class CGridCtrl : public QAbstractScrollArea, private grid::GridModelListener {
     virtual bool DrawCell(QPainter& p, int row, int col, QRect rect);
     void EraseBackground(QPainter& p, const QRect& clip);
 
-    // ---- clipboard and drag and drop: plain text (text/plain) in the layout of
-    // grid_clipboard_text.h. Paste and drop write only cells that are editable and not fixed;
-    // tokens that land outside the grid or on such cells are dropped.
+    // ---- clipboard and drag and drop: plain text (text/plain, Unicode, no terminating NUL) in
+    // the layout of grid_clipboard_text.h. Paste and drop write only cells that are editable and
+    // not fixed; tokens that land outside the grid or on such cells are dropped.
     //
     // The selection as text, or null when nothing is selected. The caller owns the result.
     virtual std::unique_ptr<QMimeData> CopySelectionToDataSource() const;
@@ -333,7 +333,7 @@ class CGridCtrl : public QAbstractScrollArea, private grid::GridModelListener {
     // The bands, in info's draw rectangle.
     virtual void PrintPageHeader(QPainter* dc, ui::PrintInfo* info);
     virtual void PrintPageFooter(QPainter* dc, ui::PrintInfo* info);
-    // The layout of the job in progress (valid between begin and end printing).
+    // The layout measured by the last OnBeginPrinting (kept after the job ends).
     const grid::PrintLayout& PrintPageLayout() const { return printLayout_; }
     // The clock the footer shows (the system's by default).
     void SetPrintClock(std::function<std::time_t()> clock) { printClock_ = std::move(clock); }
