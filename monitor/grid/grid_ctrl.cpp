@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QScrollBar>
 #include <algorithm>
@@ -85,6 +86,8 @@ bool CGridCtrl::CreateGrid(const QRect& rect, QWidget* parent, int controlId, st
     }
     setFocusPolicy((style & GridStyleTabStop) ? Qt::StrongFocus : Qt::ClickFocus);
     created_ = true;
+    // The viewport takes text dropped from this grid, other grids and other programs.
+    viewport()->setAcceptDrops(true);
     applyFont(font());
     if (titleTipsEnabled_) titleTip_->Create(viewport());
     model_.resetSizesToDefaults();
@@ -187,6 +190,12 @@ void CGridCtrl::gridNotify(GridCellId c, GridNotifyCode code) {
 const QFont& CGridCtrl::cachedFont(const GridFont& f) const {
     if (!fontCache_ || !(fontCache_->first == f)) fontCache_.emplace(f, toQFont(f));
     return fontCache_->second;
+}
+
+QFont CGridCtrl::paintFont(const GridFont& f) const {
+    QFont q = cachedFont(f);
+    if (printing_ && q.pixelSize() <= 0) q.setPixelSize(std::max(1, QFontInfo(q).pixelSize()));
+    return q;
 }
 
 // The grid font decides the padding and the size of new rows and columns; every cell takes it.

@@ -27,15 +27,26 @@
 #include <QPixmap>
 #include <QTimer>
 #include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "monitor/grid/grid_edit_notify.h"
 #include "monitor/grid/grid_geometry.h"
 #include "monitor/grid/grid_model.h"
+#include "monitor/grid/grid_print_layout.h"
 
 class CCellTitleTip;
+class QMimeData;
 class QPainter;
+
+namespace ui {
+class CommandRouter;
+class CommandUi;
+struct PrintInfo;
+}  // namespace ui
 
 // Window style bits for CGridCtrl::CreateGrid (the values of the dialog templates).
 inline constexpr std::uint32_t GridStyleChild = 0x40000000;
@@ -47,6 +58,12 @@ inline constexpr std::uint32_t GridStyleDialog = 0x50810000;
 
 // Control id of the editors the grid opens.
 inline constexpr int GridEditorControlId = 8;
+
+// The standard edit command ids the grid answers (CGridCtrl::AttachEditCommands).
+inline constexpr int GridCommandCopy = 57634;
+inline constexpr int GridCommandCut = 57635;
+inline constexpr int GridCommandPaste = 57637;
+inline constexpr int GridCommandSelectAll = 57642;
 
 class CGridCtrl : public QAbstractScrollArea, private grid::GridModelListener {
     Q_OBJECT
@@ -69,8 +86,8 @@ class CGridCtrl : public QAbstractScrollArea, private grid::GridModelListener {
     // ---- settings
     void SetEditEnabled(bool on) { model_.options().editEnabled = on; }
     bool EditEnabled() const { return model_.options().editEnabled; }
-    // Dragging selected text out and dropping text in. Drag and drop themselves arrive with the
-    // clipboard support; the switch already decides what a press on a selected cell does.
+    // Dragging selected text out and dropping text in; also decides what a press on a selected
+    // cell does (it arms a drag).
     void SetDragDropEnabled(bool on) { dragDropEnabled_ = on; }
     bool DragDropEnabled() const { return dragDropEnabled_; }
     void SetListMode(bool on) { model_.options().listMode = on; }
@@ -247,18 +264,79 @@ class CGridCtrl : public QAbstractScrollArea, private grid::GridModelListener {
     // Stores an edited text when it differs from the cell's, marking the cell modified.
     virtual void OnCellEditEnd(int row, int col, const QString& text);
 
-    // ---- painting (also for the printing support to come)
+    // ---- painting (also used by printing)
     virtual void DrawGrid(QPainter& p, const QRect& clip);
     virtual bool DrawFixedCell(QPainter& p, int row, int col, QRect rect);
     virtual bool DrawCell(QPainter& p, int row, int col, QRect rect);
     void EraseBackground(QPainter& p, const QRect& clip);
 
-    // ---- edit commands. Select all works now; cut, copy and paste arrive with the clipboard
-    // support and do nothing until then.
-    virtual void OnEditCut() {}
-    virtual void OnEditCopy() {}
-    virtual void OnEditPaste() {}
-    virtual void OnEditSelectAll() { SelectAllCells(); }
+    // ---- clipboard and drag and drop: plain text (text/plain, Unicode, no terminating NUL) in
+    // the layout of grid_clipboard_text.h. Paste and drop write only cells that are editable and
+    // not fixed; tokens that land outside the grid or on such cells are dropped.
+    //
+    // The selection as text, or null when nothing is selected. The caller owns the result.
+    virtual std::unique_ptr<QMimeData> CopySelectionToDataSource() const;
+    // Writes the text of `data` from `cell` on (each write: BeginLabelEdit, the text, the
+    // modified mark, EndLabelEdit, the cell leaves the selection). False when the cell is not
+    // valid, fixed or editable, or `data` holds no text.
+    virtual bool PasteFromDataObject(GridCellId cell, const QMimeData* data);
+    // Empties every selected cell that may be edited (text "", state 0), marking it modified.
+    virtual void CutSelection();
+    virtual void OnEditCut();
+    virtual void OnEditCopy();
+    // Pastes the clipboard at the focus cell, or at the top-left data cell when there is none.
+    virtual void OnEditPaste();
+    virtual void OnEditSelectAll();
+    // Command states: copy with a selection, cut with a selection and editing on, paste on an
+    // editable focus cell while the clipboard holds text, select all with selection on.
+    void OnUpdateEditCopy(ui::CommandUi& cmd) const;
+    void OnUpdateEditCut(ui::CommandUi& cmd) const;
+    void OnUpdateEditPaste(ui::CommandUi& cmd) const;
+    void OnUpdateEditSelectAll(ui::CommandUi& cmd) const;
+    // Routes the four standard edit commands of `router` to this grid. The router must not run
+    // them after the grid is gone.
+    void AttachEditCommands(ui::CommandRouter& router);
+
+    // A drag entering the viewport: the cell under `p` (no header) becomes the drop target and is
+    // highlighted. Copy with Ctrl held, otherwise move; IgnoreAction ("none") without drag and
+    // drop, without text, or off an editable cell.
+    Qt::DropAction HandleDragEnter(const QMimeData* data, Qt::KeyboardModifiers keys, const QPoint& p);
+    // A drag moving: the highlight follows onto editable cells; over a cell that is not editable
+    // the result is IgnoreAction and the highlight stays where it was; off the cells it goes.
+    Qt::DropAction HandleDragOver(const QMimeData* data, Qt::KeyboardModifiers keys, const QPoint& p);
+    // The drop: pastes at the drop-target cell. False without drag and drop or when that cell is
+    // not editable.
+    bool HandleDrop(const QMimeData* data, Qt::DropAction action, const QPoint& p);
+    // Takes the highlight off the drop-target cell (which stays the drop target); false when
+    // there is none or it is not visible.
+    bool ClearDropHighlight();
+    GridCellId DropTargetCell() const { return dropTargetCell_; }
+    // An image of the focus cell as it is drawn, with the back colour transparent, and its size;
+    // a null pixmap without a focus cell.
+    virtual QPixmap MakeDragImage(QSize* size);
+
+    // ---- printing, through the print protocol of platform/ui/print_job.h (GridPrintJob adapts
+    // it). The grid's width plus margins is scaled to the printable width; the data rows are cut
+    // into pages (grid_print_layout.h); every page repeats the fixed rows between a header band
+    // (the application's title, the caption of the window above the grid) and a footer band
+    // ("Page %d of %d", the local date and time). Printing reads the grid; it changes nothing.
+    //
+    // Measures the printer font, sets the layout and info's page count and current page (1).
+    // Nothing without a painter, info, a created grid or data rows.
+    virtual void OnBeginPrinting(QPainter* dc, ui::PrintInfo* info);
+    // Prints info's current page. A page beyond the last has the header band and the column
+    // titles only.
+    virtual void OnPrint(QPainter* dc, ui::PrintInfo* info);
+    virtual void OnEndPrinting(QPainter* dc, ui::PrintInfo* info);
+    // The fixed rows, in the page mapping with the origin at their top-left.
+    virtual void PrintColumnTitles(QPainter* dc, ui::PrintInfo* info);
+    // The bands, in info's draw rectangle.
+    virtual void PrintPageHeader(QPainter* dc, ui::PrintInfo* info);
+    virtual void PrintPageFooter(QPainter* dc, ui::PrintInfo* info);
+    // The layout measured by the last OnBeginPrinting (kept after the job ends).
+    const grid::PrintLayout& PrintPageLayout() const { return printLayout_; }
+    // The clock the footer shows (the system's by default).
+    void SetPrintClock(std::function<std::time_t()> clock) { printClock_ = std::move(clock); }
 
     // ---- keyboard: what a key press does to the focus cell (public for the editors' hand-over).
     void OnKeyDown(GridKey key, bool shift);
@@ -275,8 +353,17 @@ class CGridCtrl : public QAbstractScrollArea, private grid::GridModelListener {
   protected:
     virtual void OnFixedRowClick(GridCellId k);
     virtual void OnFixedColClick(GridCellId k);
-    // Starts dragging the selection; drag and drop arrive with the clipboard support.
-    virtual void StartDrag() {}
+    // Drags the selection out as text (BeginDrag first); a move empties the cells afterwards
+    // that the drop did not land on.
+    virtual void StartDrag();
+    // Runs the platform's drag of `data` with copy and move allowed and returns the action the
+    // target chose (IgnoreAction when it refused).
+    virtual Qt::DropAction RunDrag(std::unique_ptr<QMimeData> data);
+
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dragLeaveEvent(QDragLeaveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
     bool event(QEvent* e) override;
     bool viewportEvent(QEvent* e) override;
@@ -318,6 +405,14 @@ class CGridCtrl : public QAbstractScrollArea, private grid::GridModelListener {
     void onAutoScroll();
     void startTypedEdit(const QString& text);
     const QFont& cachedFont(const GridFont& f) const;
+    // The font a cell is drawn with: while printing, sizes in points become the pixels they
+    // have on screen, so that text scales with the page mapping like every other size.
+    QFont paintFont(const GridFont& f) const;
+    // Paste, drop and cut write only cells that the user may edit: editable and not fixed.
+    bool isUserWritable(int row, int col) const;
+    void setDropHighlight(GridCellId c, bool on);
+    void setPrintOrigin(QPainter* dc, int x, int y) const;
+    void printGridLines(QPainter* dc, int row, int col, const QRect& cell, bool extendUp) const;
     bool hasImage(int image) const { return image >= 0 && static_cast<std::size_t>(image) < images_.size(); }
 
     grid::GridModel model_;
@@ -358,4 +453,10 @@ class CGridCtrl : public QAbstractScrollArea, private grid::GridModelListener {
     bool scrollResetPending_ = false;
 
     mutable std::optional<std::pair<GridFont, QFont>> fontCache_;
+
+    GridCellId dropTargetCell_;
+
+    grid::PrintLayout printLayout_;
+    std::optional<QFont> printerFont_;  // from begin to end printing
+    std::function<std::time_t()> printClock_;
 };

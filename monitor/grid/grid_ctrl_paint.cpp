@@ -153,7 +153,7 @@ bool CGridCtrl::DrawFixedCell(QPainter& p, int row, int col, QRect rect) {
     const QColor fore = cell->foreColour == GridDefaultColour ? fixedTextColour_ : toQColor(cell->foreColour);
     p.save();
 
-    QFont font = cachedFont(cell->font);
+    QFont font = paintFont(cell->font);
     const GridCellId focus = model_.focusCell();
     const bool inFocusLine = row == focus.row || col == focus.col;
     if (inFocusLine) font.setWeight(QFont::DemiBold);
@@ -234,7 +234,7 @@ bool CGridCtrl::DrawCell(QPainter& p, int row, int col, QRect rect) {
         p.drawPixmap(l, t, image);
         l += m + image.width() + 1;
     }
-    p.setFont(cachedFont(cell->font));
+    p.setFont(paintFont(cell->font));
     p.setPen(text);
     drawFormattedText(p, spanRect(l, t, r, b), CellText(row, col), cell->format);
     p.restore();
