@@ -27,13 +27,13 @@ check() {
 }
 
 engine=(formats protocol monitor/core platform/bytes platform/text platform/file platform/net
-        platform/protect platform/process platform/ftp ftp-tool/engine tools/instrument-sim)
+        platform/protect platform/process platform/ftp ftp-tool/engine ftp-tool/convert tools/instrument-sim)
 check "Qt headers included in engine code" '[<"](Q[A-Za-z]+|Qt[A-Za-z]*/)' "${engine[@]}"
 check "the monitor's engine includes a UI folder" '"(monitor/ui|monitor/grid|platform/ui|ftp-tool/ui)/' monitor/core
 check "the monitor's code included from outside the monitor" '"monitor/' \
   platform protocol formats tools/instrument-sim ftp-tool
 check "platform includes a higher layer" '"(protocol|formats|ftp-tool)/' platform
-check "the FTP tool's engine includes its UI" '"ftp-tool/ui/' ftp-tool/engine
+check "the FTP tool's engine includes its UI" '"ftp-tool/ui/' ftp-tool/engine ftp-tool/convert
 
 [ $status -eq 0 ] && echo "includes point one way: ui -> engine -> protocol, formats, platform"
 exit $status
