@@ -5,7 +5,14 @@ if(WERROR)
   add_compile_options(-Werror)
 endif()
 
-if(SANITIZE)
+if(FUZZ)
+  # Every library with libFuzzer's coverage and the sanitizers; the targets link the fuzzer.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer -g -O1)
+  add_link_options(-fsanitize=address,undefined)
+  set(THREAD_TESTS_ONLY ON)
+  set(BUILD_TESTING OFF)
+elseif(SANITIZE)
   add_compile_options(-fsanitize=${SANITIZE} -fno-omit-frame-pointer -g)
   add_link_options(-fsanitize=${SANITIZE})
   if(SANITIZE MATCHES "undefined")

@@ -30,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     monitor::SiteListFile sites(file, protector, console);
     monitor::SiteList list;
-    list.push_back(std::make_unique<monitor::CQKSitelinkObj>(monitor::SiteLinkRecord{.name = "keep"}));
+    monitor::SiteLinkRecord kept;
+    kept.name = "keep";
+    list.push_back(std::make_unique<monitor::CQKSitelinkObj>(kept));
     if (sites.LoadSiteList(list) == 0) {
         FUZZ_CHECK(list.size() == 1 && list[0]->record.name == "keep");
         return 0;

@@ -80,8 +80,8 @@ std::optional<std::vector<std::int32_t>> referenceDecode(std::span<const std::ui
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4) return 0;
     // Byte 0-1: the sample count for the coding check; byte 2: the packet code; byte 3: the side
-    // and the channel formats' pattern; the rest is the stream or payload, in a buffer of exactly
-    // its size so that a read past it is caught.
+    // and the channel formats' pattern; the rest is a packet's payload, in a buffer of exactly its
+    // size so that a read past it is caught.
     const int count = 1 + ((data[0] | (data[1] << 8)) % 2500);
     const std::uint8_t kind = data[2];
     const std::uint8_t pattern = data[3];
@@ -90,9 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::copy(data + 4, data + size, bytes.get());
     const std::span<const std::uint8_t> stream(bytes.get(), rest);
 
+    // The coding on its own: the bytes after a packet's 7-byte header, where a block's samples
+    // start (the seeds are real packets).
+    const auto coded = stream.subspan(std::min<std::size_t>(7, stream.size()));
     std::vector<std::int32_t> decoded(static_cast<std::size_t>(count));
-    const formats::SampleDecodeResult d = formats::decodeSamples(stream, count, decoded);
-    const auto reference = referenceDecode(stream, count);
+    const formats::SampleDecodeResult d = formats::decodeSamples(coded, count, decoded);
+    const auto reference = referenceDecode(coded, count);
     FUZZ_CHECK(static_cast<bool>(d) == reference.has_value());
     if (d) FUZZ_CHECK(decoded == *reference);
 

@@ -255,6 +255,13 @@ int SiteListFile::LoadSiteList(SiteList& list) {
             f.blocks_per_second = blocksPerSecond(f.samp, f.data_cnt);
             r.formats[static_cast<std::size_t>(f.chn_id - 1)] = f;
         }
+        // What is left must be a site the writer accepts (for instance one whose DATAFMT elements
+        // were all dropped has no channel in use): a site kept here that the writer refuses would
+        // make every later save of the list fail.
+        if (const auto p = checkSiteRecord(r)) {
+            console_ << "site list: " << label << " skipped: " << *p << '\n';
+            continue;
+        }
         sites.push_back(std::make_unique<CQKSitelinkObj>(r));
     }
     list = std::move(sites);

@@ -132,6 +132,12 @@ TEST_F(SiteListFileTest, LoadAppliesTheSiteAndFormatRules) {
     // No child element: skipped.
     cases.push_back({"<ORVA name=\"NoFmt\" " + good + "></ORVA>\r\n", std::nullopt});
     cases.push_back({"<ORVA name=\"Empty\" " + good + "/>\r\n", std::nullopt});
+    // Children, but no channel left in use once the bad entries are dropped: skipped, since the
+    // writer refuses such a site and every later save of the list would fail.
+    cases.push_back({orva("name=\"NoChan\" " + good,
+                          "<DATAFMT chn_id=\"0\" samp=\"100\" phase=\"2\" data_cnt=\"20\"></DATAFMT>\r\n"),
+                     std::nullopt});
+    cases.push_back({"<ORVA name=\"Other\" " + good + "><OTHER/></ORVA>\r\n", std::nullopt});
     // cmd_port must be 1..65535.
     for (const char* port : {"0", "65536", "-1", "x", "5001x"}) {
         cases.push_back(
@@ -190,7 +196,11 @@ TEST_F(SiteListFileTest, LoadAppliesTheSiteAndFormatRules) {
     EXPECT_NE(console_.str().find("('a/b') skipped: its name cannot be a data folder name"),
               std::string::npos)
         << console_.str();
+    EXPECT_NE(console_.str().find("('NoChan') skipped: it has no channel in use"), std::string::npos)
+        << console_.str();
     EXPECT_EQ(console_.str().find("plain-pw"), std::string::npos);
+    // Every site kept can be written again.
+    EXPECT_EQ(s.WriteSiteList(list), 1);
 }
 
 TEST_F(SiteListFileTest, AFailedLoadKeepsThePreviousListAndTheFile) {
