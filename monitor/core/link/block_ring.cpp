@@ -1,6 +1,7 @@
 #include "monitor/core/link/block_ring.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -20,6 +21,30 @@ bool validSizes(int valuesPerNode, int blocksPerSecond) {
            blocksPerSecond <= kMaxBlocksPerSecond;
 }
 
+std::size_t nodesFor(int blocksPerSecond) {
+    return static_cast<std::size_t>(kRingSeconds) * static_cast<std::size_t>(blocksPerSecond);
+}
+
+// Values the buffer holds: 60 s at `valuesPerSecond`, never less than one whole node and never
+// more than every node full. All factors are bounded (at most 30,000 nodes of 500 values), so
+// nothing overflows.
+std::size_t valueCapacityFor(int valuesPerNode, int blocksPerSecond, int valuesPerSecond) {
+    const std::size_t full = nodesFor(blocksPerSecond) * static_cast<std::size_t>(valuesPerNode);
+    if (valuesPerSecond <= 0) return full;
+    const std::size_t wanted =
+        static_cast<std::size_t>(kRingSeconds) *
+        static_cast<std::size_t>(std::min(valuesPerSecond, kMaxBlocksPerSecond * kMaxValuesPerNode));
+    return std::clamp(wanted, static_cast<std::size_t>(valuesPerNode), full);
+}
+
+std::int32_t loadValue(const std::int32_t& value) {
+    return std::atomic_ref<const std::int32_t>(value).load(std::memory_order_acquire);
+}
+
+void storeValue(std::int32_t& value, std::int32_t v) {
+    std::atomic_ref<std::int32_t>(value).store(v, std::memory_order_release);
+}
+
 }  // namespace
 
 // One node in the ring. Every field is an atomic, so a reader that copies a node while the
@@ -36,8 +61,13 @@ struct BlockRing::Slot {
     std::atomic<std::int16_t> count{0};
     std::atomic<std::int16_t> rate{0};
     std::atomic<std::int16_t> phase{0};
-    std::atomic<std::uint16_t> words{0};  // values of the area in use
+    std::atomic<std::uint16_t> words{0};       // values of the node in the value buffer
+    std::atomic<std::uint64_t> valueStart{0};  // position of its first value in the value stream
 };
+
+void BlockRing::FreeValues::operator()(std::int32_t* values) const {
+    std::free(values);
+}
 
 BlockRing::BlockRing() = default;
 BlockRing::~BlockRing() = default;
@@ -54,29 +84,28 @@ std::span<const std::uint8_t> BlockRingNode::bytes() const {
     return {reinterpret_cast<const std::uint8_t*>(area.data()), n};
 }
 
-std::size_t RingMemoryBytes(int valuesPerNode, int blocksPerSecond) {
+std::size_t RingMemoryBytes(int valuesPerNode, int blocksPerSecond, int valuesPerSecond) {
     if (!validSizes(valuesPerNode, blocksPerSecond)) return 0;
-    const std::size_t nodes =
-        static_cast<std::size_t>(kRingSeconds) * static_cast<std::size_t>(blocksPerSecond);
-    return nodes * (sizeof(BlockRing::Slot) +
-                    static_cast<std::size_t>(valuesPerNode) * sizeof(std::atomic<std::int32_t>));
+    return nodesFor(blocksPerSecond) * sizeof(BlockRing::Slot) +
+           valueCapacityFor(valuesPerNode, blocksPerSecond, valuesPerSecond) * sizeof(std::int32_t);
 }
 
-int RingAlloc(BlockRing& ring, int valuesPerNode, int blocksPerSecond) {
+int RingAlloc(BlockRing& ring, int valuesPerNode, int blocksPerSecond, int valuesPerSecond) {
     RingFree(ring);
     if (!validSizes(valuesPerNode, blocksPerSecond)) return 0;
-    // Both factors are bounded above, so these products stay far below SIZE_MAX (at most
-    // 30,000 nodes and 15,000,000 values).
-    const std::size_t nodes =
-        static_cast<std::size_t>(kRingSeconds) * static_cast<std::size_t>(blocksPerSecond);
-    const std::size_t values = nodes * static_cast<std::size_t>(valuesPerNode);
+    const std::size_t nodes = nodesFor(blocksPerSecond);
+    const std::size_t capacity = valueCapacityFor(valuesPerNode, blocksPerSecond, valuesPerSecond);
     std::unique_ptr<BlockRing::Slot[]> slots(new (std::nothrow) BlockRing::Slot[nodes]);
-    std::unique_ptr<std::atomic<std::int32_t>[]> area(new (std::nothrow) std::atomic<std::int32_t>[values]);
-    if (!slots || !area) return 0;  // whatever was allocated is freed here
+    std::unique_ptr<std::int32_t[], BlockRing::FreeValues> values(
+        static_cast<std::int32_t*>(std::calloc(capacity, sizeof(std::int32_t))));
+    if (!slots || !values) return 0;  // whatever was allocated is freed here
     ring.slots_ = std::move(slots);
-    ring.area_ = std::move(area);
+    ring.values_ = std::move(values);
     ring.nodeCount_ = nodes;
     ring.valuesPerNode_ = valuesPerNode;
+    ring.valueCapacity_ = capacity;
+    ring.valueHead_ = 0;
+    ring.valuesReserved_.store(0, std::memory_order_relaxed);
     ring.sequenceBase_ = 0;
     ring.published_.store(0, std::memory_order_relaxed);
     ring.id_ = nextRingId.fetch_add(1, std::memory_order_relaxed);
@@ -87,9 +116,12 @@ int RingAlloc(BlockRing& ring, int valuesPerNode, int blocksPerSecond) {
 
 void RingFree(BlockRing& ring) {
     ring.slots_.reset();
-    ring.area_.reset();
+    ring.values_.reset();
     ring.nodeCount_ = 0;
     ring.valuesPerNode_ = 0;
+    ring.valueCapacity_ = 0;
+    ring.valueHead_ = 0;
+    ring.valuesReserved_.store(0, std::memory_order_relaxed);
     ring.sequenceBase_ = 0;
     ring.published_.store(0, std::memory_order_relaxed);
     ring.id_ = 0;
@@ -98,7 +130,7 @@ void RingFree(BlockRing& ring) {
 }
 
 std::size_t BlockRing::memoryBytes() const {
-    return allocated() ? RingMemoryBytes(valuesPerNode_, static_cast<int>(nodeCount_ / kRingSeconds)) : 0;
+    return allocated() ? nodeCount_ * sizeof(Slot) + valueCapacity_ * sizeof(std::int32_t) : 0;
 }
 
 std::int32_t BlockRing::sequenceAt(std::uint64_t position) const {
@@ -116,68 +148,55 @@ void BlockRing::setSequenceBase(std::int32_t first) {
 
 // ---- writer ----
 
-void BlockRing::publish(Slot& slot, std::uint64_t position) {
+template <typename Fill>
+void BlockRing::pushNode(const BlockHeader& header, std::int16_t count, std::size_t words, Fill fill) {
+    // Only this thread writes published_, so a relaxed load reads its own last store.
+    const std::uint64_t position = published_.load(std::memory_order_relaxed);
+    Slot& slot = slots_[static_cast<std::size_t>(position % nodeCount_)];
+    const std::uint64_t start = valueHead_;
+    valueHead_ += words;
+    // Mark the node busy and reserve its values before anything changes. Every content and value
+    // store below is a release store, so a reader whose (acquire) load sees one of them also sees
+    // the mark (or a later stamp) and the reservation when it checks them again.
+    slot.stamp.store(kBusy, std::memory_order_relaxed);
+    valuesReserved_.store(valueHead_, std::memory_order_relaxed);
+    slot.time.store(header.time, std::memory_order_release);
+    slot.offset.store(header.offset, std::memory_order_release);
+    slot.status.store(header.status, std::memory_order_release);
+    slot.packetCode.store(header.packetCode, std::memory_order_release);
+    slot.count.store(count, std::memory_order_release);
+    slot.rate.store(header.rate, std::memory_order_release);
+    slot.phase.store(header.phase, std::memory_order_release);
+    slot.words.store(static_cast<std::uint16_t>(words), std::memory_order_release);
+    slot.valueStart.store(start, std::memory_order_release);
+    for (std::size_t i = 0; i < words; ++i) {
+        storeValue(values_[static_cast<std::size_t>((start + i) % valueCapacity_)], fill(i));
+    }
     slot.stamp.store(position + 1, std::memory_order_release);
     published_.store(position + 1, std::memory_order_release);
 }
 
 bool BlockRing::pushSamples(const BlockHeader& header, std::span<const std::int32_t> samples) {
     if (!allocated() || samples.size() > static_cast<std::size_t>(valuesPerNode_)) return false;
-    // Only this thread writes published_, so a relaxed load reads its own last store.
-    const std::uint64_t position = published_.load(std::memory_order_relaxed);
-    const std::size_t index = static_cast<std::size_t>(position % nodeCount_);
-    Slot& slot = slots_[index];
-    // Mark the node busy before any of its contents change. Every content store below is a
-    // release store, so a reader whose (acquire) load sees one of them also sees the mark, or a
-    // later stamp, when it checks the stamp again.
-    slot.stamp.store(kBusy, std::memory_order_relaxed);
-    slot.time.store(header.time, std::memory_order_release);
-    slot.offset.store(header.offset, std::memory_order_release);
-    slot.status.store(header.status, std::memory_order_release);
-    slot.packetCode.store(header.packetCode, std::memory_order_release);
-    slot.count.store(static_cast<std::int16_t>(samples.size()), std::memory_order_release);
-    slot.rate.store(header.rate, std::memory_order_release);
-    slot.phase.store(header.phase, std::memory_order_release);
-    slot.words.store(static_cast<std::uint16_t>(samples.size()), std::memory_order_release);
-    std::atomic<std::int32_t>* area = &area_[index * static_cast<std::size_t>(valuesPerNode_)];
-    for (std::size_t i = 0; i < samples.size(); ++i) area[i].store(samples[i], std::memory_order_release);
-    publish(slot, position);
+    pushNode(header, static_cast<std::int16_t>(samples.size()), samples.size(),
+             [samples](std::size_t i) { return samples[i]; });
     return true;
 }
 
 bool BlockRing::pushBytes(std::span<const std::uint8_t> bytes) {
     const std::size_t capacity = static_cast<std::size_t>(valuesPerNode_) * sizeof(std::int32_t);
     if (!allocated() || bytes.size() > capacity) return false;
-    const std::uint64_t position = published_.load(std::memory_order_relaxed);
-    const std::size_t index = static_cast<std::size_t>(position % nodeCount_);
-    Slot& slot = slots_[index];
-    const std::size_t words = (bytes.size() + 3) / 4;
-    slot.stamp.store(kBusy, std::memory_order_relaxed);
-    slot.time.store(0, std::memory_order_release);
-    slot.offset.store(0, std::memory_order_release);
-    slot.status.store(0, std::memory_order_release);
-    slot.packetCode.store(0, std::memory_order_release);
-    slot.count.store(static_cast<std::int16_t>(bytes.size()), std::memory_order_release);
-    slot.rate.store(0, std::memory_order_release);
-    slot.phase.store(0, std::memory_order_release);
-    slot.words.store(static_cast<std::uint16_t>(words), std::memory_order_release);
-    std::atomic<std::int32_t>* area = &area_[index * static_cast<std::size_t>(valuesPerNode_)];
-    // Pack in memory order so that the reader's byte view gives the frame back unchanged; the
+    BlockHeader header;
+    header.time = 0;
+    // Packed in memory order so that the reader's byte view gives the frame back unchanged; the
     // last word is padded with zeros.
-    const std::size_t whole = bytes.size() / 4;
-    for (std::size_t w = 0; w < whole; ++w) {
-        std::int32_t value;
-        std::memcpy(&value, bytes.data() + w * 4, sizeof value);
-        area[w].store(value, std::memory_order_release);
-    }
-    if (whole < words) {
+    pushNode(header, static_cast<std::int16_t>(bytes.size()), (bytes.size() + 3) / 4, [bytes](std::size_t w) {
         std::uint8_t chunk[4] = {0, 0, 0, 0};
-        std::memcpy(chunk, bytes.data() + whole * 4, bytes.size() - whole * 4);
+        std::memcpy(chunk, bytes.data() + w * 4, std::min<std::size_t>(4, bytes.size() - w * 4));
         std::int32_t value;
         std::memcpy(&value, chunk, sizeof value);
-        area[whole].store(value, std::memory_order_release);
-    }
-    publish(slot, position);
+        return value;
+    });
     return true;
 }
 
@@ -214,15 +233,20 @@ BlockRing::Copy BlockRing::copyNode(std::uint64_t position, BlockRingNode& out, 
     const std::int16_t count = slot.count.load(std::memory_order_acquire);
     const std::size_t words = std::min<std::size_t>(slot.words.load(std::memory_order_acquire),
                                                     static_cast<std::size_t>(valuesPerNode_));
+    const std::uint64_t start = slot.valueStart.load(std::memory_order_acquire);
     if (withArea) {
-        const std::atomic<std::int32_t>* area = &area_[static_cast<std::size_t>(position % nodeCount_) *
-                                                       static_cast<std::size_t>(valuesPerNode_)];
-        for (std::size_t i = 0; i < words; ++i) out.area[i] = area[i].load(std::memory_order_acquire);
+        for (std::size_t i = 0; i < words; ++i) {
+            out.area[i] = loadValue(values_[static_cast<std::size_t>((start + i) % valueCapacity_)]);
+        }
     }
-    // If any load above saw a store the writer made after marking the node busy, that store
-    // (release) synchronised with the load (acquire), so the mark or a later stamp is visible
-    // here and the copy is discarded.
+    // If any load above saw a store the writer made after marking the node busy (or after
+    // reserving the values again), that store (release) synchronised with the load (acquire),
+    // so the mark, a later stamp or the new reservation is visible here and the copy is
+    // discarded.
     if (slot.stamp.load(std::memory_order_relaxed) != wanted) return Copy::Overwritten;
+    if (withArea && valuesReserved_.load(std::memory_order_relaxed) - start > valueCapacity_) {
+        return Copy::ValuesLost;
+    }
     out.position = position;
     out.sequence = sequenceAt(position);
     out.time = header.time;
@@ -269,6 +293,12 @@ bool BlockRing::read(BlockRingCursor& cursor, BlockRingNode& out) const {
             case Copy::Overwritten:
                 // The writer lapped us while we copied: it has moved on, so the next pass
                 // starts from a later oldest node.
+                break;
+            case Copy::ValuesLost:
+                // The node is still there but its values were written over (blocks came at a
+                // higher rate than the ring was sized for): this node is lost, the next may not be.
+                ++cursor.skipped;
+                ++cursor.next;
                 break;
         }
     }

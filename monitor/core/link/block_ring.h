@@ -19,6 +19,14 @@
 // overwritten while it was being copied fails that check and is never returned. A reader thus
 // gets either a whole node or nothing: never a mix of two blocks.
 //
+// Values. The nodes' samples (or frame bytes) live in one circular value buffer per ring, each
+// node holding where its values start and how many there are, so a ring takes about as much
+// memory as its 60 s of data: a node of one sample costs one value, not the largest block's
+// 500. The writer reserves a node's values before it writes them; a reader that copied values
+// the writer has since reserved again discards the copy, as it does for a node overwritten.
+// The buffer holds 60 s of values at the rate the ring was sized for; blocks at a higher rate (a
+// channel whose format the instrument just changed) only shorten the time it covers.
+//
 // Lapping. A reader that falls a full ring behind (60 s) resumes at the oldest node still
 // intact; the nodes it lost are counted in its cursor's `skipped`.
 //
@@ -84,15 +92,17 @@ struct BlockRingCursor {
 };
 
 class BlockRing;
-// Sizes `ring` for `valuesPerNode` values per node (1..500) and `blocksPerSecond` (1..500):
-// 60 * blocksPerSecond nodes. Frees what the ring held before. Every cursor is reset, the
-// counter is 0 and no node is published. Returns 1, or 0 (ring left empty) when a size is out of
-// range or an allocation fails.
-int RingAlloc(BlockRing& ring, int valuesPerNode, int blocksPerSecond);
-// Frees the ring's nodes and areas; the ring is then unallocated.
+// Sizes `ring` for nodes of at most `valuesPerNode` values (1..500), `blocksPerSecond` (1..500):
+// 60 * blocksPerSecond nodes, and a value buffer of 60 * `valuesPerSecond` values (at least one
+// whole node; 0 or less: every node full, 60 * blocksPerSecond * valuesPerNode). Frees what the
+// ring held before. Every cursor is reset, the counter is 0 and no node is published. Returns 1,
+// or 0 (ring left empty) when a size is out of range or an allocation fails. The value buffer's
+// pages are touched only as values are written.
+int RingAlloc(BlockRing& ring, int valuesPerNode, int blocksPerSecond, int valuesPerSecond = 0);
+// Frees the ring's nodes and values; the ring is then unallocated.
 void RingFree(BlockRing& ring);
-// Bytes a ring of these sizes holds (nodes and areas); 0 for sizes RingAlloc refuses.
-std::size_t RingMemoryBytes(int valuesPerNode, int blocksPerSecond);
+// Bytes a ring of these sizes holds (nodes and values); 0 for sizes RingAlloc refuses.
+std::size_t RingMemoryBytes(int valuesPerNode, int blocksPerSecond, int valuesPerSecond = 0);
 
 class BlockRing {
   public:
@@ -135,6 +145,7 @@ class BlockRing {
     bool allocated() const { return nodeCount_ != 0; }
     std::size_t nodeCount() const { return nodeCount_; }
     int valuesPerNode() const { return valuesPerNode_; }
+    std::size_t valueCapacity() const { return valueCapacity_; }
     std::size_t memoryBytes() const;
     // The sequence number the next node will carry (the ring's counter).
     std::int32_t counter() const;
@@ -151,21 +162,34 @@ class BlockRing {
     BlockRingCursor recorderCursor;
 
   private:
-    friend int RingAlloc(BlockRing&, int, int);
+    friend int RingAlloc(BlockRing&, int, int, int);
     friend void RingFree(BlockRing&);
-    friend std::size_t RingMemoryBytes(int, int);
+    friend std::size_t RingMemoryBytes(int, int, int);
+    struct FreeValues {
+        void operator()(std::int32_t* values) const;
+    };
 
     struct Slot;
-    enum class Copy { Ok, NotYet, Overwritten };
+    enum class Copy { Ok, NotYet, Overwritten, ValuesLost };
 
     Copy copyNode(std::uint64_t position, BlockRingNode& out, bool withArea) const;
     void adopt(BlockRingCursor& cursor) const;
-    void publish(Slot& slot, std::uint64_t position);
+    // Fills the next node: its header, and `words` values from `fill(values, index)` written at
+    // the value buffer's next positions. The writer's thread only.
+    template <typename Fill>
+    void pushNode(const BlockHeader& header, std::int16_t count, std::size_t words, Fill fill);
 
     std::unique_ptr<Slot[]> slots_;
-    std::unique_ptr<std::atomic<std::int32_t>[]> area_;
+    // The value buffer: plain int32 words (calloc'd, so untouched pages cost nothing), each read
+    // and written through std::atomic_ref.
+    std::unique_ptr<std::int32_t[], FreeValues> values_;
     std::size_t nodeCount_ = 0;
     int valuesPerNode_ = 0;
+    std::size_t valueCapacity_ = 0;
+    // The writer's next value position (its thread only), and how far it has reserved values:
+    // published before the values are overwritten, so that readers detect an overwrite.
+    std::uint64_t valueHead_ = 0;
+    std::atomic<std::uint64_t> valuesReserved_{0};
     std::uint64_t id_ = 0;
     std::int64_t sequenceBase_ = 0;
     std::atomic<std::uint64_t> published_{0};

@@ -26,7 +26,9 @@ int buildGroups(const SiteLinkRecord& site, const std::vector<ChannelNameEntry>&
         if (!format.inUse()) continue;
         auto group = std::make_unique<ChannelGroup>();
         const int blocks = blocksPerSecondOf(format);
-        if (RingAlloc(group->sampleRing, kSampleNodeValues, blocks) == 0) return 0;
+        // Any block of up to 500 samples fits a node, and the values take 60 s at the entry's
+        // rate, whatever its block length.
+        if (RingAlloc(group->sampleRing, kSampleNodeValues, blocks, format.samp) == 0) return 0;
         const ChannelNameEntry name = nameAt(names, i);
         group->channelIndex = static_cast<std::int32_t>(i);
         group->siteName = site.name;

@@ -65,6 +65,43 @@ TEST(BlockRing, AllocRefusesSizesOutOfRange) {
     EXPECT_EQ(largest.nodeCount(), 30000u);
 }
 
+TEST(BlockRing, ValuesTakeTheRingsSecondsAtItsRateNotAFullNodeEach) {
+    // 1-sample blocks at 500 samples per second: 30,000 nodes, but 60 s of values is 30,000
+    // values, not 15,000,000.
+    BlockRing ring;
+    ASSERT_EQ(RingAlloc(ring, 500, 500, 500), 1);
+    EXPECT_EQ(ring.nodeCount(), 30000u);
+    EXPECT_EQ(ring.valueCapacity(), 30000u);
+    EXPECT_EQ(ring.memoryBytes(), RingMemoryBytes(500, 500, 500));
+    EXPECT_LT(ring.memoryBytes(), 2u * 1024u * 1024u);
+    // A 1 sample-per-second channel still takes a whole 500-sample node.
+    ASSERT_EQ(RingAlloc(ring, 500, 1, 1), 1);
+    EXPECT_EQ(ring.valueCapacity(), 500u);
+    ASSERT_TRUE(ring.pushSamples(headerFor(1, 0), samplesFrom(0, 500)));
+}
+
+TEST(BlockRing, NodesWhoseValuesWereWrittenOverAreSkippedNotMixed) {
+    // 60 nodes but values for 6 nodes of 10: blocks at ten times the rate the ring was sized for.
+    BlockRing ring;
+    ASSERT_EQ(RingAlloc(ring, 10, 1, 1), 1);
+    ASSERT_EQ(ring.valueCapacity(), 60u);
+    for (std::int32_t k = 0; k < 20; ++k)
+        ASSERT_TRUE(ring.pushSamples(headerFor(k, 0), samplesFrom(k * 10, 10)));
+
+    // The first 14 nodes' values are gone; the reader skips them and takes the last 6 whole.
+    BlockRingNode node;
+    std::vector<std::int32_t> times;
+    while (ring.read(ring.readCursor, node)) {
+        EXPECT_EQ(std::vector<std::int32_t>(node.samples().begin(), node.samples().end()),
+                  samplesFrom(node.time * 10, 10));
+        times.push_back(node.time);
+    }
+    EXPECT_EQ(times, (std::vector<std::int32_t>{14, 15, 16, 17, 18, 19}));
+    EXPECT_EQ(ring.readCursor.skipped, 14u);
+    EXPECT_FALSE(ring.peek(3, node));
+    EXPECT_TRUE(ring.peek(19, node));
+}
+
 TEST(BlockRing, ReaderTakesThreeWrittenNodesAndStops) {
     BlockRing ring;
     ASSERT_EQ(RingAlloc(ring, 500, 5), 1);
