@@ -371,7 +371,9 @@ int InstrumentSimulator::login(int command) {
     } else {
         sendReplies(command, {"204 Streams on", "103 Done"}, true);
     }
-    if (!readLine(line) || line != "RSTAT ON") {
+    // Without the 204 the monitor sends "RSTAT ON" only after its own wait for the 204.
+    const net::CTcpLink statusWait(&canceller_, net::TcpLimits{kStatusRequestWait, 5s});
+    if (statusWait.RecvUntil(command, lines, line, kEol) != 1 || line != "RSTAT ON") {
         sendReplies(command, {"500 Unknown command"}, false);
         net::CTcpLink::Close(data);
         return -1;

@@ -43,6 +43,11 @@
 
 namespace sim {
 
+// Client mode: how long the login waits for "RSTAT ON" after answering "RTS ON". Longer than a
+// monitor waits for a "204" that does not come (60 s) before it goes on, so that a login with
+// the 204 left out (`LoginScript::omit204`) can still finish. Every other step waits 30 s.
+inline constexpr std::chrono::seconds kStatusRequestWait{90};
+
 class InstrumentSimulator {
   public:
     // `log` receives one line per event (nullptr: standard error); it must outlive the simulator.

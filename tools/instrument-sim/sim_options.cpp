@@ -113,11 +113,14 @@ The instrument as the monitor sees it, on loopback.
                             (0x55DF), SIGNAL sine, steps or noise, LEN samples per 0x55FF block
   --multi LIST              0x55EF once a second for channels LIST (6..13, comma separated)
   --low-rate                0x55AF once a second (channels 13, 14, 15)
-  --signal KIND             default signal (sine, steps, noise)
+  --signal KIND             default signal (sine, steps, noise), also of the 0x55EF and
+                            0x55AF channels
   --amplitude N             peak value (default 20000)
   --period SECONDS          sine period (default 2)
   --seed N                  noise seed (default 1)
   --status N                status code of every 0x55DF/0x55FF header (0..15)
+  --phase 1|2               filter phase of every 0x55DF/0x55FF stream: 1 linear, 2 minimum
+                            (default 2; client mode: as the monitor's RTS ON list asks)
   --start-time T            first second sent, seconds since 1970 (default now)
   --seconds N               seconds of data per connection (default without end)
   --fast                    send as fast as the connection takes it (default real time)
@@ -125,7 +128,7 @@ The instrument as the monitor sees it, on loopback.
   --retry-ms N              server: pause between connection attempts (default 1000)
   --connections N           serve N connections (client: logins), then exit (default no limit)
   --status-ms N             send the combined status report 0xC066 every N ms while
-                            connected (default 0 = never; --demo: every 3000 ms)
+                            connected (default 0 = never; --demo: every 30000 ms)
   --quiet                   log connections and errors only
 
 Faults:
@@ -151,6 +154,7 @@ ParsedOptions parseSimulatorOptions(int argc, const char* const* argv) {
     std::vector<std::pair<SimChannel, bool>> channels;  // with "the signal was given"
     std::string passwordFile;
     int status = -1;
+    int phase = 0;
     bool signalGiven = false;
     SignalKind defaultSignal = SignalKind::Sine;
 
@@ -228,6 +232,8 @@ ParsedOptions parseSimulatorOptions(int argc, const char* const* argv) {
             o.signal.seed = *s;
         } else if (arg == "--status") {
             if (!value(v) || !number(v, 0, 15, status)) return fail("--status takes 0..15");
+        } else if (arg == "--phase") {
+            if (!value(v) || !number(v, 1, 2, phase)) return fail("--phase takes 1 (linear) or 2 (minimum)");
         } else if (arg == "--start-time") {
             if (!value(v) || !number<std::int64_t>(v, 1, 0x7FFFFFFF, o.startTime))
                 return fail("--start-time takes seconds since 1970");
@@ -300,8 +306,13 @@ ParsedOptions parseSimulatorOptions(int argc, const char* const* argv) {
     } else if (signalGiven) {
         for (SimChannel& c : o.channels) c.signal = defaultSignal;
     }
+    // The default signal is also that of the 0x55EF and 0x55AF channels.
+    if (signalGiven) o.signal.kind = defaultSignal;
     if (status >= 0) {
         for (SimChannel& c : o.channels) c.status = status;
+    }
+    if (phase != 0) {
+        for (SimChannel& c : o.channels) c.phase = phase;
     }
     if (o.channels.empty() && o.multiChannels.empty() && !o.lowRate) {
         o.channels.push_back(SimChannel{});  // channel 1, 100 samples per second, 0x55FF, sine

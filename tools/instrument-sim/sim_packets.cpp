@@ -59,9 +59,16 @@ void PacketSource::applyChannelList(std::string_view list) {
             p = slash + 1;
             if (slash == item.size()) break;
         }
-        if (ok && n == 4 && values[0] >= 1 && values[0] <= 7 && values[3] >= 1 &&
-            values[3] <= formats::kMaxPacketSamples) {
-            learntLengths_[static_cast<std::size_t>(values[0])] = values[3];
+        if (ok && n == 4 && values[0] >= 1 && values[0] <= 7) {
+            const int number = values[0];
+            if (values[3] >= 1 && values[3] <= formats::kMaxPacketSamples) {
+                learntLengths_[static_cast<std::size_t>(number)] = values[3];
+            }
+            for (SimChannel& c : options_.channels) {
+                if (c.number != number) continue;
+                if (formats::rateCodeForSampleRate(values[1]) != 0) c.rate = values[1];
+                if (values[2] == 1 || values[2] == 2) c.phase = values[2];
+            }
         }
         if (end == list.size()) break;
         start = end + 1;

@@ -26,9 +26,10 @@ class PacketSource {
   public:
     explicit PacketSource(const SimulatorOptions& options);
 
-    // Client mode: the frame lengths the monitor asked for in its "RTS ON" list
-    // ("chn/samp/phase/cnt,..."): a 0x55FF channel without its own frame length takes the count
-    // of the item with its number. Malformed items are ignored.
+    // Client mode: what the monitor asked for in its "RTS ON" list ("chn/samp/phase/cnt,..."):
+    // each stream of the item's channel number is sent at the item's rate (when it is one of the
+    // eight rates) and filter phase (when it is 1 or 2), and a 0x55FF stream without its own
+    // frame length takes the item's count. Malformed items and channels beyond 7 are ignored.
     void applyChannelList(std::string_view list);
 
     // Samples per 0x55FF block of `channel`.

@@ -1,6 +1,9 @@
 #include "monitor/core/link/client_transport.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "platform/text/number_format.h"
@@ -10,6 +13,8 @@ namespace monitor {
 namespace {
 
 constexpr std::string_view kEol = "\r\n";
+// The longest receive of the wait for "204": the link clock is looked at again after each.
+constexpr std::chrono::milliseconds kStreamsOnSlice{100};
 
 std::vector<std::string_view> splitBlanks(std::string_view text) {
     std::vector<std::string_view> tokens;
@@ -246,25 +251,32 @@ LoginResult CClientTransport::attempt() {
     }
 
     // 8. Streams on: every line up to "204" goes to the log; the wait ends after streamsOnWait
-    // and the login goes on without it.
+    // and the login goes on without it. The wait is measured on the link clock, in receives of
+    // at most kStreamsOnSlice, so that a test's clock can run the real wait.
     sendLine(command, "RTS ON " + channelList_);
     bool saw103 = false;
-    const auto waitEnd = std::chrono::steady_clock::now() + timeouts().streamsOnWait;
+    const auto waitEnd = now() + timeouts().streamsOnWait;
     for (;;) {
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(waitEnd - std::chrono::steady_clock::now());
-        if (left <= std::chrono::milliseconds::zero()) break;
-        const net::CTcpLink waitLink(options().canceller, net::TcpLimits{left, timeouts().tcp.connect});
-        const int got = waitLink.RecvUntil(command, commandLines_, line, kEol);
-        if (got == net::kTcpCancelled) return Stopped;
-        if (got != 1) {
-            if (std::chrono::steady_clock::now() < waitEnd) return Failed;  // a receive failure
-            break;                                                          // the wait is over
+        if (std::optional<std::string> next = commandLines_.takeLine(kEol)) {
+            line = std::move(*next);
+            logPeerText(line);
+            const int code = net::CTcpLink::ReplyCode(line);
+            if (code == 103) saw103 = true;
+            if (code == 204) break;
+            continue;
         }
-        logPeerText(line);
-        const int code = net::CTcpLink::ReplyCode(line);
-        if (code == 103) saw103 = true;
-        if (code == 204) break;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(waitEnd - now());
+        if (left <= std::chrono::milliseconds::zero()) break;  // the wait is over
+        if (commandLines_.full()) {
+            logPeerText(std::string(commandLines_.held()));
+            return Failed;  // a line longer than any reply
+        }
+        const int got =
+            tcp().RecvSome(command, commandLines_.writableSpace(), std::min(left, kStreamsOnSlice));
+        if (got == net::kTcpCancelled) return Stopped;
+        if (got == net::kTcpTimeout) continue;
+        if (got <= 0) return Failed;  // a receive failure or the instrument closed
+        commandLines_.commit(static_cast<std::size_t>(got));
     }
 
     // 9. "103", unless it came during the wait.

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "monitor/core/config/monitor_strings.h"
 #include "monitor/core/params/device_param_cache.h"
@@ -57,6 +58,9 @@ class ReplyRenderContext {
     // A Yes/No box with string `id`; true for Yes.
     bool ask(int id);
 
+    // The names of channels 1..`count` (`ReadChannelNames`), "CHn" for any the effects lack.
+    std::vector<std::string> channelNames(std::size_t count);
+
     // Local calendar time of a wire time; nullopt (and reported) when it cannot be converted.
     std::optional<LocalDateTime> localTime(std::int64_t secondsSince1970);
 
@@ -73,6 +77,9 @@ class ReplyRenderContext {
 void renderStationSensorReply(ReplyRenderContext& ctx);      // station, sensor and acquisition
 void renderStatusStorageTimeReply(ReplyRenderContext& ctx);  // status, storage and time service
 void renderDeviceEvent(ReplyRenderContext& ctx);             // unsolicited device events
+void renderCalibrationReply(ReplyRenderContext& ctx);        // calibration, zero adjustment, mass lock
+void renderTriggerMethodReply(ReplyRenderContext& ctx);      // triggers, event decision, intensity method
+void renderCommunicationReply(ReplyRenderContext& ctx);      // serial link, services, servers, NTP, alarms
 
 // Seconds of a broken-down time plus a millisecond part, as the event texts print them.
 inline double secondsWithMs(const LocalDateTime& t, std::int64_t ms) {

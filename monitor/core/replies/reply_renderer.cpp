@@ -77,6 +77,13 @@ bool ReplyRenderContext::ask(int id) {
     return effects.askYesNo(id, monitorString(id));
 }
 
+std::vector<std::string> ReplyRenderContext::channelNames(std::size_t count) {
+    std::vector<std::string> names = effects.channelNames(count);
+    names.resize(std::min(names.size(), count));
+    for (std::size_t i = names.size(); i < count; ++i) names.push_back("CH" + std::to_string(i + 1));
+    return names;
+}
+
 std::optional<LocalDateTime> ReplyRenderContext::localTime(std::int64_t secondsSince1970) {
     auto t = effects.localTime(secondsSince1970);
     if (!t)
@@ -132,10 +139,13 @@ std::string RenderReply(DeviceParamCache& cache, DocumentParamFields& fields,
             renderDeviceEvent(ctx);
             break;
         case ReplyRenderer::CalibrationAdjustment:
+            renderCalibrationReply(ctx);
+            break;
         case ReplyRenderer::TriggerMethod:
+            renderTriggerMethodReply(ctx);
+            break;
         case ReplyRenderer::CommunicationService:
-            // Calibration, trigger and communication replies get their renderers with their
-            // own family; until then they show nothing and change nothing.
+            renderCommunicationReply(ctx);
             break;
         case ReplyRenderer::NotRendered:
             break;

@@ -138,8 +138,7 @@ void renderZeroCorrection(ReplyRenderContext& ctx) {
         ctx.message(235);
         return;
     }
-    std::vector<std::string> names = ctx.effects.channelNames(3);
-    for (std::size_t i = names.size(); i < 3; ++i) names.push_back("CH" + std::to_string(i + 1));
+    const std::vector<std::string> names = ctx.channelNames(3);
     ctx.append(404, {names[0], r->corrections[0], names[1], r->corrections[1], names[2], r->corrections[2]});
 }
 

@@ -13,9 +13,11 @@
 
 #include "fake_view_document.h"
 #include "monitor/core/display/sweep_geometry.h"
+#include "monitor/core/replies/reply_renderer.h"
 #include "monitor/ui/channel_button.h"
 #include "monitor/ui/sweep_colours.h"
 #include "platform/ui/scripted_message_service.h"
+#include "protocol/instrument_frame.h"
 #include "support/trace_pixels.h"
 
 namespace {
@@ -260,6 +262,52 @@ TEST_F(ViewTest, ATickUnderTheRestartQuestionDrawsButDoesNotPumpAgain) {
     EXPECT_EQ(doc_.rendered.size(), 2u);   // and came after the question
     EXPECT_EQ(questions_, 1);
     EXPECT_GT(tracePixelsPerRow(view_.canvas(), view_.plotRect(), 3)[0], 0);  // drawing went on
+}
+
+// The real renderers of the calibration, mass-lock and NTP replies open their boxes from inside
+// the pump; the timer firing under each box neither renders the next reply early nor nests.
+TEST_F(ViewTest, BoxesOfTheRenderersDoNotLetThePumpReenter) {
+    struct PumpingEffects : monitor::ReplyEffects {
+        std::function<void()> whileOpen;
+        std::vector<std::string> calls;
+        void showMessage(int id, std::string_view) override {
+            calls.push_back("box " + std::to_string(id));
+            whileOpen();
+        }
+        bool askYesNo(int id, std::string_view) override {
+            calls.push_back("ask " + std::to_string(id));
+            whileOpen();
+            return false;
+        }
+    };
+    monitor::DeviceParamCache cache;
+    cache.resetForNewDocument();
+    monitor::DocumentParamFields fields;
+    fields.restartFlag = monitor::RestartFlag::ReplyAsks;
+    PumpingEffects effects;
+    std::vector<std::size_t> renderedUnderBox;
+    effects.whileOpen = [&] {
+        view_.PumpNewData();
+        renderedUnderBox.push_back(doc_.rendered.size());
+    };
+    doc_.render = [&](std::span<const std::uint8_t> f) {
+        return monitor::RenderReply(cache, fields, f, effects);
+    };
+
+    auto reply = [](std::uint16_t code, std::vector<std::uint8_t> payload) {
+        const auto whole = monitor::InstrumentFrame::build(code, payload);
+        return std::vector<std::uint8_t>(whole.begin() + 4, whole.end());
+    };
+    doc_.pushReply(reply(0xC024, {}));
+    doc_.pushReply(reply(0xC052, {1, 0, 1, 0}));
+    doc_.pushReply(reply(0xC029, {0, 0, 60, 0}));
+    doc_.pushReply(reply(0xC07C, std::vector<std::uint8_t>(60, 0)));
+    view_.PumpNewData();
+
+    EXPECT_EQ(effects.calls, (std::vector<std::string>{"box 323", "box 290", "ask 526"}));
+    EXPECT_EQ(renderedUnderBox, (std::vector<std::size_t>{1, 2, 4}));  // each box: nothing more rendered
+    EXPECT_EQ(doc_.rendered.size(), 4u);
+    EXPECT_EQ(messages_, (std::vector<std::string>{"标定等待时间：60秒\r\n", "网络时间服务器: \r\n\r\n"}));
 }
 
 TEST_F(ViewTest, ZoomAndCentreCommandsChangeEveryRangeAndRestartTheSweeps) {

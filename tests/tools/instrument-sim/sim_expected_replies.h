@@ -89,4 +89,124 @@ inline std::string timeServiceText() {
     return "GPS对钟间隔：60分钟\r\n授时方式: GPS\r\n";
 }
 
+inline std::string pulseCalibrationText() {
+    return "\r\n脉冲标定参数：\r\n允许定时启动\r\n第一次启动时间：2024-01-01 02:30:00\r\n定时方式：每日 "
+           "2:30\r\n"
+           "脉冲幅度：1000(cnt)\r\n脉冲宽度：1秒\r\n";
+}
+
+inline std::string sineCalibrationText() {
+    return "\r\n正弦标定参数：\r\n不允许定时启动\r\n第一次启动时间：2024-01-01 03:00:00\r\n定时方式：每星期 "
+           "星期一 "
+           "3:0\r\n频点数：5\r\n周期数\t频率/周期\t衰减因子\r\n"
+           "    10\t0.50\t       1\r\n    10\t1.00\t       1\r\n    20\t2.00\t       2\r\n"
+           "    20\t5.00\t       5\r\n    50\t10.00\t      10\r\n";
+}
+
+inline std::string strongCalibrationText() {
+    return "\r\n强震标定参数：\r\n不允许定时启动\r\n第一次启动时间：2024-01-01 01:00:00\r\n定时方式：每年 "
+           "1-1 1:0\r\n";
+}
+
+inline std::string calibrationWaitText() {
+    return "标定等待时间：60秒\r\n";
+}
+
+inline std::string mechanicalZeroText() {
+    return "\r\n加速度计的机械零位为：CH1=1.500毫伏 CH2=-0.500毫伏 CH3=0.100毫伏\r\n";
+}
+
+// The two automatic triggers of every sensor.
+inline std::string triggersText() {
+    return "\r\n自动触发参数："
+           "\r\n触发器1：\r\nSTA/LTA\r\n带通滤波，0.1~20Hz\r\n长窗长度：60.0秒 短窗长度：0.5秒  "
+           "验证窗长度：2.0秒 "
+           "\r\n触发阈值：3.00 验证阈值：2.50\r\n结束窗长度：10.0秒 结束阈值：1.50\r\n"
+           "垂直投票数: 1 东西投票数: 1 北南投票数: 1 触发票数: 2\r\n最大触发长度：300秒\r\n"
+           "\r\n触发器2：\r\n电平触发\r\n带通滤波，0.1~10Hz\r\n触发阈值：10(gal)结束阈值：6(gal) "
+           "结束窗长度：5.0(秒)\r\n垂直投票数: 1 东西投票数: 1 北南投票数: 0 触发票数: "
+           "1\r\n最大触发长度：120秒\r\n";
+}
+
+inline std::string timedTriggersText() {
+    return "触发器1 触发时间：2024-1-1 10:0:0 记录长度：60秒\r\n触发器3 不允许触发\r\n";
+}
+
+inline std::string eventDecisionText() {
+    return "全部地震计进行综合判定 触发地震计数: 2 触发时间窗（秒）: 10 结束地震计数: 1\r\n";
+}
+
+inline std::string intensityMethodText() {
+    return "\r\n使用烈度规范计算，PGA/PGV峰值为水平向合成峰值\r\n";
+}
+
+inline std::string eventRecordText() {
+    return "事件记录参数：事件前记录20秒，事件后记录30秒\r\n";
+}
+
+inline std::string eventCountText() {
+    return "\r\n共12条地震事件记录\r\n";
+}
+
+inline std::string realtimeServiceText() {
+    return "\r\n实时网络数据服务器 控制端口: 5000 起始数据端口: 8000 最大连接数: 4 网络超时控制: 30秒\r\n";
+}
+
+inline std::string fastServiceText() {
+    return "\r\n快速网络数据服务器 控制端口: 5001 起始数据端口: 8100 最大连接数: 2 网络超时控制: 30秒\r\n";
+}
+
+inline std::string receiveServersText() {
+    const std::string unset =
+        " 关闭发送服务 传送实时数据流  服务器地址:  端口: 0 普通用户 不发送广播帧 不发送运行状态信息 "
+        "超时控制: 30秒\r\n";
+    return "接收服务器1: 启动发送服务 传送实时数据流  服务器地址: 192.0.2.10 端口: 6000 管理员用户 "
+           "发送广播帧 "
+           "发送运行状态帧 超时控制: 30秒\r\n"
+           "接收服务器2: 启动发送服务 传送事件数据  服务器地址: 192.0.2.11 端口: 6001 普通用户 "
+           "传送事件前20秒数据 "
+           "传送事件后40秒数据 不发送广播帧 不发送运行状态信息 超时控制: 60秒\r\n"
+           "接收服务器3:" +
+           unset + "接收服务器4:" + unset;
+}
+
+inline std::string baudRateText() {
+    return "\r\n与数据采集器通信的波特率为115200\r\n";
+}
+
+inline std::string serialSendModeText() {
+    return "应答方式 等待请求后发送 发送广播帧 发送运行状态帧\r\n";
+}
+
+// The verification code "merix-sim" shows as nine asterisks.
+inline std::string merixServersText() {
+    std::string text =
+        "MERIX服务器1: 启动发送服务 传送实时数据流  服务器地址: 192.0.2.20 端口: 7000 普通用户 密码: "
+        "********* "
+        "超时控制: 30秒 位置标志: 00 通道标识: HNZ/HNE/HNN 1秒/帧 断点继传最大长度10分\r\n";
+    for (int k = 2; k <= 4; ++k) {
+        text +=
+            "MERIX服务器" + std::to_string(k) +
+            ": 关闭发送服务 传送实时数据流  服务器地址:  端口: 0 普通用户 密码:  超时控制: 30秒 位置标志: 00 "
+            "通道标识: // 0.5秒/帧 断点继传最大长度5分\r\n";
+    }
+    return text;
+}
+
+inline std::string networkAddressText() {
+    return "\r\n网络地址：192.0.2.50\r\n子网掩码：255.255.255.0\r\n网关：192.0.2.1\r\n";
+}
+
+inline std::string ntpServersText() {
+    return "网络时间服务器: \r\n  ntp1.example.net\r\n  ntp2.example.net\r\n\r\n";
+}
+
+inline std::string statusAlarmsText() {
+    return "仪器状态报警:\r\n  13800000001\r\n  13800000002\r\n\r\n";
+}
+
+inline std::string quakeAlarmsText() {
+    return "地震信息报警:\r\n  13900000003\r\n\r\n";
+}
+
 }  // namespace simtest

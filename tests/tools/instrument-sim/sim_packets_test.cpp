@@ -120,6 +120,57 @@ TEST(SimPackets, FrameBlocksFollowOnAcrossSecondsWithTheMonitorsFrameLength) {
     EXPECT_EQ(next[3], (kStart + 3) * 50 + 4);  // blocks of 7: the last starts at 147
 }
 
+// The header word of a channel block: rate code in bits 12-15, phase flag in bit 16 (0 linear,
+// 1 minimum), channel number in bits 17-19.
+struct BlockHead {
+    int channel;
+    int rate;
+    int phase;
+};
+
+BlockHead blockHead(const std::vector<std::uint8_t>& payload) {
+    const std::uint32_t f = payload[4] | payload[5] << 8 | payload[6] << 16;
+    return {static_cast<int>((f >> 17) & 7), formats::sampleRateForCode(static_cast<int>((f >> 12) & 0xF)),
+            (f >> 16) & 1 ? 2 : 1};
+}
+
+TEST(SimPackets, AClientStreamFollowsTheRateAndPhaseTheMonitorAsksFor) {
+    SimulatorOptions o;
+    o.mode = SimMode::Client;
+    o.channels = {{1, 100, ChannelPacket::Frame, SignalKind::Sine, 2, 0, 0},
+                  {2, 100, ChannelPacket::Second, SignalKind::Sine, 2, 0, 0},
+                  {3, 100, ChannelPacket::Frame, SignalKind::Sine, 2, 0, 0}};
+    PacketSource source(o);
+    // Channel 3 asks for a rate that is none of the eight and a phase that is neither: it keeps
+    // its own.
+    source.applyChannelList("1/200/1/40,2/50/1/50,3/99/7/25");
+    std::vector<std::uint8_t> stream;
+    source.appendSecond(kStart, stream);
+    const Scanned s = scan(stream);
+    std::map<int, int> blocks;
+    for (std::size_t i = 0; i < s.codes.size(); ++i) {
+        const BlockHead h = blockHead(s.payloads[i]);
+        ++blocks[h.channel];
+        switch (h.channel) {
+            case 1:
+                EXPECT_EQ(s.codes[i], formats::kFramePacket);
+                EXPECT_EQ(h.rate, 200);
+                EXPECT_EQ(h.phase, 1);
+                break;
+            case 2:
+                EXPECT_EQ(s.codes[i], formats::kSecondPacket);
+                EXPECT_EQ(h.rate, 50);
+                EXPECT_EQ(h.phase, 1);
+                break;
+            default:
+                EXPECT_EQ(h.rate, 100);
+                EXPECT_EQ(h.phase, 2);
+                break;
+        }
+    }
+    EXPECT_EQ(blocks, (std::map<int, int>{{1, 5}, {2, 1}, {3, 4}}));  // 200 / 40, one second, 100 / 25
+}
+
 TEST(SimPackets, GarbageNeverHoldsASyncAndEveryNthFrameIsSpoiled) {
     SimulatorOptions o;
     o.channels = {{1, 100, ChannelPacket::Frame, SignalKind::Sine, 2, 0, 0}};
@@ -170,7 +221,7 @@ TEST(SimOptions, TheCommandLineSetsEveryOptionAndRejectsBadValues) {
         "--mode", "client", "--host", "127.0.0.9", "--port", "0", "--data-port", "6002", "--user", "u",
         "--session", "xyz", "--signal", "steps", "--channel", "2:500:second",
         "--channel", "3:50:frame:noise:25", "--multi", "6,7", "--low-rate", "--amplitude", "99",
-        "--seed", "7", "--status", "3", "--start-time", "1000", "--seconds", "4", "--fast", "--once",
+        "--seed", "7", "--status", "3", "--phase", "1", "--start-time", "1000", "--seconds", "4", "--fast", "--once",
         "--retry-ms", "50", "--garbage", "16", "--bad-crc-every", "9", "--disconnect-after", "2",
         "--silent", "--refuse-password", "--replies", "split", "--no-201", "--no-204",
         "--session-token", "<t>", "--announce-port", "0", "--quiet", "--connections", "2"});
@@ -188,7 +239,12 @@ TEST(SimOptions, TheCommandLineSetsEveryOptionAndRejectsBadValues) {
     EXPECT_EQ(o->channels[0].packet, ChannelPacket::Second);
     EXPECT_EQ(o->channels[0].signal, SignalKind::Steps);  // the default signal
     EXPECT_EQ(o->channels[0].status, 3);
+    EXPECT_EQ(o->channels[0].phase, 1);
+    EXPECT_EQ(o->channels[1].phase, 1);
     EXPECT_EQ(o->channels[1].signal, SignalKind::Noise);  // its own signal wins
+    EXPECT_EQ(o->signal.kind, SignalKind::Steps);         // and the 0x55EF and 0x55AF channels'
+    EXPECT_EQ(channelShape(*o, 6).kind, SignalKind::Steps);
+    EXPECT_EQ(channelShape(*o, 14).kind, SignalKind::Steps);
     EXPECT_EQ(o->channels[1].frameLength, 25);
     EXPECT_EQ(o->multiChannels, (std::vector<int>{6, 7}));
     EXPECT_TRUE(o->lowRate);
@@ -222,6 +278,8 @@ TEST(SimOptions, TheCommandLineSetsEveryOptionAndRejectsBadValues) {
         {"--multi", "5"},
         {"--multi", "6,7,8,9,10,11,12"},
         {"--status", "16"},
+        {"--phase", "0"},
+        {"--phase", "3"},
         {"--retry-ms", "1"},
         {"--replies", "twice"},
         {"--unknown"},
@@ -247,6 +305,11 @@ TEST(SimOptions, DemoAndDefaultsAndThePasswordFromAFileNeverFromTheCommandLine) 
     EXPECT_TRUE(demo->realTime);
     EXPECT_TRUE(demo->reconnect);
     EXPECT_EQ(demo->channels.size(), 3u);
+    // The help states the demo's status period as it is.
+    EXPECT_NE(usageText().find("--demo: every " + std::to_string(kDemoStatusPeriod.count()) + " ms"),
+              std::string::npos);
+    EXPECT_NE(usageText().find("report every " + std::to_string(kDemoStatusPeriod.count() / 1000) + " s"),
+              std::string::npos);
 
     char path[] = "/tmp/sim_password.XXXXXX";
     const int fd = ::mkstemp(path);

@@ -267,6 +267,195 @@ TEST(SimResponder, EveryModelledQueryIsAnsweredWithTheInstrumentsValues) {
              EXPECT_EQ(m.cache.gpsSyncInterval, 60);
              EXPECT_EQ(m.cache.timeServiceMode, 1);
          }},
+        {"pulse calibration of sensor A",
+         buildU16Query(0xB020, 0),
+         sim::Answer::FromState,
+         {0xC020},
+         pulseCalibrationText(),
+         {},
+         [](const Monitor& m) {
+             const PulseCalibration& p = m.cache.sensors[0].pulseCalibration;
+             EXPECT_EQ(p.mode, 0);
+             EXPECT_EQ(p.amplitude, 1000);
+             EXPECT_EQ(p.pulseWidthTenths, 10);
+             EXPECT_EQ(p.firstStart, 1704067200 + 9000);
+         }},
+        {"sine calibration of sensor A",
+         buildU16Query(0xB021, 0),
+         sim::Answer::FromState,
+         {0xC021},
+         sineCalibrationText(),
+         {},
+         [](const Monitor& m) {
+             const SineCalibration& s = m.cache.sensors[0].sineCalibration;
+             EXPECT_EQ(s.storedPointCount(), 5);
+             EXPECT_EQ(s.points[4], (SinePoint{50, 100, 10}));
+         }},
+        {"the pseudo-random schedule is not rendered",
+         buildU16Query(0xB022, 0),
+         sim::Answer::FromState,
+         {0xC022},
+         "",
+         {},
+         nullptr},
+        {"strong-motion calibration of sensor A",
+         buildU16Query(0xB023, 0),
+         sim::Answer::FromState,
+         {0xC023},
+         strongCalibrationText(),
+         {},
+         [](const Monitor& m) { EXPECT_EQ(m.cache.sensors[0].strongCalibration.mode, 3); }},
+        {"wait before calibration",
+         buildU16Query(0xB029, 0),
+         sim::Answer::FromState,
+         {0xC029},
+         calibrationWaitText(),
+         {},
+         [](const Monitor& m) { EXPECT_EQ(m.cache.sensors[0].calibrationWaitSeconds, 60); }},
+        {"mechanical zero",
+         buildI32Query(0xB069, 0),
+         sim::Answer::FromState,
+         {0xC069},
+         mechanicalZeroText(),
+         {},
+         nullptr},
+        {"automatic triggers of sensor A",
+         buildI32Query(0xB040, 0),
+         sim::Answer::FromState,
+         {0xC040},
+         triggersText(),
+         {},
+         [](const Monitor& m) {
+             EXPECT_EQ(m.cache.sensors[0].triggerCount, 2);
+             EXPECT_EQ(m.cache.sensors[0].triggers[1].levelTriggerGal, 10);
+         }},
+        {"intensity method",
+         buildU16Query(0xB043, 1),
+         sim::Answer::FromState,
+         {0xC043},
+         intensityMethodText(),
+         {},
+         [](const Monitor& m) {
+             EXPECT_EQ(m.cache.intensityMethod, 1);
+             EXPECT_EQ(m.cache.intensityPeakKind, 1);
+         }},
+        {"event recording",
+         buildPlainQuery(0xB07E),
+         sim::Answer::FromState,
+         {0xC07E},
+         eventRecordText(),
+         {},
+         [](const Monitor& m) {
+             EXPECT_EQ(m.fields.eventRecordEnabled, 1);
+             EXPECT_EQ(m.fields.eventPostSeconds, 30);
+         }},
+        {"event count",
+         buildPlainQuery(0xB07F),
+         sim::Answer::FromState,
+         {0xC07F},
+         eventCountText(),
+         {},
+         [](const Monitor& m) { EXPECT_EQ(m.fields.eventFileCount, 12); }},
+        {"real-time data service",
+         buildPlainQuery(0xB030),
+         sim::Answer::FromState,
+         {0xC030},
+         realtimeServiceText(),
+         {},
+         [](const Monitor& m) {
+             EXPECT_EQ(m.cache.realtimeService, (DataServiceSetting{5000, 8000, 30, 4}));
+         }},
+        {"fast data service",
+         buildPlainQuery(0xB031),
+         sim::Answer::FromState,
+         {0xC031},
+         fastServiceText(),
+         {},
+         [](const Monitor& m) {
+             EXPECT_EQ(m.cache.fastService, (DataServiceSetting{5001, 8100, 30, 2}));
+         }},
+        {"the third data service is not shown",
+         buildPlainQuery(0xB035),
+         sim::Answer::FromState,
+         {0xC035},
+         "",
+         {},
+         nullptr},
+        {"receive servers",
+         buildPlainQuery(0xB032),
+         sim::Answer::FromState,
+         {0xC032},
+         receiveServersText(),
+         {},
+         [](const Monitor& m) {
+             EXPECT_EQ(m.cache.activeSend[0].address.text(), "192.0.2.10");
+             EXPECT_EQ(m.cache.activeSend[1].channelList.text(), "0,1,2");
+             EXPECT_EQ(m.cache.activeSend[1].secondsAfter, 40);
+         }},
+        {"baud rate",
+         buildPlainQuery(0xB033),
+         sim::Answer::FromState,
+         {0xC033},
+         baudRateText(),
+         {},
+         [](const Monitor& m) { EXPECT_EQ(m.cache.baudRate, 115200); }},
+        {"serial send mode",
+         buildPlainQuery(0xB034),
+         sim::Answer::FromState,
+         {0xC034},
+         serialSendModeText(),
+         {},
+         [](const Monitor& m) {
+             EXPECT_EQ(m.cache.serialAnswerMode, 1);
+             EXPECT_EQ(m.cache.serialRunState, 1);
+         }},
+        {"MERIX servers: the verification code masked in the text, kept in the cache",
+         buildPlainQuery(0xB037),
+         sim::Answer::FromState,
+         {0xC037},
+         merixServersText(),
+         {},
+         [](const Monitor& m) {
+             EXPECT_EQ(m.cache.merixServers[0].verificationCode.text(), "merix-sim");
+             EXPECT_EQ(m.cache.merixServers[0].resumeLimitSeconds, 600);
+         }},
+        {"network address: the cache no longer keeps 0.0.0.0",
+         buildPlainQuery(0xB073),
+         sim::Answer::FromState,
+         {0xC073},
+         networkAddressText(),
+         {},
+         [](const Monitor& m) {
+             EXPECT_EQ(m.cache.ipAddress.text(), "192.0.2.50");
+             EXPECT_EQ(m.cache.gateway.text(), "192.0.2.1");
+         }},
+        {"NTP servers",
+         buildU16Query(0xB07C, 0),
+         sim::Answer::FromState,
+         {0xC07C},
+         ntpServersText(),
+         {},
+         [](const Monitor& m) { EXPECT_EQ(m.cache.ntpServers[1].text(), "ntp2.example.net"); }},
+        {"status alarm numbers",
+         buildU16Query(0xB07D, 1),
+         sim::Answer::FromState,
+         {0xC07D},
+         statusAlarmsText(),
+         {},
+         [](const Monitor& m) {
+             EXPECT_EQ(m.cache.statusAlarmCount, 2);
+             EXPECT_EQ(m.cache.statusAlarmNumbers[1].text(), "13800000002");
+         }},
+        {"earthquake alarm numbers",
+         buildU16Query(0xB07D, 2),
+         sim::Answer::FromState,
+         {0xC07D},
+         quakeAlarmsText(),
+         {},
+         [](const Monitor& m) {
+             EXPECT_EQ(m.cache.quakeAlarmCount, 1);
+             EXPECT_EQ(m.cache.quakeAlarmNumbers[0].text(), "13900000003");
+         }},
         {"a query the code table lacks: zero-payload acknowledgement by class rule",
          buildPlainQuery(0xB005),
          sim::Answer::Acknowledged,
@@ -513,6 +702,73 @@ TEST(SimResponder, SettingsAreAppliedAndTheNextQueryReportsThem) {
         EXPECT_TRUE(m.effects.calls.empty()) << m.effects.calls.front();
         if (row.check) row.check(responder.state(), m);
     }
+}
+
+// Settings whose only report is their echo (no query exists for them), and actions: what the
+// monitor shows and keeps of the answer.
+TEST(SimResponder, EchoesOfSettingsAndActionsOfTheCalibrationTriggerAndServiceFamilies) {
+    using namespace monitor;
+    sim::InstrumentResponder responder;
+    Monitor m;
+
+    EventDecisionReply decision{0, 1, 5, 1};
+    sim::SimResponse answer = respondTo(responder, replyFrame(decision, 0xA041));
+    EXPECT_EQ(answer.answer, sim::Answer::SettingApplied);
+    EXPECT_EQ(m.render(answer), "各地震计独立判定");
+    EXPECT_EQ(m.cache.eventDecisionMode, 0);
+    EXPECT_EQ(m.cache.eventTimeWindow, 5);
+
+    // Timed triggers: the ones the setting clears are cleared in the cache too.
+    m.render(respondTo(responder, replyFrame(responder.state().sensors[0].timedTriggers, 0xA042)));
+    ASSERT_GT(m.cache.sensors[0].timedTriggers[0].triggerTime, 0);
+    TimedTriggersReply timed;
+    timed.sensor = 0;
+    timed.triggers[1] = {1, 1704067200 + 86400, 30};
+    answer = respondTo(responder, replyFrame(timed, 0xA042));
+    EXPECT_EQ(answer.answer, sim::Answer::SettingApplied);
+    EXPECT_EQ(m.render(answer), "触发器2 触发时间：2024-1-2 0:0:0 记录长度：30秒\r\n");
+    EXPECT_EQ(m.cache.sensors[0].timedTriggers[0], (TimedTriggerEntry{}));
+    EXPECT_EQ(m.cache.sensors[0].timedTriggers[1], (TimedTriggerEntry{1, 1704067200 + 86400, 30}));
+
+    // The mass lock echo carries the instrument's unused word after the setting's four bytes.
+    MassLockSetting lock;
+    lock.sensor = 1;
+    lock.action = 1;
+    m.effects.calls.clear();
+    EXPECT_EQ(m.render(respondTo(responder, replyFrame(lock))), "");
+    EXPECT_EQ(m.effects.calls, (std::vector<std::string>{"box 290"}));
+    EXPECT_EQ(m.effects.boxTexts.back(), "地震计B锁摆\r\n");
+
+    // An action: the acknowledgement by class rule shows its box.
+    m.effects.calls.clear();
+    answer = respondTo(responder, InstrumentFrame::build(0xA024, std::vector<std::uint8_t>(8, 0)));
+    EXPECT_EQ(answer.answer, sim::Answer::Acknowledged);
+    EXPECT_EQ(m.render(answer), "");
+    EXPECT_EQ(m.effects.calls, (std::vector<std::string>{"box 323"}));
+
+    // NTP servers: the echo of the setting asks for the restart; Yes sends it.
+    NtpServersReply ntp = responder.state().ntpServers;
+    ntp.names[2].set("abcdefghijklmnopqrst", false);
+    m.effects.calls.clear();
+    m.effects.answerYes = true;
+    m.fields.restartFlag = restartFlagAfterSending(0xA07C, RestartFlag::Nothing);
+    EXPECT_EQ(
+        m.render(respondTo(responder, replyFrame(ntp, 0xA07C))),
+        "网络时间服务器: \r\n  ntp1.example.net\r\n  ntp2.example.net\r\n  abcdefghijklmnopqrst\r\n\r\n");
+    EXPECT_EQ(m.effects.calls, (std::vector<std::string>{"ask 526", "restart"}));
+    EXPECT_EQ(m.cache.ntpServers[2].text(), "abcdefghijklmnopqrst");
+
+    // MERIX servers set with a new verification code: masked in the echo, the cache holds it.
+    MerixServersReply merix = responder.state().merixServers;
+    merix.servers[0].verificationCode.set("新密码ab");
+    bytes::LeWriter setting;  // the setting adds two zero bytes after the four entries
+    writeReply(merix, setting);
+    setting.u16(0);
+    const std::string text = m.render(respondTo(responder, InstrumentFrame::build(0xA037, setting.data())));
+    EXPECT_NE(text.find("密码: ***** 超时控制"), std::string::npos) << text;
+    EXPECT_EQ(text.find("新密码"), std::string::npos);
+    EXPECT_EQ(m.cache.merixServers[0].verificationCode.text(), "新密码ab");
+    EXPECT_TRUE(m.effects.problems.empty());
 }
 
 TEST(SimResponder, StatusReportsMoveAroundTheFactoryValuesAndTheQueryFollows) {

@@ -262,8 +262,18 @@ TEST(ClientLoginWithSimulator, ScenariosEndLoggedInOrFailedWithTheirLogLines) {
         const Bytes query = monitor::InstrumentFrame::build(0xB000, {});
         EXPECT_EQ(t.Send(query), 0);  // nothing goes out before the login
 
+        // The link clock runs while the login waits (the wait for a 204 is measured on it).
+        std::atomic<bool> loggingIn{true};
+        std::thread ticker([&] {
+            while (loggingIn.load()) {
+                setup.clock.advance(100ms);
+                std::this_thread::sleep_for(5ms);
+            }
+        });
         const auto start = Clock::now();
         const LoginResult result = t.TryConnect();
+        loggingIn.store(false);
+        ticker.join();
         const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         std::printf("%-45s %s in %.1f ms\n", s.name, result == LoginResult::LoggedIn ? "logged in" : "failed",
                     took);
@@ -321,6 +331,51 @@ TEST(ClientLoginWithSimulator, TheSessionCodeFrameAndTheChannelListAreWhatTheIns
         ASSERT_GE(lines.size(), 3u);
         EXPECT_EQ(lines[2], "RTS ON ");
     }
+}
+
+// An instrument that never sends the 204: the monitor waits its real 60 s (on the link clock,
+// which the test moves) before it goes on, and the simulator waits longer than that for the
+// "RSTAT ON" that follows, so the login still ends logged in.
+TEST(ClientLoginWithSimulator, WithoutA204TheLoginGoesOnAfterTheReal60Seconds) {
+    const auto monitorWait = monitor::LinkTimeouts{}.streamsOnWait;
+    EXPECT_EQ(monitorWait, std::chrono::seconds(60));
+    EXPECT_GT(sim::kStatusRequestWait, monitorWait);
+
+    TempFolder folder;
+    net::Canceller canceller;
+    FakeClock clock;
+    SimLog simLog;
+    sim::SimulatorOptions o = clientSimOptions();
+    o.login.omit204 = true;
+    sim::InstrumentSimulator simulator(o, &simLog.stream);
+    ASSERT_TRUE(simulator.Start()) << simulator.error();
+    monitor::LinkTransportOptions options = transportOptions(canceller, clock.function());
+    options.timeouts.streamsOnWait = monitorWait;
+    CClientTransport transport(options);
+    ASSERT_EQ(transport.Prepare(clientSite(simulator.commandPort()), folder.path()), 1);
+
+    std::atomic<int> result{-1};
+    std::thread login([&] { result.store(static_cast<int>(transport.TryConnect())); });
+    auto sawLine = [&](const std::string& prefix) {
+        for (const std::string& l : simulator.commandLines()) {
+            if (l.rfind(prefix, 0) == 0) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitFor([&] { return sawLine("RTS ON"); }));
+    clock.advance(std::chrono::seconds(59));
+    std::this_thread::sleep_for(300ms);  // several receives of the wait
+    EXPECT_EQ(result.load(), -1);
+    EXPECT_FALSE(sawLine("RSTAT ON"));
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_TRUE(waitFor([&] { return result.load() != -1; }));
+    login.join();
+    EXPECT_EQ(result.load(), static_cast<int>(LoginResult::LoggedIn)) << simLog.stream.str();
+    EXPECT_TRUE(sawLine("RSTAT ON"));
+    EXPECT_EQ(countLines(logLines(folder.path()), "103 Done"), 1);
+    canceller.cancel();
+    simulator.Stop();
+    transport.Close();
 }
 
 TEST(ClientLoginWithSimulator, ConnectRetriesAfterEachFailedLoginUntilStopped) {

@@ -19,8 +19,7 @@ using monitor::testing::renderExact;
 using Bytes = std::vector<std::uint8_t>;
 
 bool renderedHere(ReplyRenderer family) {
-    return family == ReplyRenderer::StationSensor || family == ReplyRenderer::StatusStorageTime ||
-           family == ReplyRenderer::DeviceEvent;
+    return family != ReplyRenderer::NotRendered;
 }
 
 std::vector<FrameCodeInfo> repliesAndEvents() {

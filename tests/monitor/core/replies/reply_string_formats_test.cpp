@@ -19,6 +19,35 @@ TEST(ReplyStringFormats, RendererFormatsTakeTheArgumentsTheRenderersGive) {
     const std::string f27(27, 'f');
     const std::pair<int, std::string> formats[] = {
         {160, "isssfffss"},
+        {167, "i"},
+        {168, "siiiiiissii"},
+        {169, "siiiiiiss"},
+        {171, "siiiiiissi"},
+        {180, "sss"},
+        {205, "iss" + std::string(7, 'f') + "sisisiii"},
+        {224, "issiifsisisiii"},
+        {234, "fff"},
+        {289, "i"},
+        {290, "i"},
+        {303, "ississsi"},
+        {304, "issisiissi"},
+        {335, "iss" + std::string(7, 'f') + "iifsisisiii"},
+        {338, "siii"},
+        {403, "ississsi"},
+        {415, "iiii"},
+        {416, "iiii"},
+        {419, "i"},
+        {435, "siiiiiissii"},
+        {437, "siiiiiissi"},
+        {470, "issfffiifisisisiii"},
+        {473, "iiiiiiii"},
+        {474, "i"},
+        {475, "ii"},
+        {476, "i"},
+        {506, "s"},
+        {507, "ississiissssi"},
+        {508, "ississiiiissss"},
+        {509, "ississiissss"},
         {161, "sisss"},
         {174, "f"},
         {175, "if"},
@@ -66,9 +95,14 @@ TEST(ReplyStringFormats, RendererFormatsTakeTheArgumentsTheRenderersGive) {
         EXPECT_EQ(formatSignature(monitor::monitorString(id)), kinds) << "string " << id;
     }
     // Texts the renderers append or show as they stand (some are not valid formats at all).
-    for (const int id : {109, 118, 183, 184, 185, 186, 235, 243, 244, 327, 328, 329, 330, 331, 332,
-                         349, 357, 358, 361, 362, 363, 402, 422, 424, 425, 452, 453, 478, 479, 480,
-                         483, 484, 488, 489, 490, 491, 492, 493, 494, 495, 519, 520, 523, 524, 525}) {
+    for (const int id : {109, 118, 183, 184, 185, 186, 235, 243, 244, 327, 328, 329, 330, 331, 332, 349, 357,
+                         358, 361, 362, 363, 402, 422, 424, 425, 452, 453, 478, 479, 480, 483, 484, 488, 489,
+                         490, 491, 492, 493, 494, 495, 519, 520, 523, 524, 525,
+                         // calibration, trigger and communication replies
+                         179, 181, 182, 203, 204, 271, 272, 273, 274, 305, 306, 307, 308, 317, 318, 319, 320,
+                         323, 324, 325, 326, 334, 336, 337, 339, 340, 341, 342, 354, 355, 356, 391, 392, 393,
+                         394, 395, 396, 397, 407, 408, 409, 417, 418, 420, 463, 464, 465, 468, 477, 498, 502,
+                         503, 504, 511, 512, 513, 514, 518, 521, 522, 526}) {
         EXPECT_FALSE(monitor::monitorString(id).empty()) << "string " << id;
     }
     EXPECT_EQ(formatSignature(monitor::monitorString(358)), std::nullopt);

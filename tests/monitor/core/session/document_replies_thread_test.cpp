@@ -195,21 +195,28 @@ std::vector<std::uint16_t> queryAllReplies() {
     return codes;
 }
 
-// What the message window must hold from the replies whose layouts the instrument fills (the
-// other families are answered with a zero payload and are not stated here), in query-all order.
+// What the message window must hold from the replies to the query-all sequence, in its order
+// (the third data service 0xC035 shows nothing).
 std::string queryAllText() {
     std::string t = stationText();
     for (int s = 0; s < 3; ++s) t += accelerometerText(s);
     for (int s = 0; s < 3; ++s) t += anglesText(s);
+    t += networkAddressText();
     for (int s = 0; s < 3; ++s) t += systemRateText();  // one current rate among each sensor's eight
+    for (int s = 0; s < 3; ++s) t += triggersText();    // every sensor has the same two triggers
+    t += intensityMethodText();
     t += gpsText() + timeServiceText() + timeSyncText() + timeSyncText() + statusReportText();
     for (int s = 0; s < 3; ++s) t += zeroCorrectionText(s);
-    t += statusIntervalText() + storageMaintenanceText() + timeZoneText();
+    t += statusIntervalText() + storageMaintenanceText() + eventRecordText() + eventCountText();
+    t += realtimeServiceText() + fastServiceText() + receiveServersText() + baudRateText() +
+         serialSendModeText();
+    t += merixServersText() + ntpServersText() + timeZoneText();
     return t;
 }
 
 const std::initializer_list<std::uint16_t> kModelledReplies = {
-    0xC000, 0xC001, 0xC007, 0xC003, 0xC068, 0xC076, 0xC065, 0xC066, 0xC006, 0xC060, 0xC072, 0xC075};
+    0xC000, 0xC001, 0xC007, 0xC073, 0xC003, 0xC040, 0xC043, 0xC068, 0xC076, 0xC065, 0xC066, 0xC006, 0xC060,
+    0xC072, 0xC07E, 0xC07F, 0xC030, 0xC031, 0xC032, 0xC033, 0xC034, 0xC035, 0xC037, 0xC07C, 0xC075};
 
 class DocumentReplies : public ::testing::TestWithParam<sim::SimMode> {};
 
@@ -262,6 +269,20 @@ TEST_P(DocumentReplies, QueryAllFillsTheCacheAndTheMessageWindowAndSettingsRound
     EXPECT_EQ(c.timeZoneName.text(), "北京时间");
     EXPECT_EQ(c.timeZoneOffset, -8);
     EXPECT_EQ(s.doc->paramFields().timeSyncState, 3);
+    // The calibration, trigger and service families.
+    EXPECT_EQ(c.ipAddress.text(), "192.0.2.50");  // no longer the 0.0.0.0 of the new document
+    EXPECT_EQ(c.subnetMask.text(), "255.255.255.0");
+    EXPECT_EQ(c.gateway.text(), "192.0.2.1");
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(c.sensors[static_cast<std::size_t>(k)].triggerCount, 2);
+    EXPECT_EQ(c.intensityMethod, 1);
+    EXPECT_EQ(s.doc->paramFields().eventRecordEnabled, 1);
+    EXPECT_EQ(s.doc->paramFields().eventFileCount, 12);
+    EXPECT_EQ(c.realtimeService, (monitor::DataServiceSetting{5000, 8000, 30, 4}));
+    EXPECT_EQ(c.activeSend[1].address.text(), "192.0.2.11");
+    EXPECT_EQ(c.baudRate, 115200);
+    EXPECT_EQ(c.merixServers[0].verificationCode.text(), "merix-sim");
+    EXPECT_EQ(c.ntpServers[0].text(), "ntp1.example.net");
+    EXPECT_EQ(s.window.find("merix-sim"), std::string::npos);
 
     // A time-zone setting: its echo shows the new zone and is followed by the restart question;
     // Yes sends the restart frame, which the instrument acknowledges. The query then reports
