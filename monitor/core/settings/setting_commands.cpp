@@ -8,6 +8,7 @@
 #include "monitor/core/session/plenvar_doc.h"
 #include "monitor/core/session/query_commands.h"
 #include "monitor/core/settings/communication_rules.h"
+#include "protocol/frame_codes.h"
 #include "protocol/reply_payloads.h"
 
 namespace monitor {
@@ -78,12 +79,14 @@ bool SettingCommands::isSettingCommand(int commandId) {
 }
 
 bool SettingCommands::isEnabled(int commandId) const {
+    const auto allowed = [this](std::uint16_t code) {
+        return requiresAdministratorSession(code) ? doc_.OnUpdateAdminCommand() : doc_.OnUpdateQueryCommand();
+    };
     if (const SettingDialogCommand* c = findSettingDialogCommand(commandId)) {
-        const bool session =
-            c->outsideAdministrator ? doc_.OnUpdateQueryCommand() : doc_.OnUpdateAdminCommand();
-        return session && dialogs_.hasParamDialog(c->dialogId);
+        return allowed(c->codes[0]) && dialogs_.hasParamDialog(c->dialogId);
     }
-    return findSettingActionCommand(commandId) != nullptr && doc_.OnUpdateAdminCommand();
+    const SettingActionCommand* a = findSettingActionCommand(commandId);
+    return a != nullptr && allowed(a->code);
 }
 
 bool SettingCommands::OnSettingCommand(int commandId) {

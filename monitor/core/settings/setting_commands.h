@@ -12,9 +12,10 @@
 // dialog sets (status interval, event recording) move only after their frame went out. A dialog
 // that built two frames sends the second only after the first went out.
 //
-// Enabling: a command is offered while the link is connected or listening, in an administrator
-// session (the NTP-server and alarm-number commands also outside one); a dialog command only
-// when its dialog exists in the program (`ParamDialogUi::hasParamDialog`).
+// Enabling: a command is offered while the link is connected or listening and its frame may be
+// sent in the session (`requiresAdministratorSession`: every setting, the NTP-server and
+// alarm-number settings included, needs an administrator session); a dialog command only when
+// its dialog exists in the program (`ParamDialogUi::hasParamDialog`).
 //
 // GUI thread only. The document, the UI and the dialogs must outlive this object.
 #pragma once
@@ -55,7 +56,6 @@ struct SettingDialogCommand {
     int dialogId = 0;
     std::array<std::uint16_t, 2> codes{};  // the frame(s) the dialog builds; 0 for none
     DialogGiven given = DialogGiven::Cache;
-    bool outsideAdministrator = false;  // offered while the link is up, in any session
 };
 
 inline constexpr SettingDialogCommand kSettingDialogCommands[] = {
@@ -87,8 +87,8 @@ inline constexpr SettingDialogCommand kSettingDialogCommands[] = {
     {32796, 149, {0xA073, 0}, DialogGiven::NetworkAddress},
     {32875, 165, {0xA074, 0}, DialogGiven::SystemTime},
     {32876, 164, {0xA075, 0}, DialogGiven::TimeZone},
-    {32908, 185, {0xA07C, 0}, DialogGiven::Cache, true},
-    {32909, 186, {0xA07D, 0}, DialogGiven::Cache, true},
+    {32908, 185, {0xA07C, 0}, DialogGiven::Cache},
+    {32909, 186, {0xA07D, 0}, DialogGiven::Cache},
     {32910, 187, {0xA07E, 0}, DialogGiven::EventRecord},
 };
 

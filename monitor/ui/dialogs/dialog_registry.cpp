@@ -2,12 +2,20 @@
 
 #include "monitor/core/replies/message_window_text.h"
 #include "monitor/core/session/site_link_record.h"
+#include "monitor/ui/dialogs/baud_rate_dlg.h"
 #include "monitor/ui/dialogs/connection_dlg.h"
+#include "monitor/ui/dialogs/data_manage_dlg.h"
 #include "monitor/ui/dialogs/ftp_login_dlg.h"
 #include "monitor/ui/dialogs/monitor_about_dlg.h"
+#include "monitor/ui/dialogs/network_address_dlg.h"
 #include "monitor/ui/dialogs/prompt_dlg.h"
 #include "monitor/ui/dialogs/return_info_dlg.h"
 #include "monitor/ui/dialogs/save_mode_dlg.h"
+#include "monitor/ui/dialogs/serial_send_mode_dlg.h"
+#include "monitor/ui/dialogs/station_param_dlg.h"
+#include "monitor/ui/dialogs/status_interval_dlg.h"
+#include "monitor/ui/dialogs/system_time_dlg.h"
+#include "monitor/ui/dialogs/time_zone_dlg.h"
 
 namespace {
 
@@ -26,6 +34,15 @@ constexpr DialogRegistryEntry otherDialog(std::unique_ptr<ui::Dialog> (*makeSamp
 }
 
 const DialogRegistryEntry kDialogs[] = {
+    // Parameter dialogs.
+    paramDialog<CStationParamDlg>(),
+    paramDialog<CBaudRateDlg>(),
+    paramDialog<CNetworkAddressDlg>(),
+    paramDialog<CStatusIntervalDlg>(),
+    paramDialog<CSerialSendModeDlg>(),
+    paramDialog<CTimeZoneDlg>(),
+    paramDialog<CSystemTimeDlg>(),
+    paramDialog<CDataManageDlg>(),
     // The other dialogs.
     otherDialog<CMonitorAboutDlg>(
         []() -> std::unique_ptr<ui::Dialog> { return std::make_unique<CMonitorAboutDlg>(); }),

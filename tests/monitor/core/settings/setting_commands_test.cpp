@@ -287,8 +287,14 @@ TEST_F(SettingCommandsTest, CommandsAreOfferedOnlyWhenTheirDialogExistsAndTheSes
     link->state = 1;
     EXPECT_FALSE(commands->isEnabled(32831));  // no administrator
     EXPECT_FALSE(commands->isEnabled(32835));
-    EXPECT_TRUE(commands->isEnabled(32908));  // NTP servers and alarm numbers: any session
-    EXPECT_TRUE(commands->isEnabled(32909));
+    // NTP servers and alarm numbers too: they change what the instrument does.
+    EXPECT_FALSE(commands->isEnabled(32908));
+    EXPECT_FALSE(commands->isEnabled(32909));
+    doc->OnConnectDisconnect();
+    choose(addSite(makeSite("C2", SiteProtocol::Client, "zovu")), 2);
+    link->state = 1;
+    EXPECT_TRUE(commands->isEnabled(32908));
+    EXPECT_TRUE(commands->isEnabled(32835));
     dialogs.missing = {185};
     EXPECT_FALSE(commands->isEnabled(32908));
     // A command whose dialog is missing runs nothing.
