@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+#include "monitor/core/replies/reply_test_support.h"
+#include "monitor/core/settings/communication_rules.h"
 #include "monitor/ui/dialog_layer.h"
 #include "monitor/ui/dialogs/baud_rate_dlg.h"
 #include "monitor/ui/dialogs/data_manage_dlg.h"
@@ -267,6 +269,26 @@ TEST_F(CommunicationDialogs, AnUnchangedOkSendsBackWhatTheInstrumentReported) {
     CBaudRateDlg baudDlg(inputs);
     EXPECT_EQ(run(baudDlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); }),
               monitor::replyFrame(baud, 0xA033));
+}
+
+TEST_F(CommunicationDialogs, RenderedRepliesComeBackUnchangedOnOk) {
+    monitor::testing::RecordingEffects effects;
+    for (const std::int16_t policy : {-1, 0, 30}) {
+        SCOPED_TRACE(policy);
+        monitor::StorageMaintenanceReply reply;
+        reply.policy = policy;
+        monitor::RenderReply(cache, fields, monitor::testing::replyBytes(reply), effects);
+        CDataManageDlg dlg(inputs);
+        EXPECT_EQ(run(dlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); }),
+                  monitor::replyFrame(reply, 0xA072));
+    }
+    monitor::StatusIntervalReply interval;
+    interval.seconds = 600;
+    monitor::RenderReply(cache, fields, monitor::testing::replyBytes(interval), effects);
+    inputs.statusInterval = monitor::statusIntervalShown(cache.statusInterval);
+    CStatusIntervalDlg dlg(inputs);
+    EXPECT_EQ(run(dlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); }),
+              monitor::replyFrame(interval, 0xA060));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "monitor/core/replies/reply_renderer.h"
+#include "monitor/core/replies/reply_test_support.h"
 #include "monitor/core/settings/local_time.h"
 #include "monitor/ui/dialog_layer.h"
 #include "monitor/ui/dialogs/station_param_dlg.h"
@@ -300,6 +300,33 @@ TEST_F(StationTimeDialogs, TimeZoneOffersTheZoneListAndSendsTheChosenZone) {
                   }),
               std::nullopt);
     EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(StationTimeDialogs, RepliesRenderedIntoTheCacheComeBackUnchangedOnOk) {
+    // The station as the instrument reports it (the areas the setting leaves zero empty).
+    monitor::testing::RecordingEffects effects;
+    const monitor::StationReply station = reportStation();
+    monitor::RenderReply(cache, fields, monitor::testing::replyBytes(station), effects);
+    CStationParamDlg stationDlg(inputs);
+    EXPECT_EQ(run(stationDlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); }),
+              monitor::replyFrame(station, 0xA000));
+
+    // The time zone, with a zone list that holds it.
+    testsupport::TempFolder folder;
+    std::filesystem::create_directories(folder.path() / "cfg");
+    {
+        std::ofstream out(folder.path() / "cfg" / "zone.txt", std::ios::binary);
+        out << text::utf8ToGbk("CCT GMT+8 中国标准时间\r\nEST GMT-5 东部时间\r\n");
+    }
+    monitor::TimeZoneReply zone;
+    zone.zoneName.set("EST");
+    zone.negatedHours = 5;
+    monitor::RenderReply(cache, fields, monitor::testing::replyBytes(zone), effects);
+    inputs.appFolder = folder.path();
+    inputs.timeZoneOffset = cache.timeZoneOffset;
+    CTimeZoneDlg zoneDlg(inputs);
+    EXPECT_EQ(run(zoneDlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); }),
+              monitor::replyFrame(zone, 0xA075));
 }
 
 }  // namespace
