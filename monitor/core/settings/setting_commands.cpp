@@ -92,7 +92,7 @@ bool SettingCommands::isEnabled(int commandId) const {
 bool SettingCommands::OnSettingCommand(int commandId) {
     if (const SettingDialogCommand* c = findSettingDialogCommand(commandId)) {
         // A command whose dialog this program lacks stays disabled; it never pretends to work.
-        if (dialogs_.hasParamDialog(c->dialogId)) RunParamDialog(c->dialogId, inputsFor(*c));
+        if (dialogs_.hasParamDialog(c->dialogId)) runDialogAndSend(c->dialogId, inputsFor(*c));
         return true;
     }
     if (const SettingActionCommand* a = findSettingActionCommand(commandId)) {
@@ -171,7 +171,7 @@ ParamDialogInputs SettingCommands::inputsFor(const SettingDialogCommand& command
     return in;
 }
 
-int SettingCommands::RunParamDialog(int dialogId, const ParamDialogInputs& inputs) {
+int SettingCommands::runDialogAndSend(int dialogId, const ParamDialogInputs& inputs) {
     const std::vector<std::vector<std::uint8_t>> frames = dialogs_.runParamDialog(dialogId, inputs);
     int sent = 0;
     for (const std::vector<std::uint8_t>& frame : frames) {

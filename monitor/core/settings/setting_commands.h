@@ -154,7 +154,7 @@ class SettingCommands {
     bool OnSettingCommand(int commandId);
     // Whether command `commandId` is offered now.
     bool isEnabled(int commandId) const;
-    // The frames the action command builds (after its question); empty for another command.
+    // The frame the action command builds (its question is asked by OnSettingCommand).
     std::vector<std::uint8_t> actionFrame(const SettingActionCommand& action) const;
     // What `command`'s dialog is given now.
     ParamDialogInputs inputsFor(const SettingDialogCommand& command) const;
@@ -162,7 +162,7 @@ class SettingCommands {
     // The one way a parameter dialog is run: opens dialog `dialogId` on `inputs`, sends the
     // frames OK built in order (the next only after the previous went out) and applies what a
     // sent frame changes in the document. The number of frames sent.
-    int RunParamDialog(int dialogId, const ParamDialogInputs& inputs);
+    int runDialogAndSend(int dialogId, const ParamDialogInputs& inputs);
 
     // The angle switch of the menu configuration (keyword "TV-MODE"): the accelerometer dialog
     // then also builds the angle frame.
