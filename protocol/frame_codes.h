@@ -505,6 +505,16 @@ constexpr bool requiresAdministratorSession(std::uint16_t code) {
     return isKnownFrameCode(code) && frameCodeInfo(code).codeClass == CodeClass::Setting;
 }
 
+// True when `code` is a setting of the table and a payload of `payloadBytes` has the length the
+// table gives it: L − 2, or for a variable frame its fixed part and a whole number of entries.
+constexpr bool settingPayloadFits(std::uint16_t code, std::size_t payloadBytes) {
+    const FrameCodeInfo info = frameCodeInfo(code);
+    if (info.codeClass != CodeClass::Setting || info.code != code || info.length < 2) return false;
+    const std::size_t fixed = info.length - 2u;
+    if (info.lengthPerEntry == 0) return payloadBytes == fixed;
+    return payloadBytes >= fixed && (payloadBytes - fixed) % info.lengthPerEntry == 0;
+}
+
 // The L of a query frame with this argument form.
 constexpr std::uint16_t queryLength(QueryArgument argument) {
     switch (argument) {

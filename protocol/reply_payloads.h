@@ -645,6 +645,32 @@ struct MassLockSetting {
     }
 };
 
+// 0xA024 to 0xA027: start a pulse, sine, pseudo-random or strong-motion calibration now.
+struct CalibrationStartSetting {
+    static constexpr std::size_t kPayloadBytes = 8;
+
+    std::int32_t sensor = 0;   // 0: the prompt's argument
+    std::int32_t second = -1;  // 4: always -1
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.sensor), v(s.second);
+    }
+};
+
+// 0xA074 the instrument's new clock.
+struct SystemTimeSetting {
+    static constexpr std::uint16_t kCode = 0xA074;
+    static constexpr std::size_t kPayloadBytes = 4;
+
+    std::int32_t time = 0;  // seconds since 1970 UTC
+
+    template <typename Self, typename Visit>
+    static constexpr void fields(Self& s, Visit&& v) {
+        v(s.time);
+    }
+};
+
 // ---- Status, storage and time-service replies -------------------------------------------------
 
 struct StatusIntervalReply {  // 0xC060
@@ -985,6 +1011,14 @@ static_assert(layoutAgrees<InputRangeSetting>());
 static_assert(layoutAgrees<CalibrationWaitSetting>());
 static_assert(layoutAgrees<TriggerActionSetting>());
 static_assert(layoutAgrees<MassLockSetting>());
+static_assert(layoutAgrees<SystemTimeSetting>());
+static_assert(layoutAgrees<CalibrationStartSetting>(0xA024) &&
+              layoutAgrees<CalibrationStartSetting>(0xA025) &&
+              layoutAgrees<CalibrationStartSetting>(0xA026) && layoutAgrees<CalibrationStartSetting>(0xA027));
+static_assert(layoutAgrees<ZeroCorrectionReply>(0xA006) && layoutAgrees<EventRecordReply>(0xA07E));
+// Settings whose payload is their reply's layout.
+static_assert(layoutAgrees<StationReply>(0xA000) && layoutAgrees<StatusIntervalReply>(0xA060) &&
+              layoutAgrees<StorageMaintenanceReply>(0xA072) && layoutAgrees<TimeZoneReply>(0xA075));
 static_assert(layoutAgrees<StatusIntervalReply>());
 static_assert(layoutAgrees<SupplyVoltagesReply>());
 static_assert(layoutAgrees<CaseTemperatureReply>());

@@ -6,6 +6,7 @@
 #include "monitor/core/link/day_log.h"
 #include "monitor/core/replies/reply_renderer.h"
 #include "monitor/core/session/query_commands.h"
+#include "monitor/ui/document_ui_adapter.h"
 #include "monitor/ui/main_frame.h"
 #include "monitor/ui/status_panel_bar.h"
 
@@ -79,11 +80,11 @@ bool DocumentViewAdapter::blockMeanAndPeak(std::span<const std::int32_t> samples
 }
 
 void DocumentViewAdapter::showMessage(int stringId, std::string_view text) {
-    frame_.messageBox(stringId, text, monitor::BoxButtons::Ok);
+    showDocumentBox(stringId, text, monitor::BoxButtons::Ok);
 }
 
 bool DocumentViewAdapter::askYesNo(int stringId, std::string_view text) {
-    return frame_.messageBox(stringId, text, monitor::BoxButtons::YesNo) == monitor::BoxAnswer::Yes;
+    return showDocumentBox(stringId, text, monitor::BoxButtons::YesNo) == monitor::BoxAnswer::Yes;
 }
 
 void DocumentViewAdapter::showVoltages(float external, float network, float battery, float monitorSupply) {
@@ -136,4 +137,13 @@ void bindDocumentCommands(CMainFrame& frame, monitor::CPlenvarDoc& document) {
         frame.onCommand(id, [&document, id] { document.OnQueryCommand(id); });
         frame.onUpdate(id, [&document](ui::CommandUi& s) { s.enable(document.OnUpdateQueryCommand()); });
     }
+}
+
+void bindSettingCommands(CMainFrame& frame, monitor::SettingCommands& commands) {
+    auto bind = [&frame, &commands](int id) {
+        frame.onCommand(id, [&commands, id] { commands.OnSettingCommand(id); });
+        frame.onUpdate(id, [&commands, id](ui::CommandUi& s) { s.enable(commands.isEnabled(id)); });
+    };
+    for (const monitor::SettingDialogCommand& c : monitor::kSettingDialogCommands) bind(c.commandId);
+    for (const monitor::SettingActionCommand& c : monitor::kSettingActionCommands) bind(c.commandId);
 }

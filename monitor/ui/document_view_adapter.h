@@ -11,6 +11,7 @@
 
 #include "monitor/core/replies/reply_effects.h"
 #include "monitor/core/session/plenvar_doc.h"
+#include "monitor/core/settings/setting_commands.h"
 #include "monitor/ui/view_document.h"
 
 class CMainFrame;
@@ -62,3 +63,7 @@ class DocumentViewAdapter : public monitor::ViewDocument, public monitor::ReplyE
 // (32779), connect/disconnect (32781, with its text and check mark), status display (32832),
 // save mode (32780) and every query command (enabled while the link is connected or listening).
 void bindDocumentCommands(CMainFrame& frame, monitor::CPlenvarDoc& document);
+
+// Binds every command of the settings, calibration and system menus (setting_commands.h),
+// enabled as `SettingCommands::isEnabled` says.
+void bindSettingCommands(CMainFrame& frame, monitor::SettingCommands& commands);

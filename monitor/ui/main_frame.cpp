@@ -14,13 +14,11 @@
 
 #include "monitor/core/config/channel_names.h"
 #include "monitor/core/config/monitor_strings.h"
-#include "monitor/ui/dialogs/prompt_dlg.h"
 #include "monitor/ui/dialogs/return_info_dlg.h"
-#include "monitor/ui/dialogs/save_mode_dlg.h"
+#include "monitor/ui/document_ui_adapter.h"
 #include "monitor/ui/main_toolbar.h"
 #include "monitor/ui/message_window.h"
 #include "monitor/ui/monitor_menu.h"
-#include "monitor/ui/monitor_profile.h"
 #include "monitor/ui/plenvar_app.h"
 #include "monitor/ui/plenvar_view.h"
 #include "monitor/ui/status_panel_bar.h"
@@ -85,9 +83,9 @@ void CMainFrame::OnCreate() {
     outputs.showMessageWindow = [this] {
         if (showMessageWindow_) showMessageWindow_();
     };
-    outputs.askRestart = [this] {
-        return messageBox(kRestartQuestionString, monitor::monitorString(kRestartQuestionString),
-                          monitor::BoxButtons::YesNo) == monitor::BoxAnswer::Yes;
+    outputs.askRestart = [] {
+        return showDocumentBox(kRestartQuestionString, monitor::monitorString(kRestartQuestionString),
+                               monitor::BoxButtons::YesNo) == monitor::BoxAnswer::Yes;
     };
     view_->setOutputs(std::move(outputs));
     view_->OnInitialUpdate();
@@ -278,35 +276,6 @@ void CMainFrame::updateTitle() {
 
 // ---------------------------------------------------------------------------------------------
 // What the document sees of the windows
-
-monitor::BoxAnswer CMainFrame::messageBox(int stringId, std::string_view text, monitor::BoxButtons buttons) {
-    if (buttons == monitor::BoxButtons::YesNo) {
-        return ui::messageBox(text, ui::MessageButtons::YesNo, ui::MessageIcon::Default, stringId) ==
-                       ui::IDYES
-                   ? monitor::BoxAnswer::Yes
-                   : monitor::BoxAnswer::No;
-    }
-    ui::messageBox(text, ui::MessageButtons::Ok, ui::MessageIcon::Default, stringId);
-    return monitor::BoxAnswer::Ok;
-}
-
-bool CMainFrame::confirmPrompt(std::string_view promptText) {
-    return runPromptDialog(promptText, this);
-}
-
-std::optional<monitor::SaveModeSettings> CMainFrame::editSaveMode(const monitor::SaveModeSettings& current) {
-    return runSaveModeDialog(current, this);
-}
-
-bool CMainFrame::storeSaveModeSettings(const monitor::SaveModeSettings& settings) {
-    MonitorProfile profile;
-    return profile.writeProfileInt(MonitorProfile::kSectionCfg, MonitorProfile::kKeySaveMode,
-                                   settings.saveMode) &&
-           profile.writeProfileInt(MonitorProfile::kSectionCfg, MonitorProfile::kKeySaveTextFile,
-                                   settings.textExport) &&
-           profile.writeProfileString(MonitorProfile::kSectionCfg, MonitorProfile::kKeyDataPath,
-                                      settings.dataFolder);
-}
 
 monitor::ConnectionChoice CMainFrame::chooseSite(const monitor::ConnectionManagerRequest& request) {
     if (siteChooser_) return siteChooser_(request);

@@ -10,8 +10,9 @@
 // handler is disabled. Prompts and tooltips come from the string with the command's id.
 // Message boxes go through the program's message service (platform/ui/message_service.h).
 //
-// The frame is also what the session document sees of the windows (`monitor::DocumentUi`): its
-// message boxes, view hints, status panes and the toolbar's box 102.
+// What the session document asks of the windows reaches the frame through `DocumentUiAdapter`
+// (document_ui_adapter.h): the frame offers the view hints, status panes, the toolbar's box 102,
+// the status panel, the title and the connection manager's chooser that belong to it.
 //
 // GUI thread only. The view's document (`attachDocument`) must outlive the frame or be
 // detached first.
@@ -38,7 +39,7 @@ class QAction;
 class QMenu;
 class QDockWidget;
 
-class CMainFrame : public QMainWindow, public monitor::DocumentUi {
+class CMainFrame : public QMainWindow {
     Q_OBJECT
 
   public:
@@ -88,19 +89,18 @@ class CMainFrame : public QMainWindow, public monitor::DocumentUi {
     using SiteChooser = std::function<monitor::ConnectionChoice(const monitor::ConnectionManagerRequest&)>;
     void setSiteChooser(SiteChooser chooser) { siteChooser_ = std::move(chooser); }
 
-    // ---- monitor::DocumentUi ----
+    // ---- what the document shows through the frame ----
 
-    monitor::BoxAnswer messageBox(int stringId, std::string_view text, monitor::BoxButtons buttons) override;
-    bool confirmPrompt(std::string_view promptText) override;
-    std::optional<monitor::SaveModeSettings> editSaveMode(const monitor::SaveModeSettings& current) override;
-    bool storeSaveModeSettings(const monitor::SaveModeSettings& settings) override;
-    monitor::ConnectionChoice chooseSite(const monitor::ConnectionManagerRequest& request) override;
-    void viewHint(monitor::ViewHint hint) override;
-    void setStatusPaneText(int pane, std::string_view text) override;
-    void clearToolbarReadOnlyBox() override;
-    void clearMessageWindowText() override;
-    void clearStatusPanelValues() override;
-    void setDocumentTitle(std::string_view title) override;
+    // Runs the connection manager through the chooser; nothing chosen without one.
+    monitor::ConnectionChoice chooseSite(const monitor::ConnectionManagerRequest& request);
+    // A view hint: the view acts on it and the commands' states are refreshed.
+    void viewHint(monitor::ViewHint hint);
+    void setStatusPaneText(int pane, std::string_view text);
+    void clearToolbarReadOnlyBox();
+    void clearMessageWindowText();
+    void clearStatusPanelValues();
+    // The document's title, shown before the application title.
+    void setDocumentTitle(std::string_view title);
 
   private:
     void OnCreate();

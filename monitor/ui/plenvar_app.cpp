@@ -9,8 +9,10 @@
 #include "monitor/core/config/config_files.h"
 #include "monitor/core/session/plenvar_doc.h"
 #include "monitor/core/session/site_list_file.h"
+#include "monitor/core/settings/setting_commands.h"
 #include "monitor/ui/dialogs/connection_dlg.h"
 #include "monitor/ui/dialogs/monitor_about_dlg.h"
+#include "monitor/ui/document_ui_adapter.h"
 #include "monitor/ui/document_view_adapter.h"
 #include "monitor/ui/main_frame.h"
 #include "monitor/ui/monitor_profile.h"
@@ -29,6 +31,7 @@ CPlenvarApp::CPlenvarApp(QObject* parent) : QObject(parent) {
 
 CPlenvarApp::~CPlenvarApp() {
     closeDocument();
+    documentUi_.reset();
     mainFrame_.reset();
     if (currentApp == this) currentApp = nullptr;
 }
@@ -84,7 +87,8 @@ bool CPlenvarApp::InitInstance() {
     protector_ = std::make_unique<protect::SecretProtector>();
     siteFile_ =
         std::make_unique<monitor::SiteListFile>(monitor::siteListPath(folders_.application), *protector_);
-    document_ = std::make_unique<monitor::CPlenvarDoc>(*mainFrame_, settings, siteFile_.get());
+    documentUi_ = std::make_unique<DocumentUiAdapter>(*mainFrame_);
+    document_ = std::make_unique<monitor::CPlenvarDoc>(*documentUi_, settings, siteFile_.get());
     document_->OnNewDocument();
     adapter_ =
         std::make_unique<DocumentViewAdapter>(*document_, *mainFrame_, folders_.application, folders_.log);
@@ -100,6 +104,9 @@ bool CPlenvarApp::InitInstance() {
         doc->setToolFolder(folder);
     };
     bindProgramLaunchCommands(*mainFrame_, std::move(launchSetup));
+    settingCommands_ = std::make_unique<monitor::SettingCommands>(*document_, *documentUi_, *documentUi_);
+    settingCommands_->setAngleSwitch(angleSwitch_);
+    bindSettingCommands(*mainFrame_, *settingCommands_);
     // The connection manager (dialog 130) keeps the site list and its file.
     installConnectionManager(*mainFrame_, siteFile_.get(), modelFlag_);
     mainFrame_->attachDocument(adapter_.get());
@@ -111,12 +118,14 @@ void CPlenvarApp::closeDocument() {
     // The view lets go of the document first; the document then stops its link (its last hint
     // still reaches the frame) before the frame goes.
     if (mainFrame_ != nullptr) mainFrame_->attachDocument(nullptr);
+    settingCommands_.reset();
     document_.reset();
     adapter_.reset();
 }
 
 int CPlenvarApp::ExitInstance() {
     closeDocument();
+    documentUi_.reset();
     mainFrame_.reset();
     return 0;
 }

@@ -15,11 +15,13 @@
 #include "monitor/core/config/app_folders.h"
 
 class CMainFrame;
+class DocumentUiAdapter;
 class DocumentViewAdapter;
 class MonitorProfile;
 
 namespace monitor {
 class CPlenvarDoc;
+class SettingCommands;
 class SiteListFile;
 }  // namespace monitor
 namespace protect {
@@ -86,10 +88,12 @@ class CPlenvarApp : public QObject {
     bool skinLoaded_ = false;
     std::unique_ptr<MonitorProfile> profile_;
     std::unique_ptr<CMainFrame> mainFrame_;
+    std::unique_ptr<DocumentUiAdapter> documentUi_;
     std::unique_ptr<protect::SecretProtector> protector_;
     std::unique_ptr<monitor::SiteListFile> siteFile_;
     std::unique_ptr<monitor::CPlenvarDoc> document_;
     std::unique_ptr<DocumentViewAdapter> adapter_;
+    std::unique_ptr<monitor::SettingCommands> settingCommands_;
 
     void closeDocument();
 };

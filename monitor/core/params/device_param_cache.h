@@ -212,6 +212,15 @@ struct SensorParamRecord {
 
 enum class AlarmList { Status, Quake };
 
+// The station reply's coordinates as the cache shows them: degrees from 1/3,600,000 degree,
+// metres from centimetres.
+inline float stationDegrees(std::int32_t units) {
+    return static_cast<float>(units / 3600000.0);
+}
+inline float stationMetres(std::int32_t centimetres) {
+    return static_cast<float>(centimetres / 100.0);
+}
+
 struct DeviceParamCache {
     // Station part (station reply).
     std::int32_t stationNumber = 0;  // the reply's 32-bit number as sent; 31073 after a site is chosen
@@ -222,6 +231,11 @@ struct DeviceParamCache {
     float latitude = 0.0F;            // degrees north; -99999.0 after a site is chosen
     float longitude = 0.0F;           // degrees east; -99999.0 after a site is chosen
     float elevation = 0.0F;           // metres; -99999.0 after a site is chosen
+    // The coordinates as the station reply carried them (1/3,600,000 degree, cm), kept so that
+    // the station dialog can send back an unchanged coordinate exactly; none after a reset.
+    std::optional<std::int32_t> latitudeUnits;
+    std::optional<std::int32_t> longitudeUnits;
+    std::optional<std::int32_t> elevationCm;
     FixedText<32> startDate;
     FixedText<4> networkCode;
     FixedText<32> softwareVersion;

@@ -11,8 +11,6 @@
 namespace monitor {
 namespace {
 
-constexpr double kMilliArcSecondsPerDegree = 3600000.0;
-
 // 0xC000.
 void renderStation(ReplyRenderContext& ctx) {
     const auto r = ctx.read<StationReply>();
@@ -25,9 +23,12 @@ void renderStation(ReplyRenderContext& ctx) {
     c.stationCode = r->abbreviation;
     c.sensorCount = r->sensorCount;
     c.componentCount = r->componentCount;
-    c.latitude = static_cast<float>(r->latitude / kMilliArcSecondsPerDegree);
-    c.longitude = static_cast<float>(r->longitude / kMilliArcSecondsPerDegree);
-    c.elevation = static_cast<float>(r->elevationCm / 100.0);
+    c.latitude = stationDegrees(r->latitude);
+    c.longitude = stationDegrees(r->longitude);
+    c.elevation = stationMetres(r->elevationCm);
+    c.latitudeUnits = r->latitude;
+    c.longitudeUnits = r->longitude;
+    c.elevationCm = r->elevationCm;
     c.startDate = r->startDate;
     c.networkCode = r->networkCode;
     c.softwareVersion = r->softwareVersion;

@@ -9,15 +9,15 @@ using ui::ControlKind;
 
 constexpr ui::ControlTemplate kControls[] = {
     {-1, ControlKind::Static, "地址:", {7, 7, 29, 13}},
-    {1009, ControlKind::Edit, "", {42, 7, 95, 12}},
+    {CFtpLoginDlg::kAddressId, ControlKind::Edit, "", {42, 7, 95, 12}},
     {-1, ControlKind::Static, "用户名:", {7, 27, 33, 8}},
-    {1186, ControlKind::Edit, "", {43, 25, 47, 12}},
+    {CFtpLoginDlg::kUserId, ControlKind::Edit, "", {43, 25, 47, 12}},
     {-1, ControlKind::Static, "密码:", {7, 44, 32, 11}},
-    {1011, ControlKind::Edit, "", {43, 44, 47, 12}, ui::kPassword},
-    {1, ControlKind::PushButton, "确定", {53, 73, 34, 14}, ui::kDefault},
-    {2, ControlKind::PushButton, "取消", {98, 73, 34, 14}},
+    {CFtpLoginDlg::kPasswordId, ControlKind::Edit, "", {43, 44, 47, 12}, ui::kPassword},
+    {ui::IDOK, ControlKind::PushButton, "确定", {53, 73, 34, 14}, ui::kDefault},
+    {ui::IDCANCEL, ControlKind::PushButton, "取消", {98, 73, 34, 14}},
 };
-constexpr ui::DialogTemplate kTemplate{170, "FTP登录", 187, 94, kControls};
+constexpr ui::DialogTemplate kTemplate{CFtpLoginDlg::kDialogId, "FTP登录", 187, 94, kControls};
 
 bool blank(const std::string& s) {
     return s.find_first_not_of(" \t") == std::string::npos;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "protocol/frame_codes.h"
+
 namespace monitor {
 
 ParamDialog::ParamDialog(const ui::DialogTemplate& tmpl, const DeviceParamCache* cache, QWidget* parent)
@@ -15,13 +17,20 @@ void ParamDialog::onOK() {
     endWithFrame(std::move(bytes));
 }
 
-std::vector<std::uint8_t> ParamDialog::finishFrame(const InstrumentFrame& frame, std::uint16_t length) {
-    if (length < kMinFrameLength ||
-        frame.payload().size() != static_cast<std::size_t>(length) - kFrameCrcSize) {
+std::vector<std::uint8_t> ParamDialog::finishFrame(const InstrumentFrame& frame) {
+    const FrameCodeInfo* info = findFrameCode(frame.code());
+    const std::size_t payload = frame.payload().size();
+    if (info == nullptr || info->codeClass != CodeClass::Setting) {
         addBindingProblem("template " + std::to_string(dialogTemplate().id) + ": frame " +
-                          std::to_string(frame.code()) + " has a payload of " +
-                          std::to_string(frame.payload().size()) + " bytes, L " + std::to_string(length) +
-                          " declares " + std::to_string(length < kFrameCrcSize ? 0 : length - kFrameCrcSize));
+                          std::to_string(frame.code()) + " is no setting of the code table");
+        return {};
+    }
+    if (!settingPayloadFits(frame.code(), payload)) {
+        const std::size_t declared = info->length < kFrameCrcSize ? 0 : info->length - kFrameCrcSize;
+        addBindingProblem("template " + std::to_string(dialogTemplate().id) + ": frame " +
+                          std::to_string(frame.code()) + " has a payload of " + std::to_string(payload) +
+                          " bytes, L " + std::to_string(info->length) + " declares " +
+                          std::to_string(declared));
         return {};
     }
     return frame.bytes();

@@ -8,9 +8,12 @@
 // no frame. The dialog never sends anything and never writes the cache: the opener sends
 // `frame()` after IDOK.
 //
-// A frame is built with `InstrumentFrame` and handed to `finishFrame` with the L that the
-// dialog's table gives: a payload of another size is a programming error, recorded as a binding
-// problem (the dialog's tests fail on it) and nothing is sent.
+// Frames come from the code table and the payload layouts: `layoutFrame(value, code)` writes a
+// layout struct (reply_payloads.h) under a setting code, `finishFrame(frame)` finishes a frame
+// whose payload was written field by field. Either checks the payload against the L that the
+// code table gives the code (a variable frame: its fixed part plus whole entries); another size,
+// or a code that is no setting, is a programming error, recorded as a binding problem (the
+// dialog's tests fail on it) and nothing is built.
 // GUI thread only; one object per command.
 #pragma once
 
@@ -21,6 +24,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_runner.h"
 #include "protocol/instrument_frame.h"
+#include "protocol/wire_layout.h"
 
 namespace monitor {
 
@@ -44,11 +48,19 @@ class ParamDialog : public ui::Dialog {
     void onOK() override;
     // The dialog's own checks after the exchange; false keeps the dialog open.
     virtual bool checkValues() { return true; }
-    // The frame of OK (use finishFrame); empty keeps the dialog open.
+    // The frame of OK (use layoutFrame or finishFrame); empty keeps the dialog open.
     virtual std::vector<std::uint8_t> buildFrame() = 0;
 
-    // The frame's bytes when its payload has the size that `length` (L) declares; else empty.
-    std::vector<std::uint8_t> finishFrame(const InstrumentFrame& frame, std::uint16_t length);
+    // The frame's bytes when its code is a setting of the code table and its payload has the
+    // size the table gives; else empty.
+    std::vector<std::uint8_t> finishFrame(const InstrumentFrame& frame);
+    // The frame carrying `value` under the setting `code`, checked as finishFrame does.
+    template <reply_wire::Layout T>
+    std::vector<std::uint8_t> layoutFrame(const T& value, std::uint16_t code) {
+        InstrumentFrame frame(code);
+        writeReply(value, frame.payload());
+        return finishFrame(frame);
+    }
     // For further buttons that build a frame and close the dialog as OK does.
     void endWithFrame(std::vector<std::uint8_t> frame);
 

@@ -7,11 +7,11 @@ namespace {
 using ui::ControlKind;
 
 constexpr ui::ControlTemplate kControls[] = {
-    {1079, ControlKind::Static, "", {7, 7, 127, 79}},
-    {1, ControlKind::PushButton, "确定", {143, 7, 50, 14}, ui::kDefault},
-    {2, ControlKind::PushButton, "取消", {143, 24, 50, 14}},
+    {CPromptDlg::kPromptId, ControlKind::Static, "", {7, 7, 127, 79}},
+    {ui::IDOK, ControlKind::PushButton, "确定", {143, 7, 50, 14}, ui::kDefault},
+    {ui::IDCANCEL, ControlKind::PushButton, "取消", {143, 24, 50, 14}},
 };
-constexpr ui::DialogTemplate kTemplate{152, "提示", 200, 93, kControls};
+constexpr ui::DialogTemplate kTemplate{CPromptDlg::kDialogId, "提示", 200, 93, kControls};
 
 }  // namespace
 

@@ -17,12 +17,17 @@ namespace {
 using ui::ControlKind;
 
 constexpr ui::ControlTemplate kControls[] = {
-    {1077, ControlKind::Edit, "", {7, 7, 266, 149}, ui::kMultiLine | ui::kHScroll | ui::kVScroll},
-    {2, ControlKind::PushButton, "清除", {45, 168, 50, 14}},
-    {3, ControlKind::PushButton, "保存", {109, 168, 50, 14}},
-    {1, ControlKind::PushButton, "关闭", {168, 168, 50, 14}},
+    {CReturnInfoDlg::kEditId,
+     ControlKind::Edit,
+     "",
+     {7, 7, 266, 149},
+     ui::kMultiLine | ui::kHScroll | ui::kVScroll},
+    {CReturnInfoDlg::kClearId, ControlKind::PushButton, "清除", {45, 168, 50, 14}},
+    {CReturnInfoDlg::kSaveId, ControlKind::PushButton, "保存", {109, 168, 50, 14}},
+    {CReturnInfoDlg::kCloseId, ControlKind::PushButton, "关闭", {168, 168, 50, 14}},
 };
-constexpr ui::DialogTemplate kTemplate{151, "返回信息", 280, 189, kControls, "宋体", 10};
+constexpr ui::DialogTemplate kTemplate{
+    CReturnInfoDlg::kDialogId, "返回信息", 280, 189, kControls, "宋体", 10};
 
 constexpr int kFilterString = 159;      // "所有文件(*.*)|*.*||"
 constexpr int kCannotCreateFile = 146;  // "不能建立文件%s!"

@@ -9,16 +9,16 @@ using ui::ControlKind;
 
 constexpr ui::ControlTemplate kControls[] = {
     {-1, ControlKind::Static, "文件目录：", {7, 7, 44, 9}},
-    {1028, ControlKind::Edit, "", {55, 8, 113, 12}, ui::kAnyText},
-    {1029, ControlKind::PushButton, "浏览(&B)", {176, 7, 41, 14}},
+    {CSaveModeDlg::kFolderId, ControlKind::Edit, "", {55, 8, 113, 12}, ui::kAnyText},
+    {CSaveModeDlg::kBrowseId, ControlKind::PushButton, "浏览(&B)", {176, 7, 41, 14}},
     {-1, ControlKind::GroupBox, "存盘方式", {7, 33, 159, 62}},
-    {1025, ControlKind::RadioButton, "分小时存盘", {18, 44, 71, 14}, ui::kGroupStart},
-    {1026, ControlKind::RadioButton, "连续存盘", {18, 57, 71, 14}},
-    {1027, ControlKind::CheckBox, "分道", {18, 73, 45, 12}},
-    {1, ControlKind::PushButton, "确定", {177, 63, 41, 14}, ui::kDefault},
-    {2, ControlKind::PushButton, "取消", {177, 82, 41, 14}},
+    {CSaveModeDlg::kHourlyId, ControlKind::RadioButton, "分小时存盘", {18, 44, 71, 14}, ui::kGroupStart},
+    {CSaveModeDlg::kContinuousId, ControlKind::RadioButton, "连续存盘", {18, 57, 71, 14}},
+    {CSaveModeDlg::kTextExportId, ControlKind::CheckBox, "分道", {18, 73, 45, 12}},
+    {ui::IDOK, ControlKind::PushButton, "确定", {177, 63, 41, 14}, ui::kDefault},
+    {ui::IDCANCEL, ControlKind::PushButton, "取消", {177, 82, 41, 14}},
 };
-constexpr ui::DialogTemplate kTemplate{135, "存盘", 225, 104, kControls};
+constexpr ui::DialogTemplate kTemplate{CSaveModeDlg::kDialogId, "存盘", 225, 104, kControls};
 
 }  // namespace
 

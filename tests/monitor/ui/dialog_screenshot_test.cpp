@@ -1,5 +1,6 @@
-// Offscreen pictures of a few dialogs, so that anyone can look at them: PNG files under the build
-// folder (dialog-screenshots/dialog_170.png, dialog_151.png and dialog_100.png).
+// Offscreen pictures of dialogs, so that anyone can look at them: PNG files under the build
+// folder (dialog-screenshots/dialog_170.png, dialog_151.png, dialog_100.png and one for each
+// parameter dialog of the registry).
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -8,6 +9,7 @@
 
 #include "monitor/core/replies/message_window_text.h"
 #include "monitor/ui/dialog_layer.h"
+#include "monitor/ui/dialogs/dialog_registry.h"
 #include "monitor/ui/dialogs/ftp_login_dlg.h"
 #include "monitor/ui/dialogs/monitor_about_dlg.h"
 #include "monitor/ui/dialogs/return_info_dlg.h"
@@ -54,6 +56,37 @@ TEST(DialogScreenshots, AboutBox) {
     CMonitorAboutDlg about;
     about.initDialog();
     grab(about, "dialog_100");
+}
+
+TEST(DialogScreenshots, ParameterDialogsOnADemoCache) {
+    monitor::installDialogLayer();
+    monitor::DeviceParamCache cache;
+    cache.resetForNewDocument();
+    cache.stationName.set("北京台");
+    cache.stationCode.set("BJT");
+    cache.networkCode.set("BJ");
+    cache.latitude = 39.9f;
+    cache.longitude = 116.4f;
+    cache.elevation = 43.5f;
+    cache.storageMaintenance = 30;
+    cache.serialAnswerMode = 1;
+    monitor::DocumentParamFields fields;
+    monitor::ParamDialogInputs inputs;
+    inputs.cache = &cache;
+    inputs.fields = &fields;
+    inputs.appFolder = PROJECT_SOURCE_DIR;
+    inputs.timeZoneOffset = -8;
+    inputs.statusInterval = 600;
+    inputs.baudIndex = 1;
+    inputs.addresses = {"192.168.1.10", "255.255.255.0", "192.168.1.1"};
+    inputs.newestBlockTime = 1700000000;
+    for (const DialogRegistryEntry& entry : dialogRegistry()) {
+        if (entry.makeParamDialog == nullptr) continue;
+        SCOPED_TRACE(entry.dialogId);
+        std::unique_ptr<monitor::ParamDialog> dlg = entry.makeParamDialog(inputs);
+        dlg->initDialog();
+        grab(*dlg, "dialog_" + std::to_string(entry.dialogId));
+    }
 }
 
 }  // namespace

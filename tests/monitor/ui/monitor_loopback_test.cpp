@@ -16,6 +16,7 @@
 #include "monitor/core/session/plenvar_doc.h"
 #include "monitor/core/session/query_commands.h"
 #include "monitor/ui/channel_button.h"
+#include "monitor/ui/document_ui_adapter.h"
 #include "monitor/ui/document_view_adapter.h"
 #include "monitor/ui/main_frame.h"
 #include "monitor/ui/main_toolbar.h"
@@ -85,7 +86,8 @@ TEST(MonitorLoopback, SimulatorSamplesReachTheViewAndTheRestartQuestionSendsOneF
     settings.appFolder = root;
     settings.logFolder = root / "log";
     settings.dataFolder = root / "data";
-    auto document = std::make_unique<monitor::CPlenvarDoc>(*frame, settings);
+    DocumentUiAdapter documentUi(*frame);
+    auto document = std::make_unique<monitor::CPlenvarDoc>(documentUi, settings);
     document->sites().push_back(std::make_unique<monitor::CQKSitelinkObj>(loopbackSite(port)));
     document->OnNewDocument();
     DocumentViewAdapter adapter(*document, *frame, root, root / "log");

@@ -1,5 +1,6 @@
 // The parameter dialog contract end to end, on a dialog shaped like the status-interval dialog
-// (158): an unsigned edit with the range 60..32767 and the frame 0xA060 with L = 4.
+// (158): an unsigned edit with the range 60..32767 and the frame 0xA060, whose L (4) comes from the
+// code table.
 #include "monitor/ui/dialogs/param_dialog.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "monitor/core/config/monitor_strings.h"
 #include "monitor/ui/dialog_layer.h"
 #include "platform/ui/scripted_message_service.h"
+#include "protocol/reply_payloads.h"
 #include "support/frame_check.h"
 #include "support/qt_test_app.h"
 
@@ -29,8 +31,10 @@ constexpr ui::DialogTemplate kTemplate{158, "设置设备状态传输间隔", 16
 
 class IntervalDialog : public monitor::ParamDialog {
   public:
-    explicit IntervalDialog(std::uint32_t interval, std::uint16_t declaredLength = 4)
-        : monitor::ParamDialog(kTemplate), interval_(interval), declaredLength_(declaredLength) {}
+    // `code`: the setting the frame is built under (another code than 0xA060 gives a payload of
+    // another size than its table L).
+    explicit IntervalDialog(std::uint32_t interval, std::uint16_t code = 0xA060)
+        : monitor::ParamDialog(kTemplate), interval_(interval), code_(code) {}
     std::uint32_t interval() const { return interval_; }
 
   protected:
@@ -39,14 +43,14 @@ class IntervalDialog : public monitor::ParamDialog {
         dx.uintRange(interval_, 60, 32767);
     }
     std::vector<std::uint8_t> buildFrame() override {
-        monitor::InstrumentFrame frame(0xA060);
-        frame.payload().u16(static_cast<std::uint16_t>(interval_));
-        return finishFrame(frame, declaredLength_);
+        monitor::StatusIntervalReply value;
+        value.seconds = static_cast<std::uint16_t>(interval_);
+        return layoutFrame(value, code_);
     }
 
   private:
     std::uint32_t interval_;
-    std::uint16_t declaredLength_;
+    std::uint16_t code_;
 };
 
 // Frames as the dialogs build them, byte for byte, and the checker agrees with each.
@@ -195,7 +199,7 @@ TEST_F(ParamDialogTest, TextThatIsNoUnsignedNumberIsRefusedOnOkAndBuildsNothing)
 }
 
 TEST_F(ParamDialogTest, APayloadOfAnotherSizeThanLIsCaughtAndNothingIsBuilt) {
-    IntervalDialog dlg(600, 6);
+    IntervalDialog dlg(600, 0xA005);  // the table's L of 0xA005 is 6
     std::vector<std::string> failures;
     ui::setFailureReporter([&](const std::string& m) { failures.push_back(m); });
     ui::ScriptedDialogRunner runner([](ui::DialogDriver& d) {

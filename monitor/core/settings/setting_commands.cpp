@@ -1,0 +1,250 @@
+#include "monitor/core/settings/setting_commands.h"
+
+#include <algorithm>
+
+#include "monitor/core/config/monitor_strings.h"
+#include "monitor/core/display/block_mean_peak.h"
+#include "monitor/core/link/channel_group.h"
+#include "monitor/core/session/plenvar_doc.h"
+#include "monitor/core/session/query_commands.h"
+#include "monitor/core/settings/communication_rules.h"
+#include "protocol/frame_codes.h"
+#include "protocol/reply_payloads.h"
+
+namespace monitor {
+
+namespace {
+
+constexpr int kRealtimeServiceCaption = 405;  // "设置实时网络数据服务参数"
+constexpr int kFastServiceCaption = 406;      // "设置快速数据服务参数"
+// The zero offset dialog takes at most 40 sensors (it works on the first twelve records).
+constexpr int kMaxZeroOffsetSensors = 40;
+
+std::uint16_t codeOf(std::span<const std::uint8_t> frame) {
+    return frame.size() >= kFrameHeaderSize ? static_cast<std::uint16_t>(frame[4] | (frame[5] << 8)) : 0;
+}
+
+std::span<const std::uint8_t> payloadOf(std::span<const std::uint8_t> frame) {
+    if (frame.size() < kFrameHeaderSize + kFrameCrcSize) return {};
+    return frame.subspan(kFrameHeaderSize, frame.size() - kFrameHeaderSize - kFrameCrcSize);
+}
+
+// The newest node of `group`'s sample ring, when it has one.
+bool newestNode(const ChannelGroup& group, BlockRingNode& node) {
+    const std::uint64_t published = group.sampleRing.published();
+    return published > 0 && group.sampleRing.peek(published - 1, node, true);
+}
+
+}  // namespace
+
+const SettingDialogCommand* findSettingDialogCommand(int commandId) {
+    for (const SettingDialogCommand& c : kSettingDialogCommands) {
+        if (c.commandId == commandId) return &c;
+    }
+    return nullptr;
+}
+
+const SettingActionCommand* findSettingActionCommand(int commandId) {
+    for (const SettingActionCommand& c : kSettingActionCommands) {
+        if (c.commandId == commandId) return &c;
+    }
+    return nullptr;
+}
+
+std::int32_t newestBlockMean(const ChannelGroup& group) {
+    BlockRingNode node;
+    if (!newestNode(group, node)) return 0;
+    return GetBlockMeanAndPeak(node.samples()).mean;
+}
+
+std::array<std::int32_t, 3> currentComponentMeans(const CPlenvarDoc& doc, int sensor) {
+    std::array<std::int32_t, 3> means{};
+    const SensorParamRecord* record = doc.paramCache().sensor(sensor);
+    if (record == nullptr) return means;
+    const int components = record->clampedComponentCount();
+    for (int k = 0; k < components; ++k) {
+        const std::int32_t channel = record->accelerometerChannel(k);
+        if (const ChannelGroup* group = FindChannelGroup(doc.groups(), channel - 1)) {
+            means[static_cast<std::size_t>(k)] = newestBlockMean(*group);
+        }
+    }
+    return means;
+}
+
+SettingCommands::SettingCommands(CPlenvarDoc& doc, DocumentUi& ui, ParamDialogUi& dialogs)
+    : doc_(doc), ui_(ui), dialogs_(dialogs) {}
+
+bool SettingCommands::isSettingCommand(int commandId) {
+    return findSettingDialogCommand(commandId) != nullptr || findSettingActionCommand(commandId) != nullptr;
+}
+
+bool SettingCommands::isEnabled(int commandId) const {
+    const auto allowed = [this](std::uint16_t code) {
+        return requiresAdministratorSession(code) ? doc_.OnUpdateAdminCommand() : doc_.OnUpdateQueryCommand();
+    };
+    if (const SettingDialogCommand* c = findSettingDialogCommand(commandId)) {
+        return allowed(c->codes[0]) && dialogs_.hasParamDialog(c->dialogId);
+    }
+    const SettingActionCommand* a = findSettingActionCommand(commandId);
+    return a != nullptr && allowed(a->code);
+}
+
+bool SettingCommands::OnSettingCommand(int commandId) {
+    if (const SettingDialogCommand* c = findSettingDialogCommand(commandId)) {
+        // A command whose dialog this program lacks stays disabled; it never pretends to work.
+        if (dialogs_.hasParamDialog(c->dialogId)) runDialogAndSend(c->dialogId, inputsFor(*c));
+        return true;
+    }
+    if (const SettingActionCommand* a = findSettingActionCommand(commandId)) {
+        runAction(*a);
+        return true;
+    }
+    return false;
+}
+
+ParamDialogInputs SettingCommands::inputsFor(const SettingDialogCommand& command) const {
+    const DeviceParamCache& cache = doc_.paramCache();
+    const DocumentParamFields& fields = doc_.paramFields();
+    ParamDialogInputs in;
+    in.cache = &cache;
+    in.fields = &fields;
+    in.appFolder = doc_.settings().appFolder;
+    in.angleSwitch = angleSwitch_;
+    switch (command.given) {
+        case DialogGiven::Cache:
+            break;
+        case DialogGiven::Station:
+            in.requestGpsPosition = [this] { doc_.RequestGpsPosition(); };
+            break;
+        case DialogGiven::ZeroOffset: {
+            in.zeroOffsetSensorCount = std::clamp<int>(cache.sensorCount, 0, kMaxZeroOffsetSensors);
+            const int sensors = cache.clampedSensorCount();
+            for (int s = 0; s < sensors; ++s) {
+                const std::array<std::int32_t, 3> means = currentComponentMeans(doc_, s);
+                std::copy(means.begin(), means.end(), in.currentMeans.begin() + 3 * s);
+            }
+            break;
+        }
+        case DialogGiven::RealtimeService:
+            in.serviceKind = 1;
+            in.captionString = kRealtimeServiceCaption;
+            in.service = cache.realtimeService;
+            break;
+        case DialogGiven::FastService:
+            in.serviceKind = 2;
+            in.captionString = kFastServiceCaption;
+            in.service = cache.fastService;
+            break;
+        case DialogGiven::SensorCount:
+            in.sensorCount = cache.sensorCount;
+            break;
+        case DialogGiven::BaudRate:
+            in.baudIndex = baudRateIndex(cache.baudRate);
+            in.loadTotal = sensorLoadTotal(cache);
+            break;
+        case DialogGiven::StatusInterval:
+            in.statusInterval = statusIntervalShown(cache.statusInterval);
+            break;
+        case DialogGiven::NetworkAddress:
+            in.addresses = {cache.ipAddress.text(), cache.subnetMask.text(), cache.gateway.text()};
+            break;
+        case DialogGiven::SystemTime: {
+            BlockRingNode node;
+            if (!doc_.groups().empty() && newestNode(*doc_.groups().front(), node) && node.time > 0) {
+                in.newestBlockTime = node.time;
+            }
+            break;
+        }
+        case DialogGiven::TimeZone:
+            in.timeZoneOffset = cache.timeZoneOffset;
+            break;
+        case DialogGiven::IntensityMethod:
+            in.intensityMethod = cache.intensityMethod;
+            in.intensityPeakKind = cache.intensityPeakKind;
+            break;
+        case DialogGiven::EventRecord:
+            in.eventPreSeconds = fields.eventPreSeconds;
+            in.eventPostSeconds = fields.eventPostSeconds;
+            in.eventRecordEnabled = fields.eventRecordEnabled;
+            break;
+    }
+    return in;
+}
+
+int SettingCommands::runDialogAndSend(int dialogId, const ParamDialogInputs& inputs) {
+    const std::vector<std::vector<std::uint8_t>> frames = dialogs_.runParamDialog(dialogId, inputs);
+    int sent = 0;
+    for (const std::vector<std::uint8_t>& frame : frames) {
+        if (frame.empty() || doc_.SendSetting(frame) != 1) break;
+        afterSent(frame);
+        ++sent;
+    }
+    return sent;
+}
+
+void SettingCommands::afterSent(std::span<const std::uint8_t> frame) {
+    // The document's own copies of what the instrument now holds (the restart flag moved in
+    // SendSetting).
+    DocumentParamFields& fields = doc_.paramFields();
+    switch (codeOf(frame)) {
+        case 0xA060:
+            if (const auto v = parseReply<StatusIntervalReply>(payloadOf(frame))) {
+                doc_.paramCache().statusInterval = v->seconds;
+            }
+            break;
+        case 0xA07E:
+            if (const auto v = parseReply<EventRecordReply>(payloadOf(frame))) {
+                fields.eventRecordEnabled = v->enabled;
+                fields.eventPreSeconds = v->secondsBefore;
+                fields.eventPostSeconds = v->secondsAfter;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+std::vector<std::uint8_t> SettingCommands::actionFrame(const SettingActionCommand& action) const {
+    switch (action.frame) {
+        case ActionFrame::CalibrationStart:
+            return replyFrame(CalibrationStartSetting{}, action.code);
+        case ActionFrame::U16Zero:
+            return buildU16Query(action.code, 0);
+        case ActionFrame::MassUnlock:
+        case ActionFrame::MassLock: {
+            MassLockSetting lock;
+            lock.action = action.frame == ActionFrame::MassLock ? 1 : 0;
+            return replyFrame(lock, action.code);
+        }
+        case ActionFrame::ZeroAdjust: {
+            ZeroCorrectionReply zero;
+            zero.corrections = currentComponentMeans(doc_, 0);
+            return replyFrame(zero, action.code);
+        }
+        case ActionFrame::Empty:
+            return buildPlainQuery(action.code);
+    }
+    return {};
+}
+
+void SettingCommands::runAction(const SettingActionCommand& action) {
+    const std::string_view question = monitorString(action.stringId);
+    switch (action.question) {
+        case ActionQuestion::None:
+            break;
+        case ActionQuestion::Prompt:
+            if (!ui_.confirmPrompt(question)) return;
+            break;
+        case ActionQuestion::ConfirmAndSend:
+            doc_.ConfirmAndSend(action.code, question);
+            return;
+        case ActionQuestion::YesNo:
+            if (ui_.messageBox(action.stringId, question, BoxButtons::YesNo) != BoxAnswer::Yes) return;
+            break;
+    }
+    if (doc_.SendSetting(actionFrame(action)) != 1) return;
+    // The instrument's next zero correction reply is the adjustment's notice, not values.
+    if (action.frame == ActionFrame::ZeroAdjust) doc_.paramFields().zeroAdjustPending = true;
+}
+
+}  // namespace monitor

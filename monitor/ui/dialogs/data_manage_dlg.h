@@ -1,0 +1,33 @@
+// Dialog 169 "数据管理": how the instrument maintains its storage: not at all, by occupied space,
+// or by time (keeping a number of days). OK builds 0xA072 with the policy (communication_rules.h).
+// The days must lie within 1..32767 when maintenance by time is chosen. GUI thread only.
+#pragma once
+
+#include "monitor/core/settings/communication_rules.h"
+#include "monitor/core/settings/param_dialog_ui.h"
+#include "monitor/ui/dialogs/param_dialog.h"
+
+class CDataManageDlg : public monitor::ParamDialog {
+    Q_OBJECT
+  public:
+    static constexpr int kDialogId = 169;
+    static constexpr std::uint16_t kSettingCode = 0xA072;
+    static constexpr int kNoneId = 1184;
+    static constexpr int kBySpaceId = 1185;
+    static constexpr int kByTimeId = 1186;
+    static constexpr int kDaysId = 1187;
+
+    static const ui::DialogTemplate& dialogTemplateData();
+
+    explicit CDataManageDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+
+    const monitor::MaintenanceChoice& choice() const { return choice_; }
+
+  protected:
+    bool onInitDialog() override;
+    void doDataExchange(ui::DataExchange& dx) override;
+    std::vector<std::uint8_t> buildFrame() override;
+
+  private:
+    monitor::MaintenanceChoice choice_;
+};

@@ -1,0 +1,86 @@
+#include "monitor/ui/dialogs/dialog_registry.h"
+
+#include "monitor/core/replies/message_window_text.h"
+#include "monitor/core/session/site_link_record.h"
+#include "monitor/ui/dialogs/baud_rate_dlg.h"
+#include "monitor/ui/dialogs/connection_dlg.h"
+#include "monitor/ui/dialogs/data_manage_dlg.h"
+#include "monitor/ui/dialogs/ftp_login_dlg.h"
+#include "monitor/ui/dialogs/monitor_about_dlg.h"
+#include "monitor/ui/dialogs/network_address_dlg.h"
+#include "monitor/ui/dialogs/prompt_dlg.h"
+#include "monitor/ui/dialogs/return_info_dlg.h"
+#include "monitor/ui/dialogs/save_mode_dlg.h"
+#include "monitor/ui/dialogs/serial_send_mode_dlg.h"
+#include "monitor/ui/dialogs/station_param_dlg.h"
+#include "monitor/ui/dialogs/status_interval_dlg.h"
+#include "monitor/ui/dialogs/system_time_dlg.h"
+#include "monitor/ui/dialogs/time_zone_dlg.h"
+
+namespace {
+
+template <typename Dlg>
+constexpr DialogRegistryEntry paramDialog() {
+    return {Dlg::kDialogId, &Dlg::dialogTemplateData,
+            [](const monitor::ParamDialogInputs& inputs) -> std::unique_ptr<monitor::ParamDialog> {
+                return std::make_unique<Dlg>(inputs);
+            },
+            nullptr};
+}
+
+template <typename Dlg>
+constexpr DialogRegistryEntry otherDialog(std::unique_ptr<ui::Dialog> (*makeSample)()) {
+    return {Dlg::kDialogId, &Dlg::dialogTemplateData, nullptr, makeSample};
+}
+
+const DialogRegistryEntry kDialogs[] = {
+    // Parameter dialogs.
+    paramDialog<CStationParamDlg>(),
+    paramDialog<CBaudRateDlg>(),
+    paramDialog<CNetworkAddressDlg>(),
+    paramDialog<CStatusIntervalDlg>(),
+    paramDialog<CSerialSendModeDlg>(),
+    paramDialog<CTimeZoneDlg>(),
+    paramDialog<CSystemTimeDlg>(),
+    paramDialog<CDataManageDlg>(),
+    // The other dialogs.
+    otherDialog<CMonitorAboutDlg>(
+        []() -> std::unique_ptr<ui::Dialog> { return std::make_unique<CMonitorAboutDlg>(); }),
+    otherDialog<CConnectionDlg>([]() -> std::unique_ptr<ui::Dialog> {
+        static monitor::SiteList noSites;
+        monitor::ConnectionManagerRequest request;
+        request.sites = &noSites;
+        return std::make_unique<CConnectionDlg>(request, nullptr, 1);
+    }),
+    otherDialog<CSaveModeDlg>(
+        []() -> std::unique_ptr<ui::Dialog> { return std::make_unique<CSaveModeDlg>(); }),
+    otherDialog<CReturnInfoDlg>([]() -> std::unique_ptr<ui::Dialog> {
+        static monitor::MessageWindowText sampleText;
+        return std::make_unique<CReturnInfoDlg>(sampleText);
+    }),
+    otherDialog<CPromptDlg>(
+        []() -> std::unique_ptr<ui::Dialog> { return std::make_unique<CPromptDlg>("?"); }),
+    otherDialog<CFtpLoginDlg>([]() -> std::unique_ptr<ui::Dialog> {
+        return std::make_unique<CFtpLoginDlg>(FtpLogin{"h", "u", "p"});
+    }),
+};
+
+}  // namespace
+
+std::span<const DialogRegistryEntry> dialogRegistry() {
+    return kDialogs;
+}
+
+const DialogRegistryEntry* findRegisteredDialog(int dialogId) {
+    for (const DialogRegistryEntry& entry : kDialogs) {
+        if (entry.dialogId == dialogId) return &entry;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<monitor::ParamDialog> makeParamDialog(int dialogId,
+                                                      const monitor::ParamDialogInputs& inputs) {
+    const DialogRegistryEntry* entry = findRegisteredDialog(dialogId);
+    if (entry == nullptr || entry->makeParamDialog == nullptr) return nullptr;
+    return entry->makeParamDialog(inputs);
+}

@@ -1,0 +1,33 @@
+// Dialog 163 "串口发送方式": the four switches of the instrument's serial sending. Each check box
+// opens on its cached flag (any non-zero value is checked); OK builds 0xA034 with the four
+// states. GUI thread only.
+#pragma once
+
+#include "monitor/core/settings/param_dialog_ui.h"
+#include "monitor/ui/dialogs/param_dialog.h"
+
+class CSerialSendModeDlg : public monitor::ParamDialog {
+    Q_OBJECT
+  public:
+    static constexpr int kDialogId = 163;
+    static constexpr std::uint16_t kSettingCode = 0xA034;
+    static constexpr int kAnswerId = 1146;
+    static constexpr int kSendAtStartId = 1147;
+    static constexpr int kBroadcastId = 1204;
+    static constexpr int kRunStateId = 1205;
+
+    static const ui::DialogTemplate& dialogTemplateData();
+
+    explicit CSerialSendModeDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+
+  protected:
+    bool onInitDialog() override;
+    void doDataExchange(ui::DataExchange& dx) override;
+    std::vector<std::uint8_t> buildFrame() override;
+
+  private:
+    int answer_ = 0;
+    int sendAtStart_ = 0;
+    int broadcast_ = 0;
+    int runState_ = 0;
+};

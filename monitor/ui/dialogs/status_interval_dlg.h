@@ -1,0 +1,27 @@
+// Dialog 158 "设置设备状态传输间隔": how often the instrument sends its status reports, 60 to
+// 32767 seconds. Opened on the document's interval; OK builds 0xA060. GUI thread only.
+#pragma once
+
+#include "monitor/core/settings/param_dialog_ui.h"
+#include "monitor/ui/dialogs/param_dialog.h"
+
+class CStatusIntervalDlg : public monitor::ParamDialog {
+    Q_OBJECT
+  public:
+    static constexpr int kDialogId = 158;
+    static constexpr std::uint16_t kSettingCode = 0xA060;
+    static constexpr int kIntervalId = 1065;
+
+    static const ui::DialogTemplate& dialogTemplateData();
+
+    explicit CStatusIntervalDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+
+    std::uint32_t interval() const { return interval_; }
+
+  protected:
+    void doDataExchange(ui::DataExchange& dx) override;
+    std::vector<std::uint8_t> buildFrame() override;
+
+  private:
+    std::uint32_t interval_;
+};

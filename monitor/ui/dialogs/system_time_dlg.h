@@ -1,0 +1,35 @@
+// Dialog 165 "系统时间": sets the instrument's clock. Opened on the time of the newest data block
+// (local date and time); "计算机时间" takes the computer's current time. OK builds 0xA074 with the
+// local date and time as an instant (local_time.h). GUI thread only.
+#pragma once
+
+#include <QDateTime>
+
+#include "monitor/core/settings/param_dialog_ui.h"
+#include "monitor/ui/dialogs/param_dialog.h"
+
+class CSystemTimeDlg : public monitor::ParamDialog {
+    Q_OBJECT
+  public:
+    static constexpr int kDialogId = 165;
+    static constexpr std::uint16_t kSettingCode = 0xA074;
+    static constexpr int kDateId = 1063;
+    static constexpr int kTimeId = 1064;
+    static constexpr int kComputerTimeId = 1151;
+
+    static const ui::DialogTemplate& dialogTemplateData();
+
+    explicit CSystemTimeDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+
+    void OnComputerTime();
+
+  protected:
+    void doDataExchange(ui::DataExchange& dx) override;
+    bool checkValues() override;
+    std::vector<std::uint8_t> buildFrame() override;
+
+  private:
+    QDateTime date_;  // the date picker's part
+    QDateTime time_;  // the time picker's part
+    std::int32_t instant_ = 0;
+};

@@ -1,0 +1,314 @@
+// The commands of the settings, calibration and system menus against the scripted document
+// surroundings: the frames the action commands build, byte for byte; what a dialog command
+// gives its dialog; what a sent, failed or cancelled command changes.
+#include "monitor/core/settings/setting_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <set>
+
+#include "monitor/core/session/document_fixture.h"
+#include "protocol/frame_codes.h"
+#include "protocol/reply_payloads.h"
+
+namespace monitor::testing {
+namespace {
+
+// Parameter dialogs as a script: which dialogs exist, what each run was given, and the frames
+// the next runs hand back (none: cancelled).
+class ScriptedParamDialogs : public ParamDialogUi {
+  public:
+    bool hasParamDialog(int dialogId) const override { return missing.count(dialogId) == 0; }
+    std::vector<std::vector<std::uint8_t>> runParamDialog(int dialogId,
+                                                          const ParamDialogInputs& inputs) override {
+        runs.push_back(dialogId);
+        given.push_back(inputs);
+        if (answers.empty()) return {};
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    std::set<int> missing;
+    std::vector<int> runs;
+    std::vector<ParamDialogInputs> given;
+    std::deque<std::vector<std::vector<std::uint8_t>>> answers;
+};
+
+void putI32(SensorParamRecord& record, std::size_t offset, std::int32_t value) {
+    for (int i = 0; i < 4; ++i)
+        record.accelerometer[offset + static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// A frame of `code` whose payload is zero bytes of the table's length.
+std::vector<std::uint8_t> cannedFrame(std::uint16_t code) {
+    const FrameCodeInfo info = frameCodeInfo(code);
+    return InstrumentFrame::build(code, std::vector<std::uint8_t>(info.length - 2u, 0));
+}
+
+class SettingCommandsTest : public DocumentFixture {
+  protected:
+    // An administrator connection to a client site (channels 1..3), its query-all frames sent.
+    void connectAdministrator() {
+        makeDocument();
+        choose(addSite(makeSite("C1", SiteProtocol::Client, "zovu")), 2);
+        link->state = 1;
+        doc->OnStatusTimer();
+        doc->OnConnectTimer();
+        ASSERT_TRUE(doc->administratorSession());
+        commands = std::make_unique<SettingCommands>(*doc, ui, dialogs);
+        link->frames.clear();
+        log.events.clear();
+        ui.boxes.clear();
+    }
+
+    // Stores a block of samples in the group of channel index `index`.
+    void storeBlock(int index, std::vector<std::int32_t> samples, std::int32_t time = 1700000000) {
+        ChannelGroup* group = FindChannelGroup(doc->groups(), index);
+        ASSERT_NE(group, nullptr);
+        BlockHeader header;
+        header.time = time;
+        header.rate = 100;
+        header.phase = 1;
+        ASSERT_TRUE(group->sampleRing.pushSamples(header, samples));
+    }
+
+    std::vector<std::string> sent() const {
+        std::vector<std::string> out;
+        for (const auto& f : link->frames) out.push_back(describeFrame(f));
+        return out;
+    }
+
+    ScriptedParamDialogs dialogs;
+    std::unique_ptr<SettingCommands> commands;
+};
+
+TEST_F(SettingCommandsTest, ActionCommandsSendTheirFramesByteForByteAfterTheirQuestion) {
+    connectAdministrator();
+    struct Row {
+        int command;
+        std::vector<std::uint8_t> frame;
+    };
+    const Row rows[] = {
+        {32806,
+         {0xBF, 0x13, 0x97, 0x74, 0x24, 0xA0, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF,
+          0x96, 0xC6}},
+        {32835, {0xBF, 0x13, 0x97, 0x74, 0x52, 0xA0, 0x06, 0x00, 0x00, 0x00, 0x01, 0x00, 0xF4, 0x9D}},
+        {32918, {0xBF, 0x13, 0x97, 0x74, 0x55, 0xA0, 0x04, 0x00, 0x00, 0x00, 0x53, 0xFB}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.command);
+        link->frames.clear();
+        if (findSettingActionCommand(r.command)->question != ActionQuestion::None)
+            ui.promptAnswers.push_back(true);
+        ASSERT_TRUE(commands->OnSettingCommand(r.command));
+        ASSERT_EQ(link->frames.size(), 1u);
+        EXPECT_EQ(link->frames[0], r.frame);
+    }
+    // The others by their description (code and payload; the checksum is checked by describeFrame).
+    const std::pair<int, std::string> described[] = {
+        {32807, "A025 00000000FFFFFFFF"},
+        {32808, "A026 00000000FFFFFFFF"},
+        {32815, "A027 00000000FFFFFFFF"},
+        {32914, "A027 00000000FFFFFFFF"},
+        {32893, "A028 0000"},
+        {32903, "A050 0000"},
+        {32902, "A051 0000"},
+        {32834, "A052 00000000"},
+    };
+    for (const auto& [command, frame] : described) {
+        SCOPED_TRACE(command);
+        link->frames.clear();
+        if (findSettingActionCommand(command)->question != ActionQuestion::None)
+            ui.promptAnswers.push_back(true);
+        ASSERT_TRUE(commands->OnSettingCommand(command));
+        EXPECT_EQ(sent(), std::vector<std::string>{frame});
+    }
+    EXPECT_TRUE(ui.promptAnswers.empty());
+    EXPECT_EQ(ui.prompts.back(), "提示：是否停止加速度计调零?\n如果停止调零，按“确定”按钮。");
+}
+
+TEST_F(SettingCommandsTest, CancelOrNoSendsNothingAndChangesNothing) {
+    connectAdministrator();
+    for (const SettingActionCommand& action : kSettingActionCommands) {
+        if (action.question == ActionQuestion::None) continue;
+        SCOPED_TRACE(action.commandId);
+        if (action.question != ActionQuestion::YesNo) ui.promptAnswers.push_back(false);
+        ASSERT_TRUE(commands->OnSettingCommand(action.commandId));
+    }
+    EXPECT_TRUE(link->frames.empty());
+    // The Yes/No boxes of the factory reset and the restart were asked (the double answers No).
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[0].stringId, 108);
+    EXPECT_EQ(ui.boxes[1].stringId, 240);
+    // A dialog that is cancelled sends nothing either.
+    for (const SettingDialogCommand& c : kSettingDialogCommands)
+        ASSERT_TRUE(commands->OnSettingCommand(c.commandId));
+    EXPECT_EQ(dialogs.runs.size(), std::size(kSettingDialogCommands));
+    EXPECT_TRUE(link->frames.empty());
+    EXPECT_EQ(doc->paramFields().restartFlag, RestartFlag::Nothing);
+}
+
+TEST_F(SettingCommandsTest, ZeroAdjustmentSendsTheMeansOfSensorZerosComponents) {
+    connectAdministrator();
+    SensorParamRecord& s0 = doc->paramCache().sensors[0];
+    putI32(s0, accelerometer_block::kComponentCount, 2);
+    putI32(s0, accelerometer_block::kChannels, 2);      // component 0: channel 2 (index 1)
+    putI32(s0, accelerometer_block::kChannels + 4, 7);  // component 1: channel 7, no group
+    putI32(s0, accelerometer_block::kChannels + 8, 1);  // component 2: beyond the count
+    storeBlock(1, {100, 200, 300});                     // mean 200
+    storeBlock(0, {-5, -5});
+    ASSERT_TRUE(commands->OnSettingCommand(32836));
+    EXPECT_EQ(sent(), std::vector<std::string>{"A006 00000000C80000000000000000000000"});
+    EXPECT_TRUE(doc->paramFields().zeroAdjustPending);
+
+    // A component count of 7 is bounded to three components.
+    putI32(s0, accelerometer_block::kComponentCount, 7);
+    link->frames.clear();
+    ASSERT_TRUE(commands->OnSettingCommand(32836));
+    EXPECT_EQ(sent(), std::vector<std::string>{"A006 00000000C800000000000000FBFFFFFF"});
+}
+
+TEST_F(SettingCommandsTest, AFailedSendReportsOnceAndLeavesTheFlagsAsTheyWere) {
+    connectAdministrator();
+    doc->paramCache().statusInterval = 300;
+    doc->paramFields().eventPreSeconds = 20;
+    for (const SettingDialogCommand& c : kSettingDialogCommands) {
+        SCOPED_TRACE(c.commandId);
+        doc->paramFields().restartFlag = RestartFlag::Nothing;
+        ui.boxes.clear();
+        link->failAll = true;
+        link->sendCalls = 0;
+        std::vector<std::vector<std::uint8_t>> frames;
+        for (const std::uint16_t code : c.codes)
+            if (code != 0) frames.push_back(cannedFrame(code));
+        dialogs.answers.push_back(frames);
+        ASSERT_TRUE(commands->OnSettingCommand(c.commandId));
+        EXPECT_EQ(link->sendCalls, 1);  // the second frame of a pair waits for the first
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].stringId, 242);
+        EXPECT_EQ(doc->paramFields().restartFlag, RestartFlag::Nothing);
+    }
+    EXPECT_EQ(doc->paramCache().statusInterval, 300);
+    EXPECT_EQ(doc->paramFields().eventPreSeconds, 20);
+    // The zero adjustment's notice flag.
+    ui.boxes.clear();
+    ASSERT_TRUE(commands->OnSettingCommand(32836));
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_FALSE(doc->paramFields().zeroAdjustPending);
+}
+
+TEST_F(SettingCommandsTest, ASentSettingMovesTheRestartFlagAndTheDocumentsCopies) {
+    connectAdministrator();
+    struct Row {
+        int command;
+        RestartFlag before;
+        RestartFlag after;
+    };
+    const Row rows[] = {
+        {32791, RestartFlag::AskAfterNextReply, RestartFlag::Nothing},  // station: 0
+        {32801, RestartFlag::Nothing, RestartFlag::ReplyAsks},          // input range: 2
+        {32898, RestartFlag::Nothing, RestartFlag::AskAfterNextReply},  // real-time service: 1
+        {32873, RestartFlag::ReplyAsks, RestartFlag::Nothing},          // serial send mode: 0
+        {32876, RestartFlag::Nothing, RestartFlag::AskAfterNextReply},  // time zone: 1
+        {32908, RestartFlag::Nothing, RestartFlag::ReplyAsks},          // NTP servers: 2
+        {32783, RestartFlag::ReplyAsks, RestartFlag::ReplyAsks},        // baud rate: unchanged
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.command);
+        doc->paramFields().restartFlag = r.before;
+        dialogs.answers.push_back({cannedFrame(findSettingDialogCommand(r.command)->codes[0])});
+        ASSERT_TRUE(commands->OnSettingCommand(r.command));
+        EXPECT_EQ(doc->paramFields().restartFlag, r.after);
+    }
+    // The status interval and the event-record fields take the values that went out.
+    StatusIntervalReply interval;
+    interval.seconds = 120;
+    dialogs.answers.push_back({replyFrame(interval, 0xA060)});
+    EventRecordReply record{1, 30, 40};
+    dialogs.answers.push_back({replyFrame(record, 0xA07E)});
+    link->frames.clear();
+    ASSERT_TRUE(commands->OnSettingCommand(32831));
+    ASSERT_TRUE(commands->OnSettingCommand(32910));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"A060 7800", "A07E 01001E002800"}));
+    EXPECT_EQ(doc->paramCache().statusInterval, 120);
+    EXPECT_EQ(doc->paramFields().eventRecordEnabled, 1);
+    EXPECT_EQ(doc->paramFields().eventPreSeconds, 30);
+    EXPECT_EQ(doc->paramFields().eventPostSeconds, 40);
+    // Both frames of the accelerometer dialog go out, in order.
+    link->frames.clear();
+    dialogs.answers.push_back({cannedFrame(0xA001), cannedFrame(0xA007)});
+    ASSERT_TRUE(commands->OnSettingCommand(32870));
+    ASSERT_EQ(link->frames.size(), 2u);
+    EXPECT_EQ(link->frames[1], cannedFrame(0xA007));
+}
+
+TEST_F(SettingCommandsTest, DialogsAreGivenWhatTheirCommandsName) {
+    connectAdministrator();
+    DeviceParamCache& cache = doc->paramCache();
+    cache.baudRate = 19200;
+    cache.sensorCount = 40;  // more than the twelve records: only they are summed
+    for (auto& s : cache.sensors) s.currentRate = 100;
+    cache.statusInterval = 600;
+    cache.ipAddress.set("10.0.0.7");
+    cache.timeZoneOffset = -8;
+    cache.fastService = {5000, 5001, 30, 4};
+    storeBlock(0, {1, 2, 3}, 1700000123);
+    for (const int command : {32783, 32831, 32796, 32876, 32875, 32899, 32837}) {
+        ASSERT_TRUE(commands->OnSettingCommand(command));
+    }
+    ASSERT_EQ(dialogs.given.size(), 7u);
+    EXPECT_EQ(dialogs.runs, (std::vector<int>{141, 158, 149, 164, 165, 175, 159}));
+    EXPECT_EQ(dialogs.given[0].baudIndex, 1);
+    EXPECT_EQ(dialogs.given[0].loadTotal, 1200);
+    EXPECT_EQ(dialogs.given[1].statusInterval, 600u);
+    EXPECT_EQ(dialogs.given[2].addresses[0], "10.0.0.7");
+    EXPECT_EQ(dialogs.given[2].addresses[1], "255.255.255.0");
+    EXPECT_EQ(dialogs.given[3].timeZoneOffset, -8);
+    EXPECT_EQ(dialogs.given[4].newestBlockTime, 1700000123);
+    EXPECT_EQ(dialogs.given[5].serviceKind, 2);
+    EXPECT_EQ(dialogs.given[5].captionString, 406);
+    EXPECT_EQ(dialogs.given[5].service, cache.fastService);
+    EXPECT_EQ(dialogs.given[6].zeroOffsetSensorCount, 40);
+    EXPECT_EQ(dialogs.given[6].currentMeans[0], 0);  // sensor 0 has no components
+    for (const ParamDialogInputs& in : dialogs.given) EXPECT_EQ(in.cache, &cache);
+    // An unknown baud rate gives no list position; no channel group gives time 0.
+    cache.baudRate = 4800;
+    EXPECT_EQ(commands->inputsFor(*findSettingDialogCommand(32783)).baudIndex, -1);
+}
+
+TEST_F(SettingCommandsTest, CommandsAreOfferedOnlyWhenTheirDialogExistsAndTheSessionAllows) {
+    makeDocument();
+    commands = std::make_unique<SettingCommands>(*doc, ui, dialogs);
+    EXPECT_FALSE(commands->isEnabled(32831));  // not connected
+    choose(addSite(makeSite("C1", SiteProtocol::Client, "guest")), 2);
+    link->state = 1;
+    EXPECT_FALSE(commands->isEnabled(32831));  // no administrator
+    EXPECT_FALSE(commands->isEnabled(32835));
+    // NTP servers and alarm numbers too: they change what the instrument does.
+    EXPECT_FALSE(commands->isEnabled(32908));
+    EXPECT_FALSE(commands->isEnabled(32909));
+    doc->OnConnectDisconnect();
+    choose(addSite(makeSite("C2", SiteProtocol::Client, "zovu")), 2);
+    link->state = 1;
+    EXPECT_TRUE(commands->isEnabled(32908));
+    EXPECT_TRUE(commands->isEnabled(32835));
+    dialogs.missing = {185};
+    EXPECT_FALSE(commands->isEnabled(32908));
+    // A command whose dialog is missing runs nothing.
+    ASSERT_TRUE(commands->OnSettingCommand(32908));
+    EXPECT_TRUE(dialogs.runs.empty());
+    EXPECT_FALSE(commands->OnSettingCommand(32790));  // a query, not a setting
+    for (const SettingDialogCommand& c : kSettingDialogCommands) {
+        for (const std::uint16_t code : c.codes) {
+            if (code == 0) continue;
+            SCOPED_TRACE(code);
+            EXPECT_EQ(frameCodeInfo(code).codeClass, CodeClass::Setting);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace monitor::testing

@@ -1,0 +1,153 @@
+// A setting from the menu to the instrument and back: the monitor listens, the simulator
+// connects as an active-send (administrator) site, the time zone command opens its dialog on
+// the shipped zone list, OK sends the frame, the simulator applies it and answers, and the
+// answer is shown and asks for the restart the setting needs; a query then reads the new zone.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+#include <sstream>
+
+#include "fake_view_document.h"
+#include "monitor/core/session/plenvar_doc.h"
+#include "monitor/core/session/query_commands.h"
+#include "monitor/core/settings/setting_commands.h"
+#include "monitor/ui/dialog_layer.h"
+#include "monitor/ui/dialogs/time_zone_dlg.h"
+#include "monitor/ui/document_ui_adapter.h"
+#include "monitor/ui/document_view_adapter.h"
+#include "monitor/ui/main_frame.h"
+#include "platform/ui/scripted_message_service.h"
+#include "support/loopback.h"
+#include "support/qt_test_app.h"
+#include "tools/instrument-sim/instrument_simulator.h"
+
+namespace {
+
+monitor::SiteLinkRecord listeningSite(int port) {
+    monitor::SiteLinkRecord site;
+    site.name = "演示台站";
+    site.ch_sum = 3;
+    site.sens_sum = 1;
+    site.ip_addr = "127.0.0.1";
+    site.cmd_port = port;
+    site.protocol = monitor::SiteProtocol::Server;
+    for (int i = 0; i < 3; ++i)
+        site.formats[static_cast<std::size_t>(i)] = testsupport::channelFormat(i + 1, 100, 5);
+    return site;
+}
+
+sim::SimulatorOptions simulatorOptions(int port) {
+    sim::SimulatorOptions o;
+    o.mode = sim::SimMode::Server;
+    o.host = "127.0.0.1";
+    o.port = port;
+    for (int c = 1; c <= 3; ++c) {
+        sim::SimChannel channel;
+        channel.number = c;
+        channel.rate = 100;
+        channel.packet = sim::ChannelPacket::Frame;
+        channel.frameLength = 20;
+        o.channels.push_back(channel);
+    }
+    o.realTime = true;
+    o.retryInterval = std::chrono::milliseconds(50);
+    o.verbose = false;
+    o.instrument = sim::defaultInstrumentState(1);  // as many sensors as the site has
+    return o;
+}
+
+TEST(SettingAgainstSimulator, TheTimeZoneIsSetAnsweredAndReadBack) {
+    monitor::installDialogLayer();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::filesystem::path root(folder.path().toStdString());
+    std::filesystem::create_directories(root / "cfg");
+    std::filesystem::copy_file(std::filesystem::path(PROJECT_SOURCE_DIR) / "cfg" / "zone.txt",
+                               root / "cfg" / "zone.txt");
+    ui::ScriptedMessageService boxes;
+    ui::ScopedMessageService scope(boxes);
+
+    const int port = testsupport::freePort();
+    auto frame = std::make_unique<CMainFrame>();
+    frame->setSiteChooser([](const monitor::ConnectionManagerRequest&) {
+        return monitor::ConnectionChoice{2, 0, true};  // Connect, active send: an administrator session
+    });
+    monitor::DocumentSettings settings;
+    settings.appFolder = root;
+    settings.logFolder = root / "log";
+    settings.dataFolder = root / "data";
+    DocumentUiAdapter documentUi(*frame);
+    auto document = std::make_unique<monitor::CPlenvarDoc>(documentUi, settings);
+    document->sites().push_back(std::make_unique<monitor::CQKSitelinkObj>(listeningSite(port)));
+    document->OnNewDocument();
+    DocumentViewAdapter adapter(*document, *frame, root, root / "log");
+    bindDocumentCommands(*frame, *document);
+    monitor::SettingCommands commands(*document, documentUi, documentUi);
+    bindSettingCommands(*frame, commands);
+    frame->attachDocument(&adapter);
+    std::vector<std::string> messages;
+    frame->setMessageWindowHooks([&](const std::string& t) { messages.push_back(t); }, [] {}, [] {});
+    const auto shown = [&](const std::string& text) {
+        return std::any_of(messages.begin(), messages.end(),
+                           [&](const std::string& m) { return m.find(text) != std::string::npos; });
+    };
+
+    ASSERT_TRUE(frame->executeCommand(monitor::kCmdConnectionManager));
+    std::ostringstream simLog;
+    sim::InstrumentSimulator simulator(simulatorOptions(port), &simLog);
+    ASSERT_TRUE(simulator.Start()) << simulator.error();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return document->GetLinkState() == 1; }, 10000)) << simLog.str();
+    ASSERT_TRUE(document->administratorSession());
+    // The connection's own query-all sequence is answered first (the instrument's zone GMT+8).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("（GMT+8）"); }, 10000)) << simLog.str();
+    EXPECT_EQ(document->paramCache().timeZoneOffset, -8);
+
+    // The command, its dialog on the shipped zone list, and the frame it sends.
+    constexpr int kTimeZoneCommand = 32876;
+    frame->refreshCommands();
+    EXPECT_FALSE(frame->commandAction(32809)->isEnabled());  // its dialog is not built yet
+    ui::ScriptedDialogRunner runner([](ui::DialogDriver& d) {
+        const int count = d.dialog().itemCount(CTimeZoneDlg::kZoneListId);
+        ASSERT_GT(count, 0);
+        EXPECT_EQ(d.dialog()
+                      .itemString(CTimeZoneDlg::kZoneListId, d.selection(CTimeZoneDlg::kZoneListId))
+                      .substr(0, 5),
+                  "GMT+8");
+        for (int i = 0; i < count; ++i) {
+            if (d.dialog().itemString(CTimeZoneDlg::kZoneListId, i).rfind("GMT-5 ", 0) == 0)
+                d.select(CTimeZoneDlg::kZoneListId, i);
+        }
+        d.press(ui::IDOK);
+    });
+    ui::ScopedDialogRunner installRunner(runner);
+    boxes.expect(monitor::kRestartQuestionString, ui::IDNO);  // the zone needs a restart: not now
+    ASSERT_TRUE(frame->executeCommand(kTimeZoneCommand));
+    EXPECT_EQ(runner.runs(), 1);
+    const auto received = [&](std::uint16_t code) {
+        const std::vector<std::uint16_t> codes = simulator.receivedCodes();
+        return std::count(codes.begin(), codes.end(), code);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received(0xA075) == 1; }, 10000)) << simLog.str();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("（GMT-5）"); }, 10000)) << simLog.str();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.scriptDone(); }, 5000));
+    EXPECT_EQ(document->paramCache().timeZoneOffset, 5);
+    EXPECT_EQ(document->paramCache().timeZoneName.text(), "EST");
+    EXPECT_EQ(document->paramFields().restartFlag, monitor::RestartFlag::Nothing);
+
+    // Asked again, the instrument reports the zone it now has.
+    messages.clear();
+    ASSERT_TRUE(frame->executeCommand(monitor::kCmdQueryTimeZone));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("（GMT-5）"); }, 10000)) << simLog.str();
+    EXPECT_EQ(received(0xA078), 0);  // no restart was sent
+    EXPECT_TRUE(boxes.failures().empty()) << (boxes.failures().empty() ? "" : boxes.failures().front());
+
+    frame->attachDocument(nullptr);
+    document.reset();
+    simulator.Stop();
+    frame.reset();
+}
+
+}  // namespace
