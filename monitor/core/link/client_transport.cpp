@@ -137,8 +137,9 @@ void CClientTransport::sendLine(int socket, std::string_view text) {
     tcp().SendAll(socket, line);
 }
 
-std::string CClientTransport::safePeerText(std::string_view text) const {
-    return escapePeerText(maskSessionCode(maskSecret(text, Site().password)));
+std::string CClientTransport::safePeerText(std::string_view text, std::size_t maxBytes) const {
+    // The password is masked before the text is cut, so no part of it survives a cut.
+    return escapePeerText(maskSessionCode(maskSecret(text, Site().password)), maxBytes);
 }
 
 void CClientTransport::logPeerText(std::string_view text) {
@@ -155,7 +156,7 @@ bool CClientTransport::parseDataPortLine(const std::string& line) {
     }
     const auto port = text::parseInteger<int>(tokens[5]);
     if (!port || *port < 1 || *port > 65535) {
-        dayLog().write("Bad data port: " + escapePeerText(tokens[5], 16));
+        dayLog().write("Bad data port: " + safePeerText(tokens[5], 16));
         return false;
     }
     const std::string_view token = tokens[6];

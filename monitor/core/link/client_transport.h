@@ -80,8 +80,9 @@ class CClientTransport final : public CLinkTransport {
     // kTcpCancelled.
     int readReply(int socket, int expectedCode, std::string& line);
     void sendLine(int socket, std::string_view text);
-    // Instrument text for the day log: the password and the session code masked, escaped.
-    std::string safePeerText(std::string_view text) const;
+    // Instrument text for the day log: the password and the session code masked, escaped, cut
+    // to `maxBytes`. Every line that carries instrument text goes through here.
+    std::string safePeerText(std::string_view text, std::size_t maxBytes = kPeerTextMaxBytes) const;
     void logPeerText(std::string_view text);
     bool parseDataPortLine(const std::string& line);
     void closeBoth();

@@ -254,6 +254,10 @@ TEST(ClientLoginWithSimulator, ScenariosEndLoggedInOrFailedWithTheirLogLines) {
          [](sim::SimulatorOptions& o) { o.login.announcedDataPort = 70000; },
          LoginResult::Failed,
          {"Bad data port: 70000"}},
+        {"the password where the data port belongs",
+         [](sim::SimulatorOptions& o) { o.login.announcedPortText = kPassword; },
+         LoginResult::Failed,
+         {"Bad data port: ***"}},
     };
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(s.name);
