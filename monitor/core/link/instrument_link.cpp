@@ -93,6 +93,11 @@ int CInstrumentLink::GetState() const {
     return t ? t->GetState() : 0;
 }
 
+bool CInstrumentLink::LoginRefused() const {
+    const std::shared_ptr<CLinkTransport> t = transport();
+    return t && t->LoginRefused();
+}
+
 std::optional<ChannelFormats> CInstrumentLink::TakeFormatChange() {
     std::lock_guard lock(formatMutex_);
     std::optional<ChannelFormats> change;

@@ -86,6 +86,7 @@ class CInstrumentLink final : public DocumentLink {
     bool ThreadRunning() const override;
     int SendFrame(std::span<const std::uint8_t> frame) override;
     int GetState() const override;
+    bool LoginRefused() const override;
     std::optional<ChannelFormats> TakeFormatChange() override;
     void ChangeGroups(const std::function<void()>& change) override;
 

@@ -127,6 +127,8 @@ class CLinkTransport {
     virtual int RequestResend(int a, int b, int c, int d, int e) = 0;
     // kLinkNotConnected, kLinkConnected or kLinkListening. Any thread.
     virtual int GetState() const = 0;
+    // True while the instrument refuses the login (client mode). Any thread.
+    virtual bool LoginRefused() const { return false; }
 
     // The channel formats the reader decodes with: the site's, as rewritten in server mode.
     // Link thread (the link cuts blocks into ring nodes by their data_cnt).

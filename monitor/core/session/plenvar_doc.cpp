@@ -236,6 +236,8 @@ void CPlenvarDoc::OnStatusTimer() {
     }
     if (state == 1) {
         SetStatusPaneText(kConnectionPane, monitorString(kConnectedString));
+    } else if (link_->LoginRefused()) {
+        SetStatusPaneText(kConnectionPane, kLoginRefusedText);
     } else if (!connectStart_) {
         SetStatusPaneText(kConnectionPane, monitorString(kReconnectingString));
     } else {
@@ -270,6 +272,13 @@ void CPlenvarDoc::OnConnectTimer() {
     }
     if (state != 0) {
         watchdogSucceeded();
+        return;
+    }
+    if (link_->LoginRefused()) {
+        // The instrument answered: no time-out to wait for. The refusal stays in pane 2 while
+        // the link thread retries; no box.
+        stopWatching(false);
+        SetStatusPaneText(kConnectionPane, kLoginRefusedText);
         return;
     }
     if (!connectStart_) connectStart_ = now;

@@ -57,6 +57,10 @@ inline constexpr std::string_view kSaveModeNotStoredText = "不能保存存盘�
 // Status bar pane of the connection text.
 inline constexpr int kConnectionPane = 2;
 
+// Pane 2 while the instrument refuses the login (no string of the table says it); the link
+// thread keeps retrying every 5 s and no box is shown.
+inline constexpr std::string_view kLoginRefusedText = "登录被拒绝：用户名或密码错误";
+
 // Watchdog limits: a server that is not listening, a client that is not logged in.
 inline constexpr std::chrono::milliseconds kServerListenLimit{std::chrono::seconds(60)};
 inline constexpr std::chrono::milliseconds kClientConnectLimit{std::chrono::seconds(120)};

@@ -232,8 +232,8 @@ TEST(ClientLoginWithSimulator, ScenariosEndLoggedInOrFailedWithTheirLogLines) {
          {}},
         {"a wrong password",
          [](sim::SimulatorOptions& o) { o.login.refusePassword = true; },
-         LoginResult::Failed,
-         {"530 Login incorrect"}},
+         LoginResult::Refused,
+         {"connect 127.0.0.1 error! Login refused: 530 Login incorrect"}},
         {"no 201 line",
          [](sim::SimulatorOptions& o) { o.login.omit201 = true; },
          LoginResult::Failed,
@@ -297,6 +297,7 @@ TEST(ClientLoginWithSimulator, ScenariosEndLoggedInOrFailedWithTheirLogLines) {
         } else {
             EXPECT_EQ(t.GetState(), monitor::kLinkNotConnected);
         }
+        EXPECT_EQ(t.LoginRefused(), result == LoginResult::Refused);
     }
 }
 
@@ -327,9 +328,9 @@ TEST(ClientLoginWithSimulator, TheSessionCodeFrameAndTheChannelListAreWhatTheIns
     }
 }
 
-TEST(ClientLoginWithSimulator, ConnectRetriesAfterEachFailedLoginUntilStopped) {
-    // The simulator refuses every login (another user), so Connect keeps trying: one
-    // "connect ... error!" per failed attempt, a pause between them, until the stop.
+TEST(ClientLoginWithSimulator, ConnectRetriesAfterEachRefusedLoginUntilStoppedWithOneLineEach) {
+    // The simulator refuses every login (another user), so Connect keeps trying: one line
+    // "connect ... error! Login refused: ..." per attempt, a pause between them, until the stop.
     ClientSetup setup([](sim::SimulatorOptions& o) { o.user = "someone-else"; });
     std::atomic<int> result{-1};
     std::thread link([&] { result = setup.transport->Connect(); });
@@ -337,9 +338,15 @@ TEST(ClientLoginWithSimulator, ConnectRetriesAfterEachFailedLoginUntilStopped) {
     setup.canceller.cancel();
     link.join();
     EXPECT_EQ(result.load(), 0);
+    EXPECT_TRUE(setup.transport->LoginRefused());
     const auto lines = logLines(setup.folder.path());
-    EXPECT_GE(countLines(lines, "connect 127.0.0.1 error!"), 2);
-    EXPECT_EQ(countLines(lines, "connect 127.0.0.1 error!"), countLines(lines, "530 Login incorrect"));
+    const int refusals = countLines(lines, "connect 127.0.0.1 error! Login refused: 530 Login incorrect");
+    EXPECT_GE(refusals, 2);
+    EXPECT_EQ(countLines(lines, "connect 127.0.0.1 error!"), refusals);  // nothing else per attempt
+    // The attempt in progress at the stop ends without a line.
+    EXPECT_LE(refusals, setup.simulator->loginAttempts());
+    EXPECT_GE(refusals, setup.simulator->loginAttempts() - 1);
+    EXPECT_EQ(countLines(lines, "530"), 0);
 }
 
 // ---- data packets in both modes -------------------------------------------------------------

@@ -189,6 +189,7 @@ class ScriptedLink : public DocumentLink {
         return 1;
     }
     int GetState() const override { return state; }
+    bool LoginRefused() const override { return loginRefused; }
     std::optional<ChannelFormats> TakeFormatChange() override {
         auto change = formatChange;
         formatChange.reset();
@@ -204,6 +205,7 @@ class ScriptedLink : public DocumentLink {
     bool running = false;
     bool refuseStart = false;
     int state = 0;
+    bool loginRefused = false;
     int starts = 0;
     int stops = 0;
     int sendCalls = 0;

@@ -183,6 +183,35 @@ TEST_F(WatchdogTest, AnAttemptTheUserStopsIsNotWatchedAnyFurther) {
     }
 }
 
+TEST_F(WatchdogTest, ARefusedLoginIsNamedAtOnceAndNoTimeOutBoxFollows) {
+    makeDocument();
+    choose(addSite(makeSite("C1", SiteProtocol::Client, "zovu")), 2);
+    doc->OnConnectTimer();
+    doc->OnStatusTimer();
+    EXPECT_EQ(ui.panes[kConnectionPane], "正在连接192.168.1.10...");
+    link->loginRefused = true;  // the instrument answered the password with a 4xx/5xx reply
+    doc->OnStatusTimer();
+    EXPECT_EQ(ui.panes[kConnectionPane], "登录被拒绝：用户名或密码错误");
+    doc->OnConnectTimer();
+    EXPECT_FALSE(doc->watchdogActive());
+    EXPECT_EQ(ui.panes[kConnectionPane], "登录被拒绝：用户名或密码错误");
+    for (int i = 0; i < 3000; ++i) {  // 300 s of both timers while the link keeps retrying
+        clock.advance(100ms);
+        doc->OnConnectTimer();
+        doc->OnStatusTimer();
+    }
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_TRUE(doc->linkRunning());
+    EXPECT_EQ(ui.panes[kConnectionPane], "登录被拒绝：用户名或密码错误");
+    EXPECT_TRUE(link->frames.empty());  // nothing is queried without a connection
+
+    // A later attempt that logs in: the connected text.
+    link->loginRefused = false;
+    link->state = 1;
+    doc->OnStatusTimer();
+    EXPECT_EQ(ui.panes[kConnectionPane], "已经建立连接!");
+}
+
 // ---- connection texts ----
 
 TEST_F(DocumentFixture, ConnectionTextsFollowTheLinkState) {
