@@ -198,6 +198,7 @@ LoginResult CClientTransport::TryConnect() {
     const LoginResult result = attempt();
     if (result == LoginResult::LoggedIn) {
         resetReader();
+        connectionEstablished();
         loggedIn_.store(true, std::memory_order_release);
     } else {
         closeBoth();

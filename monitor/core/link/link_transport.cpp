@@ -88,6 +88,10 @@ void CLinkTransport::resetReader() {
     if (scanner_) scanner_->reset();
 }
 
+void CLinkTransport::connectionEstablished() const {
+    if (options_.onConnected) options_.onConnected();
+}
+
 // --- sockets -------------------------------------------------------------------------------
 
 void CLinkTransport::shutdownAndClose(int& socket) {

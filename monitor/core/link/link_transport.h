@@ -97,7 +97,10 @@ struct LinkTransportOptions {
     LinkTimeouts timeouts{};
     LinkClock clock;                     // empty: std::chrono::steady_clock::now
     FormatChangeHandler onFormatChange;  // server mode; called on the link thread
-    AcceptFunction accept;               // server mode; empty: CTcpLink::Accept (tests inject faults)
+    // Called on the link thread each time a connection is established (client: logged in;
+    // server: an instrument accepted), just before GetState reports it.
+    std::function<void()> onConnected;
+    AcceptFunction accept;  // server mode; empty: CTcpLink::Accept (tests inject faults)
 };
 
 class CLinkTransport {
@@ -170,6 +173,8 @@ class CLinkTransport {
     std::chrono::steady_clock::time_point now() const;
     // Forgets buffered bytes of the previous connection (a new connection is in place).
     void resetReader();
+    // Tells the owner that a connection is established (options().onConnected).
+    void connectionEstablished() const;
 
     const net::CTcpLink& tcp() const { return tcp_; }
     const LinkTimeouts& timeouts() const { return options_.timeouts; }

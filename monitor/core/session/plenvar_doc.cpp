@@ -167,6 +167,7 @@ int CPlenvarDoc::StartConnection() {
         attachedFrom_ = nullptr;
         return 0;
     }
+    connectionsSeen_ = link_->ConnectionCount();
     const SiteLinkRecord& site = *attachedSite_;
     if (site.protocol == SiteProtocol::Server) {
         SetStatusPaneText(kConnectionPane,
@@ -230,13 +231,17 @@ void CPlenvarDoc::OnStatusTimer() {
     if (!linkRunning() || !attachedSite_) return;
     const SiteLinkRecord& site = *attachedSite_;
     const int state = GetLinkState();
+    if (state == 1) {
+        SetStatusPaneText(kConnectionPane, monitorString(kConnectedString));
+        // While the watchdog runs, its success queries; afterwards every new connection does.
+        if (!watchdogActive_) takeNewConnection();
+        return;
+    }
     if (site.protocol == SiteProtocol::Server) {
         if (state == 2) SetStatusPaneText(kConnectionPane, monitorString(kWaitingForPeerString));
         return;
     }
-    if (state == 1) {
-        SetStatusPaneText(kConnectionPane, monitorString(kConnectedString));
-    } else if (link_->LoginRefused()) {
+    if (link_->LoginRefused()) {
         SetStatusPaneText(kConnectionPane, kLoginRefusedText);
     } else if (!connectStart_) {
         SetStatusPaneText(kConnectionPane, monitorString(kReconnectingString));
@@ -298,10 +303,19 @@ void CPlenvarDoc::stopWatching(bool clearPane) {
 
 void CPlenvarDoc::watchdogSucceeded() {
     // The watchdog is done before anything that may show a box: a modal box runs the view's
-    // timers, and the watchdog must not act twice.
+    // timers, and the watchdog must not act twice. The connection counts as seen.
     stopWatching(false);
+    connectionsSeen_ = link_->ConnectionCount();
     if (administratorSession_) QueryAllParameters();
     SetStatusPaneText(kConnectionPane, monitorString(kConnectedString));
+}
+
+void CPlenvarDoc::takeNewConnection() {
+    const std::uint64_t count = link_->ConnectionCount();
+    if (count == connectionsSeen_) return;
+    // Seen before the queries: a failing send shows a box, whose loop runs the timers again.
+    connectionsSeen_ = count;
+    if (administratorSession_) QueryAllParameters();
 }
 
 void CPlenvarDoc::watchdogTimedOut(int stringId, std::string text) {

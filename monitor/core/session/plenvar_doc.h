@@ -149,8 +149,11 @@ class CPlenvarDoc {
     void OnShowStatusInfo();
     bool statusDisplayOn() const { return fields_.statusDisplayOn; }
 
-    // View timer 4 (300 ms): the connection text of pane 2, and the channel formats a
-    // server-mode instrument switched to (the groups are rebuilt for them, hint 103).
+    // View timer 4 (300 ms): the connection text of pane 2 ("已经建立连接!" whenever the
+    // instrument is connected, in both modes), the query-all sequence of an administrator
+    // session for every new connection the watchdog did not see (a reconnect, a connection after
+    // the watchdog gave up), and the channel formats a server-mode instrument switched to (the
+    // groups are rebuilt for them, hint 103).
     void OnStatusTimer();
     // View timer 5 (100 ms, between hints 106 and 107): the connection watchdog.
     void OnConnectTimer();
@@ -229,6 +232,9 @@ class CPlenvarDoc {
     void clearIfAsked();
     void stopWatching(bool clearPane);
     void watchdogSucceeded();
+    // After a connection the link established since the last one seen: the query-all sequence
+    // in an administrator session.
+    void takeNewConnection();
     void watchdogTimedOut(int stringId, std::string text);
     void takeFormatChange();
     void stopRecordingIfRunning();
@@ -264,6 +270,7 @@ class CPlenvarDoc {
     bool administratorSession_ = false;
     bool watchdogActive_ = false;
     std::optional<std::chrono::milliseconds> connectStart_;
+    std::uint64_t connectionsSeen_ = 0;  // the link's ConnectionCount already acted on
     bool clearBeforeQuery_ = true;
 };
 

@@ -190,6 +190,7 @@ class ScriptedLink : public DocumentLink {
     }
     int GetState() const override { return state; }
     bool LoginRefused() const override { return loginRefused; }
+    std::uint64_t ConnectionCount() const override { return connections; }
     std::optional<ChannelFormats> TakeFormatChange() override {
         auto change = formatChange;
         formatChange.reset();
@@ -206,6 +207,7 @@ class ScriptedLink : public DocumentLink {
     bool refuseStart = false;
     int state = 0;
     bool loginRefused = false;
+    std::uint64_t connections = 0;  // connections established: a test counts a reconnect up
     int starts = 0;
     int stops = 0;
     int sendCalls = 0;

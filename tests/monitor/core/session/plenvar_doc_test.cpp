@@ -237,10 +237,81 @@ TEST_F(DocumentFixture, ConnectionTextsFollowTheLinkState) {
     link->state = 2;
     doc->OnStatusTimer();
     EXPECT_EQ(ui.panes[kConnectionPane], "等待用户连接...");
-    link->state = 1;
+    link->state = 0;
     ui.panes[kConnectionPane] = "kept";
-    doc->OnStatusTimer();  // other states leave the pane as it is
+    doc->OnStatusTimer();  // not listening: the pane stays as it is
     EXPECT_EQ(ui.panes[kConnectionPane], "kept");
+    link->state = 1;
+    doc->OnStatusTimer();  // the instrument connected: said in server mode too
+    EXPECT_EQ(ui.panes[kConnectionPane], "已经建立连接!");
+}
+
+TEST_F(DocumentFixture, EveryNewConnectionOfAnAdministratorSessionIsQueriedAndNamedInBothModes) {
+    constexpr std::size_t kQueryAllFrames = 57;
+    for (const SiteProtocol protocol : {SiteProtocol::Server, SiteProtocol::Client}) {
+        SCOPED_TRACE(protocol == SiteProtocol::Server ? "server" : "client");
+        ui.reset();
+        makeDocument();
+        choose(addSite(makeSite("S1", protocol, "zovu")), 2, protocol == SiteProtocol::Server);
+        ASSERT_TRUE(doc->administratorSession());
+        const auto tick = [&] {
+            doc->OnConnectTimer();
+            doc->OnStatusTimer();
+        };
+        // The first connection: the watchdog's success queries once, the status timer not again.
+        link->state = 1;
+        link->connections = 1;
+        tick();
+        tick();
+        EXPECT_EQ(link->frames.size(), kQueryAllFrames);
+        EXPECT_EQ(ui.panes[kConnectionPane], "已经建立连接!");
+
+        // The connection drops and the link reconnects: named and queried once more.
+        link->state = protocol == SiteProtocol::Server ? 2 : 0;
+        tick();
+        EXPECT_EQ(ui.panes[kConnectionPane],
+                  protocol == SiteProtocol::Server ? "等待用户连接..." : "通信中断，重新连接中...");
+        link->state = 1;
+        link->connections = 2;
+        tick();
+        tick();
+        EXPECT_EQ(ui.panes[kConnectionPane], "已经建立连接!");
+        EXPECT_EQ(link->frames.size(), 2 * kQueryAllFrames);
+        EXPECT_TRUE(ui.boxes.empty());
+    }
+}
+
+TEST_F(DocumentFixture, AConnectionAfterTheWatchdogGaveUpIsNamedAndQueried) {
+    constexpr std::size_t kQueryAllFrames = 57;
+    for (const SiteProtocol protocol : {SiteProtocol::Server, SiteProtocol::Client}) {
+        const bool server = protocol == SiteProtocol::Server;
+        SCOPED_TRACE(server ? "server: a listen that failed for 61 s" : "client: no login for 121 s");
+        ui.reset();
+        makeDocument();
+        choose(addSite(makeSite("S1", protocol, "zovu")), 2, server);
+        for (int i = 0; i <= (server ? 610 : 1210); ++i) {
+            clock.advance(100ms);
+            doc->OnConnectTimer();
+            doc->OnStatusTimer();
+        }
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].stringId, server ? 311 : 269);
+        EXPECT_FALSE(doc->watchdogActive());
+        if (server) {
+            link->state = 2;  // the port is free again: listening
+            doc->OnStatusTimer();
+            EXPECT_EQ(ui.panes[kConnectionPane], "等待用户连接...");
+        }
+        link->state = 1;
+        link->connections = 1;
+        doc->OnConnectTimer();
+        doc->OnStatusTimer();
+        EXPECT_EQ(ui.panes[kConnectionPane], "已经建立连接!");
+        EXPECT_EQ(link->frames.size(), kQueryAllFrames);
+        doc->OnStatusTimer();
+        EXPECT_EQ(link->frames.size(), kQueryAllFrames);
+        EXPECT_EQ(ui.boxes.size(), 1u);
+    }
 }
 
 // ---- choosing a site ----
