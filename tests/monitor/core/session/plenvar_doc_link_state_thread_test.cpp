@@ -1,9 +1,9 @@
 // What the status bar and the day log tell about the link, with the document's real link against
 // the instrument simulator over loopback: a refused login named at once with one day-log line
-// per attempt at the real 5 s pace; in server mode a dropped and re-established connection and a
-// listen that failed past the watchdog's 60 s (on the document's injected clock) and then
-// succeeded: both end with the connected text and another query-all of the administrator
-// session.
+// per attempt at the real 5 s pace; a dropped and re-established connection in both modes (the
+// drop and its cause in the day log) and, in server mode, a listen that failed past the
+// watchdog's 60 s (on the document's injected clock) and then succeeded: these end with the
+// connected text and another query-all of the administrator session.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -160,8 +160,31 @@ TEST(LinkStateWithSimulator, AServerConnectionThatDropsIsNamedAndQueriedAgainWhe
         << simLog.str();
     ASSERT_TRUE(d.tickUntil([&] { return d.pane() == kConnected; }, 5s)) << d.pane();
     for (const ShownBox& b : d.ui.boxes) ADD_FAILURE() << "box " << b.stringId << ": " << b.text;
+    EXPECT_GE(countLines(d.dayLog(), "Connection lost: closed by the instrument"), 1);
     // Each connection queries once.
     EXPECT_LE(countCode(simulator, 0xB000), simulator.connections());
+    d.doc->OnConnectDisconnect();
+    simulator.Stop();
+}
+
+TEST(LinkStateWithSimulator, AClientConnectionThatDropsIsLoggedWithItsCauseLoggedInAgainAndQueried) {
+    sim::SimulatorOptions options = simulatorOptions(sim::SimMode::Client, 0);
+    options.faults.disconnectAfterSeconds = 3;
+    std::ostringstream simLog;
+    sim::InstrumentSimulator simulator(options, &simLog);
+    ASSERT_TRUE(simulator.Start()) << simulator.error();
+    LinkedDocument d(simulatorSite(SiteProtocol::Client, simulator.commandPort()));
+    ASSERT_TRUE(d.doc->administratorSession());
+
+    ASSERT_TRUE(
+        d.tickUntil([&] { return !d.doc->watchdogActive() && countCode(simulator, 0xB000) >= 1; }, 10s));
+    EXPECT_EQ(d.pane(), kConnected);
+    ASSERT_TRUE(
+        d.tickUntil([&] { return simulator.connections() >= 2 && countCode(simulator, 0xB000) >= 2; }, 15s))
+        << simLog.str();
+    ASSERT_TRUE(d.tickUntil([&] { return d.pane() == kConnected; }, 5s)) << d.pane();
+    EXPECT_GE(countLines(d.dayLog(), "Connection lost: closed by the instrument"), 1);
+    for (const ShownBox& b : d.ui.boxes) ADD_FAILURE() << "box " << b.stringId << ": " << b.text;
     d.doc->OnConnectDisconnect();
     simulator.Stop();
 }
