@@ -14,6 +14,7 @@
 
 #include "monitor/core/config/channel_names.h"
 #include "monitor/core/config/monitor_strings.h"
+#include "monitor/ui/dialogs/password_prompt_dlg.h"
 #include "monitor/ui/dialogs/prompt_dlg.h"
 #include "monitor/ui/dialogs/return_info_dlg.h"
 #include "monitor/ui/dialogs/save_mode_dlg.h"
@@ -311,6 +312,10 @@ bool CMainFrame::storeSaveModeSettings(const monitor::SaveModeSettings& settings
 monitor::ConnectionChoice CMainFrame::chooseSite(const monitor::ConnectionManagerRequest& request) {
     if (siteChooser_) return siteChooser_(request);
     return {};  // no connection manager: nothing is chosen
+}
+
+std::optional<std::string> CMainFrame::askPassword(std::string_view /*siteName*/, std::string_view prompt) {
+    return runPasswordPrompt(prompt, this);
 }
 
 void CMainFrame::viewHint(monitor::ViewHint hint) {

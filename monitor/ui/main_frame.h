@@ -95,6 +95,7 @@ class CMainFrame : public QMainWindow, public monitor::DocumentUi {
     std::optional<monitor::SaveModeSettings> editSaveMode(const monitor::SaveModeSettings& current) override;
     bool storeSaveModeSettings(const monitor::SaveModeSettings& settings) override;
     monitor::ConnectionChoice chooseSite(const monitor::ConnectionManagerRequest& request) override;
+    std::optional<std::string> askPassword(std::string_view siteName, std::string_view prompt) override;
     void viewHint(monitor::ViewHint hint) override;
     void setStatusPaneText(int pane, std::string_view text) override;
     void clearToolbarReadOnlyBox() override;

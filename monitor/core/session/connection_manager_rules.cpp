@@ -47,6 +47,8 @@ void applyFields(SiteLinkRecord& site, const SiteFields& fields) {
     // The instrument connects in active-send mode: the monitor logs in nowhere.
     site.user = fields.activeSend ? std::string() : fields.user;
     site.password = fields.activeSend ? std::string() : fields.password;
+    // A stored password that could not be opened is kept until a new one is entered.
+    if (fields.activeSend || !site.password.empty()) site.keptPassword.clear();
 }
 
 }  // namespace

@@ -90,7 +90,9 @@ struct SiteFields {
 // active-send mode, else 1.
 SiteLinkRecord makeAddedSite(const SiteFields& fields, const FormatGridReading& grid);
 
-// Writes the fields and the grid into an existing site. Entries 1-3 come from the grid; entries
+// Writes the fields and the grid into an existing site. A kept password that could not be
+// opened (SiteLinkRecord::keptPassword) stays while the password field is left empty, and goes
+// when a password is entered or the site turns to active-send mode. Entries 1-3 come from the grid; entries
 // 4 to 12, which the grid does not show, are kept as they are. A one-sensor site (nothing in use
 // in entries 4-6 and 10-12) gets sens_sum 1 and ch_sum 6; a site with more sensors keeps both
 // counts with its entries.

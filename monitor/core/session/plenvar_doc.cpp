@@ -33,13 +33,18 @@ constexpr int kCannotCreateFileString = 146;   // "不能建立文件%s!"
 
 constexpr std::uint16_t kRestartCode = 0xA078;
 
-// String `id` with its one conversion ("%s" or "%d") replaced by `argument`. The formats are
-// the program's own; an argument is inserted as text and never read as a format.
-std::string formatString(int id, std::string_view conversion, std::string_view argument) {
-    std::string text(monitorString(id));
+// `format` (the program's own) with its one conversion ("%s" or "%d") replaced by `argument`; an
+// argument is inserted as text and never read as a format.
+std::string formatString(std::string_view format, std::string_view conversion, std::string_view argument) {
+    std::string text(format);
     const std::size_t at = text.find(conversion);
     if (at != std::string::npos) text.replace(at, conversion.size(), argument);
     return text;
+}
+
+// The same with string `id`.
+std::string formatString(int id, std::string_view conversion, std::string_view argument) {
+    return formatString(monitorString(id), conversion, argument);
 }
 
 std::chrono::milliseconds steadyNow() {
@@ -91,10 +96,20 @@ int CPlenvarDoc::OnNewDocument() {
         siteListRead_ = true;
         if (siteFile_->LoadSiteList(sites_) == 0) {
             std::cerr << "site list not read: " << siteFile_->lastError().detail << '\n';
+        } else {
+            tellUnreadablePasswords();
         }
     }
     ready_ = true;
     return 1;
+}
+
+void CPlenvarDoc::tellUnreadablePasswords() {
+    std::string names;
+    for (const auto& site : sites_) {
+        if (site->record.passwordUnreadable()) names += "\n" + site->record.name;
+    }
+    if (!names.empty()) ui_.messageBox(0, std::string(kPasswordsUnreadableText) + names, BoxButtons::Ok);
 }
 
 // ---- sites and connection ----
@@ -156,10 +171,18 @@ void CPlenvarDoc::OnConnectionManager() {
 
 int CPlenvarDoc::StartConnection() {
     if (currentSite_ == nullptr) return 0;
+    // A login with an empty password would only be refused: ask for the one that cannot be read.
+    std::optional<std::string> entered;
+    if (currentSite_->record.passwordUnreadable()) {
+        const std::string& name = currentSite_->record.name;
+        entered = ui_.askPassword(name, formatString(kEnterPasswordText, "%s", name));
+        if (!entered || entered->empty()) return 0;
+    }
     StopLink();
     if (!CreateLink()) return 0;
 
     attachedSite_ = currentSite_->record;
+    if (entered) attachedSite_->password = *entered;
     attachedFrom_ = currentSite_;
     link_->Attach(*attachedSite_, &groups_);
     if (!link_->StartThread()) {

@@ -54,6 +54,14 @@ inline constexpr int kCmdShowStatusInfo = 32832;
 // written to the profile: they apply now, but the next start takes the old ones.
 inline constexpr std::string_view kSaveModeNotStoredText = "不能保存存盘设置，下次启动时将使用原来的设置！";
 
+// The box after loading a site list whose stored passwords of some sites this user's key cannot
+// open; the site names follow, one a line.
+inline constexpr std::string_view kPasswordsUnreadableText =
+    "以下台站保存的密码无法在当前用户下读取（可能由其他用户或在其他配置目录下保存），"
+    "连接时将要求输入密码；在连接管理中输入新密码并更新即可保存：";
+// The question before connecting such a site: "%s" is the site's name.
+inline constexpr std::string_view kEnterPasswordText = "台站%s保存的密码无法读取，请输入登录密码：";
+
 // Status bar pane of the connection text.
 inline constexpr int kConnectionPane = 2;
 
@@ -116,7 +124,8 @@ class CPlenvarDoc {
 
     // The new-document step: cache reset (component count 3, addresses "0.0.0.0", mask
     // "255.255.255.0"), the site list read (once per document: a second call does not read it
-    // again), ready flag set. 1.
+    // again; sites whose stored passwords cannot be read are named in one box), ready flag
+    // set. 1.
     int OnNewDocument();
     bool ready() const { return ready_; }
     void setRecorderHooks(RecorderHooks hooks) { recorder_ = std::move(hooks); }
@@ -133,7 +142,8 @@ class CPlenvarDoc {
     // and connect when asked.
     void OnConnectionManager();
     // Starts the link thread for the current site: 1 started, 0 not (no site, no link object,
-    // no thread). Starts the watchdog (hint 106).
+    // no thread, or a site whose stored password cannot be read and the user gave none when
+    // asked). Starts the watchdog (hint 106).
     int StartConnection();
     // Stops the link thread (returns once it has ended) and the watchdog: 0 when no thread ran.
     int StopLink();
@@ -228,6 +238,7 @@ class CPlenvarDoc {
 
   private:
     bool CreateLink();
+    void tellUnreadablePasswords();
     bool sendOrReport(std::span<const std::uint8_t> frame);
     void clearIfAsked();
     void stopWatching(bool clearPane);

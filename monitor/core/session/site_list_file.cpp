@@ -151,6 +151,8 @@ std::optional<std::string> checkSiteRecord(const SiteLinkRecord& r) {
         if (const char* p = textProblem(r.user, kSiteTextMaxBytes)) return std::string("the user ") + p;
         if (const char* p = textProblem(r.password, kSiteTextMaxBytes))
             return std::string("the password ") + p;
+        if (!r.keptPassword.empty() && !protect::SecretProtector::isProtectedText(r.keptPassword))
+            return std::string("the kept password is not a protected value");
     }
     bool anyInUse = false;
     for (std::size_t i = 0; i < kChannelFormatCount; ++i) {
@@ -233,8 +235,11 @@ int SiteListFile::LoadSiteList(SiteList& list) {
                              << '\n';
                     return fail(SiteListErrorCode::KeyUnavailable, opened.error.detail);
                 } else {
+                    // Kept as it stands: another user's key may still open it, and the next
+                    // write must not lose it. The user is asked to enter it again.
+                    r.keptPassword = stored;
                     console_ << "site list: " << label << ": the stored password cannot be recovered ("
-                             << opened.error.detail << "); enter it again\n";
+                             << opened.error.detail << "); it is kept as stored until a new one is entered\n";
                 }
             } else {
                 r.password = cutGbk(stored, kSiteTextMaxBytes);  // a file from before protection
@@ -281,7 +286,9 @@ int SiteListFile::WriteSiteList(const SiteList& list) {
         const SiteLinkRecord& r = list[i]->record;
         const bool client = r.protocol == SiteProtocol::Client;
         std::string password;
-        if (client && !r.password.empty()) {
+        if (client && r.passwordUnreadable()) {
+            password = r.keptPassword;  // byte for byte as it was read
+        } else if (client && !r.password.empty()) {
             const auto sealed = protector_.protect(text::utf8ToGbk(r.password));
             if (!sealed.ok) {
                 return fail(SiteListErrorCode::CannotProtect,

@@ -26,8 +26,10 @@
 //         wins; blocks per second = samp / data_cnt rounded up.
 // A load fails whole, leaving the caller's list as it was, when the file is missing, cannot be
 // read, is not well-formed or is not a site list, or when the password key cannot be used
-// (a key file that is refused, unreadable...). A stored password that can never be opened
-// (another user's key, a damaged value) only empties that password, with a console note.
+// (a key file that is refused, unreadable...). A stored password that this user's key cannot open
+// (another user's key, another configuration folder, a damaged value) leaves that password empty
+// and is kept in `SiteLinkRecord::keptPassword`; the writer writes it back byte for byte until a
+// new password is entered for the site, so no rewrite loses it.
 //
 // Writing goes to a temporary file in the same folder, which is synced and renamed over the
 // old file; a failed write leaves the old file as it was. Before the rename the old file is

@@ -668,5 +668,57 @@ TEST(PlenvarDocSiteList, TheSiteListIsReadOnce) {
     EXPECT_EQ(doc.paramCache().subnetMask.text(), "255.255.255.0");
 }
 
+TEST(PlenvarDocSiteList, SitesWhosePasswordsCannotBeReadAreNamedOnceAndAskedForAtConnect) {
+    TempFolder temp;
+    fs::create_directories(temp.path() / "cfg");
+    {
+        protect::SecretProtector firstUser(temp.path() / "first" / "protect.key");
+        SiteListFile written(siteListPath(temp.path()), firstUser);
+        SiteList sites;
+        for (const char* name : {"S1", "S2"}) {
+            SiteLinkRecord r = makeSite(name, SiteProtocol::Client, "zovu");
+            r.sens_sum = 1;
+            sites.push_back(std::make_unique<CQKSitelinkObj>(r));
+        }
+        ASSERT_EQ(written.WriteSiteList(sites), 1);
+    }
+    protect::SecretProtector otherUser(temp.path() / "other" / "protect.key");
+    SiteListFile file(siteListPath(temp.path()), otherUser);
+    EventLog log;
+    ScriptedDocumentUi ui(log);
+    ScriptedLink* link = nullptr;
+    DocumentSettings settings;
+    settings.appFolder = temp.path();
+    settings.dataFolder = temp.path() / "data";
+    CPlenvarDoc doc(ui, settings, &file, [&]() -> std::unique_ptr<DocumentLink> {
+        auto made = std::make_unique<ScriptedLink>(log);
+        link = made.get();
+        return made;
+    });
+    doc.OnNewDocument();
+    doc.OnNewDocument();
+    ASSERT_EQ(ui.boxes.size(), 1u);  // told once, naming both sites
+    EXPECT_EQ(ui.boxes[0].text, std::string(kPasswordsUnreadableText) + "\nS1\nS2");
+
+    // Connecting asks for the password: Cancel (or nothing typed) starts nothing.
+    ui.passwordAnswers = {std::nullopt, std::string()};
+    ui.onChooseSite = [](const ConnectionManagerRequest&) { return ConnectionChoice{2, 0, false}; };
+    doc.OnConnectionManager();
+    EXPECT_FALSE(doc.linkRunning());
+    EXPECT_EQ(ui.passwordPrompts, std::vector<std::string>{"台站S1保存的密码无法读取，请输入登录密码："});
+    doc.OnConnectDisconnect();
+    EXPECT_FALSE(doc.linkRunning());
+
+    // The answer logs in for this connection; the site keeps its stored value for the file.
+    ui.passwordAnswers = {std::string("typed")};
+    doc.OnConnectDisconnect();
+    ASSERT_TRUE(doc.linkRunning());
+    ASSERT_TRUE(link->attached.has_value());
+    EXPECT_EQ(link->attached->password, "typed");
+    EXPECT_TRUE(doc.currentSite()->record.passwordUnreadable());
+    EXPECT_EQ(ui.passwordsAsked.size(), 3u);
+    EXPECT_EQ(ui.boxes.size(), 1u);
+}
+
 }  // namespace
 }  // namespace monitor::testing
