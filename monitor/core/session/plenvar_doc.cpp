@@ -96,12 +96,27 @@ int CPlenvarDoc::OnNewDocument() {
         siteListRead_ = true;
         if (siteFile_->LoadSiteList(sites_) == 0) {
             std::cerr << "site list not read: " << siteFile_->lastError().detail << '\n';
+            tellSiteListNotRead();
         } else {
             tellUnreadablePasswords();
         }
     }
     ready_ = true;
     return 1;
+}
+
+void CPlenvarDoc::tellSiteListNotRead() {
+    const SiteListError& error = siteFile_->lastError();
+    if (error.code == SiteListErrorCode::NotFound) return;  // a first start: nothing to tell
+    std::string text(error.code == SiteListErrorCode::KeyUnavailable ? kSiteListKeyUnusableText
+                                                                     : kSiteListDamagedText);
+    text += "\n" + siteFile_->path().string() + "\n";
+    if (error.kept.empty()) {
+        text += kSiteListNotKeptText;
+    } else {
+        text += std::string(kSiteListKeptText) + "\n" + error.kept.string();
+    }
+    ui_.messageBox(0, text, BoxButtons::Ok);
 }
 
 void CPlenvarDoc::tellUnreadablePasswords() {

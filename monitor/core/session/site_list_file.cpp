@@ -179,7 +179,24 @@ fs::path SiteListFile::keptPath() const {
 }
 
 int SiteListFile::fail(SiteListErrorCode code, std::string detail) {
-    lastError_ = {code, std::move(detail)};
+    lastError_ = {code, std::move(detail), {}};
+    return 0;
+}
+
+int SiteListFile::failedLoad(SiteListErrorCode code, std::string detail) {
+    disk_ = DiskState::Failed;
+    fail(code, std::move(detail));
+    if (code == SiteListErrorCode::NotFound) return 0;
+    std::error_code ec;
+    fs::copy_file(file_, keptPath(), fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        console_ << "site list: cannot keep " << file_.string() << " as " << keptPath().string() << ": "
+                 << ec.message() << '\n';
+    } else {
+        lastError_.kept = keptPath();
+        console_ << "site list: " << file_.string() << " was not loaded; kept as " << keptPath().string()
+                 << '\n';
+    }
     return 0;
 }
 
@@ -187,16 +204,14 @@ int SiteListFile::LoadSiteList(SiteList& list) {
     lastError_ = {};
     CXmlTreeHandler handler(console_);
     if (handler.ParseFile(file_) == 0 || handler.root() == nullptr) {
-        disk_ = DiskState::Failed;
         std::error_code ec;
         if (!fs::exists(file_, ec))
-            return fail(SiteListErrorCode::NotFound, file_.string() + " does not exist");
-        return fail(SiteListErrorCode::Unreadable, file_.string() + " is damaged or cannot be read");
+            return failedLoad(SiteListErrorCode::NotFound, file_.string() + " does not exist");
+        return failedLoad(SiteListErrorCode::Unreadable, file_.string() + " is damaged or cannot be read");
     }
     if (handler.root()->name != "ROOT") {
-        disk_ = DiskState::Failed;
         console_ << "\n" << file_.string() << " is not a site list (its document element is not ROOT)\n";
-        return fail(SiteListErrorCode::NotASiteList, file_.string() + " is not a site list");
+        return failedLoad(SiteListErrorCode::NotASiteList, file_.string() + " is not a site list");
     }
 
     SiteList sites;
@@ -230,10 +245,9 @@ int SiteListFile::LoadSiteList(SiteList& list) {
                     // The secret is the password's GBK bytes.
                     r.password = text::gbkToUtf8(text::truncateGbk(opened.value, kSiteTextMaxBytes));
                 } else if (isKeyProblem(opened.error.code)) {
-                    disk_ = DiskState::Failed;
                     console_ << "site list: the stored passwords cannot be read: " << opened.error.detail
                              << '\n';
-                    return fail(SiteListErrorCode::KeyUnavailable, opened.error.detail);
+                    return failedLoad(SiteListErrorCode::KeyUnavailable, opened.error.detail);
                 } else {
                     // Kept as it stands: another user's key may still open it, and the next
                     // write must not lose it. The user is asked to enter it again.

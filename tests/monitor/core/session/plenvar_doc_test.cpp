@@ -668,6 +668,39 @@ TEST(PlenvarDocSiteList, TheSiteListIsReadOnce) {
     EXPECT_EQ(doc.paramCache().subnetMask.text(), "255.255.255.0");
 }
 
+TEST(PlenvarDocSiteList, ADamagedSiteListIsToldInABoxNamingTheKeptCopy) {
+    TempFolder temp;
+    fs::create_directories(temp.path() / "cfg");
+    const std::string damaged =
+        "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n<ROOT>\r\n<ORVA name=\"A\"";
+    std::ofstream(siteListPath(temp.path()), std::ios::binary) << damaged;
+    protect::SecretProtector protector(temp.path() / "key" / "protect.key");
+    SiteListFile file(siteListPath(temp.path()), protector);
+    EventLog log;
+    ScriptedDocumentUi ui(log);
+    DocumentSettings settings;
+    settings.appFolder = temp.path();
+    CPlenvarDoc doc(ui, settings, &file, {});
+    doc.OnNewDocument();
+    doc.OnNewDocument();
+    EXPECT_TRUE(doc.sites().empty());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    const fs::path kept = siteListPath(temp.path()).string() + ".bad";
+    EXPECT_EQ(ui.boxes[0].text, std::string(kSiteListDamagedText) + "\n" +
+                                    siteListPath(temp.path()).string() + "\n" +
+                                    std::string(kSiteListKeptText) + "\n" + kept.string());
+    std::ifstream in(kept, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
+
+    // No file at all (a first start): nothing to tell.
+    TempFolder fresh;
+    SiteListFile none(siteListPath(fresh.path()), protector);
+    ScriptedDocumentUi quiet(log);
+    CPlenvarDoc first(quiet, settings, &none, {});
+    first.OnNewDocument();
+    EXPECT_TRUE(quiet.boxes.empty());
+}
+
 TEST(PlenvarDocSiteList, SitesWhosePasswordsCannotBeReadAreNamedOnceAndAskedForAtConnect) {
     TempFolder temp;
     fs::create_directories(temp.path() / "cfg");

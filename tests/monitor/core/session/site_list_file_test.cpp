@@ -241,6 +241,14 @@ TEST_F(SiteListFileTest, AFailedLoadKeepsThePreviousListAndTheFile) {
         if (c.code != SiteListErrorCode::NotASiteList) {
             EXPECT_NE(console_.str().find("Fatal Error at (file "), std::string::npos) << console_.str();
         }
+        // A file that is there but not loaded is copied aside at once.
+        if (c.bytes) {
+            EXPECT_EQ(s.lastError().kept, s.keptPath());
+            EXPECT_EQ(readFileBytes(s.keptPath()), *c.bytes);
+        } else {
+            EXPECT_TRUE(s.lastError().kept.empty());
+        }
+        fs::remove(s.keptPath());
     }
 }
 
