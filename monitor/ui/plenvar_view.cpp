@@ -84,6 +84,8 @@ void CPlenvarView::OnUpdate(int hint) {
             RelayoutView();
             break;
         case kHintLinkStopped:
+            // The waveform display ends with the link, and the title stops saying it runs.
+            if (displayOn_ && document_ != nullptr) document_->setTitle(document_->siteName());
             displayOn_ = false;
             break;
         case kHintAttemptStarted:

@@ -105,6 +105,7 @@ enum class SiteRefusal {
     NoChannelInUse,       // every entry unused: the reader would drop the site
     FrameLongerThanRate,  // an entry's data length above its rate: the reader would drop it
     NotStorable,          // another reader rule (a text GBK cannot hold, too long...)
+    DuplicateName,        // another site has this name: both would record into one data folder
 };
 
 struct SiteRefusalInfo {
@@ -115,6 +116,13 @@ struct SiteRefusalInfo {
 // Why the dialog must not save `site`, or nullopt when the site list reader will keep it as it
 // is and its name is a safe folder name.
 std::optional<SiteRefusalInfo> checkSiteForSave(const SiteLinkRecord& site);
+
+// DuplicateName when a site of `sites` other than the one at `except` (-1: none) has the name
+// `name`, else nullopt. Names are compared exactly, as the data folders are.
+std::optional<SiteRefusalInfo> checkSiteNameUnique(const SiteList& sites, std::string_view name, int except);
+
+// The question before a site is deleted (it cannot be undone), with the site's name.
+std::string deleteSiteQuestion(std::string_view name);
 
 // The message the dialog shows for a refusal.
 std::string_view siteRefusalText(SiteRefusal refusal);

@@ -137,17 +137,14 @@ int CPlenvarDoc::ChooseSite() {
     request.linkRunning = linkRunning();
     request.connectingAllowed = true;
     // The dialog deletes the current site: a recording of it ends while the site still exists.
-    request.forgetCurrentSite = [this] {
-        stopRecordingIfRunning();
-        currentSite_ = nullptr;
-    };
+    request.forgetCurrentSite = [this] { forgetCurrentSite(); };
     const ConnectionChoice choice = ui_.chooseSite(request);
 
     // The dialog may have deleted the current site; forget it then (a running link works on
     // its own copy of the record, so nothing points into the freed entry).
     if (currentSite_ != nullptr && std::none_of(sites_.begin(), sites_.end(),
                                                 [this](const auto& s) { return s.get() == currentSite_; })) {
-        currentSite_ = nullptr;
+        forgetCurrentSite();
     }
     if (choice.result == 0 || choice.selectedIndex < 0 ||
         static_cast<std::size_t>(choice.selectedIndex) >= sites_.size()) {
@@ -165,6 +162,19 @@ int CPlenvarDoc::ChooseSite() {
     administratorSession_ = choice.activeSendMode || (!admin.empty() && selected->record.user == admin);
     ui_.clearStatusPanelValues();
     return choice.result;
+}
+
+void CPlenvarDoc::forgetCurrentSite() {
+    if (currentSite_ == nullptr) return;
+    stopRecordingIfRunning();
+    currentSite_ = nullptr;
+    // Nothing may go on showing the site: the title loses its name and, unless a link thread
+    // still works with them, the channel rows built for it go.
+    ui_.setDocumentTitle("");
+    if (!linkRunning()) {
+        FreeChannelGroups(groups_);
+        ui_.viewHint(ViewHint::GroupsRebuilt);
+    }
 }
 
 void CPlenvarDoc::OnConnectionManager() {

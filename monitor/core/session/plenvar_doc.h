@@ -246,6 +246,9 @@ class CPlenvarDoc {
     bool CreateLink();
     void tellUnreadablePasswords();
     void tellSiteListNotRead();
+    // The current site was deleted: stop a recording of it, forget it, clear the title and (with
+    // no link thread running) its channel groups (hint 103).
+    void forgetCurrentSite();
     bool sendOrReport(std::span<const std::uint8_t> frame);
     void clearIfAsked();
     void stopWatching(bool clearPane);

@@ -187,8 +187,10 @@ TEST_F(ViewTest, HintsSwitchTheDisplayAndTheWatchdogTimer) {
     view_.OnUpdate(CPlenvarView::kHintWatchdogDone);
     EXPECT_FALSE(view_.timerRunning(5));
     view_.OnWaveformDisplay();
+    EXPECT_EQ(doc_.title, "演示台 实时波形监视");
     view_.OnUpdate(CPlenvarView::kHintLinkStopped);
     EXPECT_FALSE(view_.displayOn());
+    EXPECT_EQ(doc_.title, "演示台");  // the title no longer says the display runs
 }
 
 TEST_F(ViewTest, TimersActOnlyWhileTheDocumentIsReady) {
