@@ -1,6 +1,7 @@
 #include "monitor/ui/document_ui_adapter.h"
 
 #include "monitor/ui/dialogs/dialog_registry.h"
+#include "monitor/ui/dialogs/password_prompt_dlg.h"
 #include "monitor/ui/dialogs/prompt_dlg.h"
 #include "monitor/ui/dialogs/save_mode_dlg.h"
 #include "monitor/ui/main_frame.h"
@@ -27,6 +28,11 @@ monitor::BoxAnswer DocumentUiAdapter::messageBox(int stringId, std::string_view 
 
 bool DocumentUiAdapter::confirmPrompt(std::string_view promptText) {
     return runPromptDialog(promptText, &frame_);
+}
+
+std::optional<std::string> DocumentUiAdapter::askPassword(std::string_view /*siteName*/,
+                                                          std::string_view prompt) {
+    return runPasswordPrompt(prompt, &frame_);
 }
 
 std::optional<monitor::SaveModeSettings> DocumentUiAdapter::editSaveMode(

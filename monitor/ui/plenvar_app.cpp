@@ -18,6 +18,7 @@
 #include "monitor/ui/monitor_profile.h"
 #include "monitor/ui/program_launch_commands.h"
 #include "platform/protect/secret_protector.h"
+#include "platform/ui/qt_translations.h"
 
 namespace {
 
@@ -46,6 +47,8 @@ bool CPlenvarApp::InitInstance() {
     std::setlocale(LC_NUMERIC, "C");
     // A peer that closes its socket must give a send error, not end the program.
     std::signal(SIGPIPE, SIG_IGN);
+    // Qt's own dialogs (save, print, page setup) speak the program's language.
+    if (QCoreApplication* qt = QCoreApplication::instance()) qtTranslated_ = ui::installQtTranslations(*qt);
 
     // Configuration, logs and data live under the folder the program was started in.
     std::error_code ec;

@@ -44,10 +44,10 @@ class CPlenvarApp : public QObject {
     static CPlenvarApp* instance();
 
     // Start-up, in order: numbers in the C locale (LC_NUMERIC, after Qt's own setlocale); no
-    // SIGPIPE; application folder := the current folder; the Fusion style when
-    // "cfg/PixOS.ssk" exists there; the profile; log and data folders made; "cfg/model.cfg";
-    // the main window made and shown; "cfg/menu.cfg"; the session document made with the site
-    // list "cfg/qksitelst.xml", its new-document step run, and the view given to it. Needs a
+    // SIGPIPE; Qt's own translations (qt_translations.h); application folder := the current folder; the
+    // Fusion style when "cfg/PixOS.ssk" exists there; the profile; log and data folders made;
+    // "cfg/model.cfg"; the main window made and shown; "cfg/menu.cfg"; the session document made with the
+    // site list "cfg/qksitelst.xml", its new-document step run, and the view given to it. Needs a
     // QApplication. True to run the event loop, false to quit.
     bool InitInstance();
     // The exit step; the result is the program's exit code.
@@ -63,6 +63,8 @@ class CPlenvarApp : public QObject {
     std::int32_t angleSwitch() const { return angleSwitch_; }
     // True when the skin file was found and the Fusion style applied.
     bool skinLoaded() const { return skinLoaded_; }
+    // True when Qt's own texts were loaded in the program's language.
+    bool qtTranslated() const { return qtTranslated_; }
 
     // Text kept for the view's channel tooltip.
     const QString& tooltipText() const { return tooltipText_; }
@@ -86,6 +88,7 @@ class CPlenvarApp : public QObject {
     std::int32_t calibrationFlag_ = 0;
     std::int32_t angleSwitch_ = 0;
     bool skinLoaded_ = false;
+    bool qtTranslated_ = false;
     std::unique_ptr<MonitorProfile> profile_;
     std::unique_ptr<CMainFrame> mainFrame_;
     std::unique_ptr<DocumentUiAdapter> documentUi_;

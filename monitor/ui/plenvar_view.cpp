@@ -84,6 +84,8 @@ void CPlenvarView::OnUpdate(int hint) {
             RelayoutView();
             break;
         case kHintLinkStopped:
+            // The waveform display ends with the link, and the title stops saying it runs.
+            if (displayOn_ && document_ != nullptr) document_->setTitle(document_->siteName());
             displayOn_ = false;
             break;
         case kHintAttemptStarted:
@@ -221,25 +223,42 @@ void CPlenvarView::DrawTimeAxis(QPainter& painter) {
     if (plot_.width() > 0 && plot_.height() > 0) painter.fillRect(toQRect(plot_), colours.background);
     painter.setPen(colours.text);
 
+    // Labels are measured with the font on the device drawn on (screen or printer), so that none
+    // is cut and none runs into another ("28 30Sec").
+    const QFontMetrics metrics = painter.fontMetrics();
     const int labelTop = plot_.bottom + lineHeight_;
-    const std::string start = monitor::axisStartLabel();
-    painter.drawText(QRect(plot_.left, labelTop, labelBoxWidth(start, averageCharWidth_), lineHeight_),
-                     Qt::AlignLeft | Qt::AlignTop, qs(start));
-    const std::string end = monitor::axisEndLabel(sweepSeconds_);
-    const int endWidth = labelBoxWidth(end, averageCharWidth_);
+    const QString start = qs(monitor::axisStartLabel());
+    const int startWidth = metrics.horizontalAdvance(start);
+    painter.drawText(
+        QRect(plot_.left, labelTop,
+              std::max(startWidth, labelBoxWidth(monitor::axisStartLabel(), averageCharWidth_)), lineHeight_),
+        Qt::AlignLeft | Qt::AlignTop, start);
+    const std::string endText = monitor::axisEndLabel(sweepSeconds_);
+    const int endWidth =
+        std::max(labelBoxWidth(endText, averageCharWidth_), metrics.horizontalAdvance(qs(endText)));
     painter.drawText(QRect(plot_.right - endWidth, labelTop, endWidth, lineHeight_),
-                     Qt::AlignLeft | Qt::AlignTop, qs(end));
+                     Qt::AlignLeft | Qt::AlignTop, qs(endText));
 
     const monitor::TickRule rule = monitor::axisTickRule(sweepSeconds_, plot_.width());
-    int j = 1;
-    for (int x : monitor::tickXs(plot_, sweepSeconds_, rule)) {
+    const std::vector<int> xs = monitor::tickXs(plot_, sweepSeconds_, rule);
+    // A tick label is left out where it would run into its neighbour or the end label, keeping one
+    // average character between them.
+    std::vector<QString> labels;
+    std::vector<int> widths;
+    for (std::size_t j = 0; j < xs.size(); ++j) {
+        labels.push_back(qs(monitor::axisTickLabel(static_cast<int>(j + 1) * rule.step)));
+        widths.push_back(metrics.horizontalAdvance(labels.back()));
+    }
+    const std::vector<bool> shown = monitor::axisTickLabelsShown(xs, widths, plot_.left + startWidth,
+                                                                 plot_.right - endWidth, averageCharWidth_);
+    for (std::size_t j = 0; j < xs.size(); ++j) {
         painter.setPen(colours.grid);
-        painter.drawLine(x, plot_.top, x, plot_.bottom - 1);
-        const std::string label = monitor::axisTickLabel(j * rule.step);
+        painter.drawLine(xs[j], plot_.top, xs[j], plot_.bottom - 1);
+        if (!shown[j]) continue;
         painter.setPen(colours.text);
-        painter.drawText(QRect(x, labelTop, labelBoxWidth(label, averageCharWidth_), lineHeight_),
-                         Qt::AlignLeft | Qt::AlignTop, qs(label));
-        ++j;
+        const int boxWidth = std::max(widths[j], labelBoxWidth(labels[j].toStdString(), averageCharWidth_));
+        painter.drawText(QRect(xs[j], labelTop, boxWidth, lineHeight_), Qt::AlignLeft | Qt::AlignTop,
+                         labels[j]);
     }
     painter.restore();
     if (amplitudeLabels_) DrawAmplitudeLabels(painter);
@@ -330,9 +349,20 @@ QRect CPlenvarView::DrawChannelState(QPainter& painter, ChannelGroup& group, int
     const int length = static_cast<int>(text::gbkByteLength(label));
     const QRect box(QPoint(plot_.right - 2 * length * averageCharWidth_, r.top + 1),
                     QPoint(plot_.right - 1, r.top + lineHeight_));
+    // The grid lines through a cleared area are drawn again, so that they run on under the label.
+    const auto clearKeepingGrid = [&](const QRect& area) {
+        painter.fillRect(area, sweepColours().background);
+        const monitor::TickRule rule = monitor::bandTickRule(sweepSeconds_, plot_.width());
+        painter.save();
+        painter.setPen(QPen(sweepColours().grid, 0));
+        for (int x : monitor::tickXs(plot_, sweepSeconds_, rule)) {
+            if (x >= area.left() && x <= area.right()) painter.drawLine(x, area.top(), x, area.bottom());
+        }
+        painter.restore();
+    };
     if (QString::compare(qs(label), qs(group.lastStateLabel), Qt::CaseInsensitive) != 0) {
         group.lastStateLabel = label;
-        painter.fillRect(box, sweepColours().background);
+        clearKeepingGrid(box);
     }
     painter.save();
     painter.setFont(font_);
@@ -340,7 +370,7 @@ QRect CPlenvarView::DrawChannelState(QPainter& painter, ChannelGroup& group, int
     // text's own rectangle is cleared first, as an opaque text background does.
     constexpr int kFlags = Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine;
     const QRect textArea = painter.boundingRect(box, kFlags, qs(label)).adjusted(-1, 0, 0, 0) & box;
-    painter.fillRect(textArea, sweepColours().background);
+    clearKeepingGrid(textArea);
     painter.setPen(sweepColours().text);
     painter.drawText(box, kFlags, qs(label));
     painter.restore();

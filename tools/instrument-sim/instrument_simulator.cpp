@@ -315,9 +315,9 @@ int InstrumentSimulator::login(int command) {
         sendReplies(command, {"200 User logged in", "230 Welcome"}, true);
         return -1;
     }
-    sendReplies(command,
-                {"200 User logged in", "201 The data port is " + std::to_string(announced) + " " + token},
-                true);
+    const std::string portText = !options_.login.announcedPortText.empty() ? options_.login.announcedPortText
+                                                                           : std::to_string(announced);
+    sendReplies(command, {"200 User logged in", "201 The data port is " + portText + " " + token}, true);
 
     // The data connection and its session-code frame.
     if (tcp_.WaitReadable(dataListener_, kLoginStepLimit) != 1) return -1;

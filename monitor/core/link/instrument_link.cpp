@@ -93,6 +93,15 @@ int CInstrumentLink::GetState() const {
     return t ? t->GetState() : 0;
 }
 
+std::uint64_t CInstrumentLink::ConnectionCount() const {
+    return connections_.load(std::memory_order_acquire);
+}
+
+bool CInstrumentLink::LoginRefused() const {
+    const std::shared_ptr<CLinkTransport> t = transport();
+    return t && t->LoginRefused();
+}
+
 std::optional<ChannelFormats> CInstrumentLink::TakeFormatChange() {
     std::lock_guard lock(formatMutex_);
     std::optional<ChannelFormats> change;
@@ -119,6 +128,7 @@ LinkCounters CInstrumentLink::counters() const {
     c.framesDropped = framesDropped_.load(std::memory_order_relaxed);
     c.connects = connects_.load(std::memory_order_relaxed);
     c.reconnects = reconnects_.load(std::memory_order_relaxed);
+    c.connections = connections_.load(std::memory_order_relaxed);
     return c;
 }
 
@@ -172,6 +182,7 @@ int CInstrumentLink::CreateTransport() {
     options.canceller = &canceller_;
     options.timeouts = timeouts_;
     options.onFormatChange = [this](const ChannelFormatChange& change) { onFormatChange(change); };
+    options.onConnected = [this] { connections_.fetch_add(1, std::memory_order_acq_rel); };
     std::shared_ptr<CLinkTransport> made;
     try {
         switch (site_->protocol) {

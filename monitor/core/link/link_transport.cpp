@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <climits>
 #include <new>
+#include <string>
+#include <system_error>
 #include <thread>
 
 namespace monitor {
@@ -86,6 +88,10 @@ bool CLinkTransport::pause(std::chrono::milliseconds duration) const {
 
 void CLinkTransport::resetReader() {
     if (scanner_) scanner_->reset();
+}
+
+void CLinkTransport::connectionEstablished() const {
+    if (options_.onConnected) options_.onConnected();
 }
 
 // --- sockets -------------------------------------------------------------------------------
@@ -184,7 +190,9 @@ int CLinkTransport::ReadPacket(LinkReceiveArea& area) {
         // Bytes without a sync in front of them.
         if (r.skipped > 0 && syncFailure()) return -1;
 
+        errno = 0;
         const int n = tcp_.RecvSome(socket, scanner.writableSpace(), options_.timeouts.readWait);
+        const int error = errno;
         if (n > 0) {
             scanner.commit(static_cast<std::size_t>(n));
             continue;
@@ -195,9 +203,25 @@ int CLinkTransport::ReadPacket(LinkReceiveArea& area) {
             scanner.abandonFrame();
             return syncFailure() ? -1 : 0;
         }
-        // A silent peer, an error, or the peer's close.
+        // A silent peer, an error, or the peer's close: the log says which before the reconnect.
+        logConnectionLost(n, error);
         return -1;
     }
+}
+
+void CLinkTransport::logConnectionLost(int result, int error) {
+    std::string text;
+    if (result == net::kTcpTimeout) {
+        const auto wait = options_.timeouts.readWait;
+        const std::string span = wait.count() % 1000 == 0 ? std::to_string(wait.count() / 1000) + " s"
+                                                          : std::to_string(wait.count()) + " ms";
+        text = std::string(kLogConnectionLost) + ": nothing received for " + span;
+    } else if (error != 0 && error != EAGAIN && error != EWOULDBLOCK) {
+        text = std::string(kLogConnectionLost) + ": " + std::generic_category().message(error);
+    } else {
+        text = std::string(kLogConnectionLost) + ": closed by the instrument";
+    }
+    log_.write(text);
 }
 
 int CLinkTransport::deliver(const FrameView& frame, LinkReceiveArea& area) {

@@ -81,6 +81,9 @@ class DocumentUi {
     virtual bool storeSaveModeSettings(const SaveModeSettings& settings) = 0;
     // Runs the connection manager (dialog 130) modally.
     virtual ConnectionChoice chooseSite(const ConnectionManagerRequest& request) = 0;
+    // Asks for the password of site `siteName`, whose stored password cannot be read here, with
+    // the text `prompt`; nullopt when cancelled. The answer is used for one connection.
+    virtual std::optional<std::string> askPassword(std::string_view siteName, std::string_view prompt) = 0;
 
     virtual void viewHint(ViewHint hint) = 0;
     // Sets pane `pane` of the main frame's status bar, when it exists.

@@ -33,13 +33,18 @@ constexpr int kCannotCreateFileString = 146;   // "不能建立文件%s!"
 
 constexpr std::uint16_t kRestartCode = 0xA078;
 
-// String `id` with its one conversion ("%s" or "%d") replaced by `argument`. The formats are
-// the program's own; an argument is inserted as text and never read as a format.
-std::string formatString(int id, std::string_view conversion, std::string_view argument) {
-    std::string text(monitorString(id));
+// `format` (the program's own) with its one conversion ("%s" or "%d") replaced by `argument`; an
+// argument is inserted as text and never read as a format.
+std::string formatString(std::string_view format, std::string_view conversion, std::string_view argument) {
+    std::string text(format);
     const std::size_t at = text.find(conversion);
     if (at != std::string::npos) text.replace(at, conversion.size(), argument);
     return text;
+}
+
+// The same with string `id`.
+std::string formatString(int id, std::string_view conversion, std::string_view argument) {
+    return formatString(monitorString(id), conversion, argument);
 }
 
 std::chrono::milliseconds steadyNow() {
@@ -91,10 +96,35 @@ int CPlenvarDoc::OnNewDocument() {
         siteListRead_ = true;
         if (siteFile_->LoadSiteList(sites_) == 0) {
             std::cerr << "site list not read: " << siteFile_->lastError().detail << '\n';
+            tellSiteListNotRead();
+        } else {
+            tellUnreadablePasswords();
         }
     }
     ready_ = true;
     return 1;
+}
+
+void CPlenvarDoc::tellSiteListNotRead() {
+    const SiteListError& error = siteFile_->lastError();
+    if (error.code == SiteListErrorCode::NotFound) return;  // a first start: nothing to tell
+    std::string text(error.code == SiteListErrorCode::KeyUnavailable ? kSiteListKeyUnusableText
+                                                                     : kSiteListDamagedText);
+    text += "\n" + siteFile_->path().string() + "\n";
+    if (error.kept.empty()) {
+        text += kSiteListNotKeptText;
+    } else {
+        text += std::string(kSiteListKeptText) + "\n" + error.kept.string();
+    }
+    ui_.messageBox(0, text, BoxButtons::Ok);
+}
+
+void CPlenvarDoc::tellUnreadablePasswords() {
+    std::string names;
+    for (const auto& site : sites_) {
+        if (site->record.passwordUnreadable()) names += "\n" + site->record.name;
+    }
+    if (!names.empty()) ui_.messageBox(0, std::string(kPasswordsUnreadableText) + names, BoxButtons::Ok);
 }
 
 // ---- sites and connection ----
@@ -107,17 +137,14 @@ int CPlenvarDoc::ChooseSite() {
     request.linkRunning = linkRunning();
     request.connectingAllowed = true;
     // The dialog deletes the current site: a recording of it ends while the site still exists.
-    request.forgetCurrentSite = [this] {
-        stopRecordingIfRunning();
-        currentSite_ = nullptr;
-    };
+    request.forgetCurrentSite = [this] { forgetCurrentSite(); };
     const ConnectionChoice choice = ui_.chooseSite(request);
 
     // The dialog may have deleted the current site; forget it then (a running link works on
     // its own copy of the record, so nothing points into the freed entry).
     if (currentSite_ != nullptr && std::none_of(sites_.begin(), sites_.end(),
                                                 [this](const auto& s) { return s.get() == currentSite_; })) {
-        currentSite_ = nullptr;
+        forgetCurrentSite();
     }
     if (choice.result == 0 || choice.selectedIndex < 0 ||
         static_cast<std::size_t>(choice.selectedIndex) >= sites_.size()) {
@@ -135,6 +162,19 @@ int CPlenvarDoc::ChooseSite() {
     administratorSession_ = choice.activeSendMode || (!admin.empty() && selected->record.user == admin);
     ui_.clearStatusPanelValues();
     return choice.result;
+}
+
+void CPlenvarDoc::forgetCurrentSite() {
+    if (currentSite_ == nullptr) return;
+    stopRecordingIfRunning();
+    currentSite_ = nullptr;
+    // Nothing may go on showing the site: the title loses its name and, unless a link thread
+    // still works with them, the channel rows built for it go.
+    ui_.setDocumentTitle("");
+    if (!linkRunning()) {
+        FreeChannelGroups(groups_);
+        ui_.viewHint(ViewHint::GroupsRebuilt);
+    }
 }
 
 void CPlenvarDoc::OnConnectionManager() {
@@ -156,10 +196,18 @@ void CPlenvarDoc::OnConnectionManager() {
 
 int CPlenvarDoc::StartConnection() {
     if (currentSite_ == nullptr) return 0;
+    // A login with an empty password would only be refused: ask for the one that cannot be read.
+    std::optional<std::string> entered;
+    if (currentSite_->record.passwordUnreadable()) {
+        const std::string& name = currentSite_->record.name;
+        entered = ui_.askPassword(name, formatString(kEnterPasswordText, "%s", name));
+        if (!entered || entered->empty()) return 0;
+    }
     StopLink();
     if (!CreateLink()) return 0;
 
     attachedSite_ = currentSite_->record;
+    if (entered) attachedSite_->password = *entered;
     attachedFrom_ = currentSite_;
     link_->Attach(*attachedSite_, &groups_);
     if (!link_->StartThread()) {
@@ -167,6 +215,7 @@ int CPlenvarDoc::StartConnection() {
         attachedFrom_ = nullptr;
         return 0;
     }
+    connectionsSeen_ = link_->ConnectionCount();
     const SiteLinkRecord& site = *attachedSite_;
     if (site.protocol == SiteProtocol::Server) {
         SetStatusPaneText(kConnectionPane,
@@ -230,12 +279,18 @@ void CPlenvarDoc::OnStatusTimer() {
     if (!linkRunning() || !attachedSite_) return;
     const SiteLinkRecord& site = *attachedSite_;
     const int state = GetLinkState();
+    if (state == 1) {
+        SetStatusPaneText(kConnectionPane, monitorString(kConnectedString));
+        // While the watchdog runs, its success queries; afterwards every new connection does.
+        if (!watchdogActive_) takeNewConnection();
+        return;
+    }
     if (site.protocol == SiteProtocol::Server) {
         if (state == 2) SetStatusPaneText(kConnectionPane, monitorString(kWaitingForPeerString));
         return;
     }
-    if (state == 1) {
-        SetStatusPaneText(kConnectionPane, monitorString(kConnectedString));
+    if (link_->LoginRefused()) {
+        SetStatusPaneText(kConnectionPane, kLoginRefusedText);
     } else if (!connectStart_) {
         SetStatusPaneText(kConnectionPane, monitorString(kReconnectingString));
     } else {
@@ -272,6 +327,13 @@ void CPlenvarDoc::OnConnectTimer() {
         watchdogSucceeded();
         return;
     }
+    if (link_->LoginRefused()) {
+        // The instrument answered: no time-out to wait for. The refusal stays in pane 2 while
+        // the link thread retries; no box.
+        stopWatching(false);
+        SetStatusPaneText(kConnectionPane, kLoginRefusedText);
+        return;
+    }
     if (!connectStart_) connectStart_ = now;
     if (now - *connectStart_ > kClientConnectLimit) {
         watchdogTimedOut(kConnectTimeoutString, std::string(monitorString(kConnectTimeoutString)));
@@ -289,10 +351,19 @@ void CPlenvarDoc::stopWatching(bool clearPane) {
 
 void CPlenvarDoc::watchdogSucceeded() {
     // The watchdog is done before anything that may show a box: a modal box runs the view's
-    // timers, and the watchdog must not act twice.
+    // timers, and the watchdog must not act twice. The connection counts as seen.
     stopWatching(false);
+    connectionsSeen_ = link_->ConnectionCount();
     if (administratorSession_) QueryAllParameters();
     SetStatusPaneText(kConnectionPane, monitorString(kConnectedString));
+}
+
+void CPlenvarDoc::takeNewConnection() {
+    const std::uint64_t count = link_->ConnectionCount();
+    if (count == connectionsSeen_) return;
+    // Seen before the queries: a failing send shows a box, whose loop runs the timers again.
+    connectionsSeen_ = count;
+    if (administratorSession_) QueryAllParameters();
 }
 
 void CPlenvarDoc::watchdogTimedOut(int stringId, std::string text) {

@@ -8,6 +8,7 @@
 #include "monitor/ui/dialogs/ftp_login_dlg.h"
 #include "monitor/ui/dialogs/monitor_about_dlg.h"
 #include "monitor/ui/dialogs/network_address_dlg.h"
+#include "monitor/ui/dialogs/password_prompt_dlg.h"
 #include "monitor/ui/dialogs/prompt_dlg.h"
 #include "monitor/ui/dialogs/return_info_dlg.h"
 #include "monitor/ui/dialogs/save_mode_dlg.h"
@@ -63,6 +64,8 @@ const DialogRegistryEntry kDialogs[] = {
     otherDialog<CFtpLoginDlg>([]() -> std::unique_ptr<ui::Dialog> {
         return std::make_unique<CFtpLoginDlg>(FtpLogin{"h", "u", "p"});
     }),
+    otherDialog<CPasswordPromptDlg>(
+        []() -> std::unique_ptr<ui::Dialog> { return std::make_unique<CPasswordPromptDlg>("?"); }),
 };
 
 }  // namespace

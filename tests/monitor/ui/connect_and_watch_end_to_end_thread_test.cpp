@@ -49,7 +49,7 @@ class AnsweringMessageService : public ui::MessageService {
   public:
     int show(const ui::MessageRequest& request) override {
         shown.push_back(request);
-        if (request.stringId == 270) return ui::IDYES;
+        if (request.stringId == 270 || (!yesTo.empty() && request.text == yesTo)) return ui::IDYES;
         return request.buttons == ui::MessageButtons::YesNo ? ui::IDNO : ui::IDOK;
     }
     int count(int stringId, std::string_view text = {}) const {
@@ -58,6 +58,7 @@ class AnsweringMessageService : public ui::MessageService {
         }));
     }
     std::vector<ui::MessageRequest> shown;
+    std::string yesTo;  // a further question answered Yes
 };
 
 // The rows of each channel's band that hold trace pixels, from the first to the last: a flat line
@@ -265,6 +266,7 @@ TEST_F(MainRoad, TheCurrentSiteOfARetryingLinkIsLockedUntilTheLinkStops) {
 
     ASSERT_TRUE(frame_->executeCommand(monitor::kCmdConnectDisconnect));
     ASSERT_FALSE(doc_->linkRunning());
+    messages_.yesTo = monitor::deleteSiteQuestion("不通");
     chooseSite([&](ui::DialogDriver& d) {
         EXPECT_TRUE(d.enabled(CConnectionDlg::kDeleteId));
         d.press(CConnectionDlg::kDeleteId);

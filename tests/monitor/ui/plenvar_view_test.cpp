@@ -138,6 +138,31 @@ TEST_F(ViewTest, TheChannelStateLabelLooksTheSameAfterManyTicks) {
     EXPECT_TRUE(view_.canvas().copy(strip) == once) << "the label changed from one tick to the next";
 }
 
+TEST_F(ViewTest, GridLinesRunOnUnderTheChannelStateLabel) {
+    view_.OnWaveformDisplay();
+    for (int tick = 0; tick < 3; ++tick) {
+        fill(1, 0);  // flat traces on the rows' centre lines, clear of the labels
+        view_.PumpNewData();
+    }
+    const monitor::PixelRect plot = view_.plotRect();
+    const monitor::RowBand row = monitor::rowBand(plot, 3, 0);
+    const int seconds = view_.sweepSeconds();
+    const QImage canvas = view_.canvas();
+    const QRgb grid = sweepColours().grid.rgb();
+    int linesChecked = 0;
+    for (const int x : monitor::tickXs(plot, seconds, monitor::bandTickRule(seconds, plot.width()))) {
+        if (x < plot.right - 150) continue;  // the label sits at the row's right end
+        int gridPixels = 0;
+        const int top = row.top + 1;
+        const int bottom = row.top + view_.lineHeight();
+        for (int y = top; y < bottom; ++y) gridPixels += canvas.pixel(x, y) == grid;
+        // The label's strokes may cross the line; the box cleared around them must not cut it.
+        EXPECT_GE(gridPixels, (bottom - top) / 2) << "grid line at x " << x;
+        ++linesChecked;
+    }
+    EXPECT_GT(linesChecked, 0);
+}
+
 // A band cleared ahead of the sweep covers its own row, from the row's top line down to the
 // line above the next row, and no more: the next row's trace on its first line stays.
 TEST_F(ViewTest, ABandClearedInOneRowLeavesTheNextRowsFirstLineAlone) {
@@ -189,8 +214,10 @@ TEST_F(ViewTest, HintsSwitchTheDisplayAndTheWatchdogTimer) {
     view_.OnUpdate(CPlenvarView::kHintWatchdogDone);
     EXPECT_FALSE(view_.timerRunning(5));
     view_.OnWaveformDisplay();
+    EXPECT_EQ(doc_.title, "演示台 实时波形监视");
     view_.OnUpdate(CPlenvarView::kHintLinkStopped);
     EXPECT_FALSE(view_.displayOn());
+    EXPECT_EQ(doc_.title, "演示台");  // the title no longer says the display runs
 }
 
 TEST_F(ViewTest, TimersActOnlyWhileTheDocumentIsReady) {

@@ -426,7 +426,7 @@ TEST(LinkReader, BadFramesAreSkippedAndLoggedAtMostOnceASecond) {
     EXPECT_EQ(countLines(lines, "Data interrupt!"), 0);  // no time passed on the link clock
 }
 
-TEST(LinkReader, ASilentPeerAsksForAReconnectWithoutALogLineAndSoDoesAClosedOne) {
+TEST(LinkReader, ASilentPeerAsksForAReconnectAndSoDoesAClosedOneEachWithItsCauseInTheLog) {
     LinkTimeouts timeouts;
     timeouts.readWait = 100ms;
     ServerLink link(serverSite(), timeouts);
@@ -435,7 +435,8 @@ TEST(LinkReader, ASilentPeerAsksForAReconnectWithoutALogLineAndSoDoesAClosedOne)
     EXPECT_EQ(link.transport->ReadPacket(area), -1);
     EXPECT_GE(Clock::now() - start, 100ms);
     EXPECT_TRUE(logLines(link.folder.path()) ==
-                std::vector<std::string>{"Instrument connected from 127.0.0.1"});
+                (std::vector<std::string>{"Instrument connected from 127.0.0.1",
+                                          "Connection lost: nothing received for 100 ms"}));
 
     // A frame cut off in the middle: given up (0) after the wait, then the silence (-1).
     const Bytes frame = InstrumentFrame::build(0xC000, Bytes(20, 3));
@@ -446,6 +447,7 @@ TEST(LinkReader, ASilentPeerAsksForAReconnectWithoutALogLineAndSoDoesAClosedOne)
     ::close(link.peer);
     link.peer = -1;
     EXPECT_EQ(link.transport->ReadPacket(area), -1);
+    EXPECT_EQ(logLines(link.folder.path()).back(), "Connection lost: closed by the instrument");
 }
 
 TEST(LinkReader, SendReachesTheInstrumentAndFailsOnceClosed) {

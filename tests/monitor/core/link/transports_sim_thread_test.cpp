@@ -232,8 +232,8 @@ TEST(ClientLoginWithSimulator, ScenariosEndLoggedInOrFailedWithTheirLogLines) {
          {}},
         {"a wrong password",
          [](sim::SimulatorOptions& o) { o.login.refusePassword = true; },
-         LoginResult::Failed,
-         {"530 Login incorrect"}},
+         LoginResult::Refused,
+         {"connect 127.0.0.1 error! Login refused: 530 Login incorrect"}},
         {"no 201 line",
          [](sim::SimulatorOptions& o) { o.login.omit201 = true; },
          LoginResult::Failed,
@@ -254,6 +254,10 @@ TEST(ClientLoginWithSimulator, ScenariosEndLoggedInOrFailedWithTheirLogLines) {
          [](sim::SimulatorOptions& o) { o.login.announcedDataPort = 70000; },
          LoginResult::Failed,
          {"Bad data port: 70000"}},
+        {"the password where the data port belongs",
+         [](sim::SimulatorOptions& o) { o.login.announcedPortText = kPassword; },
+         LoginResult::Failed,
+         {"Bad data port: ***"}},
     };
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(s.name);
@@ -303,6 +307,7 @@ TEST(ClientLoginWithSimulator, ScenariosEndLoggedInOrFailedWithTheirLogLines) {
         } else {
             EXPECT_EQ(t.GetState(), monitor::kLinkNotConnected);
         }
+        EXPECT_EQ(t.LoginRefused(), result == LoginResult::Refused);
     }
 }
 
@@ -378,9 +383,9 @@ TEST(ClientLoginWithSimulator, WithoutA204TheLoginGoesOnAfterTheReal60Seconds) {
     transport.Close();
 }
 
-TEST(ClientLoginWithSimulator, ConnectRetriesAfterEachFailedLoginUntilStopped) {
-    // The simulator refuses every login (another user), so Connect keeps trying: one
-    // "connect ... error!" per failed attempt, a pause between them, until the stop.
+TEST(ClientLoginWithSimulator, ConnectRetriesAfterEachRefusedLoginUntilStoppedWithOneLineEach) {
+    // The simulator refuses every login (another user), so Connect keeps trying: one line
+    // "connect ... error! Login refused: ..." per attempt, a pause between them, until the stop.
     ClientSetup setup([](sim::SimulatorOptions& o) { o.user = "someone-else"; });
     std::atomic<int> result{-1};
     std::thread link([&] { result = setup.transport->Connect(); });
@@ -388,9 +393,15 @@ TEST(ClientLoginWithSimulator, ConnectRetriesAfterEachFailedLoginUntilStopped) {
     setup.canceller.cancel();
     link.join();
     EXPECT_EQ(result.load(), 0);
+    EXPECT_TRUE(setup.transport->LoginRefused());
     const auto lines = logLines(setup.folder.path());
-    EXPECT_GE(countLines(lines, "connect 127.0.0.1 error!"), 2);
-    EXPECT_EQ(countLines(lines, "connect 127.0.0.1 error!"), countLines(lines, "530 Login incorrect"));
+    const int refusals = countLines(lines, "connect 127.0.0.1 error! Login refused: 530 Login incorrect");
+    EXPECT_GE(refusals, 2);
+    EXPECT_EQ(countLines(lines, "connect 127.0.0.1 error!"), refusals);  // nothing else per attempt
+    // The attempt in progress at the stop ends without a line.
+    EXPECT_LE(refusals, setup.simulator->loginAttempts());
+    EXPECT_GE(refusals, setup.simulator->loginAttempts() - 1);
+    EXPECT_EQ(countLines(lines, "530"), 0);
 }
 
 // ---- data packets in both modes -------------------------------------------------------------

@@ -355,7 +355,7 @@ TEST_P(DocumentReplies, TheInstrumentsStatusReportsReachTheStatusPanel) {
     EXPECT_EQ(s.rendered.front().code, 0xC066);
     EXPECT_EQ(s.rendered.front().text,
               "\r\n外部供电电压: 12.40伏\r\n网络供电电压: 11.70伏\r\n\r\n机箱温度：23.7摄氏度\r\n"
-              "\r\n频率误差：0.40 PPB\r\n内存总空间: 4096.0(MB)，可用空间: 3071.937500(MB)，占用: 25.0%\r\n");
+              "\r\n频率误差：0.40 PPB\r\n内存总空间: 4096.0(MB)，可用空间: 3071.9(MB)，占用: 25.0%\r\n");
     EXPECT_GE(s.simulator->statusReportsSent(), 3);
     EXPECT_TRUE(s.ui.boxes.empty());
 }

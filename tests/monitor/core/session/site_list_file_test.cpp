@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "monitor/core/session/connection_manager_rules.h"
 #include "support/config_home.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
@@ -250,6 +251,14 @@ TEST_F(SiteListFileTest, AFailedLoadKeepsThePreviousListAndTheFile) {
         if (c.code != SiteListErrorCode::NotASiteList) {
             EXPECT_NE(console_.str().find("Fatal Error at (file "), std::string::npos) << console_.str();
         }
+        // A file that is there but not loaded is copied aside at once.
+        if (c.bytes) {
+            EXPECT_EQ(s.lastError().kept, s.keptPath());
+            EXPECT_EQ(readFileBytes(s.keptPath()), *c.bytes);
+        } else {
+            EXPECT_TRUE(s.lastError().kept.empty());
+        }
+        fs::remove(s.keptPath());
     }
 }
 
@@ -432,6 +441,74 @@ TEST_F(SiteListFileTest, PasswordsThatCannotBeProtectedOrOpened) {
     writeFileBytes(file(), bytes);
     ASSERT_EQ(store().LoadSiteList(list), 1);
     EXPECT_EQ(list[0]->record.password, "");
+}
+
+// The password attribute of the ORVA element named `name` in `bytes`.
+std::string storedPassword(const std::string& bytes, const std::string& name) {
+    const auto element = bytes.find("name=\"" + name + "\"");
+    if (element == std::string::npos) return "<no site " + name + ">";
+    const auto start = bytes.find("password=\"", element) + 10;
+    return bytes.substr(start, bytes.find('"', start) - start);
+}
+
+TEST_F(SiteListFileTest, APasswordAnotherKeyStoredIsKeptByteForByteUntilANewOneIsEntered) {
+    ASSERT_EQ(store().WriteSiteList(listOf({clientSite("A", "10.0.0.1", 5001, "u", "TopSecret1"),
+                                            clientSite("B", "10.0.0.2", 5001, "u", "TopSecret2")})),
+              1);
+    const std::string first = readFileBytes(file());
+    const std::string storedA = storedPassword(first, "A");
+    ASSERT_EQ(storedA.rfind("sbx1:", 0), 0u);
+
+    // Another user (or another configuration folder): a key of its own.
+    protect::SecretProtector otherKey(temp_.path() / "other" / "protect.key");
+    SiteListFile other(file(), otherKey, console_);
+    SiteList list;
+    ASSERT_EQ(other.LoadSiteList(list), 1);
+    ASSERT_EQ(list.size(), 2u);
+    for (const auto& site : list) {
+        EXPECT_EQ(site->record.password, "");
+        EXPECT_TRUE(site->record.passwordUnreadable());
+    }
+    EXPECT_EQ(list[0]->record.keptPassword, storedA);
+
+    // B gets a new password in the connection manager, C is added; A is left alone.
+    monitor::SiteFields fields;
+    fields.name = "B";
+    fields.address = "10.0.0.2";
+    fields.user = "u";
+    fields.password = "Fresh";
+    fields.port = 5001;
+    monitor::FormatGridReading grid;
+    grid.formats[0] = format(1, 100, 2, 20);
+    monitor::applySiteUpdate(list[1]->record, fields, grid);
+    EXPECT_FALSE(list[1]->record.passwordUnreadable());
+    monitor::SiteFields nameOnly = fields;
+    nameOnly.name = "A";
+    nameOnly.address = "10.0.0.9";
+    nameOnly.password.clear();  // an update that leaves the password field empty keeps it
+    monitor::applySiteUpdate(list[0]->record, nameOnly, grid);
+    EXPECT_TRUE(list[0]->record.passwordUnreadable());
+    list.push_back(std::make_unique<CQKSitelinkObj>(clientSite("C", "10.0.0.3", 5001, "u", "TopSecret3")));
+    ASSERT_EQ(other.WriteSiteList(list), 1);
+    ASSERT_EQ(other.WriteSiteList(list), 1);  // and once more: still the same bytes
+
+    const std::string rewritten = readFileBytes(file());
+    EXPECT_EQ(storedPassword(rewritten, "A"), storedA);
+    EXPECT_NE(storedPassword(rewritten, "B"), storedPassword(first, "B"));
+    EXPECT_EQ(rewritten.find("TopSecret"), std::string::npos);
+    EXPECT_EQ(rewritten.find("Fresh"), std::string::npos);
+
+    // The first user opens A again; B and C now belong to the other key.
+    SiteList back;
+    ASSERT_EQ(store().LoadSiteList(back), 1);
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0]->record.password, "TopSecret1");
+    EXPECT_EQ(back[0]->record.ip_addr, "10.0.0.9");
+    EXPECT_TRUE(back[1]->record.passwordUnreadable());
+    SiteList again;
+    ASSERT_EQ(other.LoadSiteList(again), 1);
+    EXPECT_EQ(again[1]->record.password, "Fresh");
+    EXPECT_EQ(again[2]->record.password, "TopSecret3");
 }
 
 TEST_F(SiteListFileTest, RefusesToWriteASiteThatWouldNotReadBackTheSame) {
