@@ -112,17 +112,42 @@ bool CPlenvarView::timerRunning(int timer) const {
     }
 }
 
+bool CPlenvarView::fireTimer(int timer) {
+    if (!timerRunning(timer)) return false;
+    runTimer(timer);
+    return true;
+}
+
+void CPlenvarView::runTimer(int timer) {
+    if (!documentReady()) return;
+    switch (timer) {
+        case 2:
+            PumpNewData();
+            break;
+        case 3:
+            document_->onRecorderTimer();
+            break;
+        case 4:
+            document_->onStatusTimer();
+            break;
+        case 5:
+            document_->onConnectTimer();
+            break;
+        default:
+            break;
+    }
+}
+
 void CPlenvarView::timerEvent(QTimerEvent* event) {
     const int id = event->timerId();
-    if (!documentReady()) return;
     if (id == drawTimer_.timerId()) {
-        PumpNewData();
+        runTimer(2);
     } else if (id == recorderTimer_.timerId()) {
-        document_->onRecorderTimer();
+        runTimer(3);
     } else if (id == statusTimer_.timerId()) {
-        document_->onStatusTimer();
+        runTimer(4);
     } else if (id == connectTimer_.timerId()) {
-        document_->onConnectTimer();
+        runTimer(5);
     } else {
         QWidget::timerEvent(event);
     }

@@ -86,6 +86,9 @@ class CPlenvarView : public QWidget {
     // One received frame: render it, show its text, ask for the restart when the flag says so.
     void HandleReplyBlock(std::span<const std::uint8_t> frame);
     bool timerRunning(int timer) const;
+    // Does what a tick of timer `timer` (2..5) does, when that timer runs; false when it does not.
+    // Tests fire the timers instead of waiting for them.
+    bool fireTimer(int timer);
 
     // ---- commands ----
 
@@ -171,6 +174,8 @@ class CPlenvarView : public QWidget {
     QRect DrawChannelState(QPainter& painter, monitor::ChannelGroup& group, int row, int rate, int phase);
     void drawPoints(QPainter& painter, const monitor::ChannelGroup& group, int first, int last);
     void pumpReplies();
+    // A tick of timer `timer`: its work, while the document is ready.
+    void runTimer(int timer);
 
     monitor::ViewDocument* document_ = nullptr;
     monitor::ViewOutputs outputs_;

@@ -98,6 +98,7 @@ CTcpLink::Deadline CTcpLink::deadlineAfter(std::chrono::milliseconds limit) {
 int CTcpLink::waitFor(int socket, short events, Deadline deadline) const {
     if (socket < 0) return 0;
     const int cancelFd = canceller_ != nullptr ? canceller_->fd() : -1;
+    const Canceller::WaitScope counted(canceller_);
     for (;;) {
         if (canceller_ != nullptr && canceller_->cancelled()) return kTcpCancelled;
 

@@ -96,8 +96,8 @@ void InstrumentSimulator::recordLine(std::string line) {
 }
 
 bool InstrumentSimulator::pause(std::chrono::milliseconds duration) const {
-    // Waiting on the canceller's descriptor: a stop ends the pause at once.
-    return tcp_.WaitReadable(canceller_.fd(), duration) == net::kTcpTimeout && !canceller_.cancelled();
+    // A stop ends the pause at once.
+    return net::pauseUnlessCancelled(&canceller_, duration);
 }
 
 bool InstrumentSimulator::Start() {

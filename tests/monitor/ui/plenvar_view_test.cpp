@@ -193,11 +193,15 @@ TEST_F(ViewTest, HintsSwitchTheDisplayAndTheWatchdogTimer) {
 
 TEST_F(ViewTest, TimersActOnlyWhileTheDocumentIsReady) {
     view_.OnUpdate(CPlenvarView::kHintAttemptStarted);
+    // What the timers run in 450 ms: timers 3 and 4 once, timer 5 four times.
+    const auto tick450ms = [&] {
+        for (int timer : {3, 4, 5, 5, 5, 5}) EXPECT_TRUE(view_.fireTimer(timer)) << timer;
+    };
     doc_.ready_ = false;
-    QTest::qWait(450);
+    tick450ms();
     EXPECT_EQ(doc_.recorderTicks + doc_.statusTicks + doc_.connectTicks, 0);
     doc_.ready_ = true;
-    QTest::qWait(450);
+    tick450ms();
     EXPECT_GE(doc_.recorderTicks, 1);
     EXPECT_GE(doc_.statusTicks, 1);
     EXPECT_GE(doc_.connectTicks, 2);

@@ -294,7 +294,16 @@ TEST_P(LinkSimTest, SurvivesAMinuteOfFaultyTraffic) {
                    simulator.loginAttempts() >= loginsBeforeSilence + 2;
         },
         10s, "silent peer");
-    std::this_thread::sleep_for(1s);
+    // The silence goes on until the link has tried once more: it keeps trying.
+    const std::uint64_t reconnectsInSilence = link->counters().reconnects;
+    const int loginsInSilence = simulator.loginAttempts();
+    guiLoop(
+        options,
+        [&] {
+            return link->counters().reconnects > reconnectsInSilence ||
+                   simulator.loginAttempts() > loginsInSilence;
+        },
+        10s, "silent peer, once more");
     simulator.setSilent(false);
 
     // Garbage only, no commands (the simulator would answer them with good frames): no good frame

@@ -325,7 +325,7 @@ TEST_F(LinkFixture, StopReturnsPromptlyInEveryPhase) {
             ASSERT_TRUE(peer->connect(site.cmd_port));
         }
         ASSERT_TRUE(waitFor([&] { return phase.reached(*link); }));
-        std::this_thread::sleep_for(300ms);  // well inside the phase's wait
+        ASSERT_TRUE(waitFor([&] { return link->threadWaiting(); }));  // inside the phase's wait
         const std::chrono::milliseconds took = stopTimed();
         std::printf("stop while %s: %lld ms\n", phase.name, static_cast<long long>(took.count()));
         EXPECT_LT(took, 200ms);

@@ -750,7 +750,7 @@ TEST(StopWithSimulator, EveryPhaseEndsPromptlyOnTheCanceller) {
             returned = Clock::now();
         });
         EXPECT_TRUE(waitFor(ready));
-        std::this_thread::sleep_for(50ms);  // let it settle into its wait
+        EXPECT_TRUE(waitFor([&] { return canceller.waiting() > 0; }));  // settled into its wait
         const Clock::time_point asked = Clock::now();
         canceller.cancel();
         link.join();
