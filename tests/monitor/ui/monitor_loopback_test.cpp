@@ -25,6 +25,7 @@
 #include "platform/ui/scripted_message_service.h"
 #include "protocol/instrument_frame.h"
 #include "support/loopback.h"
+#include "support/site_records.h"
 #include "support/trace_pixels.h"
 #include "tools/instrument-sim/instrument_simulator.h"
 
@@ -34,16 +35,10 @@ using testsupport::freePort;
 using testsupport::tracePixelsPerRow;
 
 monitor::SiteLinkRecord loopbackSite(int port) {
-    monitor::SiteLinkRecord site;
-    site.name = "演示台站";
-    site.ch_sum = 3;
-    site.sens_sum = 1;
-    site.ip_addr = "127.0.0.1";
-    site.cmd_port = port;
-    site.protocol = monitor::SiteProtocol::Server;
-    for (int i = 0; i < 3; ++i)
-        site.formats[static_cast<std::size_t>(i)] = testsupport::channelFormat(i + 1, 100, 5);
-    return site;
+    return testsupport::withFormats(
+        testsupport::serverSiteRecord("演示台站", port, "127.0.0.1"),
+        {testsupport::channelFormat(1, 100, 5), testsupport::channelFormat(2, 100, 5),
+         testsupport::channelFormat(3, 100, 5)});
 }
 
 sim::SimulatorOptions simulatorOptions(int port) {

@@ -25,6 +25,7 @@
 #include "protocol/instrument_frame.h"
 #include "support/day_log_lines.h"
 #include "support/loopback.h"
+#include "support/site_records.h"
 #include "support/temp_folder.h"
 #include "support/wait_for.h"
 
@@ -51,16 +52,9 @@ bool closedByTransport(int socket) {
 }
 
 SiteLinkRecord serverSite() {
-    SiteLinkRecord site;
-    site.name = "test";
-    site.protocol = SiteProtocol::Server;
-    site.cmd_port = 0;  // any free port: read back with ListeningPort
-    site.ch_sum = 3;
-    site.sens_sum = 1;
-    site.formats[0] = {1, 100, 2, 30, 4};
-    site.formats[1] = {2, 100, 2, 100, 1};
-    site.formats[2] = {3, 100, 2, 0, 0};  // unused
-    return site;
+    // Port 0: any free port, read back with ListeningPort. Entry 3 unused.
+    return testsupport::withFormats(testsupport::serverSiteRecord("test", 0),
+                                    {{1, 100, 2, 30, 4}, {2, 100, 2, 100, 1}, {3, 100, 2, 0, 0}});
 }
 
 // A server transport with a connected peer socket.
