@@ -318,7 +318,7 @@ void CMainFrame::viewHint(monitor::ViewHint hint) {
     refreshCommands();
 }
 
-void CMainFrame::setStatusPaneText(int pane, std::string_view text) {
+void CMainFrame::showStatusPaneText(int pane, std::string_view text) {
     SetStatusPaneText(pane, qs(text));
 }
 

@@ -96,7 +96,7 @@ class CMainFrame : public QMainWindow, public monitor::DocumentUi {
     bool storeSaveModeSettings(const monitor::SaveModeSettings& settings) override;
     monitor::ConnectionChoice chooseSite(const monitor::ConnectionManagerRequest& request) override;
     void viewHint(monitor::ViewHint hint) override;
-    void setStatusPaneText(int pane, std::string_view text) override;
+    void showStatusPaneText(int pane, std::string_view text) override;
     void clearToolbarReadOnlyBox() override;
     void clearMessageWindowText() override;
     void clearStatusPanelValues() override;

@@ -180,7 +180,6 @@ class CLinkTransport {
     const LinkTimeouts& timeouts() const { return options_.timeouts; }
     const LinkTransportOptions& options() const { return options_; }
     DayLog& dayLog() { return log_; }
-    SiteLinkRecord& site() { return site_; }
     std::array<ChannelFormat, kChannelFormatCount>& formats() { return formats_; }
 
   private:

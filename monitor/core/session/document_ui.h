@@ -84,7 +84,7 @@ class DocumentUi {
 
     virtual void viewHint(ViewHint hint) = 0;
     // Sets pane `pane` of the main frame's status bar, when it exists.
-    virtual void setStatusPaneText(int pane, std::string_view text) = 0;
+    virtual void showStatusPaneText(int pane, std::string_view text) = 0;
     // Empties the main toolbar's read-only box (102).
     virtual void clearToolbarReadOnlyBox() = 0;
     // Empties the message window's current text (the answers of a query then stand alone).

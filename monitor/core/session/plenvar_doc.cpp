@@ -580,7 +580,7 @@ bool CPlenvarDoc::OnSaveMode() {
 }
 
 void CPlenvarDoc::SetStatusPaneText(int pane, std::string_view text) {
-    ui_.setStatusPaneText(pane, text);
+    ui_.showStatusPaneText(pane, text);
 }
 
 DataFolderResult CPlenvarDoc::CreateDataDirectories() {
