@@ -25,6 +25,7 @@
 #include "monitor/ui/sweep_colours.h"
 #include "platform/text/gbk_codec.h"
 #include "platform/ui/message_service.h"
+#include "platform/ui/qt_text.h"
 
 using monitor::ChannelGroup;
 using monitor::PixelRect;
@@ -33,9 +34,7 @@ namespace {
 
 constexpr int kWaveformTitleString = 105;  // "实时波形监视"
 
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+using ui::qs;
 
 QRect toQRect(const PixelRect& r) {
     return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
