@@ -13,6 +13,7 @@
 #include "monitor/core/params/restart_flag.h"
 #include "monitor/core/session/query_commands.h"
 #include "monitor/core/session/site_list_file.h"
+#include "platform/bytes/le_reader.h"
 #include "protocol/frame_codes.h"
 #include "protocol/instrument_frame.h"
 
@@ -336,7 +337,7 @@ int CPlenvarDoc::SendCommand(std::uint16_t code, int argument) {
 int CPlenvarDoc::SendSetting(std::span<const std::uint8_t> frame) {
     if (!sendOrReport(frame)) return 0;
     if (frame.size() >= kFrameHeaderSize) {
-        const auto code = static_cast<std::uint16_t>(frame[4] | (frame[5] << 8));
+        const std::uint16_t code = bytes::LeReader(frame.subspan(kFrameSyncSize)).u16();
         fields_.restartFlag = restartFlagAfterSending(code, fields_.restartFlag);
     }
     return 1;
