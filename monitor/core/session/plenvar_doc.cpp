@@ -14,6 +14,7 @@
 #include "monitor/core/session/query_commands.h"
 #include "monitor/core/session/site_list_file.h"
 #include "platform/bytes/le_reader.h"
+#include "platform/text/printf_format.h"
 #include "protocol/frame_codes.h"
 #include "protocol/instrument_frame.h"
 
@@ -34,13 +35,11 @@ constexpr int kCannotCreateFileString = 146;   // "不能建立文件%s!"
 
 constexpr std::uint16_t kRestartCode = 0xA078;
 
-// String `id` with its one conversion ("%s" or "%d") replaced by `argument`. The formats are
-// the program's own; an argument is inserted as text and never read as a format.
-std::string formatString(int id, std::string_view conversion, std::string_view argument) {
-    std::string text(monitorString(id));
-    const std::size_t at = text.find(conversion);
-    if (at != std::string::npos) text.replace(at, conversion.size(), argument);
-    return text;
+// String `id` (one "%s" or "%d") filled with `argument` by the checked formatter; the string as
+// it stands should the two not agree. The argument is never read as a format.
+std::string formatString(int id, text::FormatArg argument) {
+    const std::string_view format = monitorString(id);
+    return text::formatPrintf(format, {argument}).value_or(std::string(format));
 }
 
 std::chrono::milliseconds steadyNow() {
@@ -170,10 +169,9 @@ int CPlenvarDoc::StartConnection() {
     }
     const SiteLinkRecord& site = *attachedSite_;
     if (site.protocol == SiteProtocol::Server) {
-        SetStatusPaneText(kConnectionPane,
-                          formatString(kPreparingToListenString, "%d", std::to_string(site.cmd_port)));
+        SetStatusPaneText(kConnectionPane, formatString(kPreparingToListenString, site.cmd_port));
     } else {
-        SetStatusPaneText(kConnectionPane, formatString(kConnectingString, "%s", site.ip_addr));
+        SetStatusPaneText(kConnectionPane, formatString(kConnectingString, site.ip_addr));
     }
     ui_.viewHint(ViewHint::AttemptStarted);
     ui_.clearToolbarReadOnlyBox();
@@ -240,7 +238,7 @@ void CPlenvarDoc::OnStatusTimer() {
     } else if (!connectStart_) {
         SetStatusPaneText(kConnectionPane, monitorString(kReconnectingString));
     } else {
-        SetStatusPaneText(kConnectionPane, formatString(kConnectingString, "%s", site.ip_addr));
+        SetStatusPaneText(kConnectionPane, formatString(kConnectingString, site.ip_addr));
     }
 }
 
@@ -264,8 +262,7 @@ void CPlenvarDoc::OnConnectTimer() {
         // Not listening (yet, or no longer): a fresh 60 s from the first tick that sees it.
         if (!connectStart_) connectStart_ = now;
         if (now - *connectStart_ > kServerListenLimit) {
-            watchdogTimedOut(kListenFailedString,
-                             formatString(kListenFailedString, "%d", std::to_string(site.cmd_port)));
+            watchdogTimedOut(kListenFailedString, formatString(kListenFailedString, site.cmd_port));
         }
         return;
     }
@@ -572,8 +569,8 @@ bool CPlenvarDoc::OnSaveMode() {
             if (std::filesystem::is_directory(failed, ec) && currentSite_ != nullptr) {
                 failed /= std::filesystem::path(currentSite_->record.name);
             }
-            ui_.messageBox(kCannotCreateFileString,
-                           formatString(kCannotCreateFileString, "%s", failed.string()), BoxButtons::Ok);
+            ui_.messageBox(kCannotCreateFileString, formatString(kCannotCreateFileString, failed.string()),
+                           BoxButtons::Ok);
             done = false;
         }
     }
