@@ -313,7 +313,7 @@ monitor::ConnectionChoice CMainFrame::chooseSite(const monitor::ConnectionManage
 }
 
 void CMainFrame::viewHint(monitor::ViewHint hint) {
-    view_->OnUpdate(static_cast<int>(hint));
+    view_->OnUpdate(hint);
     refreshCommands();
 }
 

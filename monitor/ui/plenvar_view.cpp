@@ -77,18 +77,18 @@ void CPlenvarView::OnInitialUpdate() {
     }
 }
 
-void CPlenvarView::OnUpdate(int hint) {
+void CPlenvarView::OnUpdate(monitor::ViewHint hint) {
     switch (hint) {
-        case kHintGroupsRebuilt:
+        case monitor::ViewHint::GroupsRebuilt:
             RelayoutView();
             break;
-        case kHintLinkStopped:
+        case monitor::ViewHint::LinkStopped:
             displayOn_ = false;
             break;
-        case kHintAttemptStarted:
+        case monitor::ViewHint::AttemptStarted:
             connectTimer_.start(kConnectInterval, this);
             break;
-        case kHintWatchdogDone:
+        case monitor::ViewHint::WatchdogDone:
             connectTimer_.stop();
             break;
         default:

@@ -18,16 +18,9 @@
 #include <string_view>
 
 #include "monitor/core/session/site_link_record.h"
+#include "monitor/core/session/view_hint.h"
 
 namespace monitor {
-
-// Hints from the document to the view.
-enum class ViewHint : int {
-    GroupsRebuilt = 103,   // new channel groups: lay out the rows again
-    LinkStopped = 105,     // the link thread ended: the display turns off
-    AttemptStarted = 106,  // a connection attempt is watched: start the 100 ms watchdog timer
-    WatchdogDone = 107,    // the watchdog is done: stop that timer
-};
 
 enum class BoxButtons { Ok, YesNo };
 enum class BoxAnswer { Ok, Cancel, Yes, No };

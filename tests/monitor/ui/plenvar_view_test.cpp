@@ -182,17 +182,17 @@ TEST_F(ViewTest, HintsSwitchTheDisplayAndTheWatchdogTimer) {
     EXPECT_TRUE(view_.timerRunning(3));
     EXPECT_TRUE(view_.timerRunning(4));
     EXPECT_FALSE(view_.timerRunning(5));
-    view_.OnUpdate(CPlenvarView::kHintAttemptStarted);
+    view_.OnUpdate(monitor::ViewHint::AttemptStarted);
     EXPECT_TRUE(view_.timerRunning(5));
-    view_.OnUpdate(CPlenvarView::kHintWatchdogDone);
+    view_.OnUpdate(monitor::ViewHint::WatchdogDone);
     EXPECT_FALSE(view_.timerRunning(5));
     view_.OnWaveformDisplay();
-    view_.OnUpdate(CPlenvarView::kHintLinkStopped);
+    view_.OnUpdate(monitor::ViewHint::LinkStopped);
     EXPECT_FALSE(view_.displayOn());
 }
 
 TEST_F(ViewTest, TimersActOnlyWhileTheDocumentIsReady) {
-    view_.OnUpdate(CPlenvarView::kHintAttemptStarted);
+    view_.OnUpdate(monitor::ViewHint::AttemptStarted);
     // What the timers run in 450 ms: timers 3 and 4 once, timer 5 four times.
     const auto tick450ms = [&] {
         for (int timer : {3, 4, 5, 5, 5, 5}) EXPECT_TRUE(view_.fireTimer(timer)) << timer;
