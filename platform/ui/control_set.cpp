@@ -24,11 +24,6 @@
 namespace ui {
 namespace {
 
-std::string utf8(const QString& s) {
-    const QByteArray bytes = s.toUtf8();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
 // A static shows "&x" as an underlined x and "&&" as "&".
 QString staticText(std::string_view text) {
     const QString in = qs(text);
