@@ -58,8 +58,8 @@ void DocumentUiAdapter::viewHint(monitor::ViewHint hint) {
     frame_.viewHint(hint);
 }
 
-void DocumentUiAdapter::setStatusPaneText(int pane, std::string_view text) {
-    frame_.setStatusPaneText(pane, text);
+void DocumentUiAdapter::showStatusPaneText(int pane, std::string_view text) {
+    frame_.showStatusPaneText(pane, text);
 }
 
 void DocumentUiAdapter::clearToolbarReadOnlyBox() {

@@ -118,12 +118,13 @@ bool CPlenvarApp::InitInstance() {
 }
 
 void CPlenvarApp::closeDocument() {
-    // The view lets go of the document first; the document then stops its link (its last hint
-    // still reaches the frame) before the frame goes.
+    // Reverse order of making: the frame and its view let go of the adapter; the adapter, which
+    // must not outlive the document or the frame, goes; then the document, which stops its link
+    // (its last hint still reaches the frame). The frame itself goes after this.
     if (mainFrame_ != nullptr) mainFrame_->attachDocument(nullptr);
     settingCommands_.reset();
-    document_.reset();
     adapter_.reset();
+    document_.reset();
 }
 
 int CPlenvarApp::ExitInstance() {

@@ -25,6 +25,7 @@
 #include "monitor/ui/sweep_colours.h"
 #include "platform/text/gbk_codec.h"
 #include "platform/ui/message_service.h"
+#include "platform/ui/qt_text.h"
 
 using monitor::ChannelGroup;
 using monitor::PixelRect;
@@ -33,9 +34,7 @@ namespace {
 
 constexpr int kWaveformTitleString = 105;  // "实时波形监视"
 
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+using ui::qs;
 
 QRect toQRect(const PixelRect& r) {
     return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
@@ -78,20 +77,20 @@ void CPlenvarView::OnInitialUpdate() {
     }
 }
 
-void CPlenvarView::OnUpdate(int hint) {
+void CPlenvarView::OnUpdate(monitor::ViewHint hint) {
     switch (hint) {
-        case kHintGroupsRebuilt:
+        case monitor::ViewHint::GroupsRebuilt:
             RelayoutView();
             break;
-        case kHintLinkStopped:
+        case monitor::ViewHint::LinkStopped:
             // The waveform display ends with the link, and the title stops saying it runs.
             if (displayOn_ && document_ != nullptr) document_->setTitle(document_->siteName());
             displayOn_ = false;
             break;
-        case kHintAttemptStarted:
+        case monitor::ViewHint::AttemptStarted:
             connectTimer_.start(kConnectInterval, this);
             break;
-        case kHintWatchdogDone:
+        case monitor::ViewHint::WatchdogDone:
             connectTimer_.stop();
             break;
         default:
@@ -114,17 +113,42 @@ bool CPlenvarView::timerRunning(int timer) const {
     }
 }
 
+bool CPlenvarView::fireTimer(int timer) {
+    if (!timerRunning(timer)) return false;
+    runTimer(timer);
+    return true;
+}
+
+void CPlenvarView::runTimer(int timer) {
+    if (!documentReady()) return;
+    switch (timer) {
+        case 2:
+            PumpNewData();
+            break;
+        case 3:
+            document_->onRecorderTimer();
+            break;
+        case 4:
+            document_->onStatusTimer();
+            break;
+        case 5:
+            document_->onConnectTimer();
+            break;
+        default:
+            break;
+    }
+}
+
 void CPlenvarView::timerEvent(QTimerEvent* event) {
     const int id = event->timerId();
-    if (!documentReady()) return;
     if (id == drawTimer_.timerId()) {
-        PumpNewData();
+        runTimer(2);
     } else if (id == recorderTimer_.timerId()) {
-        document_->onRecorderTimer();
+        runTimer(3);
     } else if (id == statusTimer_.timerId()) {
-        document_->onStatusTimer();
+        runTimer(4);
     } else if (id == connectTimer_.timerId()) {
-        document_->onConnectTimer();
+        runTimer(5);
     } else {
         QWidget::timerEvent(event);
     }

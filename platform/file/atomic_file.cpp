@@ -8,6 +8,8 @@
 #include <cstring>
 #include <random>
 
+#include "platform/file/descriptor_io.h"
+
 namespace file {
 namespace {
 
@@ -17,26 +19,6 @@ WriteResult failed(WriteFailure failure, int error, std::string what) {
     r.error = error;
     r.detail = std::move(what) + ": " + std::strerror(error);
     return r;
-}
-
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-void syncFolder(const std::filesystem::path& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 // Creates a new temporary file beside `path`; its descriptor, or -1 with errno set.

@@ -4,15 +4,12 @@
 #include <QStringList>
 
 #include "platform/ui/failure_reporter.h"
+#include "platform/ui/qt_text.h"
 
 namespace ui {
 namespace {
 
 FileChooser* installedChooser = nullptr;
-
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 }  // namespace
 

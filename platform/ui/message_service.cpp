@@ -8,16 +8,14 @@
 #include <QSpacerItem>
 #include <QWidget>
 
+#include "platform/ui/qt_text.h"
+
 namespace ui {
 namespace {
 
 const text::StringTable* appTable = nullptr;
 int appCaptionId = 0;
 MessageService* installed = nullptr;
-
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 MessageIcon effectiveIcon(const MessageRequest& r) {
     if (r.icon != MessageIcon::Default) return r.icon;

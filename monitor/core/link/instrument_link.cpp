@@ -1,12 +1,10 @@
 #include "monitor/core/link/instrument_link.h"
 
-#include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <new>
 #include <string>
 #include <system_error>
@@ -146,20 +144,8 @@ void CInstrumentLink::raisePriority() {
 }
 
 bool CInstrumentLink::pause(std::chrono::milliseconds duration) const {
-    using SteadyClock = std::chrono::steady_clock;
-    const auto end = SteadyClock::now() + duration;
-    for (;;) {
-        if (stopRequested() || canceller_.cancelled()) return false;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - SteadyClock::now()).count();
-        if (left <= 0) return true;
-        const int timeout = static_cast<int>(std::min<long long>(left, INT_MAX));
-        if (canceller_.fd() < 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeout, 20)));
-            continue;
-        }
-        pollfd wake{canceller_.fd(), POLLIN, 0};
-        if (::poll(&wake, 1, timeout) > 0) return false;
-    }
+    if (stopRequested()) return false;
+    return net::pauseUnlessCancelled(&canceller_, duration);
 }
 
 void CInstrumentLink::Run() {

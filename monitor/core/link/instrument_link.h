@@ -121,6 +121,9 @@ class CInstrumentLink final : public DocumentLink {
 
     LinkCounters counters() const;
     bool stopRequested() const { return stopRequested_.load(std::memory_order_acquire); }
+    // True while the link thread sits in a wait that a stop ends (a socket wait or a pause). Any
+    // thread.
+    bool threadWaiting() const { return canceller_.waiting() > 0; }
 
   private:
     std::shared_ptr<CLinkTransport> transport() const;

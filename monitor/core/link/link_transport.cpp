@@ -1,13 +1,11 @@
 #include "monitor/core/link/link_transport.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <new>
 #include <string>
 #include <system_error>
@@ -60,30 +58,8 @@ bool CLinkTransport::stopRequested() const {
 }
 
 bool CLinkTransport::pause(std::chrono::milliseconds duration) const {
-    const net::Canceller* canceller = options_.canceller;
-    if (canceller == nullptr) {
-        std::this_thread::sleep_for(duration);
-        return true;
-    }
-    const auto end = SteadyClock::now() + duration;
-    for (;;) {
-        if (canceller->cancelled()) return false;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - SteadyClock::now()).count();
-        if (left <= 0) return true;
-        int timeout = left > INT_MAX ? INT_MAX : static_cast<int>(left);
-        if (canceller->fd() < 0) {
-            // No eventfd: look at the flag at short intervals.
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeout, 20)));
-            continue;
-        }
-        pollfd wake{canceller->fd(), POLLIN, 0};
-        const int n = ::poll(&wake, 1, timeout);
-        if (n > 0) return false;
-        if (n < 0 && errno != EINTR) {
-            // poll cannot fail here in practice; sleep rather than spin if it does.
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeout, 20)));
-        }
-    }
+    if (options_.pause) return options_.pause(duration);
+    return net::pauseUnlessCancelled(options_.canceller, duration);
 }
 
 void CLinkTransport::resetReader() {

@@ -94,6 +94,10 @@ using FormatChangeHandler = std::function<void(const ChannelFormatChange&)>;
 // Takes one pending connection as CTcpLink::Accept does: the socket, or -1 with errno set.
 using AcceptFunction = std::function<int(int listenSocket, sockaddr_in* peer)>;
 
+// Pauses the link thread as net::pauseUnlessCancelled does: true when the pause ran out, false
+// when the link was stopped.
+using LinkPause = std::function<bool(std::chrono::milliseconds duration)>;
+
 struct LinkTransportOptions {
     // Not owned; must outlive the transport. Null: nothing but the time limits ends a wait.
     const net::Canceller* canceller = nullptr;
@@ -103,7 +107,10 @@ struct LinkTransportOptions {
     // Called on the link thread each time a connection is established (client: logged in;
     // server: an instrument accepted), just before GetState reports it.
     std::function<void()> onConnected;
-    AcceptFunction accept;  // server mode; empty: CTcpLink::Accept (tests inject faults)
+    AcceptFunction accept;               // server mode; empty: CTcpLink::Accept (tests inject faults)
+    // The pauses between attempts (retryPause, acceptRetryPause); empty: a pause on the steady
+    // clock that the canceller ends (tests pass them on their own clock).
+    LinkPause pause;
 };
 
 class CLinkTransport {
@@ -170,8 +177,8 @@ class CLinkTransport {
     // Waits (sendWritable) for `socket` to take data, then sends every byte: 1 or 0.
     int sendOn(int socket, std::span<const std::uint8_t> bytes) const;
 
-    // Pauses for `duration` unless the canceller fires: true when the pause ran out, false when
-    // stopped.
+    // Pauses for `duration` (options' pause, else on the steady clock) unless the canceller
+    // fires: true when the pause ran out, false when stopped.
     bool pause(std::chrono::milliseconds duration) const;
     bool stopRequested() const;
     std::chrono::steady_clock::time_point now() const;
@@ -184,7 +191,6 @@ class CLinkTransport {
     const LinkTimeouts& timeouts() const { return options_.timeouts; }
     const LinkTransportOptions& options() const { return options_; }
     DayLog& dayLog() { return log_; }
-    SiteLinkRecord& site() { return site_; }
     std::array<ChannelFormat, kChannelFormatCount>& formats() { return formats_; }
 
   private:

@@ -13,6 +13,8 @@
 #include "monitor/core/params/restart_flag.h"
 #include "monitor/core/session/query_commands.h"
 #include "monitor/core/session/site_list_file.h"
+#include "platform/bytes/le_reader.h"
+#include "platform/text/printf_format.h"
 #include "protocol/frame_codes.h"
 #include "protocol/instrument_frame.h"
 
@@ -33,18 +35,11 @@ constexpr int kCannotCreateFileString = 146;   // "不能建立文件%s!"
 
 constexpr std::uint16_t kRestartCode = 0xA078;
 
-// `format` (the program's own) with its one conversion ("%s" or "%d") replaced by `argument`; an
-// argument is inserted as text and never read as a format.
-std::string formatString(std::string_view format, std::string_view conversion, std::string_view argument) {
-    std::string text(format);
-    const std::size_t at = text.find(conversion);
-    if (at != std::string::npos) text.replace(at, conversion.size(), argument);
-    return text;
-}
-
-// The same with string `id`.
-std::string formatString(int id, std::string_view conversion, std::string_view argument) {
-    return formatString(monitorString(id), conversion, argument);
+// String `id` (one "%s" or "%d") filled with `argument` by the checked formatter; the string as
+// it stands should the two not agree. The argument is never read as a format.
+std::string formatString(int id, text::FormatArg argument) {
+    const std::string_view format = monitorString(id);
+    return text::formatPrintf(format, {argument}).value_or(std::string(format));
 }
 
 std::chrono::milliseconds steadyNow() {
@@ -200,7 +195,7 @@ int CPlenvarDoc::StartConnection() {
     std::optional<std::string> entered;
     if (currentSite_->record.passwordUnreadable()) {
         const std::string& name = currentSite_->record.name;
-        entered = ui_.askPassword(name, formatString(kEnterPasswordText, "%s", name));
+        entered = ui_.askPassword(name, text::formatPrintf(kEnterPasswordText, {name}).value_or(std::string(kEnterPasswordText)));
         if (!entered || entered->empty()) return 0;
     }
     StopLink();
@@ -218,10 +213,9 @@ int CPlenvarDoc::StartConnection() {
     connectionsSeen_ = link_->ConnectionCount();
     const SiteLinkRecord& site = *attachedSite_;
     if (site.protocol == SiteProtocol::Server) {
-        SetStatusPaneText(kConnectionPane,
-                          formatString(kPreparingToListenString, "%d", std::to_string(site.cmd_port)));
+        SetStatusPaneText(kConnectionPane, formatString(kPreparingToListenString, site.cmd_port));
     } else {
-        SetStatusPaneText(kConnectionPane, formatString(kConnectingString, "%s", site.ip_addr));
+        SetStatusPaneText(kConnectionPane, formatString(kConnectingString, site.ip_addr));
     }
     ui_.viewHint(ViewHint::AttemptStarted);
     ui_.clearToolbarReadOnlyBox();
@@ -294,7 +288,7 @@ void CPlenvarDoc::OnStatusTimer() {
     } else if (!connectStart_) {
         SetStatusPaneText(kConnectionPane, monitorString(kReconnectingString));
     } else {
-        SetStatusPaneText(kConnectionPane, formatString(kConnectingString, "%s", site.ip_addr));
+        SetStatusPaneText(kConnectionPane, formatString(kConnectingString, site.ip_addr));
     }
 }
 
@@ -318,8 +312,7 @@ void CPlenvarDoc::OnConnectTimer() {
         // Not listening (yet, or no longer): a fresh 60 s from the first tick that sees it.
         if (!connectStart_) connectStart_ = now;
         if (now - *connectStart_ > kServerListenLimit) {
-            watchdogTimedOut(kListenFailedString,
-                             formatString(kListenFailedString, "%d", std::to_string(site.cmd_port)));
+            watchdogTimedOut(kListenFailedString, formatString(kListenFailedString, site.cmd_port));
         }
         return;
     }
@@ -407,7 +400,7 @@ int CPlenvarDoc::SendCommand(std::uint16_t code, int argument) {
 int CPlenvarDoc::SendSetting(std::span<const std::uint8_t> frame) {
     if (!sendOrReport(frame)) return 0;
     if (frame.size() >= kFrameHeaderSize) {
-        const auto code = static_cast<std::uint16_t>(frame[4] | (frame[5] << 8));
+        const std::uint16_t code = bytes::LeReader(frame.subspan(kFrameSyncSize)).u16();
         fields_.restartFlag = restartFlagAfterSending(code, fields_.restartFlag);
     }
     return 1;
@@ -642,8 +635,8 @@ bool CPlenvarDoc::OnSaveMode() {
             if (std::filesystem::is_directory(failed, ec) && currentSite_ != nullptr) {
                 failed /= std::filesystem::path(currentSite_->record.name);
             }
-            ui_.messageBox(kCannotCreateFileString,
-                           formatString(kCannotCreateFileString, "%s", failed.string()), BoxButtons::Ok);
+            ui_.messageBox(kCannotCreateFileString, formatString(kCannotCreateFileString, failed.string()),
+                           BoxButtons::Ok);
             done = false;
         }
     }
@@ -651,7 +644,7 @@ bool CPlenvarDoc::OnSaveMode() {
 }
 
 void CPlenvarDoc::SetStatusPaneText(int pane, std::string_view text) {
-    ui_.setStatusPaneText(pane, text);
+    ui_.showStatusPaneText(pane, text);
 }
 
 DataFolderResult CPlenvarDoc::CreateDataDirectories() {

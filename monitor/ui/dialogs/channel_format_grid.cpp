@@ -4,14 +4,9 @@
 #include "monitor/core/session/connection_manager_rules.h"
 #include "monitor/grid/in_place_edit.h"
 #include "monitor/grid/in_place_list.h"
+#include "platform/ui/qt_text.h"
 
-namespace {
-
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
+using ui::qs;
 
 CChannelFormatGrid::~CChannelFormatGrid() = default;
 

@@ -8,6 +8,7 @@
 #include "monitor/ui/main_frame.h"
 #include "platform/ui/dialog_runner.h"
 #include "platform/ui/message_service.h"
+#include "platform/ui/qt_text.h"
 
 namespace {
 
@@ -54,9 +55,7 @@ constexpr int kGridCols = 4;
 constexpr std::size_t kNameMaxBytes = monitor::kSiteNameMaxBytes;
 constexpr std::size_t kTextMaxBytes = monitor::kSiteTextMaxBytes;
 
-std::string utf8(const QString& text) {
-    return text.toUtf8().toStdString();
-}
+using ui::utf8;
 
 }  // namespace
 

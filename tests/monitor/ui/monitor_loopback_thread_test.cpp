@@ -24,7 +24,9 @@
 #include "monitor/ui/status_panel_bar.h"
 #include "monitor/ui/sweep_colours.h"
 #include "platform/ui/scripted_message_service.h"
+#include "protocol/instrument_frame.h"
 #include "support/loopback.h"
+#include "support/site_records.h"
 #include "support/trace_pixels.h"
 #include "tools/instrument-sim/instrument_simulator.h"
 
@@ -34,16 +36,10 @@ using testsupport::freePort;
 using testsupport::tracePixelsPerRow;
 
 monitor::SiteLinkRecord loopbackSite(int port) {
-    monitor::SiteLinkRecord site;
-    site.name = "演示台站";
-    site.ch_sum = 3;
-    site.sens_sum = 1;
-    site.ip_addr = "127.0.0.1";
-    site.cmd_port = port;
-    site.protocol = monitor::SiteProtocol::Server;
-    for (int i = 0; i < 3; ++i)
-        site.formats[static_cast<std::size_t>(i)] = testsupport::channelFormat(i + 1, 100, 5);
-    return site;
+    return testsupport::withFormats(
+        testsupport::serverSiteRecord("演示台站", port, "127.0.0.1"),
+        {testsupport::channelFormat(1, 100, 5), testsupport::channelFormat(2, 100, 5),
+         testsupport::channelFormat(3, 100, 5)});
 }
 
 sim::SimulatorOptions simulatorOptions(int port) {
@@ -136,7 +132,19 @@ TEST(MonitorLoopback, SimulatorSamplesReachTheViewAndTheRestartQuestionSendsOneF
     EXPECT_FALSE(messages.empty());
     // The environment reply's temperature (the simulated instrument's 23.5 degrees) reached the panel.
     EXPECT_TRUE(QTest::qWaitFor([&] { return frame->statusPanel()->field(1283)->text() == "23.500"; }, 5000));
-    QTest::qWait(400);
+    // One more reply with text goes through the reply pump, then a last query goes out: a
+    // second restart frame, sent while a reply was pumped, would have reached the simulator
+    // before that query.
+    const std::size_t shown = messages.size();
+    const std::vector<std::uint8_t> statusQuery = monitor::InstrumentFrame::build(0xB060, {});
+    ASSERT_EQ(document->SendFrame(statusQuery), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() > shown; }, 10000)) << simLog.str();
+    ASSERT_EQ(document->SendFrame(statusQuery), 1);
+    const auto statusQueries = [&] {
+        const std::vector<std::uint16_t> received = simulator.receivedCodes();
+        return std::count(received.begin(), received.end(), 0xB060);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statusQueries() == 2; }, 10000)) << simLog.str();
     const std::vector<std::uint16_t> codes = simulator.receivedCodes();
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 0xA078), 1);
     EXPECT_TRUE(boxes.failures().empty()) << (boxes.failures().empty() ? "" : boxes.failures().front());

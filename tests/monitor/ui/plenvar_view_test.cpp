@@ -209,24 +209,28 @@ TEST_F(ViewTest, HintsSwitchTheDisplayAndTheWatchdogTimer) {
     EXPECT_TRUE(view_.timerRunning(3));
     EXPECT_TRUE(view_.timerRunning(4));
     EXPECT_FALSE(view_.timerRunning(5));
-    view_.OnUpdate(CPlenvarView::kHintAttemptStarted);
+    view_.OnUpdate(monitor::ViewHint::AttemptStarted);
     EXPECT_TRUE(view_.timerRunning(5));
-    view_.OnUpdate(CPlenvarView::kHintWatchdogDone);
+    view_.OnUpdate(monitor::ViewHint::WatchdogDone);
     EXPECT_FALSE(view_.timerRunning(5));
     view_.OnWaveformDisplay();
     EXPECT_EQ(doc_.title, "演示台 实时波形监视");
-    view_.OnUpdate(CPlenvarView::kHintLinkStopped);
+    view_.OnUpdate(monitor::ViewHint::LinkStopped);
     EXPECT_FALSE(view_.displayOn());
     EXPECT_EQ(doc_.title, "演示台");  // the title no longer says the display runs
 }
 
 TEST_F(ViewTest, TimersActOnlyWhileTheDocumentIsReady) {
-    view_.OnUpdate(CPlenvarView::kHintAttemptStarted);
+    view_.OnUpdate(monitor::ViewHint::AttemptStarted);
+    // What the timers run in 450 ms: timers 3 and 4 once, timer 5 four times.
+    const auto tick450ms = [&] {
+        for (int timer : {3, 4, 5, 5, 5, 5}) EXPECT_TRUE(view_.fireTimer(timer)) << timer;
+    };
     doc_.ready_ = false;
-    QTest::qWait(450);
+    tick450ms();
     EXPECT_EQ(doc_.recorderTicks + doc_.statusTicks + doc_.connectTicks, 0);
     doc_.ready_ = true;
-    QTest::qWait(450);
+    tick450ms();
     EXPECT_GE(doc_.recorderTicks, 1);
     EXPECT_GE(doc_.statusTicks, 1);
     EXPECT_GE(doc_.connectTicks, 2);

@@ -17,6 +17,7 @@
 #include "monitor/core/link/client_transport.h"
 #include "monitor/core/link/server_transport.h"
 #include "protocol/instrument_frame.h"
+#include "support/site_records.h"
 #include "tests/tools/instrument-sim/sim_test_support.h"
 #include "tools/instrument-sim/instrument_simulator.h"
 #include "tools/instrument-sim/sim_packets.h"
@@ -44,33 +45,15 @@ struct SimLog {
 };
 
 SiteLinkRecord clientSite(int port) {
-    SiteLinkRecord site;
-    site.name = "client";
-    site.protocol = SiteProtocol::Client;
-    site.ip_addr = "127.0.0.1";
-    site.cmd_port = port;
-    site.user = "operator";
-    site.password = kPassword;
-    site.ch_sum = 3;
-    site.sens_sum = 1;
-    site.formats[0] = {1, 100, 2, 25, 4};
-    site.formats[1] = {2, 100, 2, 100, 1};
-    site.formats[2] = {3, 500, 2, 50, 10};
-    return site;
+    return testsupport::withFormats(
+        testsupport::clientSiteRecord("client", "127.0.0.1", port, "operator", kPassword),
+        {{1, 100, 2, 25, 4}, {2, 100, 2, 100, 1}, {3, 500, 2, 50, 10}});
 }
 
 SiteLinkRecord serverSite() {
-    SiteLinkRecord site;
-    site.name = "server";
-    site.protocol = SiteProtocol::Server;
-    site.ip_addr = "127.0.0.1";
-    site.cmd_port = 0;  // any free port
-    site.ch_sum = 3;
-    site.sens_sum = 1;
-    site.formats[0] = {1, 100, 2, 20, 5};
-    site.formats[1] = {2, 100, 2, 100, 1};
-    site.formats[2] = {3, 500, 2, 100, 5};
-    return site;
+    // Any free port.
+    return testsupport::withFormats(testsupport::serverSiteRecord("server", 0, "127.0.0.1"),
+                                    {{1, 100, 2, 20, 5}, {2, 100, 2, 100, 1}, {3, 500, 2, 100, 5}});
 }
 
 sim::SimulatorOptions clientSimOptions() {
@@ -816,7 +799,7 @@ TEST(StopWithSimulator, EveryPhaseEndsPromptlyOnTheCanceller) {
             returned = Clock::now();
         });
         EXPECT_TRUE(waitFor(ready));
-        std::this_thread::sleep_for(50ms);  // let it settle into its wait
+        EXPECT_TRUE(waitFor([&] { return canceller.waiting() > 0; }));  // settled into its wait
         const Clock::time_point asked = Clock::now();
         canceller.cancel();
         link.join();

@@ -138,7 +138,7 @@ class ScriptedDocumentUi : public DocumentUi {
         hints.push_back(hint);
         log_.add("hint " + std::to_string(static_cast<int>(hint)));
     }
-    void setStatusPaneText(int pane, std::string_view text) override {
+    void showStatusPaneText(int pane, std::string_view text) override {
         panes[pane] = std::string(text);
         paneHistory.emplace_back(text);
     }

@@ -24,6 +24,7 @@
 #include "platform/protect/secret_protector.h"
 #include "platform/ui/scripted_message_service.h"
 #include "support/qt_test_app.h"
+#include "support/site_records.h"
 #include "tests/monitor/core/session/document_fixture.h"
 
 namespace {
@@ -54,19 +55,12 @@ const std::string kLinear = "线性相位";
 const std::string kMinimum = "最小相位";
 
 SiteLinkRecord makeSite(std::string name, SiteProtocol protocol = SiteProtocol::Client, int port = 5001) {
-    SiteLinkRecord r;
-    r.name = std::move(name);
+    SiteLinkRecord r =
+        protocol == SiteProtocol::Client
+            ? testsupport::clientSiteRecord(std::move(name), "192.168.1.10", port, "guest", "secret")
+            : testsupport::serverSiteRecord(std::move(name), port, "192.168.1.10");
     r.protocol = protocol;
-    r.ch_sum = 3;
-    r.sens_sum = 1;
-    r.ip_addr = "192.168.1.10";
-    r.cmd_port = port;
-    if (protocol == SiteProtocol::Client) {
-        r.user = "guest";
-        r.password = "secret";
-    }
-    for (int i = 0; i < 3; ++i) r.formats[static_cast<std::size_t>(i)] = ChannelFormat{i + 1, 100, 2, 20, 5};
-    return r;
+    return testsupport::withFormats(r, {{1, 100, 2, 20, 5}, {2, 100, 2, 20, 5}, {3, 100, 2, 20, 5}});
 }
 
 CConnectionDlg& dialogOf(ui::DialogDriver& d) {
