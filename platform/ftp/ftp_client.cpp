@@ -31,12 +31,15 @@ struct FtpClient::Handles {
 
 struct Callbacks {
     static size_t header(char* data, size_t size, size_t count, void* self) {
-        static_cast<FtpClient*>(self)->replies_.addLine(std::string_view(data, size * count));
+        auto& c = *static_cast<FtpClient*>(self);
+        c.lastActivity_ = c.clock_();
+        c.replies_.addLine(std::string_view(data, size * count));
         return size * count;
     }
 
     static size_t write(char* data, size_t size, size_t count, void* self) {
         auto& c = *static_cast<FtpClient*>(self);
+        c.lastActivity_ = c.clock_();
         const std::string_view block(data, size * count);
         if (c.sink_ != nullptr) {
             c.moved_ += block.size();
@@ -56,6 +59,7 @@ struct Callbacks {
 
     static size_t read(char* buffer, size_t size, size_t count, void* self) {
         auto& c = *static_cast<FtpClient*>(self);
+        c.lastActivity_ = c.clock_();
         const std::ptrdiff_t n = (*c.source_)(buffer, size * count);
         if (n < 0) {
             c.abort_ = FtpClient::Abort::ByCaller;
@@ -108,6 +112,12 @@ bool isServerRefusal(CURLcode rc) {
             return false;
     }
 }
+
+// The longest wait for socket activity before the loop looks again. libcurl 7.88 now and then
+// misses that a passive data connection has been made and has no timer running for it; it
+// would wait for the whole slice before it sends the next command. Short slices keep each
+// transfer from losing a second that way; an idle wait costs a hundred cheap wake-ups a second.
+constexpr int kPollSliceMs = 10;
 
 bool isErrorReply(int code) {
     // 421: the server is closing the control connection; that is a lost connection, not a refusal.
@@ -180,10 +190,9 @@ FtpResult FtpClient::connect(const FtpLogin& login, const FtpTimeouts& timeouts)
     curl_easy_setopt(e, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
     curl_easy_setopt(e, CURLOPT_FTP_SKIP_PASV_IP, 1L);
     curl_easy_setopt(e, CURLOPT_FTPPORT, nullptr);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connect.count()));
-    curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(timeouts.stall.count()));
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeouts.stall.count()));
+    // The time limits are kept by `perform` on the client's clock (libcurl's low-speed limit
+    // also holds every transfer up for a second).
+    timeouts_ = timeouts;
     curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 64L * 1024);
     curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, 64L * 1024);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer_);
@@ -214,6 +223,20 @@ FtpResult FtpClient::connect(const FtpLogin& login, const FtpTimeouts& timeouts)
     return r;
 }
 
+void FtpClient::probeAfterShortTransfer() {
+    if (!probeNeeded_) return;
+    probeNeeded_ = false;
+    CURL* e = handles_->easy;
+    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    const FtpResult r = perform(Op::Connect, urlPath("/", true), {});
+    curl_easy_setopt(e, CURLOPT_NOBODY, 0L);
+    if (r.done()) {
+        reconnectAllowed_ = false;
+    } else {
+        open_ = false;
+    }
+}
+
 void FtpClient::disconnect() {
     std::lock_guard use(useMutex_);
     closeHandles();
@@ -239,7 +262,10 @@ FtpResult FtpClient::perform(Op op, const std::string& path, const StopCheck& st
     CURL* e = handles_->easy;
     CURLM* m = handles_->multi;
     curl_multi_add_handle(m, e);
+    const auto start = clock_();
+    lastActivity_ = start;
     bool stopped = false;
+    const char* timedOut = nullptr;
     int running = 1;
     while (true) {
         if (curl_multi_perform(m, &running) != CURLM_OK || running == 0) break;
@@ -247,14 +273,23 @@ FtpResult FtpClient::perform(Op op, const std::string& path, const StopCheck& st
             stopped = true;
             break;
         }
-        curl_multi_poll(m, nullptr, 0, 1000, nullptr);
+        const auto now = clock_();
+        if (op == Op::Connect && now - start >= timeouts_.connect) {
+            timedOut = "The connection to the server timed out.";
+            break;
+        }
+        if (now - lastActivity_ >= timeouts_.stall) {
+            timedOut = "The server sent nothing for too long.";
+            break;
+        }
+        curl_multi_poll(m, nullptr, 0, kPollSliceMs, nullptr);
         if (stop && stop()) {
             stopped = true;
             break;
         }
     }
     CURLcode rc = CURLE_OK;
-    if (!stopped) {
+    if (!stopped && timedOut == nullptr) {
         int left = 0;
         while (CURLMsg* msg = curl_multi_info_read(m, &left))
             if (msg->msg == CURLMSG_DONE) rc = msg->data.result;
@@ -269,6 +304,9 @@ FtpResult FtpClient::perform(Op op, const std::string& path, const StopCheck& st
     const FtpReply& reply = replies_.last();
     if (stopped || (rc != CURLE_OK && abort_ == Abort::ByCaller)) {
         r.outcome = FtpOutcome::Cancelled;
+    } else if (timedOut != nullptr) {
+        r = failed(timedOut);
+        control = CURL_SOCKET_BAD;  // removing the unfinished transfer closed the connection
     } else if (reconnectRefused_) {
         r = failed("The connection to the server was lost.");
     } else if (abort_ == Abort::TooLong) {
@@ -296,12 +334,18 @@ FtpResult FtpClient::perform(Op op, const std::string& path, const StopCheck& st
     if (op == Op::Connect) return r;
     if (control != CURL_SOCKET_BAD && r.outcome != FtpOutcome::Cancelled) {
         reconnectAllowed_ = false;
-    } else if (r.outcome == FtpOutcome::Failed) {
-        open_ = false;  // the connection is gone
-    } else {
-        // The client (or libcurl on the client's behalf) closed a sound connection: after a
-        // cancel, or after some error replies. The next call logs in again.
+    } else if (r.outcome != FtpOutcome::Failed) {
+        // libcurl closes a sound control connection itself after a cancel and after some error
+        // replies: the next call logs in again.
         reconnectAllowed_ = true;
+    } else if (rc == CURLE_PARTIAL_FILE) {
+        // A short transfer: the data connection ended early, which a server that went away and
+        // one that only cut the data connection both cause. The call logs in again before it
+        // returns to tell the two apart (`probeAfterShortTransfer`).
+        reconnectAllowed_ = true;
+        probeNeeded_ = true;
+    } else {
+        open_ = false;
     }
     return r;
 }
@@ -325,6 +369,7 @@ FtpResult FtpClient::list(std::string_view path, std::vector<FtpEntry>& entries,
     }
     listing_.clear();
     listing_.shrink_to_fit();
+    probeAfterShortTransfer();
     return r;
 }
 
@@ -336,6 +381,7 @@ FtpResult FtpClient::get(std::string_view path, const BlockSink& sink, const Sto
     curl_easy_setopt(handles_->easy, CURLOPT_NOBODY, 0L);
     FtpResult r = perform(Op::Get, urlPath(path, false), stop);
     sink_ = nullptr;
+    probeAfterShortTransfer();
     return r;
 }
 
@@ -353,6 +399,7 @@ FtpResult FtpClient::put(std::string_view path, std::uint64_t size, const BlockS
     curl_easy_setopt(e, CURLOPT_UPLOAD, 0L);
     curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(-1));
     source_ = nullptr;
+    probeAfterShortTransfer();
     return r;
 }
 

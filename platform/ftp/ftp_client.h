@@ -9,16 +9,16 @@
 // - Every call ends in one of the outcomes of FtpResult: done, refused by the server (code and
 //   text), failed connection (text), or cancelled by the caller.
 // - A lost control connection is never hidden: the call that meets it fails and `isOpen()`
-//   turns false; nothing logs in again behind the caller's back. When the client itself drops
-//   the control connection (a cancelled transfer ends that way), the next call logs in again
-//   with the same login before it goes on.
+//   turns false; nothing logs in again behind the caller's back. When libcurl drops a sound
+//   control connection itself (a cancelled transfer ends that way), the next call logs in again
+//   with the same login before it goes on; after a transfer cut short, the call logs in again
+//   before it returns, so that `isOpen()` says whether the server is still there.
 // - Paths are absolute remote paths as bytes ("/evt/name"); they travel as they are. A path
 //   with CR, LF or NUL is refused before anything is sent.
 //
 // Threads: one thread at a time uses a client (the interface thread between transfer runs, the
 // worker during one); a mutex keeps a mistake from mixing two calls. `wake` may be called from
-// any thread: a call in progress checks its stop condition at once instead of at its next
-// block or its next second of waiting.
+// any thread: a call in progress checks its stop condition at once.
 #pragma once
 
 #include <atomic>
@@ -47,9 +47,11 @@ struct FtpLogin {
 };
 
 struct FtpTimeouts {
+    // Connecting and logging in must be done within this.
     std::chrono::milliseconds connect{30000};
-    // A transfer that moves no byte, or a reply that does not come, for this long fails.
-    std::chrono::seconds stall{60};
+    // A call during which the server sends no reply line and no byte moves for this long fails,
+    // and the connection counts as lost.
+    std::chrono::milliseconds stall{60000};
 };
 
 class FtpClient {
@@ -90,6 +92,11 @@ class FtpClient {
     // Any thread: a call in progress checks its stop condition now.
     void wake();
 
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    // The clock the time limits are kept on (tests move it); the steady clock by default. Set it
+    // before `connect`. A call checks its limits every few milliseconds of real time.
+    void setClock(Clock clock) { clock_ = std::move(clock); }
+
     // The longest listing text `list` accepts (a server that never ends a listing fails the call).
     static constexpr std::size_t kMaxListingBytes = 64u << 20;
 
@@ -102,6 +109,9 @@ class FtpClient {
 
     FtpResult perform(Op op, const std::string& urlPath, const StopCheck& stop);
     FtpResult refuseLocally(std::string text) const;
+    // After a short transfer that took the control connection with it: logs in again now, so
+    // that `isOpen()` tells whether the server is still there.
+    void probeAfterShortTransfer();
     bool setUrl(const std::string& urlPath);
     void closeHandles();
 
@@ -114,6 +124,10 @@ class FtpClient {
     // open a new one.
     bool reconnectAllowed_ = false;
     bool reconnectRefused_ = false;
+    bool probeNeeded_ = false;
+    FtpTimeouts timeouts_;
+    Clock clock_ = [] { return std::chrono::steady_clock::now(); };
+    std::chrono::steady_clock::time_point lastActivity_;
 
     // State of the call in progress.
     ReplyCollector replies_;

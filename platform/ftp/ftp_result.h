@@ -25,6 +25,8 @@ struct FtpResult {
     std::uint64_t bytes = 0;
 
     bool done() const { return outcome == FtpOutcome::Done; }
+    // The text for a box: a refusal with the server's code in front ("550 No such file").
+    std::string message() const { return code > 0 ? std::to_string(code) + " " + text : text; }
 };
 
 // The longest prefix of the UTF-8 text with at most `maxChars` characters.

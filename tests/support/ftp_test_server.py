@@ -12,7 +12,8 @@ Faults:
                           "226" (MODE 226) or "426" (MODE 426)
     --refuse-dele TEXT    DELE of a path holding TEXT is answered "550"
     --listings FILE       JSON object: an FTP path -> listing text sent for LIST of that path
-                          as it stands; a key ending in "/**" serves every path below it
+                          as it stands; a key ending in "/**" serves its folder and every
+                          path below it
     --no-epsv             EPSV is refused, so that a client falls back to PASV
     --masquerade ADDR     PASV replies name ADDR instead of the server's own address
     --close-after CMD     the server closes the control connection 0.2 s after it answered the
@@ -56,8 +57,10 @@ def main():
         if ftp_path in listings:
             return listings[ftp_path]
         for key, text in listings.items():
-            if key.endswith("/**") and ftp_path.startswith(key[:-2]):
-                return text
+            if key.endswith("/**"):
+                folder = key[:-3]
+                if ftp_path == folder or ftp_path.startswith(folder + "/"):
+                    return text
         return None
 
     class Handler(FTPHandler):

@@ -252,6 +252,11 @@ TEST_F(FtpClientTest, ADataConnectionCutMidFileFailsTheDownload) {
         EXPECT_EQ(r.outcome, FtpOutcome::Failed);
         EXPECT_LT(got.size(), 100000u);
         EXPECT_FALSE(r.text.empty());
+        // The server is still there: the session goes on (on a new login if libcurl dropped
+        // the control connection after the short transfer).
+        EXPECT_TRUE(client_.isOpen());
+        std::vector<ftp::FtpEntry> entries;
+        EXPECT_TRUE(client_.list("/", entries).done());
         client_.disconnect();
         server_.reset();
     }
@@ -352,6 +357,52 @@ TEST_F(FtpClientTest, CraftedListingLinesOfBothLayouts) {
     EXPECT_EQ(entries[0].name, "evt");
     EXPECT_EQ(entries[1].name, "a b.dat");
     EXPECT_EQ(entries[1].size, 1234u);
+}
+
+// A clock that moves one second each time it is read, and remembers its first and last reading.
+struct TickingClock {
+    std::chrono::steady_clock::time_point now{};
+    std::chrono::steady_clock::time_point first{};
+    int readings = 0;
+    std::chrono::steady_clock::time_point read() {
+        now += std::chrono::seconds(1);
+        if (readings++ == 0) first = now;
+        return now;
+    }
+};
+
+TEST_F(FtpClientTest, ConnectingGivesUpAfterThirtySeconds) {
+    testsupport::SilentPort silent;
+    ASSERT_TRUE(silent.full);
+    TickingClock clock;
+    client_.setClock([&] { return clock.read(); });
+    const ftp::FtpResult r = client_.connect({"127.0.0.1", silent.port, {}, {}});
+    EXPECT_EQ(r.outcome, FtpOutcome::Failed);
+    EXPECT_NE(r.text.find("timed out"), std::string::npos) << r.text;
+    EXPECT_EQ(clock.now - clock.first, std::chrono::seconds(30));
+    EXPECT_FALSE(client_.isOpen());
+}
+
+TEST_F(FtpClientTest, ATransferThatStallsForSixtySecondsFails) {
+    testsupport::writeFileBytes(root() / "slow.bin", std::string(1 << 20, 's'));
+    // One byte a second: after its first burst the server sends nothing for a long time.
+    startServer({"--rate", "1"});
+    TickingClock clock;
+    client_.setClock([&] { return clock.read(); });
+    connect();
+    std::chrono::steady_clock::time_point lastBlock{};
+    std::size_t received = 0;
+    const ftp::FtpResult r = client_.get("/slow.bin", [&](std::string_view block) {
+        received += block.size();
+        lastBlock = clock.now;
+        return true;
+    });
+    EXPECT_GT(received, 0u);
+    EXPECT_LT(received, std::size_t{1} << 20);
+    EXPECT_EQ(r.outcome, FtpOutcome::Failed);
+    EXPECT_GE(clock.now - lastBlock, std::chrono::seconds(60));
+    EXPECT_LE(clock.now - lastBlock, std::chrono::seconds(61));
+    EXPECT_FALSE(client_.isOpen());
 }
 
 TEST_F(FtpClientTest, CallsWithoutAConnectionFail) {

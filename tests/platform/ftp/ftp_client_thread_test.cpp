@@ -50,7 +50,6 @@ TEST(FtpClientThreads, WakeEndsAStalledTransferAtOnce) {
 
     EXPECT_EQ(r.outcome, ftp::FtpOutcome::Cancelled);
     EXPECT_LT(received.load(), std::uint64_t{1} << 20);
-    // Without the wake the call would notice the stop only at the end of its one-second wait.
     const auto latency = returnedAt - Clock::time_point(Clock::duration(wokenAt.load()));
     EXPECT_LT(latency, std::chrono::milliseconds(300));
 
