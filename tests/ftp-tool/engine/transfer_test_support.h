@@ -20,6 +20,7 @@
 #include "ftp-tool/engine/transfer_ui.h"
 #include "support/file_bytes.h"
 #include "support/ftp_test_server.h"
+#include "support/loopback.h"
 #include "support/temp_folder.h"
 
 namespace ftptest {
