@@ -27,9 +27,10 @@ ListTarget listTarget(std::string_view path) {
     const std::size_t slash = path.rfind('/');
     const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
     if (last.find_first_of("*?[") == std::string_view::npos) return {std::string(path), {}};
-    std::string folder(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash));
-    if (folder.empty()) folder = "/";
-    return {std::move(folder), last == "*" ? std::string() : std::string(last)};
+    ListTarget target;
+    target.folder = slash == std::string_view::npos || slash == 0 ? "/" : std::string(path.substr(0, slash));
+    if (last != "*") target.pattern = std::string(last);
+    return target;
 }
 
 }  // namespace ftp
