@@ -20,7 +20,7 @@ bool CFtpSession::ConnectSite(const std::string& host, const std::string& user, 
         login.user = user;
         login.password = password;
     }
-    const ftp::FtpResult r = client_.connect(login, timeouts_);
+    const ftp::FtpResult r = client_.connect(login);
     if (r.done()) {
         state_.connected = true;
         ShowLogMessage(formatString(kConnectedString, {host}));

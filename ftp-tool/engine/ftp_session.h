@@ -55,15 +55,10 @@ class CFtpSession {
     TransferUi& ui() { return ui_; }
     ftp::FtpClient& client() { return client_; }
 
-    // The client's connect time-out and stall limit (tests shorten nothing here; the defaults
-    // are the program's).
-    void setTimeouts(const ftp::FtpTimeouts& timeouts) { timeouts_ = timeouts; }
-
   private:
     FtpTransferState& state_;
     TransferUi& ui_;
     ftp::FtpClient client_;
-    ftp::FtpTimeouts timeouts_;
     FileView* fileView_ = nullptr;
     DownloadConverter* converter_ = nullptr;
 };
