@@ -163,6 +163,9 @@ FtpResult FtpClient::connect(const FtpLogin& login, const FtpTimeouts& timeouts)
     std::lock_guard use(useMutex_);
     closeHandles();
     login_ = login;
+    // The time limits are kept by `perform` on the client's clock (libcurl's low-speed limit
+    // would also hold every transfer up for a second).
+    timeouts_ = timeouts;
     if (login.host.empty() || breaksCommandLine(login.host))
         return refuseLocally("The host name is empty or malformed.");
     if (login.port < 1 || login.port > 65535) return refuseLocally("The port is outside 1 to 65535.");
@@ -190,9 +193,6 @@ FtpResult FtpClient::connect(const FtpLogin& login, const FtpTimeouts& timeouts)
     curl_easy_setopt(e, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
     curl_easy_setopt(e, CURLOPT_FTP_SKIP_PASV_IP, 1L);
     curl_easy_setopt(e, CURLOPT_FTPPORT, nullptr);
-    // The time limits are kept by `perform` on the client's clock (libcurl's low-speed limit
-    // also holds every transfer up for a second).
-    timeouts_ = timeouts;
     curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 64L * 1024);
     curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, 64L * 1024);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer_);
@@ -266,9 +266,11 @@ FtpResult FtpClient::perform(Op op, const std::string& path, const StopCheck& st
     lastActivity_ = start;
     bool stopped = false;
     const char* timedOut = nullptr;
+    CURLMcode multiError = CURLM_OK;
     int running = 1;
     while (true) {
-        if (curl_multi_perform(m, &running) != CURLM_OK || running == 0) break;
+        multiError = curl_multi_perform(m, &running);
+        if (multiError != CURLM_OK || running == 0) break;
         if (stop && stop()) {
             stopped = true;
             break;
@@ -289,10 +291,14 @@ FtpResult FtpClient::perform(Op op, const std::string& path, const StopCheck& st
         }
     }
     CURLcode rc = CURLE_OK;
+    bool ended = false;  // libcurl reported the transfer's end
     if (!stopped && timedOut == nullptr) {
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(m, &left))
-            if (msg->msg == CURLMSG_DONE) rc = msg->data.result;
+        while (CURLMsg* msg = curl_multi_info_read(m, &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            rc = msg->data.result;
+            ended = true;
+        }
     }
     // Whether the control connection is still there; libcurl can say only while the transfer is
     // in its multi handle.
@@ -307,6 +313,9 @@ FtpResult FtpClient::perform(Op op, const std::string& path, const StopCheck& st
     } else if (timedOut != nullptr) {
         r = failed(timedOut);
         control = CURL_SOCKET_BAD;  // removing the unfinished transfer closed the connection
+    } else if (!ended) {
+        r = failed(multiError != CURLM_OK ? curl_multi_strerror(multiError) : "The transfer did not end.");
+        control = CURL_SOCKET_BAD;
     } else if (reconnectRefused_) {
         r = failed("The connection to the server was lost.");
     } else if (abort_ == Abort::TooLong) {
