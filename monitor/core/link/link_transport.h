@@ -107,7 +107,7 @@ struct LinkTransportOptions {
     // Called on the link thread each time a connection is established (client: logged in;
     // server: an instrument accepted), just before GetState reports it.
     std::function<void()> onConnected;
-    AcceptFunction accept;               // server mode; empty: CTcpLink::Accept (tests inject faults)
+    AcceptFunction accept;  // server mode; empty: CTcpLink::Accept (tests inject faults)
     // The pauses between attempts (retryPause, acceptRetryPause); empty: a pause on the steady
     // clock that the canceller ends (tests pass them on their own clock).
     LinkPause pause;

@@ -195,7 +195,8 @@ int CPlenvarDoc::StartConnection() {
     std::optional<std::string> entered;
     if (currentSite_->record.passwordUnreadable()) {
         const std::string& name = currentSite_->record.name;
-        entered = ui_.askPassword(name, text::formatPrintf(kEnterPasswordText, {name}).value_or(std::string(kEnterPasswordText)));
+        entered = ui_.askPassword(
+            name, text::formatPrintf(kEnterPasswordText, {name}).value_or(std::string(kEnterPasswordText)));
         if (!entered || entered->empty()) return 0;
     }
     StopLink();

@@ -131,8 +131,7 @@ TEST_F(StatusTest, CombinedReportOfALargeMemoryDoesNotOverflow) {
     r.memoryTotalKb = 40000000;  // (total - free) x 100 is far beyond 32 bits
     r.memoryFreeKb = 10000000;
     const std::string text = render(r);
-    EXPECT_NE(text.find("内存总空间: 39062.5(MB)，可用空间: 9765.6(MB)，占用: 75.0%\r\n"),
-              std::string::npos)
+    EXPECT_NE(text.find("内存总空间: 39062.5(MB)，可用空间: 9765.6(MB)，占用: 75.0%\r\n"), std::string::npos)
         << text;
 }
 
