@@ -49,6 +49,36 @@ file::FileStatus readHead(SequentialReader& source, const std::filesystem::path&
     return {};
 }
 
+// Consecutive records gathered into one write: a second that does not follow the gathered ones
+// (a gap or an overlap) first writes them out, so every record still goes to its own index.
+class RecordBatch {
+  public:
+    explicit RecordBatch(formats::EventFileWriter& writer) : writer_(writer) {}
+
+    file::FileStatus add(std::uint64_t index, std::span<const std::uint8_t> records) {
+        const std::uint64_t size = writer_.layout().recordBytes;
+        if (!bytes_.empty() && index != first_ + bytes_.size() / size) {
+            if (auto status = flush(); !status) return status;
+        }
+        if (bytes_.empty()) first_ = index;
+        bytes_.insert(bytes_.end(), records.begin(), records.end());
+        return bytes_.size() >= kBatchBytes ? flush() : file::FileStatus{};
+    }
+
+    file::FileStatus flush() {
+        if (bytes_.empty()) return {};
+        auto status = writer_.writeRecords(first_, bytes_);
+        bytes_.clear();
+        return status;
+    }
+
+  private:
+    static constexpr std::size_t kBatchBytes = 1 << 20;
+    formats::EventFileWriter& writer_;
+    std::vector<std::uint8_t> bytes_;
+    std::uint64_t first_ = 0;
+};
+
 // Finishes the event file after the source's seconds are in; the result keeps its detail.
 ConvertResult finishTarget(ConvertResult result, formats::EventFileWriter& writer) {
     result.records = writer.recordCount();
@@ -72,6 +102,7 @@ ConvertResult CConvert::ConvertCtnToEvent() {
     if (auto status = writer.create(targetPath_, head.eventHead); !status)
         return failed(std::move(result), status.detail);
     result.targetWritten = true;
+    RecordBatch batch(writer);
 
     const auto rate = static_cast<std::size_t>(head.samplesPerSecond);
     const auto channels = static_cast<std::size_t>(head.channelCount);
@@ -114,6 +145,7 @@ ConvertResult CConvert::ConvertCtnToEvent() {
         const CtnPacketResult decoded =
             DecodeCtnPacket(piece, head.samplesPerSecond, head.channelCount, samples, bufferBytes);
         if (!decoded) {
+            batch.flush();  // the seconds before the damage stay in the file
             writer.close();
             return failed(std::move(result), sourcePath_.string() + ": packet " + std::to_string(i + 1) +
                                                  " at byte " + std::to_string(at) + ": " + decoded.problem);
@@ -122,6 +154,10 @@ ConvertResult CConvert::ConvertCtnToEvent() {
         if (packet.time < head.startTime) continue;
         const std::int64_t index = std::int64_t{packet.time} - head.startTime;
         if (index + packet.seconds > maxSeconds) {
+            if (auto written = batch.flush(); !written) {
+                writer.close();
+                return failed(std::move(result), written.detail);
+            }
             result = finishTarget(std::move(result), writer);
             return failed(std::move(result), sourcePath_.string() + ": packet " + std::to_string(i + 1) +
                                                  " has the time " + std::to_string(packet.time) +
@@ -140,10 +176,14 @@ ConvertResult CConvert::ConvertCtnToEvent() {
                 for (std::size_t k = 0; k < rate; ++k, out += 4) putI32(out, from[k]);
             }
         }
-        if (auto written = writer.writeRecords(static_cast<std::uint64_t>(index), records); !written) {
+        if (auto written = batch.add(static_cast<std::uint64_t>(index), records); !written) {
             writer.close();
             return failed(std::move(result), written.detail);
         }
+    }
+    if (auto written = batch.flush(); !written) {
+        writer.close();
+        return failed(std::move(result), written.detail);
     }
     result.ok = true;
     return finishTarget(std::move(result), writer);
@@ -163,6 +203,7 @@ ConvertResult CConvert::ConvertInstrumentEvent() {
     if (auto status = writer.create(targetPath_, head.eventHead); !status)
         return failed(std::move(result), status.detail);
     result.targetWritten = true;
+    RecordBatch batch(writer);
 
     const std::size_t dataBytes =
         4 * static_cast<std::size_t>(head.samplesPerSecond) * static_cast<std::size_t>(head.channelCount);
@@ -187,6 +228,10 @@ ConvertResult CConvert::ConvertInstrumentEvent() {
         }
         if (time < head.firstSecond) continue;
         if (time > head.lastSecond) {
+            if (auto written = batch.flush(); !written) {
+                writer.close();
+                return failed(std::move(result), written.detail);
+            }
             result = finishTarget(std::move(result), writer);
             return failed(std::move(result), sourcePath_.string() + ": record " + std::to_string(i + 1) +
                                                  " has the time " + std::to_string(time) +
@@ -195,10 +240,14 @@ ConvertResult CConvert::ConvertInstrumentEvent() {
         }
         std::memcpy(record.data() + 4, piece.data(), dataBytes);
         const auto index = static_cast<std::uint64_t>(std::int64_t{time} - head.firstSecond);
-        if (auto written = writer.writeRecords(index, record); !written) {
+        if (auto written = batch.add(index, record); !written) {
             writer.close();
             return failed(std::move(result), written.detail);
         }
+    }
+    if (auto written = batch.flush(); !written) {
+        writer.close();
+        return failed(std::move(result), written.detail);
     }
     result.ok = true;
     return finishTarget(std::move(result), writer);
