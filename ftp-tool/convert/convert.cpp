@@ -146,6 +146,7 @@ ConvertResult CConvert::ConvertCtnToEvent() {
             DecodeCtnPacket(piece, head.samplesPerSecond, head.channelCount, samples, bufferBytes);
         if (!decoded) {
             batch.flush();  // the seconds before the damage stay in the file
+            result.records = writer.recordCount();
             writer.close();
             return failed(std::move(result), sourcePath_.string() + ": packet " + std::to_string(i + 1) +
                                                  " at byte " + std::to_string(at) + ": " + decoded.problem);
