@@ -35,7 +35,8 @@ endif()
 
 # The engine and platform folders: code without Qt (platform/ui aside) that every program and the
 # simulator share. Their targets are also checked for narrowing conversions and shadowed names.
-set(PROJECT_STRICT_FOLDERS platform protocol formats monitor/core tools/instrument-sim ftp-tool/engine)
+set(PROJECT_STRICT_FOLDERS platform protocol formats monitor/core tools/instrument-sim ftp-tool/engine
+    ftp-tool/convert)
 
 # Adds the engine's stricter warnings to the given targets.
 function(project_strict_warnings)
