@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "monitor/core/config/config_files.h"
+#include "monitor/core/recorder/waveform_recorder.h"
 #include "monitor/core/session/plenvar_doc.h"
 #include "monitor/core/session/site_list_file.h"
 #include "monitor/ui/dialogs/connection_dlg.h"
@@ -15,6 +16,7 @@
 #include "monitor/ui/main_frame.h"
 #include "monitor/ui/monitor_profile.h"
 #include "monitor/ui/program_launch_commands.h"
+#include "monitor/ui/recorder_commands.h"
 #include "platform/protect/secret_protector.h"
 
 namespace {
@@ -89,6 +91,11 @@ bool CPlenvarApp::InitInstance() {
     adapter_ =
         std::make_unique<DocumentViewAdapter>(*document_, *mainFrame_, folders_.application, folders_.log);
     bindDocumentCommands(*mainFrame_, *document_);
+    // The recorder: command 57603 and the view's timer 3.
+    recorderUi_ = std::make_unique<FrameRecorderUi>(*mainFrame_);
+    recorder_ = std::make_unique<monitor::CWaveformRecorder>(*document_, *recorderUi_);
+    adapter_->setRecorderTick([recorder = recorder_.get()] { recorder->OnRecorderTimer(); });
+    bindRecorderCommands(*mainFrame_, *recorder_);
     ProgramLaunchSetup launchSetup;
     launchSetup.programFolder = QCoreApplication::applicationDirPath().toStdString();
     launchSetup.profile = profile_.get();
@@ -111,6 +118,9 @@ void CPlenvarApp::closeDocument() {
     // The view lets go of the document first; the document then stops its link (its last hint
     // still reaches the frame) before the frame goes.
     if (mainFrame_ != nullptr) mainFrame_->attachDocument(nullptr);
+    // A recording ends first, as its command ends it: every data file gets its final header.
+    recorder_.reset();
+    recorderUi_.reset();
     document_.reset();
     adapter_.reset();
 }

@@ -16,10 +16,12 @@
 
 class CMainFrame;
 class DocumentViewAdapter;
+class FrameRecorderUi;
 class MonitorProfile;
 
 namespace monitor {
 class CPlenvarDoc;
+class CWaveformRecorder;
 class SiteListFile;
 }  // namespace monitor
 namespace protect {
@@ -70,6 +72,7 @@ class CPlenvarApp : public QObject {
     MonitorProfile& profile() const { return *profile_; }
     CMainFrame* mainFrame() const { return mainFrame_.get(); }
     monitor::CPlenvarDoc* document() const { return document_.get(); }
+    monitor::CWaveformRecorder* recorder() const { return recorder_.get(); }
 
   public slots:
     // Command 57664: shows the About box modally over the main window.
@@ -90,6 +93,8 @@ class CPlenvarApp : public QObject {
     std::unique_ptr<monitor::SiteListFile> siteFile_;
     std::unique_ptr<monitor::CPlenvarDoc> document_;
     std::unique_ptr<DocumentViewAdapter> adapter_;
+    std::unique_ptr<FrameRecorderUi> recorderUi_;
+    std::unique_ptr<monitor::CWaveformRecorder> recorder_;
 
     void closeDocument();
 };

@@ -112,6 +112,21 @@ bool CPlenvarView::timerRunning(int timer) const {
     }
 }
 
+int CPlenvarView::timerId(int timer) const {
+    switch (timer) {
+        case 2:
+            return drawTimer_.timerId();
+        case 3:
+            return recorderTimer_.timerId();
+        case 4:
+            return statusTimer_.timerId();
+        case 5:
+            return connectTimer_.timerId();
+        default:
+            return 0;
+    }
+}
+
 void CPlenvarView::timerEvent(QTimerEvent* event) {
     const int id = event->timerId();
     if (!documentReady()) return;

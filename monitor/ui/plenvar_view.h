@@ -86,6 +86,8 @@ class CPlenvarView : public QWidget {
     // One received frame: render it, show its text, ask for the restart when the flag says so.
     void HandleReplyBlock(std::span<const std::uint8_t> frame);
     bool timerRunning(int timer) const;
+    // The Qt timer id of view timer 2..5 while it runs, else 0 (tests fire a timer with it).
+    int timerId(int timer) const;
 
     // ---- commands ----
 
