@@ -121,9 +121,6 @@ void recordOneSecond(benchmark::State& state, bool reversed) {
         state.ResumeTiming();
         recording.record();
     }
-    state.counters["core_share_percent"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) / 100.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_RecordTwelveChannelsOneSecond(benchmark::State& state) {
