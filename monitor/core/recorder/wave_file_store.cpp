@@ -83,7 +83,7 @@ StoreStatus CWaveFileStore::ConsumeNode(const BlockRingNode& node) {
     // No file: the first one waits for a second start; later ones begin at the node's second.
     if (!seenSecondStart_) {
         if (node.offset != 0) {
-            ++counters_.beforeStart;
+            ++counters_.waitingForStart;
             return {};
         }
         seenSecondStart_ = true;

@@ -63,15 +63,16 @@ enum class SaveMode : int {
 };
 
 struct StoreCounters {
-    std::uint64_t nodes = 0;           // nodes taken
-    std::uint64_t badNodes = 0;        // dropped: counts, offset, rate or time out of range
-    std::uint64_t beforeStart = 0;     // dropped: before the first second start, or before the file
-    std::uint64_t duplicates = 0;      // dropped: their second was already written whole
-    std::uint64_t tooLate = 0;         // dropped: their second was written out with code 1
-    std::uint64_t otherRate = 0;       // dropped: not newer than the newest second, at another rate
-    std::uint64_t evicted = 0;         // seconds written with code 1 to free a slot or at close
-    std::uint64_t newTimeBases = 0;    // files begun for a rate change or a clock step
-    std::uint64_t secondsWritten = 0;  // records written (fillers not counted)
+    std::uint64_t nodes = 0;            // nodes taken
+    std::uint64_t badNodes = 0;         // dropped: counts, offset, rate or time out of range
+    std::uint64_t waitingForStart = 0;  // passed over until the first second start of the recording
+    std::uint64_t beforeStart = 0;      // dropped: before the file's start, or while no file can be made
+    std::uint64_t duplicates = 0;       // dropped: their second was already written whole
+    std::uint64_t tooLate = 0;          // dropped: their second was written out with code 1
+    std::uint64_t otherRate = 0;        // dropped: not newer than the newest second, at another rate
+    std::uint64_t evicted = 0;          // seconds written with code 1 to free a slot or at close
+    std::uint64_t newTimeBases = 0;     // files begun for a rate change or a clock step
+    std::uint64_t secondsWritten = 0;   // records written (fillers not counted)
 };
 
 // A file the store has closed.

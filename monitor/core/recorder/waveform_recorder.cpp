@@ -1,5 +1,6 @@
 #include "monitor/core/recorder/waveform_recorder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <system_error>
 
@@ -171,10 +172,20 @@ void CWaveformRecorder::stopNow() {
     if (!recording_) return;
     recording_ = false;
     const std::filesystem::path& log = document_.settings().logFolder;
+    // One box for a failing disk: the first failure is shown (unless the tick already shows
+    // one), the others go to the day log.
+    bool failureShown =
+        std::any_of(pending_.begin(), pending_.end(), [](const auto& p) { return p.first == 0; });
     for (const auto& s : streams_) {
         if (StoreStatus closed = s->store->Close(); !closed) {
-            pending_.emplace_back(
-                0, withArgument(kRecordWriteFailedText, closed.path.string() + " (" + closed.detail + ")"));
+            std::string text =
+                withArgument(kRecordWriteFailedText, closed.path.string() + " (" + closed.detail + ")");
+            if (failureShown) {
+                if (!log.empty()) WriteDayLog(log, text);
+            } else {
+                pending_.emplace_back(0, std::move(text));
+                failureShown = true;
+            }
         }
         const StoreCounters& c = s->store->counters();
         const std::uint64_t dropped = c.badNodes + c.beforeStart + c.duplicates + c.tooLate + c.otherRate;

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,15 @@ TEST_F(RecorderArrival, ClockJumpsBeginNewFilesInsteadOfHugeFillsOrLoss) {
     EXPECT_EQ(last.records[3].stations[0].samples, std::vector<std::int32_t>(100, 0));
     // Every file name follows its own start second.
     EXPECT_EQ(recorder->closedFiles()[1].path.filename(), "2024030523000001.dat");
+    // What was dropped is in the day log, not lost without a word.
+    std::string logText;
+    for (const auto& entry : fs::directory_iterator(folder.path() / "log")) {
+        std::ifstream in(entry.path());
+        logText.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_NE(logText.find("recorder stream 1:"), std::string::npos);
+    EXPECT_NE(logText.find("1 before the file start"), std::string::npos);
+    EXPECT_NE(logText.find("2 new files for a rate change or clock step"), std::string::npos);
 }
 
 TEST_F(RecorderArrival, AnHourChangeClosesTheFilesExportsAndMergesThem) {
@@ -399,6 +409,29 @@ TEST_F(RecorderArrival, AFileThatCannotBeCreatedIsReportedOnceAndTheTickIsNotRee
     EXPECT_TRUE(recorder->recording());
     recorder->Stop();
     EXPECT_TRUE(recorder->closedFiles().empty());
+}
+
+TEST_F(RecorderArrival, HourlyFilesThatCannotBeCreatedAreTriedAgainAtTheNextHour) {
+    setUpRecorder(1, 100, 20, /*saveMode*/ 0);
+    const fs::path channel = folder.path() / "data" / "TEST" / "01";
+    fs::remove_all(channel);
+    std::ofstream(channel) << "x";
+    ASSERT_TRUE(recorder->Start());
+    const std::int32_t t = kT0 + 3600 - 2;  // 23:59:58
+    pushSeconds(t, t + 1);
+    tick();
+    ASSERT_EQ(recorderUi.boxes.size(), 1u);
+    EXPECT_EQ(recorderUi.boxes[0].stringId, 146);
+    fs::remove(channel);  // the user mends it; the next hour's file can be made
+    pushSeconds(t + 2, t + 3);
+    tick();
+    EXPECT_EQ(recorderUi.boxes.size(), 1u);
+    EXPECT_TRUE(recorder->recording());
+    recorder->Stop();
+    ASSERT_EQ(recorder->closedFiles().size(), 1u);
+    const ReadBack file = readBack(channel / "2024030500000001.dat");
+    EXPECT_EQ(file.start(), kT0 + 3600);
+    EXPECT_EQ(file.records.size(), 2u);
 }
 
 TEST_F(RecorderArrival, ARecordingStartedBeforeDataFlowsRecordsFromTheFirstSecondStart) {
