@@ -42,15 +42,21 @@ StoreStatus failed(const formats::EventFileStatus& status, const std::filesystem
 
 }  // namespace
 
-CWaveFileStore::CWaveFileStore(SaveMode mode, StoreHooks hooks) : mode_(mode), hooks_(std::move(hooks)) {
-    writtenSecond_.fill(kNoSecond);
+void CWaveFileStore::FileState::reset(std::int32_t second, int samplesPerSecond) {
+    start = second;
+    rate = samplesPerSecond;
+    newest = second;
+    hourEnd = nextLocalHour(second);
+    for (ReassemblySlot& slot : reassembly) slot.useStamp = 0;
+    writtenSecond.fill(kNoSecond);
+    writtenWhole.fill(0);
 }
 
-void CWaveFileStore::resetSeconds() {
-    for (ReassemblySlot& slot : slots_) slot.useStamp = 0;
-    writtenSecond_.fill(kNoSecond);
-    writtenWhole_.fill(0);
-}
+CWaveFileStore::CWaveFileStore(SaveMode mode, StoreHooks hooks)
+    : mode_(mode),
+      hooks_(std::move(hooks)),
+      current_(std::make_unique<FileState>()),
+      retired_(std::make_unique<FileState>()) {}
 
 StoreStatus CWaveFileStore::ConsumeNode(const BlockRingNode& node) {
     ++counters_.nodes;
@@ -59,25 +65,44 @@ StoreStatus CWaveFileStore::ConsumeNode(const BlockRingNode& node) {
         return {};
     }
     const std::int32_t t = node.time;
-    if (writer_.isOpen()) {
+    FileState& cur = *current_;
+    if (cur.writer.isOpen()) {
         const std::int64_t t64 = t;
-        if (node.rate != rate_ && t64 <= newest_) {
+        if (retired_->writer.isOpen() && t < cur.start && t >= retired_->start) {
+            // A late block of the old hour, whose file still takes them.
+            if (node.rate != retired_->rate) {
+                ++counters_.otherRate;
+                return {};
+            }
+            return place(*retired_, node);
+        }
+        if (node.rate != cur.rate && t64 <= cur.newest) {
             // A straggler at the rate of a file that has moved on (or of an older second).
             ++counters_.otherRate;
             return {};
         }
-        const bool rateChanged = node.rate != rate_;
-        const bool steppedBack = t64 + kLateWindowSeconds < newest_ || t64 + kLateWindowSeconds < start_;
-        const bool jumpedAhead = t64 > static_cast<std::int64_t>(newest_) + kMaxGapSeconds;
-        const bool hourChanged = mode_ == SaveMode::Hourly && inLaterHour(t);
-        if (rateChanged || steppedBack || jumpedAhead || hourChanged) {
-            if (!hourChanged) ++counters_.newTimeBases;
+        const bool rateChanged = node.rate != cur.rate;
+        const bool steppedBack =
+            t64 + kLateWindowSeconds < cur.newest || t64 + kLateWindowSeconds < cur.start;
+        const bool jumpedAhead = t64 > static_cast<std::int64_t>(cur.newest) + kMaxGapSeconds;
+        const bool hourChanged = mode_ == SaveMode::Hourly && t64 >= cur.hourEnd;
+        if (rateChanged || steppedBack || jumpedAhead) {
+            ++counters_.newTimeBases;
             if (StoreStatus closed = Close(); !closed) return closed;
-        } else if (t < start_) {
+        } else if (hourChanged) {
+            // The old hour keeps its file for late blocks a while longer.
+            if (StoreStatus closed = CloseRetired(); !closed) return closed;
+            std::swap(current_, retired_);
+        } else if (t < cur.start) {
             ++counters_.beforeStart;
             return {};
         } else {
-            return place(node);
+            StoreStatus placed = place(cur, node);
+            if (placed && retired_->writer.isOpen() &&
+                cur.newest >= static_cast<std::int64_t>(cur.start) + kHourTailSeconds) {
+                placed = CloseRetired();
+            }
+            return placed;
         }
     }
     // No file: the first one waits for a second start; later ones begin at the node's second.
@@ -94,41 +119,34 @@ StoreStatus CWaveFileStore::ConsumeNode(const BlockRingNode& node) {
     }
     blocked_ = false;
     if (StoreStatus opened = openAt(t, node.rate); !opened) return opened;
-    return place(node);
+    return place(*current_, node);
 }
 
 StoreStatus CWaveFileStore::openAt(std::int32_t second, int rate) {
-    resetSeconds();
-    start_ = second;
-    rate_ = rate;
-    newest_ = second;
-    hourEnd_ = nextLocalHour(second);
-    formats::EventFileStatus status = hooks_.openFile ? hooks_.openFile(writer_, second, rate)
+    FileState& f = *current_;
+    f.reset(second, rate);
+    formats::EventFileStatus status = hooks_.openFile ? hooks_.openFile(f.writer, second, rate)
                                                       : formats::EventFileStatus{false, 0, "no file"};
-    if (status && (writer_.layout().stations.size() != 1 || writer_.layout().stations[0].channelCount != 1 ||
-                   writer_.layout().stations[0].samplesPerSecond != rate)) {
+    if (status &&
+        (f.writer.layout().stations.size() != 1 || f.writer.layout().stations[0].channelCount != 1 ||
+         f.writer.layout().stations[0].samplesPerSecond != rate)) {
         status = {false, 0, "the file's head does not describe one channel at the stream's rate"};
-        writer_.close();
     }
     if (!status) {
         blocked_ = true;
-        blockedUntil_ = hourEnd_;
-        if (writer_.isOpen()) writer_.close();
-        return failed(status, writer_.path(), true);
+        blockedUntil_ = f.hourEnd;
+        if (f.writer.isOpen()) f.writer.close();
+        return failed(status, f.writer.path(), true);
     }
-    recordBuffer_.assign(static_cast<std::size_t>(writer_.layout().recordBytes), 0);
+    f.recordBuffer.assign(static_cast<std::size_t>(f.writer.layout().recordBytes), 0);
     return {};
 }
 
-bool CWaveFileStore::inLaterHour(std::int32_t second) const {
-    return second >= hourEnd_;
-}
-
-StoreStatus CWaveFileStore::place(const BlockRingNode& node) {
+StoreStatus CWaveFileStore::place(FileState& f, const BlockRingNode& node) {
     const std::int32_t t = node.time;
-    newest_ = std::max(newest_, t);
+    f.newest = std::max(f.newest, t);
     bool whole = false;
-    if (written(t, whole)) {
+    if (written(f, t, whole)) {
         if (whole) {
             ++counters_.duplicates;
         } else {
@@ -136,15 +154,15 @@ StoreStatus CWaveFileStore::place(const BlockRingNode& node) {
         }
         return {};
     }
-    ReassemblySlot* slot = findSlot(t);
-    if (slot == nullptr && node.offset == 0 && node.count == rate_) {
+    ReassemblySlot* slot = findSlot(f, t);
+    if (slot == nullptr && node.offset == 0 && node.count == f.rate) {
         // A whole second in one node: straight to its place.
-        if (StoreStatus s = WriteSecondRecord(t, node.status, node.area.data()); !s) return s;
-        markWritten(t, true);
+        if (StoreStatus s = WriteSecondRecord(f, t, node.status, node.area.data()); !s) return s;
+        markWritten(f, t, true);
         return {};
     }
     if (slot == nullptr) {
-        if (StoreStatus s = TakeSlot(t, slot); !s) return s;
+        if (StoreStatus s = TakeSlot(f, t, slot); !s) return s;
     }
     const auto first = static_cast<std::size_t>(node.offset);
     for (std::size_t i = 0; i < static_cast<std::size_t>(node.count); ++i) {
@@ -154,20 +172,20 @@ StoreStatus CWaveFileStore::place(const BlockRingNode& node) {
         ++slot->covered;
     }
     slot->code = node.status;
-    if (slot->covered == rate_) return writeSlot(*slot, slot->code);
+    if (slot->covered == f.rate) return writeSlot(f, *slot, slot->code);
     return {};
 }
 
-CWaveFileStore::ReassemblySlot* CWaveFileStore::findSlot(std::int32_t second) {
-    for (ReassemblySlot& slot : slots_) {
+CWaveFileStore::ReassemblySlot* CWaveFileStore::findSlot(FileState& f, std::int32_t second) {
+    for (ReassemblySlot& slot : f.reassembly) {
         if (slot.useStamp != 0 && slot.second == second) return &slot;
     }
     return nullptr;
 }
 
-StoreStatus CWaveFileStore::TakeSlot(std::int32_t second, ReassemblySlot*& taken) {
+StoreStatus CWaveFileStore::TakeSlot(FileState& f, std::int32_t second, ReassemblySlot*& taken) {
     ReassemblySlot* slot = nullptr;
-    for (ReassemblySlot& s : slots_) {
+    for (ReassemblySlot& s : f.reassembly) {
         if (s.useStamp == 0) {
             slot = &s;
             break;
@@ -175,10 +193,10 @@ StoreStatus CWaveFileStore::TakeSlot(std::int32_t second, ReassemblySlot*& taken
     }
     if (slot == nullptr) {
         // Every slot waits: the one taken longest ago goes out with what it holds.
-        slot = &*std::min_element(slots_.begin(), slots_.end(),
+        slot = &*std::min_element(f.reassembly.begin(), f.reassembly.end(),
                                   [](const auto& a, const auto& b) { return a.useStamp < b.useStamp; });
         ++counters_.evicted;
-        if (StoreStatus s = writeSlot(*slot, formats::kFillerRecordCode); !s) return s;
+        if (StoreStatus s = writeSlot(f, *slot, formats::kFillerRecordCode); !s) return s;
     }
     slot->second = second;
     slot->code = formats::kNormalRecordCode;
@@ -190,66 +208,75 @@ StoreStatus CWaveFileStore::TakeSlot(std::int32_t second, ReassemblySlot*& taken
     return {};
 }
 
-StoreStatus CWaveFileStore::writeSlot(ReassemblySlot& slot, std::int32_t code) {
-    const bool whole = slot.covered == rate_;
-    StoreStatus s = WriteSecondRecord(slot.second, code, slot.samples.data());
+StoreStatus CWaveFileStore::writeSlot(FileState& f, ReassemblySlot& slot, std::int32_t code) {
+    const bool whole = slot.covered == f.rate;
+    StoreStatus s = WriteSecondRecord(f, slot.second, code, slot.samples.data());
     slot.useStamp = 0;
-    if (s) markWritten(slot.second, whole);
+    if (s) markWritten(f, slot.second, whole);
     return s;
 }
 
-StoreStatus CWaveFileStore::WriteSecondRecord(std::int32_t second, std::int32_t code,
+StoreStatus CWaveFileStore::WriteSecondRecord(FileState& f, std::int32_t second, std::int32_t code,
                                               const std::int32_t* samples) {
-    const auto index = static_cast<std::uint64_t>(static_cast<std::int64_t>(second) - start_);
-    const std::span<const std::int32_t> values(samples, static_cast<std::size_t>(rate_));
-    if (!formats::encodeStationSecond(writer_.layout(), code, values, recordBuffer_)) {
-        return failed({false, 0, "a record does not fit the file's layout"}, writer_.path());
+    const auto index = static_cast<std::uint64_t>(static_cast<std::int64_t>(second) - f.start);
+    const std::span<const std::int32_t> values(samples, static_cast<std::size_t>(f.rate));
+    if (!formats::encodeStationSecond(f.writer.layout(), code, values, f.recordBuffer)) {
+        return failed({false, 0, "a record does not fit the file's layout"}, f.writer.path());
     }
-    if (const formats::EventFileStatus status = writer_.writeRecords(index, recordBuffer_); !status) {
-        return failed(status, writer_.path());
+    if (const formats::EventFileStatus status = f.writer.writeRecords(index, f.recordBuffer); !status) {
+        return failed(status, f.writer.path());
     }
     ++counters_.secondsWritten;
     return {};
 }
 
-void CWaveFileStore::markWritten(std::int32_t second, bool whole) {
-    const std::size_t at = static_cast<std::uint32_t>(second) % kWrittenWindow;
-    writtenSecond_[at] = second;
-    writtenWhole_[at] = whole ? 1 : 0;
+void CWaveFileStore::markWritten(FileState& f, std::int32_t second, bool whole) {
+    const std::size_t at = static_cast<std::uint32_t>(second) % FileState::kWrittenWindow;
+    f.writtenSecond[at] = second;
+    f.writtenWhole[at] = whole ? 1 : 0;
 }
 
-bool CWaveFileStore::written(std::int32_t second, bool& whole) const {
-    const std::size_t at = static_cast<std::uint32_t>(second) % kWrittenWindow;
-    if (writtenSecond_[at] != second) return false;
-    whole = writtenWhole_[at] != 0;
+bool CWaveFileStore::written(const FileState& f, std::int32_t second, bool& whole) {
+    const std::size_t at = static_cast<std::uint32_t>(second) % FileState::kWrittenWindow;
+    if (f.writtenSecond[at] != second) return false;
+    whole = f.writtenWhole[at] != 0;
     return true;
 }
 
-StoreStatus CWaveFileStore::Close() {
-    if (!writer_.isOpen()) return {};
+StoreStatus CWaveFileStore::closeFile(FileState& f) {
+    if (!f.writer.isOpen()) return {};
     StoreStatus result;
     // Seconds still waiting keep what arrived of them, in the order of their seconds.
     std::vector<ReassemblySlot*> waiting;
-    for (ReassemblySlot& slot : slots_) {
+    for (ReassemblySlot& slot : f.reassembly) {
         if (slot.useStamp != 0) waiting.push_back(&slot);
     }
     std::sort(waiting.begin(), waiting.end(),
               [](const auto* a, const auto* b) { return a->second < b->second; });
     for (ReassemblySlot* slot : waiting) {
         ++counters_.evicted;
-        if (StoreStatus s = writeSlot(*slot, formats::kFillerRecordCode); !s && result) result = s;
+        if (StoreStatus s = writeSlot(f, *slot, formats::kFillerRecordCode); !s && result) result = s;
         slot->useStamp = 0;
     }
     ClosedStreamFile closed;
-    closed.path = writer_.path();
-    closed.startTime = start_;
-    closed.records = writer_.recordCount();
-    const formats::EventFileStatus finished = writer_.finish();
+    closed.path = f.writer.path();
+    closed.startTime = f.start;
+    closed.records = f.writer.recordCount();
+    const formats::EventFileStatus finished = f.writer.finish();
     closed.headerWritten = static_cast<bool>(finished);
     if (!finished && result) result = failed(finished, closed.path);
-    resetSeconds();
     if (hooks_.fileClosed) hooks_.fileClosed(closed);
     return result;
+}
+
+StoreStatus CWaveFileStore::CloseRetired() {
+    return closeFile(*retired_);
+}
+
+StoreStatus CWaveFileStore::Close() {
+    StoreStatus retired = closeFile(*retired_);
+    StoreStatus current = closeFile(*current_);
+    return retired ? current : retired;
 }
 
 }  // namespace monitor

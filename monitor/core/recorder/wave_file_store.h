@@ -27,10 +27,12 @@
 //   - the node lies more than `kLateWindowSeconds` before the newest second, or before the file
 //     start by more than that (a clock stepped back): its seconds get a file of their own
 //     instead of overwriting or being dropped;
-//   - hourly files: the node's second lies in a later local hour than the file's start.
+//   - hourly files: the node's second lies in a later local hour than the file's start. The
+//     old hour's file stays open for the late blocks of its seconds until the new hour is
+//     `kHourTailSeconds` old (or the store closes), then it is closed.
 //
 // A file closed by the store first gets the seconds still waiting written with code 1, then its
-// final header (record count); the owner is told through `FileClosed`.
+// final header (record count); the owner is told through `fileClosed`.
 //
 // Errors: a write that fails leaves no partial record (the writer cuts the file back), and
 // `ConsumeNode` returns the failure; the owner then stops the recording (`Close`). A file that
@@ -44,6 +46,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,7 +58,8 @@ namespace monitor {
 inline constexpr int kReassemblySlots = 20;           // seconds waiting for late blocks
 inline constexpr std::int32_t kMaxGapSeconds = 3600;  // forward jump that starts a new file
 inline constexpr std::int32_t kLateWindowSeconds = 120;
-inline constexpr int kMaxSecondSamples = 500;  // largest rate a ring carries
+inline constexpr std::int32_t kHourTailSeconds = 60;  // the ring's length: later blocks are lost anyway
+inline constexpr int kMaxSecondSamples = 500;         // largest rate a ring carries
 
 enum class SaveMode : int {
     Hourly = 0,      // a new file at every change of the local hour
@@ -108,15 +112,19 @@ class CWaveFileStore {
 
     // Takes one node of the stream's ring.
     StoreStatus ConsumeNode(const BlockRingNode& node);
-    // Closes the current file (waiting seconds with code 1, final header). Nothing without one.
+    // Closes the old hour's file that still waits for late blocks, if there is one.
+    StoreStatus CloseRetired();
+    // Closes every file: the retired one, then the current one (waiting seconds with code 1,
+    // final header). Nothing without one.
     StoreStatus Close();
 
-    bool fileOpen() const { return writer_.isOpen(); }
-    const std::filesystem::path& path() const { return writer_.path(); }
-    std::int32_t startTime() const { return start_; }
-    int rate() const { return rate_; }
+    bool fileOpen() const { return current_->writer.isOpen(); }
+    const std::filesystem::path& path() const { return current_->writer.path(); }
+    std::int32_t startTime() const { return current_->start; }
+    int rate() const { return current_->rate; }
     // Records in the current file, fillers included (0 without one).
-    std::uint64_t recordsInFile() const { return writer_.isOpen() ? writer_.recordCount() : 0; }
+    std::uint64_t recordsInFile() const { return fileOpen() ? current_->writer.recordCount() : 0; }
+    bool retiredFileOpen() const { return retired_->writer.isOpen(); }
     const StoreCounters& counters() const { return counters_; }
 
   private:
@@ -128,36 +136,42 @@ class CWaveFileStore {
         std::array<std::int32_t, kMaxSecondSamples> samples{};
         std::array<std::uint8_t, kMaxSecondSamples> present{};
     };
+    // One open file with the seconds waiting for it.
+    struct FileState {
+        formats::EventFileWriter writer;
+        std::vector<std::uint8_t> recordBuffer;
+        std::int32_t start = 0;
+        int rate = 0;
+        std::int32_t newest = 0;  // newest second placed
+        std::int64_t hourEnd = 0;
+        std::array<ReassemblySlot, kReassemblySlots> reassembly{};
+        // Seconds written, by second modulo the window: the second, and whether it was whole.
+        static constexpr std::size_t kWrittenWindow = 256;
+        std::array<std::int32_t, kWrittenWindow> writtenSecond{};
+        std::array<std::uint8_t, kWrittenWindow> writtenWhole{};
+        void reset(std::int32_t second, int samplesPerSecond);
+    };
 
     StoreStatus openAt(std::int32_t second, int rate);
-    StoreStatus place(const BlockRingNode& node);
-    StoreStatus WriteSecondRecord(std::int32_t second, std::int32_t code, const std::int32_t* samples);
-    StoreStatus writeSlot(ReassemblySlot& slot, std::int32_t code);
-    ReassemblySlot* findSlot(std::int32_t second);
-    StoreStatus TakeSlot(std::int32_t second, ReassemblySlot*& taken);
-    void markWritten(std::int32_t second, bool whole);
-    bool written(std::int32_t second, bool& whole) const;
-    bool inLaterHour(std::int32_t second) const;
-    void resetSeconds();
+    StoreStatus place(FileState& f, const BlockRingNode& node);
+    StoreStatus WriteSecondRecord(FileState& f, std::int32_t second, std::int32_t code,
+                                  const std::int32_t* samples);
+    StoreStatus writeSlot(FileState& f, ReassemblySlot& slot, std::int32_t code);
+    StoreStatus TakeSlot(FileState& f, std::int32_t second, ReassemblySlot*& taken);
+    StoreStatus closeFile(FileState& f);
+    static ReassemblySlot* findSlot(FileState& f, std::int32_t second);
+    static void markWritten(FileState& f, std::int32_t second, bool whole);
+    static bool written(const FileState& f, std::int32_t second, bool& whole);
 
     SaveMode mode_;
     StoreHooks hooks_;
-    formats::EventFileWriter writer_;
-    std::vector<std::uint8_t> recordBuffer_;
-    std::int32_t start_ = 0;
-    int rate_ = 0;
-    std::int32_t newest_ = 0;  // newest second placed in the current file
-    std::int64_t hourEnd_ = 0;
+    std::unique_ptr<FileState> current_;
+    std::unique_ptr<FileState> retired_;  // the old hour's file, open for late blocks for a while
     bool seenSecondStart_ = false;
     // A file that could not be created: wait until this second (hourly), or for good.
     bool blocked_ = false;
     std::int64_t blockedUntil_ = 0;
     std::uint64_t stampCounter_ = 0;
-    std::array<ReassemblySlot, kReassemblySlots> slots_{};
-    // Seconds written, by second modulo the window: the second, and whether it was whole.
-    static constexpr std::size_t kWrittenWindow = 256;
-    std::array<std::int32_t, kWrittenWindow> writtenSecond_{};
-    std::array<std::uint8_t, kWrittenWindow> writtenWhole_{};
     StoreCounters counters_;
 };
 

@@ -176,8 +176,17 @@ void CWaveformRecorder::stopNow() {
     // one), the others go to the day log.
     bool failureShown =
         std::any_of(pending_.begin(), pending_.end(), [](const auto& p) { return p.first == 0; });
-    for (const auto& s : streams_) {
-        if (StoreStatus closed = s->store->Close(); !closed) {
+    // The old hour's files first, for every stream, so that the three components of one hour
+    // are all noted for their merge before any newer file is.
+    std::vector<StoreStatus> results;
+    for (const auto& s : streams_) results.push_back(s->store->CloseRetired());
+    for (std::size_t i = 0; i < streams_.size(); ++i) {
+        StoreStatus current = streams_[i]->store->Close();
+        if (results[i]) results[i] = std::move(current);
+    }
+    for (std::size_t i = 0; i < streams_.size(); ++i) {
+        const auto& s = streams_[i];
+        if (const StoreStatus& closed = results[i]; !closed) {
             std::string text =
                 withArgument(kRecordWriteFailedText, closed.path.string() + " (" + closed.detail + ")");
             if (failureShown) {

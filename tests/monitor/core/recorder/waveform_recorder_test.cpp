@@ -321,23 +321,42 @@ TEST_F(RecorderArrival, ClockJumpsBeginNewFilesInsteadOfHugeFillsOrLoss) {
 TEST_F(RecorderArrival, AnHourChangeClosesTheFilesExportsAndMergesThem) {
     setUpRecorder(3, 100, 20, /*saveMode*/ 0, /*textExport*/ 1);
     const std::int32_t t = kT0 + 3600 - 2;  // 23:59:58
+    const fs::path site = folder.path() / "data" / "TEST";
     ASSERT_TRUE(recorder->Start());
-    for (int e = 0; e < 3; ++e) pushSeconds(t, t + 3, 20, 100, e);
+    // 23:59:59 of entry 0 lacks a block until the new hour has begun.
+    for (int e = 0; e < 3; ++e) {
+        pushSeconds(t, t, 20, 100, e);
+        for (int o = 0; o < 100; o += 20) {
+            if (e != 0 || o != 40) push(t + 1, o, 20, 0, 100, e);
+        }
+        pushSeconds(t + 2, t + 3, 20, 100, e);
+    }
     tick();
     EXPECT_EQ(ui.panes[kRecorderPane], "存盘：2 2 2 ");
-    const fs::path site = folder.path() / "data" / "TEST";
+    for (int e = 0; e < 3; ++e) {
+        const std::string nn = "0" + std::to_string(e + 1);
+        // The new hour's file is open under its own name; the old one still takes late blocks.
+        EXPECT_EQ(recorder->store(static_cast<std::size_t>(e))->path(),
+                  site / nn / ("20240305000000" + nn + ".dat"));
+        EXPECT_TRUE(recorder->store(static_cast<std::size_t>(e))->retiredFileOpen());
+    }
+    push(t + 1, 40, 20);
+    tick();
+    EXPECT_TRUE(recorder->mergedFiles().empty());
+    // A minute into the new hour the old files are closed, exported and merged.
+    for (int e = 0; e < 3; ++e) pushSeconds(t + 4, t + 2 + kHourTailSeconds, 20, 100, e);
+    tick();
     for (int e = 0; e < 3; ++e) {
         SCOPED_TRACE("entry " + std::to_string(e));
         const std::string nn = "0" + std::to_string(e + 1);
+        EXPECT_FALSE(recorder->store(static_cast<std::size_t>(e))->retiredFileOpen());
         const ReadBack old = readBack(site / nn / ("20240304235958" + nn + ".dat"));
         EXPECT_EQ(old.head.header.recordCount, 2);
         ASSERT_EQ(old.records.size(), 2u);
+        EXPECT_EQ(old.records[1].stations[0].code, 0);
         EXPECT_EQ(old.records[1].stations[0].samples, expectedSamples(e, t + 1, 100));
         EXPECT_EQ(text::readFixedField(old.head.stations[0].channels[0].componentName),
                   std::vector<std::string>({"U-D", "E-W", "N-S"})[static_cast<std::size_t>(e)]);
-        // The new hour's file is open under its own name.
-        EXPECT_EQ(recorder->store(static_cast<std::size_t>(e))->path(),
-                  site / nn / ("20240305000000" + nn + ".dat"));
     }
     // Text export of the closed file: 200 lines.
     std::ifstream text(channelTextPath(site / "01" / "2024030423595801.dat", 31073, 0));
@@ -351,7 +370,7 @@ TEST_F(RecorderArrival, AnHourChangeClosesTheFilesExportsAndMergesThem) {
 
     recorder->Stop();
     EXPECT_EQ(recorder->mergedFiles().size(), 2u);
-    EXPECT_EQ(readBack(site / "01" / "2024030500000001.dat").head.header.recordCount, 2);
+    EXPECT_EQ(readBack(site / "01" / "2024030500000001.dat").head.header.recordCount, kHourTailSeconds + 1);
 }
 
 TEST_F(RecorderArrival, AFailedWriteStopsTheRecordingAndLeavesTheFileAligned) {
