@@ -121,6 +121,7 @@ bool CWaveformRecorder::Start() {
     }
 
     streams_.clear();
+    mergeList_.clear();
     closed_.clear();
     merged_.clear();
     pending_.clear();
@@ -146,7 +147,6 @@ bool CWaveformRecorder::Start() {
         s->store = std::make_unique<CWaveFileStore>(mode_, std::move(hooks));
         positionCursor(*group);
         group->recordsInFile = 0;
-        mergeList_.clear(s->stream);
         streams_.push_back(std::move(s));
 
         ++component;

@@ -86,7 +86,8 @@ class CWaveformRecorder {
     // Timer 3.
     void OnRecorderTimer();
 
-    // Starts without the question; false when nothing can be recorded (no site, no channel).
+    // Starts without the question; false without a current site or when its name cannot be a
+    // folder name (string 146 then names the folder). A site without channels records nothing.
     bool Start();
     // Stops as the command does; nothing when not recording.
     void Stop();
