@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "monitor/core/config/config_files.h"
+#include "monitor/core/recorder/waveform_recorder.h"
 #include "monitor/core/session/plenvar_doc.h"
 #include "monitor/core/session/site_list_file.h"
 #include "monitor/core/settings/setting_commands.h"
@@ -17,6 +18,7 @@
 #include "monitor/ui/main_frame.h"
 #include "monitor/ui/monitor_profile.h"
 #include "monitor/ui/program_launch_commands.h"
+#include "monitor/ui/recorder_commands.h"
 #include "platform/protect/secret_protector.h"
 #include "platform/ui/qt_translations.h"
 
@@ -96,6 +98,11 @@ bool CPlenvarApp::InitInstance() {
     adapter_ =
         std::make_unique<DocumentViewAdapter>(*document_, *mainFrame_, folders_.application, folders_.log);
     bindDocumentCommands(*mainFrame_, *document_);
+    // The recorder: command 57603 and the view's timer 3.
+    recorderUi_ = std::make_unique<FrameRecorderUi>(*mainFrame_);
+    recorder_ = std::make_unique<monitor::CWaveformRecorder>(*document_, *recorderUi_);
+    adapter_->setRecorderTick([recorder = recorder_.get()] { recorder->OnRecorderTimer(); });
+    bindRecorderCommands(*mainFrame_, *recorder_);
     ProgramLaunchSetup launchSetup;
     launchSetup.programFolder = QCoreApplication::applicationDirPath().toStdString();
     launchSetup.profile = profile_.get();
@@ -123,6 +130,9 @@ void CPlenvarApp::closeDocument() {
     // (its last hint still reaches the frame). The frame itself goes after this.
     if (mainFrame_ != nullptr) mainFrame_->attachDocument(nullptr);
     settingCommands_.reset();
+    // A recording ends first, as its command ends it: every data file gets its final header.
+    recorder_.reset();
+    recorderUi_.reset();
     adapter_.reset();
     document_.reset();
 }

@@ -17,11 +17,13 @@
 class CMainFrame;
 class DocumentUiAdapter;
 class DocumentViewAdapter;
+class FrameRecorderUi;
 class MonitorProfile;
 
 namespace monitor {
 class CPlenvarDoc;
 class SettingCommands;
+class CWaveformRecorder;
 class SiteListFile;
 }  // namespace monitor
 namespace protect {
@@ -74,6 +76,7 @@ class CPlenvarApp : public QObject {
     MonitorProfile& profile() const { return *profile_; }
     CMainFrame* mainFrame() const { return mainFrame_.get(); }
     monitor::CPlenvarDoc* document() const { return document_.get(); }
+    monitor::CWaveformRecorder* recorder() const { return recorder_.get(); }
 
   public slots:
     // Command 57664: shows the About box modally over the main window.
@@ -97,6 +100,8 @@ class CPlenvarApp : public QObject {
     std::unique_ptr<monitor::CPlenvarDoc> document_;
     std::unique_ptr<DocumentViewAdapter> adapter_;
     std::unique_ptr<monitor::SettingCommands> settingCommands_;
+    std::unique_ptr<FrameRecorderUi> recorderUi_;
+    std::unique_ptr<monitor::CWaveformRecorder> recorder_;
 
     void closeDocument();
 };

@@ -139,6 +139,21 @@ void CPlenvarView::runTimer(int timer) {
     }
 }
 
+int CPlenvarView::timerId(int timer) const {
+    switch (timer) {
+        case 2:
+            return drawTimer_.timerId();
+        case 3:
+            return recorderTimer_.timerId();
+        case 4:
+            return statusTimer_.timerId();
+        case 5:
+            return connectTimer_.timerId();
+        default:
+            return 0;
+    }
+}
+
 void CPlenvarView::timerEvent(QTimerEvent* event) {
     const int id = event->timerId();
     if (id == drawTimer_.timerId()) {

@@ -85,6 +85,8 @@ class CPlenvarView : public QWidget {
     // Does what a tick of timer `timer` (2..5) does, when that timer runs; false when it does not.
     // Tests fire the timers instead of waiting for them.
     bool fireTimer(int timer);
+    // The Qt timer id of view timer 2..5 while it runs, else 0 (tests fire a timer with it).
+    int timerId(int timer) const;
 
     // ---- commands ----
 
