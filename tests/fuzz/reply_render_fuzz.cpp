@@ -1,8 +1,10 @@
 // Reply rendering on any frame: the input picks a code of the frame code table (or takes its own)
 // and a length, and the payload is whatever follows, in a buffer of exactly its size. The frame
 // goes into a fresh cache and into the cache the previous inputs left (as a long session does).
-// A rendering never reads past the frame, and no verification code (the MERIX password) that the
-// cache holds ever reaches the text or a box.
+// A rendering never reads past the frame, and the MERIX servers reply never shows the verification
+// codes (passwords) it carries, in its text or in a box. (Other replies may hold the same bytes as
+// a code by chance, a station name for instance, so only the frame that carries the codes is
+// checked, on a fresh cache that holds only its codes.)
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -35,15 +37,20 @@ class QuietEffects : public monitor::ReplyEffects {
 bool containsSecret(const std::string& text, const monitor::DeviceParamCache& cache) {
     for (const monitor::MerixServerEntry& server : cache.merixServers) {
         const std::string code = server.verificationCode.text();
-        if (code.size() >= 4 && text.find(code) != std::string::npos) return true;
+        // A code of stars alone looks like its own mask.
+        const bool onlyStars = code.find_first_not_of('*') == std::string::npos;
+        if (code.size() >= 4 && !onlyStars && text.find(code) != std::string::npos) return true;
     }
     return false;
 }
 
+constexpr std::uint16_t kMerixServersReply = 0xC037;
+
 void renderInto(monitor::DeviceParamCache& cache, monitor::DocumentParamFields& fields,
-                std::span<const std::uint8_t> frame) {
+                std::span<const std::uint8_t> frame, bool checkSecrets) {
     QuietEffects effects;
     const std::string text = monitor::RenderReply(cache, fields, frame, effects);
+    if (!checkSecrets) return;
     FUZZ_CHECK(!containsSecret(text, cache));
     FUZZ_CHECK(!containsSecret(effects.shown, cache));
 }
@@ -65,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     monitor::DeviceParamCache fresh;
     fresh.resetForNewDocument();
     monitor::DocumentParamFields freshFields;
-    renderInto(fresh, freshFields, bytes);
+    renderInto(fresh, freshFields, bytes, code == kMerixServersReply);
 
     static monitor::DeviceParamCache kept = [] {
         monitor::DeviceParamCache c;
@@ -73,6 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return c;
     }();
     static monitor::DocumentParamFields keptFields;
-    renderInto(kept, keptFields, bytes);
+    renderInto(kept, keptFields, bytes, false);
     return 0;
 }
