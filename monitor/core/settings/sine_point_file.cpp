@@ -35,6 +35,8 @@ class LineReader {
     // The next line that holds more than blanks, and its number; false at the end.
     bool nextFilled(std::string_view& line, int& number) {
         while (!atEnd_) {
+            // Nothing after the last line end is no line of its own.
+            if (rest_.empty()) break;
             const std::size_t end = rest_.find('\n');
             line = rest_.substr(0, end);
             if (end == std::string_view::npos) {
