@@ -6,7 +6,8 @@
 //   sends the first "频点数" of them, 1 to 50.
 // - "导入" reads a point file of either form (sine_point_file.h), starting in the cfg folder; a
 //   file that cannot be read whole is reported (string 219 with the file and its first bad line,
-//   string 220 for a count that is not above 0) and changes nothing.
+//   string 220 for a count that is not above 0) and changes nothing. A good file replaces the
+//   count and the points; the other controls keep what the user chose.
 // - "保存" writes the points the grid shows as text or, when the XML filter was selected, as
 //   XML; the file is replaced whole or not at all (string 146 on failure).
 // - Switching the amplitude kind changes the fourth column's heading; the cells keep what the

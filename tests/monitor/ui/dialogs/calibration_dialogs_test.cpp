@@ -30,7 +30,7 @@ using Bytes = std::vector<std::uint8_t>;
 // The clock of every schedule dialog here: 2023-11-14 22:13:20 UTC.
 constexpr std::int64_t kNow = 1700000000;
 
-// A frame of the spec's vectors (whose next start is 1700000000) with the next start the
+// A reference frame (built with the next start 1700000000) with the next start the
 // dialog computes from its clock instead, and the checksum over the result.
 Bytes withNextStart(Bytes frame, std::optional<std::int32_t> start) {
     EXPECT_TRUE(start.has_value());
