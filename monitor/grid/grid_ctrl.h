@@ -266,6 +266,9 @@ class CGridCtrl : public QAbstractScrollArea, private grid::GridModelListener {
     // when Tab or a navigation key ended it, moves the focus as that key does and opens the
     // next cell.
     void OnInPlaceEditEnd(const GridEditNotify& n);
+    // Ends an open in-place editor (edit box or list), storing its text in the cell, as a click
+    // elsewhere would. A dialog calls it before it reads the cells.
+    void EndEditing();
     // Stores an edited text when it differs from the cell's, marking the cell modified.
     virtual void OnCellEditEnd(int row, int col, const QString& text);
 

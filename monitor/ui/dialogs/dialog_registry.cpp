@@ -3,6 +3,7 @@
 #include "monitor/core/replies/message_window_text.h"
 #include "monitor/core/session/site_link_record.h"
 #include "monitor/ui/dialogs/baud_rate_dlg.h"
+#include "monitor/ui/dialogs/calib_wait_dlg.h"
 #include "monitor/ui/dialogs/connection_dlg.h"
 #include "monitor/ui/dialogs/data_manage_dlg.h"
 #include "monitor/ui/dialogs/ftp_login_dlg.h"
@@ -10,11 +11,15 @@
 #include "monitor/ui/dialogs/network_address_dlg.h"
 #include "monitor/ui/dialogs/password_prompt_dlg.h"
 #include "monitor/ui/dialogs/prompt_dlg.h"
+#include "monitor/ui/dialogs/pseudo_random_calib_dlg.h"
+#include "monitor/ui/dialogs/pulse_calib_dlg.h"
 #include "monitor/ui/dialogs/return_info_dlg.h"
 #include "monitor/ui/dialogs/save_mode_dlg.h"
 #include "monitor/ui/dialogs/serial_send_mode_dlg.h"
+#include "monitor/ui/dialogs/sine_calib_dlg.h"
 #include "monitor/ui/dialogs/station_param_dlg.h"
 #include "monitor/ui/dialogs/status_interval_dlg.h"
+#include "monitor/ui/dialogs/strong_calib_dlg.h"
 #include "monitor/ui/dialogs/system_time_dlg.h"
 #include "monitor/ui/dialogs/time_zone_dlg.h"
 
@@ -44,6 +49,12 @@ const DialogRegistryEntry kDialogs[] = {
     paramDialog<CTimeZoneDlg>(),
     paramDialog<CSystemTimeDlg>(),
     paramDialog<CDataManageDlg>(),
+    // Calibration.
+    paramDialog<CCalibWaitDlg>(),
+    paramDialog<CPulseCalibDlg>(),
+    paramDialog<CSineCalibDlg>(),
+    paramDialog<CPseudoRandomCalibDlg>(),
+    paramDialog<CStrongCalibDlg>(),
     // The other dialogs.
     otherDialog<CMonitorAboutDlg>(
         []() -> std::unique_ptr<ui::Dialog> { return std::make_unique<CMonitorAboutDlg>(); }),
