@@ -122,6 +122,28 @@ TEST_F(DisplayParamsView, ANewSweepTimeRedrawsTheAxisAndRestartsTheSweeps) {
     EXPECT_EQ(doc_.groups()[0]->displayMax, 1024.0f);
 }
 
+// The timers run under the modal dialog, and an instrument's rate change rebuilds the groups
+// there: the copies then belong to groups that are gone, and only the sweep time is taken.
+TEST_F(DisplayParamsView, GroupsRebuiltWhileTheDialogIsOpenTakeOnlyTheSweepTime) {
+    runDialog([this](ui::DialogDriver& d) {
+        d.select(Dlg::kUnitListId, 2);
+        d.type(Dlg::kMaxId, "3");
+        d.type(Dlg::kSweepId, "20");
+        monitor::SiteLinkRecord site;
+        site.name = "演示台";
+        site.ch_sum = 3;
+        for (int i = 0; i < 3; ++i) site.formats[i] = testsupport::channelFormat(i + 1, 200, 10);
+        ASSERT_EQ(monitor::BuildChannelGroups(&site, std::vector<monitor::ChannelNameEntry>{}, doc_.groups()),
+                  1);
+        d.press(ui::IDOK);
+    });
+    EXPECT_EQ(view_.sweepSeconds(), 20);
+    for (const auto& g : doc_.groups()) {
+        EXPECT_EQ(g->displayMax, monitor::kInitialDisplayMax);
+        EXPECT_EQ(g->unitKind, monitor::kUnitCount);
+    }
+}
+
 TEST_F(DisplayParamsView, CancelChangesNothing) {
     view_.OnWaveformDisplay();
     drawBlocks(3, 800);
