@@ -2,11 +2,15 @@
 // rows follow a changed range and unit at once, and a new sweep time redraws the view.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenu>
+
 #include "fake_view_document.h"
 #include "monitor/core/display/sweep_geometry.h"
 #include "monitor/ui/channel_button.h"
 #include "monitor/ui/dialog_layer.h"
 #include "monitor/ui/dialogs/display_param_dlg.h"
+#include "monitor/ui/main_frame.h"
 #include "monitor/ui/plenvar_view.h"
 #include "monitor/ui/sweep_colours.h"
 #include "platform/ui/scripted_message_service.h"
@@ -156,6 +160,33 @@ TEST_F(DisplayParamsView, CancelChangesNothing) {
     EXPECT_EQ(view_.sweepSeconds(), 30);
     EXPECT_EQ(doc_.groups()[0]->unitKind, monitor::kUnitCount);
     EXPECT_EQ(doc_.groups()[0]->sweep.pointCount, points);
+}
+
+// 显示参数 of the 显示 menu opens dialog 132 on the view's channels.
+TEST(DisplayParamsCommand, TheMenuCommandOpensTheDialogOnTheViewsChannels) {
+    testsupport::QtAppGuard app;
+    monitor::installDialogLayer();
+    CMainFrame frame;
+    FakeViewDocument doc;
+    frame.attachDocument(&doc);
+    frame.refreshCommands();
+    QMenu* view = frame.popupMenu("显示(&V)");
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->actions().contains(frame.commandAction(32772)));
+    EXPECT_TRUE(frame.commandAction(32772)->isEnabled());
+    int channels = 0;
+    ui::ScriptedDialogRunner runner([&](ui::DialogDriver& d) {
+        EXPECT_EQ(d.dialog().dialogTemplate().id, 132);
+        channels = d.dialog().itemCount(Dlg::kChannelListId);
+        d.type(Dlg::kSweepId, "10");
+        d.press(ui::IDOK);
+    });
+    ui::ScopedDialogRunner install(runner);
+    ASSERT_TRUE(frame.executeCommand(32772));
+    EXPECT_EQ(runner.runs(), 1);
+    EXPECT_EQ(channels, 3);
+    EXPECT_EQ(frame.view()->sweepSeconds(), 10);
+    frame.attachDocument(nullptr);
 }
 
 }  // namespace
