@@ -243,6 +243,7 @@ void CMainFrame::bindViewCommands() {
         s.setRadio(view_->displayOn());
         s.setText(monitor::monitorString(view_->displayOn() ? kDisplayOnText : kDisplayOffText));
     });
+    onCommand(kCmdDisplayParams, [this] { view_->OnDisplayParams(); });
     onCommand(kCmdZoomIn, [this] { view_->OnZoomIn(); });
     onCommand(kCmdZoomOut, [this] { view_->OnZoomOut(); });
     onCommand(kCmdCentreWaveforms, [this] { view_->OnCentreWaveforms(); });

@@ -14,6 +14,7 @@
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "monitor/core/config/channel_names.h"
 #include "monitor/core/config/monitor_strings.h"
@@ -22,6 +23,8 @@
 #include "monitor/core/display/sweep_labels.h"
 #include "monitor/core/display/sweep_trace.h"
 #include "monitor/ui/channel_button.h"
+#include "monitor/ui/dialogs/channel_scale_dlg.h"
+#include "monitor/ui/dialogs/display_param_dlg.h"
 #include "monitor/ui/sweep_colours.h"
 #include "platform/text/gbk_codec.h"
 #include "platform/ui/message_service.h"
@@ -77,12 +80,20 @@ void CPlenvarView::OnInitialUpdate() {
     }
 }
 
+void CPlenvarView::setDocument(monitor::ViewDocument* document) {
+    if (document != document_) dropAmplitudePopupGroup();
+    document_ = document;
+}
+
 void CPlenvarView::OnUpdate(monitor::ViewHint hint) {
     switch (hint) {
         case monitor::ViewHint::GroupsRebuilt:
+            // The popup's group is gone with the old groups.
+            dropAmplitudePopupGroup();
             RelayoutView();
             break;
         case monitor::ViewHint::LinkStopped:
+            dropAmplitudePopupGroup();
             // The waveform display ends with the link, and the title stops saying it runs.
             if (displayOn_ && document_ != nullptr) document_->setTitle(document_->siteName());
             displayOn_ = false;
@@ -643,9 +654,42 @@ void CPlenvarView::UpdateChannelTip(const ChannelGroup& group, int k) {
     if (QToolTip::isVisible() && button->underMouse()) QToolTip::showText(QCursor::pos(), tip, button);
 }
 
+bool CPlenvarView::isLiveGroup(const ChannelGroup* group, std::uint64_t serial) const {
+    const monitor::ChannelGroupList* list = groups();
+    if (group == nullptr || list == nullptr) return false;
+    // The address alone is not enough: a new group may be made where a freed one was.
+    return std::any_of(list->begin(), list->end(),
+                       [group, serial](const auto& g) { return g.get() == group && g->serial == serial; });
+}
+
 void CPlenvarView::ShowAmplitudePopup(QPoint position, ChannelGroup* group) {
-    amplitudePopupCreated_ = true;
-    emit amplitudePopupRequested(mapToGlobal(position), group);
+    if (group == nullptr || !isLiveGroup(group, group->serial)) return;
+    if (!amplitudePopupCreated_ || amplitudePopup_ == nullptr) {
+        amplitudePopup_ = new CChannelScaleDlg(this, group, this);
+        amplitudePopupCreated_ = true;
+    } else {
+        amplitudePopup_->setGroup(group);
+    }
+    // Shown again also when Enter or Esc hid it; it keeps its size and moves to the button.
+    amplitudePopup_->showModeless();
+    amplitudePopup_->move(mapToGlobal(position));
+    amplitudePopup_->Refresh();
+}
+
+CChannelScaleDlg* CPlenvarView::amplitudePopup() const {
+    return amplitudePopup_;
+}
+
+void CPlenvarView::OnAmplitudePopupClosed(CChannelScaleDlg* popup) {
+    if (popup != amplitudePopup_) return;
+    amplitudePopupCreated_ = false;
+    amplitudePopup_ = nullptr;
+}
+
+void CPlenvarView::dropAmplitudePopupGroup() {
+    if (amplitudePopup_ == nullptr) return;
+    amplitudePopup_->dropGroup();
+    amplitudePopup_->hide();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -770,6 +814,30 @@ void CPlenvarView::OnToggleAmplitudeLabels() {
         if (amplitudeLabels_ && documentReady()) DrawAmplitudeLabels(painter);
     }
     update(strip);
+}
+
+void CPlenvarView::OnDisplayParams() {
+    monitor::ChannelGroupList* list = groups();
+    std::vector<monitor::DisplayParamCopy> copies;
+    std::vector<const ChannelGroup*> edited;
+    if (list != nullptr) {
+        copies = monitor::displayParamCopies(*list);
+        for (const auto& g : *list) edited.push_back(g.get());
+    }
+    const std::optional<DisplayParamResult> result =
+        runDisplayParamDialog(std::move(copies), sweepSeconds_, this);
+    if (!result) return;
+    // The timers run under the dialog: when the groups were rebuilt meanwhile, the copies belong
+    // to groups that are gone and only the sweep time is taken.
+    list = groups();
+    if (list != nullptr) {
+        std::vector<const ChannelGroup*> now;
+        for (const auto& g : *list) now.push_back(g.get());
+        if (now == edited) monitor::applyDisplayParamCopies(*list, result->copies);
+    }
+    afterRangeCommand();
+    setSweepSeconds(result->sweepSeconds);
+    if (amplitudePopup_ != nullptr && amplitudePopup_->isVisible()) amplitudePopup_->Refresh();
 }
 
 void CPlenvarView::setSweepSeconds(int seconds) {

@@ -28,6 +28,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -36,11 +37,13 @@
 #include <string_view>
 #include <vector>
 
+#include "monitor/core/display/display_params.h"
 #include "monitor/core/display/sweep_geometry.h"
 #include "monitor/core/session/view_hint.h"
 #include "monitor/ui/view_document.h"
 
 class CChannelButton;
+class CChannelScaleDlg;
 class QPainter;
 class QPrinter;
 
@@ -54,13 +57,14 @@ class CPlenvarView : public QWidget {
     static constexpr int kStatusInterval = 300;
     static constexpr int kConnectInterval = 100;
     // Sweep seconds accepted from the display parameters.
-    static constexpr int kMinSweepSeconds = 1;
-    static constexpr int kMaxSweepSeconds = 3600;
+    static constexpr int kMinSweepSeconds = monitor::kMinSweepSeconds;
+    static constexpr int kMaxSweepSeconds = monitor::kMaxSweepSeconds;
 
     explicit CPlenvarView(QWidget* parent = nullptr);
     ~CPlenvarView() override;
 
-    void setDocument(monitor::ViewDocument* document) { document_ = document; }
+    // A new document (or none) also takes the amplitude popup's group away.
+    void setDocument(monitor::ViewDocument* document);
     monitor::ViewDocument* document() const { return document_; }
     void setOutputs(monitor::ViewOutputs outputs) { outputs_ = std::move(outputs); }
 
@@ -96,6 +100,10 @@ class CPlenvarView : public QWidget {
     void OnCentreWaveforms();        // 32776
     void OnToggleAutoCentre();       // 32912
     void OnToggleAmplitudeLabels();  // 32856
+    // 32772: the display parameter dialog on copies of the displayed groups; after OK the groups
+    // take the copies' ranges (and units and factors, except MHz channels), the sweep takes the
+    // new seconds, the tips follow and the view is redrawn.
+    void OnDisplayParams();
     // Print (57607, with the print dialog), print direct (57608, to the chosen printer without a
     // dialog), print preview (57609), print setup (57606, the page setup dialog).
     void OnFilePrint();
@@ -114,7 +122,7 @@ class CPlenvarView : public QWidget {
     bool autoCentre() const { return autoCentre_; }
     bool amplitudeLabels() const { return amplitudeLabels_; }
     int sweepSeconds() const { return sweepSeconds_; }
-    // Takes new sweep seconds (kept within 1..3600) and redraws.
+    // Takes new sweep seconds (kept within kMinSweepSeconds..kMaxSweepSeconds) and redraws.
     void setSweepSeconds(int seconds);
 
     // ---- called by the channel buttons and the amplitude popup ----
@@ -125,9 +133,17 @@ class CPlenvarView : public QWidget {
     void RedrawView();
     // Rows, buttons and tooltips for the current groups; rebuilds the canvas.
     void RelayoutView();
-    // The amplitude popup of `group` at a button's place (the popup itself comes with the
-    // channel scale dialog; until then this only signals).
+    // The amplitude popup of `group` at `position` (a button's left and top edges in the view):
+    // created and shown on the first call, handed the new group and shown again on later ones,
+    // moved there keeping its size, its fields refreshed.
     void ShowAmplitudePopup(QPoint position, monitor::ChannelGroup* group);
+    // The popup's close box: the next click creates a new popup.
+    void OnAmplitudePopupClosed(CChannelScaleDlg* popup);
+    // Every displayed channel's tip from its current values.
+    void RefreshChannelTips() { afterRangeCommand(); }
+    // Whether `group` is one of the document's current groups (compared by address only, never
+    // dereferenced): how the popup knows that the group it holds still exists.
+    bool isLiveGroup(const monitor::ChannelGroup* group, std::uint64_t serial) const;
 
     // ---- inspection (tests) ----
 
@@ -138,9 +154,9 @@ class CPlenvarView : public QWidget {
     bool wrapped() const { return wrapped_; }
     int averageCharWidth() const { return averageCharWidth_; }
     int lineHeight() const { return lineHeight_; }
-
-  signals:
-    void amplitudePopupRequested(QPoint globalPosition, monitor::ChannelGroup* group);
+    // The amplitude popup, when one exists.
+    CChannelScaleDlg* amplitudePopup() const;
+    bool amplitudePopupCreated() const { return amplitudePopupCreated_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -163,6 +179,8 @@ class CPlenvarView : public QWidget {
     void UpdateChannelTip(const monitor::ChannelGroup& group, int k);
     void applyToDisplayed(void (*rule)(monitor::ChannelGroup&));
     void afterRangeCommand();
+    // The popup lets go of its group (groups rebuilt, link stopped, document changed) and hides.
+    void dropAmplitudePopupGroup();
 
     // Drawing on a painter (the canvas or a printer).
     void DrawTimeAxis(QPainter& painter);
@@ -179,6 +197,7 @@ class CPlenvarView : public QWidget {
     monitor::ViewOutputs outputs_;
 
     bool amplitudePopupCreated_ = false;
+    QPointer<CChannelScaleDlg> amplitudePopup_;
     std::vector<CChannelButton*> channelButtons_;
     bool displayOn_ = false;
     int sweepSeconds_ = 30;

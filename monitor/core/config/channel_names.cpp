@@ -1,9 +1,9 @@
 #include "monitor/core/config/channel_names.h"
 
-#include <limits>
 #include <optional>
 
 #include "monitor/core/config/config_files.h"
+#include "monitor/core/display/display_range.h"
 #include "platform/text/gbk_codec.h"
 #include "platform/text/number_format.h"
 
@@ -57,9 +57,9 @@ std::vector<ChannelNameEntry> ReadChannelNames(const std::filesystem::path& appF
             // The unit kind indexes the view's unit table and the factor divides samples: a
             // value that cannot be used keeps the entry's default.
             if (parsed->unitKind >= 0 && parsed->unitKind < kUnitKindCount) entry.unitKind = parsed->unitKind;
-            if (parsed->factor > 0.0 && parsed->factor <= std::numeric_limits<float>::max()) {
+            if (usableFactor(parsed->factor)) {
                 const auto factor = static_cast<float>(parsed->factor);
-                if (factor > 0.0f) entry.factor = factor;
+                if (usableFactor(factor)) entry.factor = factor;
             }
             entries.push_back(std::move(entry));
         }

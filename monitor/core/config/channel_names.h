@@ -36,7 +36,7 @@ inline constexpr std::size_t kMonitorChannelCount = 13;
 struct ChannelNameEntry {
     std::string name;           // UTF-8
     std::int32_t unitKind = 0;  // kUnitCount .. kUnitMegahertz, always in range
-    float factor = 1.0f;        // counts per unit, always > 0
+    float factor = 1.0f;        // counts per unit, always usable (usableFactor)
 };
 
 // The default of the entry with 0-based `index`: name "CH<index + 1>"; indices 0 to 5 count
@@ -44,8 +44,9 @@ struct ChannelNameEntry {
 ChannelNameEntry defaultChannelName(std::size_t index);
 
 // Reads "<appFolder>/cfg/channel.cfg" into `count` entries. A missing or unreadable file gives
-// the defaults. A unit kind outside 0..4 takes that entry's default unit kind; a factor of 0 or
-// less (or not finite as a float) takes that entry's default factor; the name is cut to
+// the defaults. A unit kind outside 0..4 takes that entry's default unit kind; a factor that the
+// view cannot scale by (`usableFactor`: 0 or less, not finite as a float, or so small that a
+// display bound would overflow a float) takes that entry's default factor; the name is cut to
 // kChannelNameMaxBytes GBK bytes and converted to UTF-8.
 std::vector<ChannelNameEntry> ReadChannelNames(const std::filesystem::path& appFolder, std::size_t count);
 

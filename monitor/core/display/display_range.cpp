@@ -24,6 +24,11 @@ std::string_view viewUnitName(std::int32_t unitKind) {
     return kViewUnitNames[static_cast<std::size_t>(normalizedUnitKind(unitKind))];
 }
 
+bool usableFactor(double factor) {
+    return std::isfinite(factor) && factor > 0.0 && finiteAsFloat(factor) &&
+           finiteAsFloat(kCountRangeLimit / factor);
+}
+
 double unitDivisor(std::int32_t unitKind, float factor) {
     switch (normalizedUnitKind(unitKind)) {
         case 0:
@@ -31,7 +36,7 @@ double unitDivisor(std::int32_t unitKind, float factor) {
         case 1:
             return kMillivoltCounts;
         default:
-            return std::isfinite(factor) && factor > 0.0f ? static_cast<double>(factor) : 1.0;
+            return usableFactor(factor) ? static_cast<double>(factor) : 1.0;
     }
 }
 
@@ -83,8 +88,11 @@ DisplayRange centreOnMean(DisplayRange r, std::int32_t unitKind, float factor, s
 bool autoCentreRange(DisplayRange& r, std::int32_t unitKind, float factor) {
     if (std::fabs(r.max) == std::fabs(r.min)) return false;
     const double d = unitDivisor(unitKind, factor);
-    r.max = static_cast<float>(kAutoCentreCounts / d);
-    r.min = static_cast<float>(-kAutoCentreCounts / d);
+    const double max = kAutoCentreCounts / d;
+    const double min = -kAutoCentreCounts / d;
+    if (!finiteAsFloat(max) || !finiteAsFloat(min)) return false;
+    r.max = static_cast<float>(max);
+    r.min = static_cast<float>(min);
     return true;
 }
 

@@ -24,7 +24,11 @@ inline constexpr double kAutoCentreCounts = 1024.0;
 std::string_view viewUnitName(std::int32_t unitKind);
 // The kind itself when it is 0..4, else 0.
 std::int32_t normalizedUnitKind(std::int32_t unitKind);
-// Counts per unit: 1, 8000, or the factor (1 when the factor is not positive and finite).
+// Whether `factor` (counts per unit) can scale a channel: finite, above 0, and large enough that
+// a bound of ±2147483648 counts in the channel's unit still fits a float. A smaller factor (such
+// as 1.4e-45 from a configuration file) would make the automatic-centring range infinite.
+bool usableFactor(double factor);
+// Counts per unit: 1, 8000, or the factor (1 when the factor is not usable).
 double unitDivisor(std::int32_t unitKind, float factor);
 
 struct DisplayRange {
@@ -46,7 +50,8 @@ DisplayRange zoomOut(DisplayRange r, std::int32_t unitKind);
 // settles it. The old range stays when the new one is not finite.
 DisplayRange centreOnMean(DisplayRange r, std::int32_t unitKind, float factor, std::int32_t blockMean);
 // Turning automatic centring on: a range whose ends differ in magnitude becomes ±1024 counts in
-// the channel's unit; a symmetric one stays. Reports whether it changed.
+// the channel's unit; a symmetric one stays, and so does one whose new ends would not be finite
+// as floats. Reports whether it changed.
 bool autoCentreRange(DisplayRange& r, std::int32_t unitKind, float factor);
 
 }  // namespace monitor

@@ -1,9 +1,15 @@
 #include "monitor/core/link/channel_group.h"
 
+#include <atomic>
 #include <new>
 #include <utility>
 
 namespace monitor {
+
+std::uint64_t nextChannelGroupSerial() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 namespace {
 

@@ -50,7 +50,12 @@ struct ChannelSweep {
     std::int32_t minPosition = 0;
 };
 
+// A number no other channel group of the process ever had: a group freed and another made at the
+// same address are told apart by it.
+std::uint64_t nextChannelGroupSerial();
+
 struct ChannelGroup {
+    const std::uint64_t serial = nextChannelGroupSerial();
     std::int32_t channelIndex = 0;  // 0..2: data of channel number c belongs to index c - 1
     std::string siteName;           // UTF-8
     std::string indexText;          // channelIndex + 1 in decimal

@@ -4,8 +4,10 @@
 #include "monitor/core/session/site_link_record.h"
 #include "monitor/ui/dialogs/baud_rate_dlg.h"
 #include "monitor/ui/dialogs/calib_wait_dlg.h"
+#include "monitor/ui/dialogs/channel_scale_dlg.h"
 #include "monitor/ui/dialogs/connection_dlg.h"
 #include "monitor/ui/dialogs/data_manage_dlg.h"
+#include "monitor/ui/dialogs/display_param_dlg.h"
 #include "monitor/ui/dialogs/ftp_login_dlg.h"
 #include "monitor/ui/dialogs/monitor_about_dlg.h"
 #include "monitor/ui/dialogs/network_address_dlg.h"
@@ -77,6 +79,16 @@ const DialogRegistryEntry kDialogs[] = {
     }),
     otherDialog<CPasswordPromptDlg>(
         []() -> std::unique_ptr<ui::Dialog> { return std::make_unique<CPasswordPromptDlg>("?"); }),
+    otherDialog<CChannelScaleDlg>(
+        []() -> std::unique_ptr<ui::Dialog> { return std::make_unique<CChannelScaleDlg>(nullptr, nullptr); }),
+    otherDialog<CDisplayParamDlg>([]() -> std::unique_ptr<ui::Dialog> {
+        std::vector<monitor::DisplayParamCopy> copies(2);
+        copies[0].displayName = "CH1";
+        copies[1].displayName = "CH2";
+        copies[1].unitKind = monitor::kUnitGal;
+        copies[1].factor = 500.0f;
+        return std::make_unique<CDisplayParamDlg>(std::move(copies), 30);
+    }),
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Offscreen pictures of dialogs, so that anyone can look at them: PNG files under the build
-// folder (dialog-screenshots/dialog_170.png, dialog_151.png, dialog_100.png and one for each
-// parameter dialog of the registry).
+// folder (dialog-screenshots/dialog_170.png, dialog_151.png, dialog_100.png, dialog_132.png and
+// one for each parameter dialog of the registry).
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -10,6 +10,7 @@
 #include "monitor/core/replies/message_window_text.h"
 #include "monitor/ui/dialog_layer.h"
 #include "monitor/ui/dialogs/dialog_registry.h"
+#include "monitor/ui/dialogs/display_param_dlg.h"
 #include "monitor/ui/dialogs/ftp_login_dlg.h"
 #include "monitor/ui/dialogs/monitor_about_dlg.h"
 #include "monitor/ui/dialogs/return_info_dlg.h"
@@ -56,6 +57,17 @@ TEST(DialogScreenshots, AboutBox) {
     CMonitorAboutDlg about;
     about.initDialog();
     grab(about, "dialog_100");
+}
+
+TEST(DialogScreenshots, DisplayParameters) {
+    monitor::installDialogLayer();
+    std::vector<monitor::DisplayParamCopy> copies = {
+        {"北京台", "北京台-垂直向", 2.0f, -2.0f, monitor::kUnitGal, 500.0f},
+        {"北京台", "北京台-东西向", 1024.0f, -1024.0f, monitor::kUnitCount, 1.0f},
+    };
+    CDisplayParamDlg dlg(std::move(copies), 30);
+    dlg.initDialog();
+    grab(dlg, "dialog_132");
 }
 
 TEST(DialogScreenshots, ParameterDialogsOnADemoCache) {

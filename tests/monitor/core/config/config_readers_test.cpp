@@ -120,6 +120,12 @@ std::vector<ReaderCase> readerCases() {
           {"C11", 1, 1.0f},
           {"C12", 1, 1.0f},
           {"C13", 4, 10000000.0f}}},
+        {"channel: a factor so small that a display bound overflows a float takes the default",
+         {{"channel.cfg", "A 2 1.4e-45\r\nB 3 1e-31\r\nC 3 1e-20\r\n"}},
+         0,
+         0,
+         0,
+         withDefaults({{"A", 2, 1.0f}, {"B", 3, 1.0f}, {"C", 3, 1e-20f}})},
         {"channel: 40-byte names are cut to 19 bytes on a character boundary",
          {{"channel.cfg",
            std::string(40, 'N') + " 0 1\r\n" +

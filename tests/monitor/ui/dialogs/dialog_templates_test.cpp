@@ -39,7 +39,10 @@ TEST(DialogTemplates, EveryTemplateIsSoundAndEveryDialogBindsOnlyWhatItHas) {
         EXPECT_EQ(tmpl.id, entry.dialogId);
         EXPECT_TRUE(ids.insert(tmpl.id).second) << "registered twice";
         EXPECT_EQ(ui::templateProblems(tmpl), std::vector<std::string>{});
-        EXPECT_FALSE(tmpl.caption.empty());
+        // The amplitude popup alone has a caption bar without a text.
+        if (tmpl.id != 131) {
+            EXPECT_FALSE(tmpl.caption.empty());
+        }
         // Open, exchange both ways, and close: the runner reports any binding problem.
         ASSERT_TRUE((entry.makeParamDialog != nullptr) != (entry.makeSample != nullptr));
         std::unique_ptr<ui::Dialog> dlg =

@@ -1,0 +1,151 @@
+#include "monitor/ui/dialogs/channel_scale_dlg.h"
+
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+
+#include "monitor/core/link/channel_group.h"
+#include "monitor/ui/plenvar_view.h"
+
+namespace {
+
+using ui::ControlKind;
+
+constexpr ui::ControlTemplate kControls[] = {
+    {CChannelScaleDlg::kMaxId, ControlKind::Edit, "", {7, 7, 43, 12}},
+    {CChannelScaleDlg::kNameId, ControlKind::Static, "", {7, 21, 43, 9}},
+    {CChannelScaleDlg::kMinId, ControlKind::Edit, "", {7, 34, 43, 12}},
+    {CChannelScaleDlg::kZoomInId, ControlKind::PushButton, "", {51, 7, 13, 13}},
+    {CChannelScaleDlg::kZoomOutId, ControlKind::PushButton, "", {51, 20, 13, 13}},
+    {CChannelScaleDlg::kApplyId, ControlKind::PushButton, "", {51, 33, 13, 13}},
+};
+constexpr ui::DialogTemplate kTemplate{CChannelScaleDlg::kDialogId, "", 71, 53, kControls};
+
+enum class Glyph { ZoomIn, ZoomOut, Apply };
+
+// The buttons' pictures: a plus (the trace grows), a minus (it shrinks) and a tick (take the
+// typed range), drawn in the button's text colour.
+QIcon glyphIcon(Glyph glyph, const QColor& colour) {
+    constexpr int kSize = 12;
+    QPixmap pixmap(kSize, kSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    switch (glyph) {
+        case Glyph::ZoomIn:
+            painter.drawLine(QPointF(2, 6), QPointF(10, 6));
+            painter.drawLine(QPointF(6, 2), QPointF(6, 10));
+            break;
+        case Glyph::ZoomOut:
+            painter.drawLine(QPointF(2, 6), QPointF(10, 6));
+            break;
+        case Glyph::Apply:
+            painter.drawPolyline(QPolygonF({QPointF(2, 6.5), QPointF(5, 9.5), QPointF(10, 2.5)}));
+            break;
+    }
+    painter.end();
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+const ui::DialogTemplate& CChannelScaleDlg::dialogTemplateData() {
+    return kTemplate;
+}
+
+CChannelScaleDlg::CChannelScaleDlg(CPlenvarView* view, monitor::ChannelGroup* group, QWidget* parent)
+    : ui::Dialog(kTemplate, parent),
+      view_(view),
+      group_(group),
+      groupSerial_(group != nullptr ? group->serial : 0) {
+    onCommand(kZoomInId, [this] { OnZoomIn(); });
+    onCommand(kZoomOutId, [this] { OnZoomOut(); });
+    onCommand(kApplyId, [this] { OnApply(); });
+}
+
+bool CChannelScaleDlg::onInitDialog() {
+    const QColor colour = palette().color(QPalette::ButtonText);
+    const std::pair<int, Glyph> glyphs[] = {
+        {kZoomInId, Glyph::ZoomIn}, {kApplyId, Glyph::Apply}, {kZoomOutId, Glyph::ZoomOut}};
+    for (const auto& [id, glyph] : glyphs) {
+        if (auto* button = qobject_cast<QPushButton*>(item(id))) button->setIcon(glyphIcon(glyph, colour));
+    }
+    takeFromGroup();
+    updateData(false);
+    return true;
+}
+
+void CChannelScaleDlg::doDataExchange(ui::DataExchange& dx) {
+    dx.text(kNameId, name_);
+    dx.text(kMaxId, max_);
+    dx.text(kMinId, min_);
+}
+
+void CChannelScaleDlg::setGroup(monitor::ChannelGroup* group) {
+    group_ = group;
+    groupSerial_ = group != nullptr ? group->serial : 0;
+}
+
+monitor::ChannelGroup* CChannelScaleDlg::liveGroup() {
+    if (group_ != nullptr && (view_ == nullptr || !view_->isLiveGroup(group_, groupSerial_))) dropGroup();
+    return group_;
+}
+
+void CChannelScaleDlg::dropGroup() {
+    group_ = nullptr;
+    groupSerial_ = 0;
+    name_.clear();
+    max_ = 0.0f;
+    min_ = 0.0f;
+    setItemText(kNameId, "");
+    setItemText(kMaxId, "");
+    setItemText(kMinId, "");
+}
+
+void CChannelScaleDlg::takeFromGroup() {
+    if (monitor::ChannelGroup* g = liveGroup()) {
+        max_ = g->displayMax;
+        min_ = g->displayMin;
+        name_ = g->displayName;
+    }
+}
+
+void CChannelScaleDlg::Refresh() {
+    if (liveGroup() == nullptr) return;
+    takeFromGroup();
+    updateData(false);
+}
+
+void CChannelScaleDlg::OnZoomIn() {
+    monitor::ChannelGroup* g = liveGroup();
+    if (g == nullptr) return;
+    view_->ZoomChannelIn(*g);
+    Refresh();
+}
+
+void CChannelScaleDlg::OnZoomOut() {
+    monitor::ChannelGroup* g = liveGroup();
+    if (g == nullptr) return;
+    view_->ZoomChannelOut(*g);
+    Refresh();
+}
+
+void CChannelScaleDlg::OnApply() {
+    monitor::ChannelGroup* g = liveGroup();
+    if (g == nullptr) return;
+    if (!updateData(true)) return;
+    if (max_ == min_) return;
+    g->displayMax = max_;
+    g->displayMin = min_;
+    view_->RedrawView();
+    view_->RefreshChannelTips();
+}
+
+void CChannelScaleDlg::onClose() {
+    // The close box ends this popup: the view makes a new one on the next click.
+    if (view_ != nullptr) view_->OnAmplitudePopupClosed(this);
+    hide();
+    deleteLater();
+}

@@ -1,0 +1,72 @@
+// Dialog 131, the amplitude popup: a small modeless window beside a channel button in which one
+// channel's display range is halved (1010), doubled (1012) or typed (1048 maximum, 1049 minimum,
+// applied by 1014). Static 1008 shows the channel's display name.
+//
+// The view creates it on the first button click and hands it a new channel group on every later
+// click (`setGroup`, then `Refresh`). Enter and Esc hide it; its close box tells the view
+// (`OnAmplitudePopupClosed`) and deletes it once its window is gone, so the next click makes a
+// new one.
+//
+// Lifetime of the group: the popup keeps a plain pointer to a group of the view's document.
+// The view drops it (`dropGroup`) when the groups are rebuilt or the link stops, and the popup
+// also asks the view whether the group is still one of the document's before every use: it
+// never reaches a freed group. Without a group the buttons do nothing and the fields are empty.
+// GUI thread only; a child of the view, so it goes with it.
+#pragma once
+
+#include <QPointer>
+#include <string>
+
+#include "platform/ui/dialog.h"
+
+namespace monitor {
+struct ChannelGroup;
+}
+
+class CPlenvarView;
+
+class CChannelScaleDlg : public ui::Dialog {
+    Q_OBJECT
+  public:
+    static constexpr int kDialogId = 131;
+    static constexpr int kMaxId = 1048;
+    static constexpr int kNameId = 1008;
+    static constexpr int kMinId = 1049;
+    static constexpr int kZoomInId = 1010;
+    static constexpr int kZoomOutId = 1012;
+    static constexpr int kApplyId = 1014;
+
+    static const ui::DialogTemplate& dialogTemplateData();
+
+    CChannelScaleDlg(CPlenvarView* view, monitor::ChannelGroup* group, QWidget* parent = nullptr);
+
+    monitor::ChannelGroup* group() const { return group_; }
+    void setGroup(monitor::ChannelGroup* group);
+    // Forgets the group (its groups are being rebuilt or its link stopped) and empties the fields.
+    void dropGroup();
+    // Maximum, minimum and name from the current group; controls filled.
+    void Refresh();
+
+    void OnZoomIn();
+    void OnZoomOut();
+    // Reads the typed range; when maximum and minimum differ, the group takes them and the view
+    // redraws. Equal values change nothing.
+    void OnApply();
+
+  protected:
+    bool onInitDialog() override;
+    void doDataExchange(ui::DataExchange& dx) override;
+    void onClose() override;
+
+  private:
+    // The group, when it is still one of the view's document; otherwise the group is dropped.
+    monitor::ChannelGroup* liveGroup();
+    void takeFromGroup();
+
+    QPointer<CPlenvarView> view_;
+    monitor::ChannelGroup* group_ = nullptr;
+    std::uint64_t groupSerial_ = 0;  // the group's serial when it was given
+    std::string name_;
+    float max_ = 0.0f;
+    float min_ = 0.0f;
+};
