@@ -2,20 +2,26 @@
 
 #include "monitor/core/replies/message_window_text.h"
 #include "monitor/core/session/site_link_record.h"
+#include "monitor/ui/dialogs/active_send_dlg.h"
 #include "monitor/ui/dialogs/baud_rate_dlg.h"
 #include "monitor/ui/dialogs/connection_dlg.h"
 #include "monitor/ui/dialogs/data_manage_dlg.h"
 #include "monitor/ui/dialogs/ftp_login_dlg.h"
+#include "monitor/ui/dialogs/merix_send_dlg.h"
 #include "monitor/ui/dialogs/monitor_about_dlg.h"
+#include "monitor/ui/dialogs/net_data_service_dlg.h"
 #include "monitor/ui/dialogs/network_address_dlg.h"
 #include "monitor/ui/dialogs/password_prompt_dlg.h"
 #include "monitor/ui/dialogs/prompt_dlg.h"
 #include "monitor/ui/dialogs/return_info_dlg.h"
 #include "monitor/ui/dialogs/save_mode_dlg.h"
+#include "monitor/ui/dialogs/sensor_response_dlg.h"
 #include "monitor/ui/dialogs/serial_send_mode_dlg.h"
+#include "monitor/ui/dialogs/sms_alarm_dlg.h"
 #include "monitor/ui/dialogs/station_param_dlg.h"
 #include "monitor/ui/dialogs/status_interval_dlg.h"
 #include "monitor/ui/dialogs/system_time_dlg.h"
+#include "monitor/ui/dialogs/time_server_dlg.h"
 #include "monitor/ui/dialogs/time_zone_dlg.h"
 
 namespace {
@@ -44,6 +50,13 @@ const DialogRegistryEntry kDialogs[] = {
     paramDialog<CTimeZoneDlg>(),
     paramDialog<CSystemTimeDlg>(),
     paramDialog<CDataManageDlg>(),
+    // Data forwarding and service dialogs, sensor response.
+    paramDialog<CActiveSendDlg>(),
+    paramDialog<CMerixSendDlg>(),
+    paramDialog<CNetDataServiceDlg>(),
+    paramDialog<CTimeServerDlg>(),
+    paramDialog<CSmsAlarmDlg>(),
+    paramDialog<CSensorResponseDlg>(),
     // The other dialogs.
     otherDialog<CMonitorAboutDlg>(
         []() -> std::unique_ptr<ui::Dialog> { return std::make_unique<CMonitorAboutDlg>(); }),

@@ -26,6 +26,8 @@ TEST(DialogTemplates, EveryTemplateIsSoundAndEveryDialogBindsOnlyWhatItHas) {
     inputs.cache = &cache;
     inputs.fields = &fields;
     inputs.statusInterval = 60;  // values the dialogs accept as they open
+    inputs.service = {5000, 8000, 30, 4};
+    cache.activeSend[0].timeoutSeconds = 30;
     std::set<int> ids;
     for (const DialogRegistryEntry& entry : dialogRegistry()) {
         const ui::DialogTemplate& tmpl = entry.dialogTemplate();
