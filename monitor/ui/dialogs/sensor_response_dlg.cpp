@@ -110,6 +110,7 @@ void CSensorResponseDlg::LoadCachedResponse() {
 }
 
 void CSensorResponseDlg::FillPoleZeroGrid(CGridCtrl& grid, const monitor::PoleZeroList& values, int count) {
+    (&grid == &poles_ ? shownPoles_ : shownZeros_) = values;
     const int rows = monitor::clampCount(count, monitor::kMaxResponsePolesZeros);
     const std::vector<std::string> headers = {std::string(monitor::monitorString(kRowHeaderString)),
                                               std::string(monitor::monitorString(kRealHeaderString)),
@@ -124,37 +125,50 @@ void CSensorResponseDlg::FillPoleZeroGrid(CGridCtrl& grid, const monitor::PoleZe
 
 void CSensorResponseDlg::ReadPoleZeroGrid(CGridCtrl& grid, monitor::PoleZeroList& values, int count) {
     dialog_grid::endEditing(grid);
+    const monitor::PoleZeroList& shown = &grid == &poles_ ? shownPoles_ : shownZeros_;
     values = {};
     const int rows = monitor::clampCount(count, monitor::kMaxResponsePolesZeros);
     for (int row = 1; row <= rows; ++row) {
         monitor::PoleZero& pz = values[static_cast<std::size_t>(row - 1)];
         for (int col = 1; col <= 2; ++col) {
-            pz[static_cast<std::size_t>(col - 1)] =
-                monitor::toSingle(monitor::leadingNumber(dialog_grid::cellText(grid, row, col)));
+            const std::size_t part = static_cast<std::size_t>(col - 1);
+            const float before = shown[static_cast<std::size_t>(row - 1)][part];
+            const std::string text = dialog_grid::cellText(grid, row, col);
+            // A cell left as it was shown keeps its value ("%e" holds seven digits, a float needs nine).
+            pz[part] = text == monitor::poleZeroText(before)
+                           ? before
+                           : monitor::toSingle(monitor::leadingNumber(text));
         }
     }
 }
 
 void CSensorResponseDlg::doDataExchange(ui::DataExchange& dx) {
+    if (!dx.saving()) shown_ = response_;
     const auto count = [&dx](int id, int& value) {
         dx.text(id, value);
         // Only 25 slots exist; 0 and below are left to the completeness check (silent).
         if (dx.saving() && !dx.failed() && value > monitor::kMaxResponsePolesZeros)
             dx.failWith(ui::kMsgIntRange, "1", std::to_string(monitor::kMaxResponsePolesZeros));
     };
+    // An edit the user left as it was shown keeps the value behind it: six digits do not hold
+    // every float, and an unchanged OK sends back what the instrument reported.
+    const auto value = [this, &dx](int id, float& member, float shown) {
+        dx.text(id, member);
+        if (dx.saving() && !dx.failed() && itemText(id) == ui::formatDialogNumber(shown)) member = shown;
+    };
     dx.listIndex(kTemplateId, templateSelection_);
-    dx.text(kSensitivityIds[1], response_.sensitivity[1]);
-    dx.text(kSensitivityIds[2], response_.sensitivity[2]);
+    value(kSensitivityIds[1], response_.sensitivity[1], shown_.sensitivity[1]);
+    value(kSensitivityIds[2], response_.sensitivity[2], shown_.sensitivity[2]);
     count(kPoleCountId, response_.poleCount);
-    dx.text(kSensitivityIds[0], response_.sensitivity[0]);
+    value(kSensitivityIds[0], response_.sensitivity[0], shown_.sensitivity[0]);
     count(kZeroCountId, response_.zeroCount);
     dx.text(kNormalisationId, response_.normalisation);
-    dx.text(kDampingIds[2], response_.damping[2]);
-    dx.text(kDampingIds[0], response_.damping[0]);
-    dx.text(kDampingIds[1], response_.damping[1]);
-    dx.text(kFrequencyIds[1], response_.naturalFrequency[1]);
-    dx.text(kFrequencyIds[2], response_.naturalFrequency[2]);
-    dx.text(kFrequencyIds[0], response_.naturalFrequency[0]);
+    value(kDampingIds[2], response_.damping[2], shown_.damping[2]);
+    value(kDampingIds[0], response_.damping[0], shown_.damping[0]);
+    value(kDampingIds[1], response_.damping[1], shown_.damping[1]);
+    value(kFrequencyIds[1], response_.naturalFrequency[1], shown_.naturalFrequency[1]);
+    value(kFrequencyIds[2], response_.naturalFrequency[2], shown_.naturalFrequency[2]);
+    value(kFrequencyIds[0], response_.naturalFrequency[0], shown_.naturalFrequency[0]);
     for (std::size_t group = 0; group < 3; ++group) {
         for (std::size_t component = 0; component < 3; ++component) {
             std::string& label = labels_[group * 3 + component];

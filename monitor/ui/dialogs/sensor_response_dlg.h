@@ -70,6 +70,10 @@ class CSensorResponseDlg : public monitor::ParamDialog {
     std::filesystem::path appFolder_;
     int templateSelection_ = -1;
     monitor::SensorResponse response_;
+    // What the edits and the grids were last filled with.
+    monitor::SensorResponse shown_;
+    monitor::PoleZeroList shownPoles_{};
+    monitor::PoleZeroList shownZeros_{};
     std::array<std::string, 9> labels_;  // [group * 3 + component]
     int sensorNumber_ = 0;
     CGridCtrl poles_;
