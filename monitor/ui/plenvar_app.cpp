@@ -116,6 +116,7 @@ bool CPlenvarApp::InitInstance() {
     bindProgramLaunchCommands(*mainFrame_, std::move(launchSetup));
     settingCommands_ = std::make_unique<monitor::SettingCommands>(*document_, *documentUi_, *documentUi_);
     settingCommands_->setAngleSwitch(angleSwitch_);
+    settingCommands_->setModelFlag(modelFlag_);
     bindSettingCommands(*mainFrame_, *settingCommands_);
     // The connection manager (dialog 130) keeps the site list and its file.
     installConnectionManager(*mainFrame_, siteFile_.get(), modelFlag_);

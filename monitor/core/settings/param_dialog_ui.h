@@ -54,6 +54,8 @@ struct ParamDialogInputs {
     DataServiceSetting service;
     // Active send and MERIX dialogs 161, 191.
     int sensorCount = 0;
+    // Active send dialog 161: the model flag of model.cfg (non-zero: the intensity data type is offered).
+    std::int32_t modelFlag = 0;
     // Intensity method dialog 189.
     std::int32_t intensityMethod = 0;
     std::int32_t intensityPeakKind = 0;

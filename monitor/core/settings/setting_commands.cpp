@@ -110,6 +110,7 @@ ParamDialogInputs SettingCommands::inputsFor(const SettingDialogCommand& command
     in.fields = &fields;
     in.appFolder = doc_.settings().appFolder;
     in.angleSwitch = angleSwitch_;
+    in.modelFlag = modelFlag_;
     switch (command.given) {
         case DialogGiven::Cache:
             break;

@@ -168,6 +168,8 @@ class SettingCommands {
     // then also builds the angle frame.
     void setAngleSwitch(std::int32_t value) { angleSwitch_ = value; }
     std::int32_t angleSwitch() const { return angleSwitch_; }
+    // The model flag of model.cfg: the active send dialog then offers the intensity data type.
+    void setModelFlag(std::int32_t value) { modelFlag_ = value; }
 
   private:
     void runAction(const SettingActionCommand& action);
@@ -177,6 +179,7 @@ class SettingCommands {
     DocumentUi& ui_;
     ParamDialogUi& dialogs_;
     std::int32_t angleSwitch_ = 0;
+    std::int32_t modelFlag_ = 0;
 };
 
 }  // namespace monitor

@@ -2,6 +2,7 @@
 
 #include "monitor/core/replies/message_window_text.h"
 #include "monitor/core/session/site_link_record.h"
+#include "monitor/ui/dialogs/active_send_dlg.h"
 #include "monitor/ui/dialogs/baud_rate_dlg.h"
 #include "monitor/ui/dialogs/calib_wait_dlg.h"
 #include "monitor/ui/dialogs/channel_scale_dlg.h"
@@ -9,7 +10,9 @@
 #include "monitor/ui/dialogs/data_manage_dlg.h"
 #include "monitor/ui/dialogs/display_param_dlg.h"
 #include "monitor/ui/dialogs/ftp_login_dlg.h"
+#include "monitor/ui/dialogs/merix_send_dlg.h"
 #include "monitor/ui/dialogs/monitor_about_dlg.h"
+#include "monitor/ui/dialogs/net_data_service_dlg.h"
 #include "monitor/ui/dialogs/network_address_dlg.h"
 #include "monitor/ui/dialogs/password_prompt_dlg.h"
 #include "monitor/ui/dialogs/prompt_dlg.h"
@@ -17,12 +20,15 @@
 #include "monitor/ui/dialogs/pulse_calib_dlg.h"
 #include "monitor/ui/dialogs/return_info_dlg.h"
 #include "monitor/ui/dialogs/save_mode_dlg.h"
+#include "monitor/ui/dialogs/sensor_response_dlg.h"
 #include "monitor/ui/dialogs/serial_send_mode_dlg.h"
 #include "monitor/ui/dialogs/sine_calib_dlg.h"
+#include "monitor/ui/dialogs/sms_alarm_dlg.h"
 #include "monitor/ui/dialogs/station_param_dlg.h"
 #include "monitor/ui/dialogs/status_interval_dlg.h"
 #include "monitor/ui/dialogs/strong_calib_dlg.h"
 #include "monitor/ui/dialogs/system_time_dlg.h"
+#include "monitor/ui/dialogs/time_server_dlg.h"
 #include "monitor/ui/dialogs/time_zone_dlg.h"
 
 namespace {
@@ -57,6 +63,13 @@ const DialogRegistryEntry kDialogs[] = {
     paramDialog<CSineCalibDlg>(),
     paramDialog<CPseudoRandomCalibDlg>(),
     paramDialog<CStrongCalibDlg>(),
+    // Data forwarding and service dialogs, sensor response.
+    paramDialog<CActiveSendDlg>(),
+    paramDialog<CMerixSendDlg>(),
+    paramDialog<CNetDataServiceDlg>(),
+    paramDialog<CTimeServerDlg>(),
+    paramDialog<CSmsAlarmDlg>(),
+    paramDialog<CSensorResponseDlg>(),
     // The other dialogs.
     otherDialog<CMonitorAboutDlg>(
         []() -> std::unique_ptr<ui::Dialog> { return std::make_unique<CMonitorAboutDlg>(); }),

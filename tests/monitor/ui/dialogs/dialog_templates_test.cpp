@@ -32,6 +32,8 @@ TEST(DialogTemplates, EveryTemplateIsSoundAndEveryDialogBindsOnlyWhatItHas) {
     first.sineCalibration.pointCount = 1;
     first.pseudoRandomCalibration.amplitude = 1;
     first.pseudoRandomCalibration.repeatCount = 1;
+    inputs.service = {5000, 8000, 30, 4};
+    cache.activeSend[0].timeoutSeconds = 30;
     std::set<int> ids;
     for (const DialogRegistryEntry& entry : dialogRegistry()) {
         const ui::DialogTemplate& tmpl = entry.dialogTemplate();

@@ -1,0 +1,37 @@
+// Dialog 161 "设置主动发送": the four receive servers the instrument sends to on its own
+// (forwarding_rules.h). Opens on the cached entries and the sensor count; the "烈度" radio is
+// shown only when the model flag is set. OK saves the shown server and builds 0xA032 with the
+// four entries. GUI thread only.
+#pragma once
+
+#include <array>
+
+#include "monitor/ui/dialogs/server_entry_dlg.h"
+
+class CActiveSendDlg : public CServerEntryDlg {
+    Q_OBJECT
+  public:
+    static constexpr int kDialogId = 161;
+    static constexpr std::uint16_t kSettingCode = 0xA032;
+    static constexpr int kBroadcastId = 1204;
+    static constexpr int kRunStateId = 1205;
+
+    static const ui::DialogTemplate& dialogTemplateData();
+
+    explicit CActiveSendDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+
+    const std::array<monitor::ActiveSendEntry, monitor::kServerEntryCount>& records() const {
+        return records_;
+    }
+
+  protected:
+    bool onInitDialog() override;
+    void doDataExchange(ui::DataExchange& dx) override;
+    std::vector<std::uint8_t> buildFrame() override;
+    void loadRecord(int server) override;
+    bool saveRecord(int server) override;
+
+  private:
+    std::array<monitor::ActiveSendEntry, monitor::kServerEntryCount> records_{};
+    int modelFlag_ = 0;
+};

@@ -1,0 +1,48 @@
+#include "monitor/ui/dialogs/dialog_grid.h"
+
+#include "monitor/grid/in_place_edit.h"
+#include "monitor/grid/in_place_list.h"
+#include "platform/ui/qt_text.h"
+
+namespace dialog_grid {
+
+bool resetNumberedTable(CGridCtrl& grid, int rows, const std::vector<std::string>& headers,
+                        int numberedRows) {
+    grid.ClearAll();
+    if (!grid.SetRows(rows) || !grid.SetCols(static_cast<int>(headers.size())) || !grid.SetFixedRows(1) ||
+        !grid.SetFixedCols(1))
+        return false;
+    for (std::size_t col = 0; col < headers.size(); ++col)
+        putCell(grid, 0, static_cast<int>(col), headers[col], kHeaderFormat);
+    for (int row = 1; row < rows && row <= numberedRows; ++row)
+        putCell(grid, row, 0, std::to_string(row), kNumberFormat);
+    return true;
+}
+
+void putCell(CGridCtrl& grid, int row, int col, const std::string& utf8, std::uint32_t format) {
+    GridItem cell;
+    cell.row = row;
+    cell.col = col;
+    cell.mask = GridMaskText | GridMaskFormat;
+    cell.text = utf8;
+    cell.format = format;
+    grid.PutItem(cell);
+}
+
+std::string cellText(const CGridCtrl& grid, int row, int col) {
+    return ui::utf8(grid.CellText(row, col));
+}
+
+void endEditing(CGridCtrl& grid) {
+    // An editor is a child of the viewport and deletes itself (later) once it has ended.
+    const QObjectList children = grid.viewport()->children();
+    for (QObject* child : children) {
+        if (auto* edit = qobject_cast<CInPlaceEdit*>(child)) {
+            edit->EndEdit();
+        } else if (auto* list = qobject_cast<CInPlaceList*>(child)) {
+            list->EndEdit();
+        }
+    }
+}
+
+}  // namespace dialog_grid

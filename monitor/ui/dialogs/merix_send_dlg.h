@@ -1,0 +1,46 @@
+// Dialog 191 "设置MERIX发送参数": the four MERIX forwarding servers (forwarding_rules.h). Opens on
+// the cached entries and the sensor count. The verification code is a password: its edit is
+// masked, nothing logs it, and the dialog wipes its copies when it goes. OK saves the shown
+// server and builds 0xA037 with the four entries and two zero bytes. GUI thread only.
+#pragma once
+
+#include <array>
+
+#include "monitor/ui/dialogs/server_entry_dlg.h"
+
+class CMerixSendDlg : public CServerEntryDlg {
+    Q_OBJECT
+  public:
+    static constexpr int kDialogId = 191;
+    static constexpr std::uint16_t kSettingCode = 0xA037;
+    static constexpr int kVerificationCodeId = 1011;
+    static constexpr int kCodeZId = 1338;
+    static constexpr int kCodeXId = 1339;
+    static constexpr int kCodeYId = 1340;
+    static constexpr int kLocationId = 1341;
+    static constexpr int kFrameLengthId = 1342;
+    static constexpr int kResumeId = 1343;
+    static constexpr int kHalfSecondString = 521;  // "0.5秒/帧"
+    static constexpr int kOneSecondString = 522;   // "1秒/帧"
+
+    static const ui::DialogTemplate& dialogTemplateData();
+
+    explicit CMerixSendDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    ~CMerixSendDlg() override;
+
+    const std::array<monitor::MerixServerEntry, monitor::kServerEntryCount>& records() const {
+        return records_;
+    }
+
+  protected:
+    bool onInitDialog() override;
+    void doDataExchange(ui::DataExchange& dx) override;
+    std::vector<std::uint8_t> buildFrame() override;
+    void loadRecord(int server) override;
+    bool saveRecord(int server) override;
+
+  private:
+    void wipeSecrets();
+
+    std::array<monitor::MerixServerEntry, monitor::kServerEntryCount> records_{};
+};

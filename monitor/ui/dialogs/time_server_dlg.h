@@ -1,0 +1,32 @@
+// Dialog 185 "网络时间服务器": the main and two backup NTP servers. Opens on the cached names;
+// each name may take the whole 20-byte field (then without a terminator). OK builds 0xA07C.
+// GUI thread only.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "monitor/core/settings/param_dialog_ui.h"
+#include "monitor/ui/dialogs/param_dialog.h"
+
+class CTimeServerDlg : public monitor::ParamDialog {
+    Q_OBJECT
+  public:
+    static constexpr int kDialogId = 185;
+    static constexpr std::uint16_t kSettingCode = 0xA07C;
+    static constexpr int kMainId = 1302;
+    static constexpr int kBackup1Id = 1303;
+    static constexpr int kBackup2Id = 1304;
+
+    static const ui::DialogTemplate& dialogTemplateData();
+
+    explicit CTimeServerDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+
+  protected:
+    bool onInitDialog() override;
+    void doDataExchange(ui::DataExchange& dx) override;
+    std::vector<std::uint8_t> buildFrame() override;
+
+  private:
+    std::array<std::string, 3> names_;
+};
