@@ -2,9 +2,12 @@
 
 #include "monitor/core/replies/message_window_text.h"
 #include "monitor/core/session/site_link_record.h"
+#include "monitor/ui/dialogs/auto_trigger_dlg.h"
 #include "monitor/ui/dialogs/baud_rate_dlg.h"
 #include "monitor/ui/dialogs/connection_dlg.h"
 #include "monitor/ui/dialogs/data_manage_dlg.h"
+#include "monitor/ui/dialogs/event_decision_dlg.h"
+#include "monitor/ui/dialogs/event_record_dlg.h"
 #include "monitor/ui/dialogs/ftp_login_dlg.h"
 #include "monitor/ui/dialogs/monitor_about_dlg.h"
 #include "monitor/ui/dialogs/network_address_dlg.h"
@@ -16,6 +19,7 @@
 #include "monitor/ui/dialogs/status_interval_dlg.h"
 #include "monitor/ui/dialogs/system_time_dlg.h"
 #include "monitor/ui/dialogs/time_zone_dlg.h"
+#include "monitor/ui/dialogs/timed_trigger_dlg.h"
 
 namespace {
 
@@ -43,6 +47,11 @@ const DialogRegistryEntry kDialogs[] = {
     paramDialog<CTimeZoneDlg>(),
     paramDialog<CSystemTimeDlg>(),
     paramDialog<CDataManageDlg>(),
+    // Event and trigger dialogs.
+    paramDialog<CEventDecisionDlg>(),
+    paramDialog<CEventRecordDlg>(),
+    paramDialog<CTimedTriggerDlg>(),
+    paramDialog<CAutoTriggerDlg>(),
     // The other dialogs.
     otherDialog<CMonitorAboutDlg>(
         []() -> std::unique_ptr<ui::Dialog> { return std::make_unique<CMonitorAboutDlg>(); }),
