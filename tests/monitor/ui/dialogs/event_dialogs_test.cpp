@@ -110,9 +110,12 @@ TEST_F(EventDialogs, EventDecisionTypedValuesAndTheirChecks) {
 }
 
 TEST_F(EventDialogs, EventRecordingFromTheDocumentsValues) {
-    inputs.eventRecordEnabled = 1;
-    inputs.eventPreSeconds = 20;
-    inputs.eventPostSeconds = 20;
+    // The instrument's report goes into the document's fields, which the command gives the dialog.
+    const monitor::EventRecordReply reported{1, 20, 20};
+    report(reported);
+    inputs.eventRecordEnabled = fields.eventRecordEnabled;
+    inputs.eventPreSeconds = fields.eventPreSeconds;
+    inputs.eventPostSeconds = fields.eventPostSeconds;
     CEventRecordDlg dlg(inputs);
     const auto frame = run(dlg, [](ui::DialogDriver& d) {
         EXPECT_EQ(d.checked(CEventRecordDlg::kRecordId), ui::kChecked);
@@ -120,6 +123,7 @@ TEST_F(EventDialogs, EventRecordingFromTheDocumentsValues) {
     });
     EXPECT_EQ(frame, (Bytes{0xBF, 0x13, 0x97, 0x74, 0x7E, 0xA0, 0x08, 0x00, 0x01, 0x00, 0x14, 0x00, 0x14,
                             0x00, 0x47, 0xAA}));
+    EXPECT_EQ(frame, monitor::replyFrame(reported, 0xA07E));
 
     CEventRecordDlg edited(inputs);
     messages.expect(ui::kMsgIntRange);
