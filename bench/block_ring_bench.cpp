@@ -1,5 +1,6 @@
 // Cost of the block rings: pushing a block, reading it back, storing a decoded data block (cut
-// into nodes), and the memory the rings of twelve 500-sps channels hold.
+// into nodes), and the memory the rings of twelve 500-sps channels hold. Each copy is measured
+// beside memcpy of as many bytes, its limit.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -7,6 +8,7 @@
 #include <numeric>
 #include <vector>
 
+#include "bench/memcpy_reference.h"
 #include "monitor/core/link/block_ring.h"
 #include "monitor/core/link/channel_group.h"
 #include "monitor/core/link/sample_block_split.h"
@@ -35,6 +37,7 @@ void BM_PushSamples(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * state.range(0) * 4);
+    state.SetLabel(memcpyReference(state.range(0) * 4, state.range(0) * 4));
 }
 BENCHMARK(BM_PushSamples)->Arg(20)->Arg(100)->Arg(500);
 
@@ -55,6 +58,7 @@ void BM_ReadSamples(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * state.range(0) * 4);
+    state.SetLabel(memcpyReference(state.range(0) * 4, state.range(0) * 4));
 }
 BENCHMARK(BM_ReadSamples)->Arg(20)->Arg(100)->Arg(500);
 
@@ -67,6 +71,7 @@ void BM_PushReply(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * state.range(0));
+    state.SetLabel(memcpyReference(state.range(0), state.range(0)));
 }
 BENCHMARK(BM_PushReply)->Arg(64)->Arg(2000);
 
@@ -86,6 +91,7 @@ void BM_ReadReply(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * state.range(0));
+    state.SetLabel(memcpyReference(state.range(0), state.range(0)));
 }
 BENCHMARK(BM_ReadReply)->Arg(64)->Arg(2000);
 
@@ -99,9 +105,15 @@ void BM_StoreChannelSamples(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(StoreChannelSamples(group, block, 0, 2, samples));
     }
+    const auto bytes = static_cast<std::int64_t>(samples.size() * sizeof(std::int32_t));
     state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.SetLabel(memcpyReference(bytes, bytes));
 }
 BENCHMARK(BM_StoreChannelSamples)->Arg(100)->Arg(20)->Arg(1);
+
+// The references: one block of 20, 100 or 500 samples, a short and a long reply frame.
+BENCHMARK(BM_Memcpy)->Args({80, 80})->Args({400, 400})->Args({2000, 2000})->Args({64, 64});
 
 // Memory held by the sample rings of 12 channels at 500 samples per second, for a frame length
 // (data_cnt) of state.range(0), plus the one reply ring. The rings of the common sizes are

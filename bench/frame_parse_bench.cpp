@@ -1,5 +1,6 @@
 // Frames scanned per second: a stream of waveform packets (100 to 600 bytes), short replies and
 // events, with some garbage between frames, received in socket-sized pieces into the scanner.
+// The reference is memcpy of the same stream in the same pieces: the scanner copies every byte in.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -7,10 +8,13 @@
 #include <random>
 #include <vector>
 
+#include "bench/memcpy_reference.h"
 #include "protocol/frame_scanner.h"
 #include "protocol/instrument_frame.h"
 
 namespace {
+
+constexpr std::int64_t kStreamBytes = 4 * 1024 * 1024;  // at least; the last frame ends it
 
 struct Stream {
     std::vector<std::uint8_t> bytes;
@@ -21,7 +25,7 @@ Stream makeStream() {
     std::mt19937 rng(7);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     Stream s;
-    while (s.bytes.size() < 4 * 1024 * 1024) {
+    while (s.bytes.size() < static_cast<std::size_t>(kStreamBytes)) {
         const int kind = pick(0, 9);
         std::uint16_t code = 0;
         std::size_t payload = 0;
@@ -73,8 +77,14 @@ void BM_FrameScan(benchmark::State& state) {
     if (found != stream.frames) state.SkipWithError("frames lost");
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * stream.frames));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.bytes.size()));
+    state.SetLabel(memcpyReference(state.range(0), kStreamBytes));
 }
 // A TCP segment's worth, a typical socket read, and a large read.
 BENCHMARK(BM_FrameScan)->Arg(1460)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memcpy)
+    ->Args({1460, kStreamBytes})
+    ->Args({4096, kStreamBytes})
+    ->Args({65536, kStreamBytes})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

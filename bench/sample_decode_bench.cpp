@@ -1,6 +1,7 @@
 // Decoding speed of the compressed sample coding, 500-sample blocks, for schemes 0, 11, 22 and 23,
 // against libmseed's Steim2 decoder on the same samples (one 4096-byte record per block).
-// Read the "items_per_second" column: decoded samples per second.
+// Read the "items_per_second" column: decoded samples per second. Each row of ours names its
+// Steim2 row in its label; scripts/bench prints the two side by side.
 //
 // The Steim2 figure goes through msr_unpack_data, libmseed's public entry to its decoders, on a
 // record whose header was parsed once outside the loop.
@@ -63,6 +64,8 @@ void BM_SampleDecode(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kBlock);
     state.counters["bytes_per_block"] = static_cast<double>(stream.size());
+    // Steim2 decodes the samples of this scheme; scheme 23 shares the samples of scheme 22.
+    state.SetLabel("vs BM_Steim2Decode/" + std::to_string(scheme == 23 ? 22 : scheme));
 }
 BENCHMARK(BM_SampleDecode)->Arg(0)->Arg(11)->Arg(22)->Arg(23);
 

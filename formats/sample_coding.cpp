@@ -89,8 +89,9 @@ int sampleWidth(int scheme, int selector) {
     return kWidths[static_cast<std::size_t>(scheme)][static_cast<std::size_t>(selector)];
 }
 
-int selectorCount(int count) {
-    if (count <= 1) return 0;
+int selectorCount(int count, SingleSampleSelector single) {
+    if (count < 1) return 0;
+    if (count == 1) return single == SingleSampleSelector::Present ? 1 : 0;
     return (count + kSamplesPerGroup - 1) / kSamplesPerGroup;
 }
 
@@ -116,11 +117,11 @@ std::string_view describe(CodingError error) {
     return "unknown error";
 }
 
-SampleDecodeResult decodeSamples(std::span<const std::uint8_t> stream, int count,
-                                 std::span<std::int32_t> out) {
+SampleDecodeResult decodeSamples(std::span<const std::uint8_t> stream, int count, std::span<std::int32_t> out,
+                                 SingleSampleSelector single) {
     if (count < 1 || count > kMaxBlockSamples) return {CodingError::BadCount};
     if (out.size() < static_cast<std::size_t>(count)) return {CodingError::DestinationTooSmall};
-    const int groups = selectorCount(count);
+    const int groups = selectorCount(count, single);
     const std::size_t availableBits = stream.size() * 8;
     if (availableBits < static_cast<std::size_t>(kFixedBits)) return {CodingError::Truncated};
 

@@ -6,7 +6,9 @@
 //   first sample   32 bits, two's complement (sample 0)
 //   scheme k        5 bits, 0 to 23 (24 to 31: invalid block)
 //   selectors       2 bits each, one per group of ten samples, all before any value:
-//                   none when N = 1, else ceil(N / 10)
+//                   ceil(N / 10), except that a block of one sample carries none in waveform
+//                   packets and one in the recorder's continuous-record files (the caller says
+//                   which, SingleSampleSelector)
 //   values          samples 1 to N - 1 group by group; group 0 holds samples 1 to 9, group i >= 1
 //                   samples 10i to 10i + 9. A value of group i is sampleWidth(k, selector i) bits
 //                   wide and sign-extended from that width.
@@ -34,8 +36,14 @@ inline constexpr int kMaxBlockSamples = 2500;  // 250 groups: the most one block
 // Out-of-range arguments give 0.
 int sampleWidth(int scheme, int selector);
 
-// Number of selectors of a block of `count` samples: 0 for one sample, else ceil(count / 10).
-int selectorCount(int count);
+// Whether a block of exactly one sample carries a selector: none in the instrument's waveform
+// packets, one in the recorder's continuous-record files, which write a selector for every
+// block. It changes nothing for longer blocks.
+enum class SingleSampleSelector { Absent, Present };
+
+// Number of selectors of a block of `count` samples: ceil(count / 10); for one sample 0, or 1
+// when `single` is Present.
+int selectorCount(int count, SingleSampleSelector single = SingleSampleSelector::Absent);
 
 enum class CodingError {
     None = 0,
@@ -61,9 +69,10 @@ struct SampleDecodeResult {
 // Decodes one block of `count` samples from `stream` (the bytes available) into out[0..count).
 // Fails without reading past `stream` and without writing to `out` when the block is invalid
 // (BadCount, BadScheme), when it needs more bytes than `stream` holds (Truncated) or when `out`
-// is too small. Bytes after the block are ignored.
-SampleDecodeResult decodeSamples(std::span<const std::uint8_t> stream, int count,
-                                 std::span<std::int32_t> out);
+// is too small. Bytes after the block are ignored. `single` says whether a one-sample block
+// carries a selector (its two bits are then part of the block).
+SampleDecodeResult decodeSamples(std::span<const std::uint8_t> stream, int count, std::span<std::int32_t> out,
+                                 SingleSampleSelector single = SingleSampleSelector::Absent);
 
 // How the encoder codes a block. By default it picks the scheme and the selectors that give the
 // fewest bits (differences of 0..22, or raw samples when some difference needs 32 bits or more).
@@ -73,6 +82,8 @@ struct EncodeChoice {
     // Otherwise exactly selectorCount(count) values 0..3, written as given; every value of the
     // group must fit the width they select.
     std::span<const std::uint8_t> selectors;
+    // Whether a one-sample block gets a selector (written as 0 unless forced).
+    SingleSampleSelector single = SingleSampleSelector::Absent;
 };
 
 // Appends the coded block of `samples` to `out`, padded with zero bits to a whole byte.

@@ -24,10 +24,11 @@ struct GroupNeeds {
     std::array<int, kMaxGroups> values{};
 };
 
-GroupNeeds measureGroups(std::span<const std::int32_t> samples) {
+GroupNeeds measureGroups(std::span<const std::int32_t> samples,
+                         SingleSampleSelector single = SingleSampleSelector::Absent) {
     GroupNeeds needs;
     const int count = static_cast<int>(samples.size());
-    needs.groups = selectorCount(count);
+    needs.groups = selectorCount(count, single);
     for (int j = 1; j < count; ++j) {
         const auto g = static_cast<std::size_t>(j / kSamplesPerGroup);
         const std::int64_t d = std::int64_t{samples[static_cast<std::size_t>(j)]} -
@@ -110,7 +111,7 @@ CodingError encodeSamples(std::span<const std::int32_t> samples, std::vector<std
     if (samples.empty() || samples.size() > static_cast<std::size_t>(kMaxBlockSamples))
         return CodingError::BadCount;
     if (choice.scheme < -1 || choice.scheme > kRawScheme) return CodingError::BadScheme;
-    const GroupNeeds needs = measureGroups(samples);
+    const GroupNeeds needs = measureGroups(samples, choice.single);
     const int scheme = choice.scheme >= 0 ? choice.scheme : bestScheme(needs);
     const bool raw = scheme == kRawScheme;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/bytes/le_reader.h"
+#include "platform/text/hex_code.h"
 
 namespace formats {
 namespace {
@@ -22,12 +23,7 @@ unsigned bitsAt(std::span<const std::uint8_t> p, std::size_t bit, unsigned n) {
     return v;
 }
 
-std::string hexCode(std::uint16_t code) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string s = "0x";
-    for (int shift = 12; shift >= 0; shift -= 4) s += digits[(code >> shift) & 0xF];
-    return s;
-}
+using text::hexCode;
 
 // Marks r as failed with a detail line; returns r so that a caller can return a copy of it.
 PacketDecodeResult& failure(PacketDecodeResult& r, PacketError error, std::uint16_t code,

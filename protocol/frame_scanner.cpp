@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/bytes/le_reader.h"
 #include "protocol/frame_crc16.h"
 
 namespace monitor {
 namespace {
 
 std::uint16_t loadU16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    return bytes::LeReader(std::span<const std::uint8_t>(p, 2)).u16();
 }
 
 }  // namespace

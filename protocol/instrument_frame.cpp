@@ -13,18 +13,13 @@ std::vector<std::uint8_t> InstrumentFrame::build(std::uint16_t code, std::span<c
         return {};
     }
     const auto length = static_cast<std::uint16_t>(payload.size() + kFrameCrcSize);
-    std::vector<std::uint8_t> out;
-    out.reserve(kFrameHeaderSize + payload.size() + kFrameCrcSize);
-    out.insert(out.end(), kFrameSync.begin(), kFrameSync.end());
-    out.push_back(static_cast<std::uint8_t>(code));
-    out.push_back(static_cast<std::uint8_t>(code >> 8));
-    out.push_back(static_cast<std::uint8_t>(length));
-    out.push_back(static_cast<std::uint8_t>(length >> 8));
-    out.insert(out.end(), payload.begin(), payload.end());
-    const std::uint16_t crc = FrameCrc16(out.data() + kFrameSyncSize, out.size() - kFrameSyncSize);
-    out.push_back(static_cast<std::uint8_t>(crc));
-    out.push_back(static_cast<std::uint8_t>(crc >> 8));
-    return out;
+    bytes::LeWriter out;
+    out.bytes(kFrameSync).u16(code).u16(length).bytes(payload);
+    // The checksum covers code, length and payload.
+    const std::span<const std::uint8_t> covered = out.data().subspan(kFrameSyncSize);
+    const std::uint16_t crc = FrameCrc16(covered.data(), covered.size());
+    out.u16(crc);
+    return out.take();
 }
 
 }  // namespace monitor

@@ -230,6 +230,11 @@ class CGridCtrl : public QAbstractScrollArea, private grid::GridModelListener {
     int VertScrollMax() const { return vMax_; }
     // Wheel notch in lines (negative: a page per notch), read from the platform at construction.
     int WheelScrollLines() const { return wheelScrollLines_; }
+    // A selection drag past the client edge scrolls a cell per tick of the auto-scroll timer
+    // (every 25 ms). fireAutoScrollTimer runs one tick while that timer runs and returns false
+    // when it does not; tests fire it instead of waiting for it.
+    bool AutoScrollTimerActive() const { return autoScrollTimer_.isActive(); }
+    bool fireAutoScrollTimer();
 
     // ---- focus and selection
     GridCellId FocusCell() const { return model_.focusCell(); }
@@ -261,6 +266,9 @@ class CGridCtrl : public QAbstractScrollArea, private grid::GridModelListener {
     // when Tab or a navigation key ended it, moves the focus as that key does and opens the
     // next cell.
     void OnInPlaceEditEnd(const GridEditNotify& n);
+    // Ends an open in-place editor (edit box or list), storing its text in the cell, as a click
+    // elsewhere would. A dialog calls it before it reads the cells.
+    void EndEditing();
     // Stores an edited text when it differs from the cell's, marking the cell modified.
     virtual void OnCellEditEnd(int row, int col, const QString& text);
 

@@ -1,6 +1,7 @@
 // CGridCtrl in-place editing: opening an editor over a cell and taking its text back.
 #include "monitor/grid/grid_ctrl.h"
 #include "monitor/grid/in_place_edit.h"
+#include "monitor/grid/in_place_list.h"
 
 using namespace grid;
 
@@ -45,4 +46,16 @@ void CGridCtrl::OnCellEditEnd(int row, int col, const QString& text) {
     if (text == CellText(row, col)) return;
     SetModified(true, row, col);
     SetCellText(row, col, text);
+}
+
+void CGridCtrl::EndEditing() {
+    // An editor is a child of the viewport and deletes itself (later) once it has ended.
+    const QObjectList children = viewport()->children();
+    for (QObject* child : children) {
+        if (auto* edit = qobject_cast<CInPlaceEdit*>(child)) {
+            edit->EndEdit();
+        } else if (auto* list = qobject_cast<CInPlaceList*>(child)) {
+            list->EndEdit();
+        }
+    }
 }

@@ -351,6 +351,12 @@ void CGridCtrl::mouseDoubleClickEvent(QMouseEvent* e) {
     }
 }
 
+bool CGridCtrl::fireAutoScrollTimer() {
+    if (!autoScrollTimer_.isActive()) return false;
+    onAutoScroll();
+    return true;
+}
+
 // While a selection drag is outside the cells the grid moves the focus a cell at a time (as the
 // arrow keys do) and extends the selection to the cell at the edge.
 void CGridCtrl::onAutoScroll() {

@@ -1,6 +1,7 @@
 #include "monitor/ui/document_ui_adapter.h"
 
 #include "monitor/ui/dialogs/dialog_registry.h"
+#include "monitor/ui/dialogs/password_prompt_dlg.h"
 #include "monitor/ui/dialogs/prompt_dlg.h"
 #include "monitor/ui/dialogs/save_mode_dlg.h"
 #include "monitor/ui/main_frame.h"
@@ -29,6 +30,11 @@ bool DocumentUiAdapter::confirmPrompt(std::string_view promptText) {
     return runPromptDialog(promptText, &frame_);
 }
 
+std::optional<std::string> DocumentUiAdapter::askPassword(std::string_view /*siteName*/,
+                                                          std::string_view prompt) {
+    return runPasswordPrompt(prompt, &frame_);
+}
+
 std::optional<monitor::SaveModeSettings> DocumentUiAdapter::editSaveMode(
     const monitor::SaveModeSettings& current) {
     return runSaveModeDialog(current, &frame_);
@@ -52,8 +58,8 @@ void DocumentUiAdapter::viewHint(monitor::ViewHint hint) {
     frame_.viewHint(hint);
 }
 
-void DocumentUiAdapter::setStatusPaneText(int pane, std::string_view text) {
-    frame_.setStatusPaneText(pane, text);
+void DocumentUiAdapter::showStatusPaneText(int pane, std::string_view text) {
+    frame_.showStatusPaneText(pane, text);
 }
 
 void DocumentUiAdapter::clearToolbarReadOnlyBox() {

@@ -28,8 +28,9 @@ class DocumentUiAdapter : public monitor::DocumentUi, public monitor::ParamDialo
     std::optional<monitor::SaveModeSettings> editSaveMode(const monitor::SaveModeSettings& current) override;
     bool storeSaveModeSettings(const monitor::SaveModeSettings& settings) override;
     monitor::ConnectionChoice chooseSite(const monitor::ConnectionManagerRequest& request) override;
+    std::optional<std::string> askPassword(std::string_view siteName, std::string_view prompt) override;
     void viewHint(monitor::ViewHint hint) override;
-    void setStatusPaneText(int pane, std::string_view text) override;
+    void showStatusPaneText(int pane, std::string_view text) override;
     void clearToolbarReadOnlyBox() override;
     void clearMessageWindowText() override;
     void clearStatusPanelValues() override;

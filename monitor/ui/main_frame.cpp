@@ -23,12 +23,11 @@
 #include "monitor/ui/plenvar_view.h"
 #include "monitor/ui/status_panel_bar.h"
 #include "platform/ui/message_service.h"
+#include "platform/ui/qt_text.h"
 
 namespace {
 
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+using ui::qs;
 
 constexpr int kRestartQuestionString = 241;
 constexpr int kDisplayOnText = 107;   // "停止显示(&S)"
@@ -283,11 +282,11 @@ monitor::ConnectionChoice CMainFrame::chooseSite(const monitor::ConnectionManage
 }
 
 void CMainFrame::viewHint(monitor::ViewHint hint) {
-    view_->OnUpdate(static_cast<int>(hint));
+    view_->OnUpdate(hint);
     refreshCommands();
 }
 
-void CMainFrame::setStatusPaneText(int pane, std::string_view text) {
+void CMainFrame::showStatusPaneText(int pane, std::string_view text) {
     SetStatusPaneText(pane, qs(text));
 }
 

@@ -95,7 +95,7 @@ class CMainFrame : public QMainWindow {
     monitor::ConnectionChoice chooseSite(const monitor::ConnectionManagerRequest& request);
     // A view hint: the view acts on it and the commands' states are refreshed.
     void viewHint(monitor::ViewHint hint);
-    void setStatusPaneText(int pane, std::string_view text);
+    void showStatusPaneText(int pane, std::string_view text);
     void clearToolbarReadOnlyBox();
     void clearMessageWindowText();
     void clearStatusPanelValues();

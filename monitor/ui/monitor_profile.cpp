@@ -3,11 +3,12 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "platform/ui/qt_text.h"
+
 namespace {
 
 QString settingsKey(std::string_view section, std::string_view key) {
-    return QString::fromUtf8(section.data(), static_cast<qsizetype>(section.size())) + '/' +
-           QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+    return ui::qs(section) + '/' + ui::qs(key);
 }
 
 }  // namespace
@@ -47,8 +48,7 @@ int MonitorProfile::getProfileInt(std::string_view section, std::string_view key
 
 bool MonitorProfile::writeProfileString(std::string_view section, std::string_view key,
                                         std::string_view value) {
-    settings_->setValue(settingsKey(section, key),
-                        QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+    settings_->setValue(settingsKey(section, key), ui::qs(value));
     settings_->sync();
     return settings_->status() == QSettings::NoError;
 }

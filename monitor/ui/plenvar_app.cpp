@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "monitor/core/config/config_files.h"
+#include "monitor/core/recorder/waveform_recorder.h"
 #include "monitor/core/session/plenvar_doc.h"
 #include "monitor/core/session/site_list_file.h"
 #include "monitor/core/settings/setting_commands.h"
@@ -17,7 +18,9 @@
 #include "monitor/ui/main_frame.h"
 #include "monitor/ui/monitor_profile.h"
 #include "monitor/ui/program_launch_commands.h"
+#include "monitor/ui/recorder_commands.h"
 #include "platform/protect/secret_protector.h"
+#include "platform/ui/qt_translations.h"
 
 namespace {
 
@@ -46,6 +49,8 @@ bool CPlenvarApp::InitInstance() {
     std::setlocale(LC_NUMERIC, "C");
     // A peer that closes its socket must give a send error, not end the program.
     std::signal(SIGPIPE, SIG_IGN);
+    // Qt's own dialogs (save, print, page setup) speak the program's language.
+    if (QCoreApplication* qt = QCoreApplication::instance()) qtTranslated_ = ui::installQtTranslations(*qt);
 
     // Configuration, logs and data live under the folder the program was started in.
     std::error_code ec;
@@ -93,6 +98,11 @@ bool CPlenvarApp::InitInstance() {
     adapter_ =
         std::make_unique<DocumentViewAdapter>(*document_, *mainFrame_, folders_.application, folders_.log);
     bindDocumentCommands(*mainFrame_, *document_);
+    // The recorder: command 57603 and the view's timer 3.
+    recorderUi_ = std::make_unique<FrameRecorderUi>(*mainFrame_);
+    recorder_ = std::make_unique<monitor::CWaveformRecorder>(*document_, *recorderUi_);
+    adapter_->setRecorderTick([recorder = recorder_.get()] { recorder->OnRecorderTimer(); });
+    bindRecorderCommands(*mainFrame_, *recorder_);
     ProgramLaunchSetup launchSetup;
     launchSetup.programFolder = QCoreApplication::applicationDirPath().toStdString();
     launchSetup.profile = profile_.get();
@@ -115,12 +125,16 @@ bool CPlenvarApp::InitInstance() {
 }
 
 void CPlenvarApp::closeDocument() {
-    // The view lets go of the document first; the document then stops its link (its last hint
-    // still reaches the frame) before the frame goes.
+    // Reverse order of making: the frame and its view let go of the adapter; the adapter, which
+    // must not outlive the document or the frame, goes; then the document, which stops its link
+    // (its last hint still reaches the frame). The frame itself goes after this.
     if (mainFrame_ != nullptr) mainFrame_->attachDocument(nullptr);
     settingCommands_.reset();
-    document_.reset();
+    // A recording ends first, as its command ends it: every data file gets its final header.
+    recorder_.reset();
+    recorderUi_.reset();
     adapter_.reset();
+    document_.reset();
 }
 
 int CPlenvarApp::ExitInstance() {

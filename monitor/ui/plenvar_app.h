@@ -17,11 +17,13 @@
 class CMainFrame;
 class DocumentUiAdapter;
 class DocumentViewAdapter;
+class FrameRecorderUi;
 class MonitorProfile;
 
 namespace monitor {
 class CPlenvarDoc;
 class SettingCommands;
+class CWaveformRecorder;
 class SiteListFile;
 }  // namespace monitor
 namespace protect {
@@ -44,10 +46,10 @@ class CPlenvarApp : public QObject {
     static CPlenvarApp* instance();
 
     // Start-up, in order: numbers in the C locale (LC_NUMERIC, after Qt's own setlocale); no
-    // SIGPIPE; application folder := the current folder; the Fusion style when
-    // "cfg/PixOS.ssk" exists there; the profile; log and data folders made; "cfg/model.cfg";
-    // the main window made and shown; "cfg/menu.cfg"; the session document made with the site
-    // list "cfg/qksitelst.xml", its new-document step run, and the view given to it. Needs a
+    // SIGPIPE; Qt's own translations (qt_translations.h); application folder := the current folder; the
+    // Fusion style when "cfg/PixOS.ssk" exists there; the profile; log and data folders made;
+    // "cfg/model.cfg"; the main window made and shown; "cfg/menu.cfg"; the session document made with the
+    // site list "cfg/qksitelst.xml", its new-document step run, and the view given to it. Needs a
     // QApplication. True to run the event loop, false to quit.
     bool InitInstance();
     // The exit step; the result is the program's exit code.
@@ -63,6 +65,8 @@ class CPlenvarApp : public QObject {
     std::int32_t angleSwitch() const { return angleSwitch_; }
     // True when the skin file was found and the Fusion style applied.
     bool skinLoaded() const { return skinLoaded_; }
+    // True when Qt's own texts were loaded in the program's language.
+    bool qtTranslated() const { return qtTranslated_; }
 
     // Text kept for the view's channel tooltip.
     const QString& tooltipText() const { return tooltipText_; }
@@ -72,6 +76,7 @@ class CPlenvarApp : public QObject {
     MonitorProfile& profile() const { return *profile_; }
     CMainFrame* mainFrame() const { return mainFrame_.get(); }
     monitor::CPlenvarDoc* document() const { return document_.get(); }
+    monitor::CWaveformRecorder* recorder() const { return recorder_.get(); }
 
   public slots:
     // Command 57664: shows the About box modally over the main window.
@@ -86,6 +91,7 @@ class CPlenvarApp : public QObject {
     std::int32_t calibrationFlag_ = 0;
     std::int32_t angleSwitch_ = 0;
     bool skinLoaded_ = false;
+    bool qtTranslated_ = false;
     std::unique_ptr<MonitorProfile> profile_;
     std::unique_ptr<CMainFrame> mainFrame_;
     std::unique_ptr<DocumentUiAdapter> documentUi_;
@@ -94,6 +100,8 @@ class CPlenvarApp : public QObject {
     std::unique_ptr<monitor::CPlenvarDoc> document_;
     std::unique_ptr<DocumentViewAdapter> adapter_;
     std::unique_ptr<monitor::SettingCommands> settingCommands_;
+    std::unique_ptr<FrameRecorderUi> recorderUi_;
+    std::unique_ptr<monitor::CWaveformRecorder> recorder_;
 
     void closeDocument();
 };

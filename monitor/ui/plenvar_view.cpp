@@ -25,6 +25,7 @@
 #include "monitor/ui/sweep_colours.h"
 #include "platform/text/gbk_codec.h"
 #include "platform/ui/message_service.h"
+#include "platform/ui/qt_text.h"
 
 using monitor::ChannelGroup;
 using monitor::PixelRect;
@@ -33,9 +34,7 @@ namespace {
 
 constexpr int kWaveformTitleString = 105;  // "实时波形监视"
 
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+using ui::qs;
 
 QRect toQRect(const PixelRect& r) {
     return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
@@ -78,18 +77,20 @@ void CPlenvarView::OnInitialUpdate() {
     }
 }
 
-void CPlenvarView::OnUpdate(int hint) {
+void CPlenvarView::OnUpdate(monitor::ViewHint hint) {
     switch (hint) {
-        case kHintGroupsRebuilt:
+        case monitor::ViewHint::GroupsRebuilt:
             RelayoutView();
             break;
-        case kHintLinkStopped:
+        case monitor::ViewHint::LinkStopped:
+            // The waveform display ends with the link, and the title stops saying it runs.
+            if (displayOn_ && document_ != nullptr) document_->setTitle(document_->siteName());
             displayOn_ = false;
             break;
-        case kHintAttemptStarted:
+        case monitor::ViewHint::AttemptStarted:
             connectTimer_.start(kConnectInterval, this);
             break;
-        case kHintWatchdogDone:
+        case monitor::ViewHint::WatchdogDone:
             connectTimer_.stop();
             break;
         default:
@@ -112,17 +113,57 @@ bool CPlenvarView::timerRunning(int timer) const {
     }
 }
 
+bool CPlenvarView::fireTimer(int timer) {
+    if (!timerRunning(timer)) return false;
+    runTimer(timer);
+    return true;
+}
+
+void CPlenvarView::runTimer(int timer) {
+    if (!documentReady()) return;
+    switch (timer) {
+        case 2:
+            PumpNewData();
+            break;
+        case 3:
+            document_->onRecorderTimer();
+            break;
+        case 4:
+            document_->onStatusTimer();
+            break;
+        case 5:
+            document_->onConnectTimer();
+            break;
+        default:
+            break;
+    }
+}
+
+int CPlenvarView::timerId(int timer) const {
+    switch (timer) {
+        case 2:
+            return drawTimer_.timerId();
+        case 3:
+            return recorderTimer_.timerId();
+        case 4:
+            return statusTimer_.timerId();
+        case 5:
+            return connectTimer_.timerId();
+        default:
+            return 0;
+    }
+}
+
 void CPlenvarView::timerEvent(QTimerEvent* event) {
     const int id = event->timerId();
-    if (!documentReady()) return;
     if (id == drawTimer_.timerId()) {
-        PumpNewData();
+        runTimer(2);
     } else if (id == recorderTimer_.timerId()) {
-        document_->onRecorderTimer();
+        runTimer(3);
     } else if (id == statusTimer_.timerId()) {
-        document_->onStatusTimer();
+        runTimer(4);
     } else if (id == connectTimer_.timerId()) {
-        document_->onConnectTimer();
+        runTimer(5);
     } else {
         QWidget::timerEvent(event);
     }
@@ -221,25 +262,42 @@ void CPlenvarView::DrawTimeAxis(QPainter& painter) {
     if (plot_.width() > 0 && plot_.height() > 0) painter.fillRect(toQRect(plot_), colours.background);
     painter.setPen(colours.text);
 
+    // Labels are measured with the font on the device drawn on (screen or printer), so that none
+    // is cut and none runs into another ("28 30Sec").
+    const QFontMetrics metrics = painter.fontMetrics();
     const int labelTop = plot_.bottom + lineHeight_;
-    const std::string start = monitor::axisStartLabel();
-    painter.drawText(QRect(plot_.left, labelTop, labelBoxWidth(start, averageCharWidth_), lineHeight_),
-                     Qt::AlignLeft | Qt::AlignTop, qs(start));
-    const std::string end = monitor::axisEndLabel(sweepSeconds_);
-    const int endWidth = labelBoxWidth(end, averageCharWidth_);
+    const QString start = qs(monitor::axisStartLabel());
+    const int startWidth = metrics.horizontalAdvance(start);
+    painter.drawText(
+        QRect(plot_.left, labelTop,
+              std::max(startWidth, labelBoxWidth(monitor::axisStartLabel(), averageCharWidth_)), lineHeight_),
+        Qt::AlignLeft | Qt::AlignTop, start);
+    const std::string endText = monitor::axisEndLabel(sweepSeconds_);
+    const int endWidth =
+        std::max(labelBoxWidth(endText, averageCharWidth_), metrics.horizontalAdvance(qs(endText)));
     painter.drawText(QRect(plot_.right - endWidth, labelTop, endWidth, lineHeight_),
-                     Qt::AlignLeft | Qt::AlignTop, qs(end));
+                     Qt::AlignLeft | Qt::AlignTop, qs(endText));
 
     const monitor::TickRule rule = monitor::axisTickRule(sweepSeconds_, plot_.width());
-    int j = 1;
-    for (int x : monitor::tickXs(plot_, sweepSeconds_, rule)) {
+    const std::vector<int> xs = monitor::tickXs(plot_, sweepSeconds_, rule);
+    // A tick label is left out where it would run into its neighbour or the end label, keeping one
+    // average character between them.
+    std::vector<QString> labels;
+    std::vector<int> widths;
+    for (std::size_t j = 0; j < xs.size(); ++j) {
+        labels.push_back(qs(monitor::axisTickLabel(static_cast<int>(j + 1) * rule.step)));
+        widths.push_back(metrics.horizontalAdvance(labels.back()));
+    }
+    const std::vector<bool> shown = monitor::axisTickLabelsShown(xs, widths, plot_.left + startWidth,
+                                                                 plot_.right - endWidth, averageCharWidth_);
+    for (std::size_t j = 0; j < xs.size(); ++j) {
         painter.setPen(colours.grid);
-        painter.drawLine(x, plot_.top, x, plot_.bottom - 1);
-        const std::string label = monitor::axisTickLabel(j * rule.step);
+        painter.drawLine(xs[j], plot_.top, xs[j], plot_.bottom - 1);
+        if (!shown[j]) continue;
         painter.setPen(colours.text);
-        painter.drawText(QRect(x, labelTop, labelBoxWidth(label, averageCharWidth_), lineHeight_),
-                         Qt::AlignLeft | Qt::AlignTop, qs(label));
-        ++j;
+        const int boxWidth = std::max(widths[j], labelBoxWidth(labels[j].toStdString(), averageCharWidth_));
+        painter.drawText(QRect(xs[j], labelTop, boxWidth, lineHeight_), Qt::AlignLeft | Qt::AlignTop,
+                         labels[j]);
     }
     painter.restore();
     if (amplitudeLabels_) DrawAmplitudeLabels(painter);
@@ -330,9 +388,20 @@ QRect CPlenvarView::DrawChannelState(QPainter& painter, ChannelGroup& group, int
     const int length = static_cast<int>(text::gbkByteLength(label));
     const QRect box(QPoint(plot_.right - 2 * length * averageCharWidth_, r.top + 1),
                     QPoint(plot_.right - 1, r.top + lineHeight_));
+    // The grid lines through a cleared area are drawn again, so that they run on under the label.
+    const auto clearKeepingGrid = [&](const QRect& area) {
+        painter.fillRect(area, sweepColours().background);
+        const monitor::TickRule rule = monitor::bandTickRule(sweepSeconds_, plot_.width());
+        painter.save();
+        painter.setPen(QPen(sweepColours().grid, 0));
+        for (int x : monitor::tickXs(plot_, sweepSeconds_, rule)) {
+            if (x >= area.left() && x <= area.right()) painter.drawLine(x, area.top(), x, area.bottom());
+        }
+        painter.restore();
+    };
     if (QString::compare(qs(label), qs(group.lastStateLabel), Qt::CaseInsensitive) != 0) {
         group.lastStateLabel = label;
-        painter.fillRect(box, sweepColours().background);
+        clearKeepingGrid(box);
     }
     painter.save();
     painter.setFont(font_);
@@ -340,7 +409,7 @@ QRect CPlenvarView::DrawChannelState(QPainter& painter, ChannelGroup& group, int
     // text's own rectangle is cleared first, as an opaque text background does.
     constexpr int kFlags = Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine;
     const QRect textArea = painter.boundingRect(box, kFlags, qs(label)).adjusted(-1, 0, 0, 0) & box;
-    painter.fillRect(textArea, sweepColours().background);
+    clearKeepingGrid(textArea);
     painter.setPen(sweepColours().text);
     painter.drawText(box, kFlags, qs(label));
     painter.restore();

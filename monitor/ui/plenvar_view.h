@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "monitor/core/display/sweep_geometry.h"
+#include "monitor/core/session/view_hint.h"
 #include "monitor/ui/view_document.h"
 
 class CChannelButton;
@@ -47,11 +48,6 @@ class CPlenvarView : public QWidget {
     Q_OBJECT
 
   public:
-    // Document hints.
-    static constexpr int kHintGroupsRebuilt = 103;
-    static constexpr int kHintLinkStopped = 105;
-    static constexpr int kHintAttemptStarted = 106;
-    static constexpr int kHintWatchdogDone = 107;
     // Timer intervals, ms.
     static constexpr int kDrawInterval = 200;
     static constexpr int kRecorderInterval = 300;
@@ -74,7 +70,7 @@ class CPlenvarView : public QWidget {
     // document that has groups, lays out the rows.
     void OnInitialUpdate();
     // Hints 103 (relayout), 105 (display off), 106 (timer 5 on), 107 (timer 5 off).
-    void OnUpdate(int hint);
+    void OnUpdate(monitor::ViewHint hint);
     // The full repaint onto `painter`, for a client rectangle `client` (in the points'
     // coordinates). `printing` leaves the sweeps alone whatever the rectangle.
     void OnDraw(QPainter& painter, const monitor::PixelRect& client, bool printing);
@@ -86,6 +82,11 @@ class CPlenvarView : public QWidget {
     // One received frame: render it, show its text, ask for the restart when the flag says so.
     void HandleReplyBlock(std::span<const std::uint8_t> frame);
     bool timerRunning(int timer) const;
+    // Does what a tick of timer `timer` (2..5) does, when that timer runs; false when it does not.
+    // Tests fire the timers instead of waiting for them.
+    bool fireTimer(int timer);
+    // The Qt timer id of view timer 2..5 while it runs, else 0 (tests fire a timer with it).
+    int timerId(int timer) const;
 
     // ---- commands ----
 
@@ -171,6 +172,8 @@ class CPlenvarView : public QWidget {
     QRect DrawChannelState(QPainter& painter, monitor::ChannelGroup& group, int row, int rate, int phase);
     void drawPoints(QPainter& painter, const monitor::ChannelGroup& group, int first, int last);
     void pumpReplies();
+    // A tick of timer `timer`: its work, while the document is ready.
+    void runTimer(int timer);
 
     monitor::ViewDocument* document_ = nullptr;
     monitor::ViewOutputs outputs_;

@@ -8,14 +8,9 @@
 #include "monitor/core/display/status_panel_rules.h"
 #include "monitor/ui/storage_pie_wnd.h"
 #include "monitor/ui/sweep_colours.h"
+#include "platform/ui/qt_text.h"
 
-namespace {
-
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-}  // namespace
+using ui::qs;
 
 CStatusPanelBar::CStatusPanelBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QString::number(kId));

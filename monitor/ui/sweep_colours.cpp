@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "monitor/core/config/monitor_strings.h"
+#include "platform/ui/qt_text.h"
 
 const SweepColours& sweepColours() {
     static const SweepColours colours;
@@ -12,7 +13,7 @@ const SweepColours& sweepColours() {
 
 QFont monitorFont() {
     const std::string_view face = monitor::monitorString(460);
-    const QString family = QString::fromUtf8(face.data(), static_cast<qsizetype>(face.size()));
+    const QString family = ui::qs(face);
     static const bool substituted = [&] {
         QFont::insertSubstitutions(family,
                                    {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC"),

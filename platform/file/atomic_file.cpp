@@ -8,6 +8,8 @@
 #include <cstring>
 #include <random>
 
+#include "platform/file/descriptor_io.h"
+
 namespace file {
 namespace {
 
@@ -17,26 +19,6 @@ WriteResult failed(WriteFailure failure, int error, std::string what) {
     r.error = error;
     r.detail = std::move(what) + ": " + std::strerror(error);
     return r;
-}
-
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-void syncFolder(const std::filesystem::path& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 // Creates a new temporary file beside `path`; its descriptor, or -1 with errno set.
@@ -57,43 +39,93 @@ int createTemporary(const std::filesystem::path& path, mode_t mode, std::string&
 
 }  // namespace
 
-WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
-                                const BeforeReplace& beforeReplace, unsigned newFileMode) {
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path path, unsigned newFileMode)
+    : path_(std::move(path)) {
     const std::filesystem::path dir =
-        path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
-    std::string tmpName;
-    const int fd = createTemporary(path, static_cast<mode_t>(newFileMode & 07777), tmpName);
-    if (fd < 0) return failed(WriteFailure::Create, errno, "cannot create a file in " + dir.string());
-
-    struct stat old {};
-    const bool keepMode = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    bool ok =
-        (!keepMode || ::fchmod(fd, old.st_mode & 07777) == 0) && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    int writeErr = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        writeErr = errno;
+        path_.parent_path().empty() ? std::filesystem::path(".") : path_.parent_path();
+    fd_ = createTemporary(path_, static_cast<mode_t>(newFileMode & 07777), tmpName_);
+    if (fd_ < 0) {
+        status_ = failed(WriteFailure::Create, errno, "cannot create a file in " + dir.string());
+        return;
     }
-    if (!ok) {
-        ::unlink(tmpName.c_str());
-        return failed(WriteFailure::Write, writeErr, "cannot write " + path.string());
+    // A file that is replaced keeps its permission bits.
+    struct stat old {};
+    if (::lstat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+        ::fchmod(fd_, old.st_mode & 07777) != 0) {
+        status_ = failed(WriteFailure::Write, errno, "cannot write " + path_.string());
+        abandon();
+        return;
+    }
+    status_.ok = true;
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    abandon();
+}
+
+bool AtomicFileWriter::write(std::string_view bytes) {
+    if (!status_.ok) return false;
+    if (!writeAll(fd_, bytes)) {
+        status_ = failed(WriteFailure::Write, errno, "cannot write " + path_.string());
+        abandon();
+        return false;
+    }
+    return true;
+}
+
+WriteResult AtomicFileWriter::commit(const BeforeReplace& beforeReplace) {
+    if (!status_.ok) return status_;
+    bool synced = ::fsync(fd_) == 0;
+    int err = errno;
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && synced) {
+        synced = false;
+        err = errno;
+    }
+    if (!synced) {
+        status_ = failed(WriteFailure::Write, err, "cannot write " + path_.string());
+        abandon();
+        return status_;
     }
     if (beforeReplace) {
         WriteResult before = beforeReplace();
         if (!before.ok) {
-            ::unlink(tmpName.c_str());
+            status_ = before;
+            abandon();
             return before;
         }
     }
-    if (::rename(tmpName.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmpName.c_str());
-        return failed(WriteFailure::Replace, err, "cannot replace " + path.string());
+    if (::rename(tmpName_.c_str(), path_.c_str()) != 0) {
+        status_ = failed(WriteFailure::Replace, errno, "cannot replace " + path_.string());
+        abandon();
+        return status_;
     }
-    syncFolder(dir);
-    WriteResult done;
-    done.ok = true;
+    tmpName_.clear();
+    syncFolder(path_.parent_path().empty() ? std::filesystem::path(".") : path_.parent_path());
+    // The writer is used up: later writes fail.
+    WriteResult done = status_;
+    status_ = failed(WriteFailure::Write, EBADF, "already committed " + path_.string());
     return done;
+}
+
+void AtomicFileWriter::abandon() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!tmpName_.empty()) {
+        ::unlink(tmpName_.c_str());
+        tmpName_.clear();
+    }
+    if (status_.ok) status_ = failed(WriteFailure::Write, ECANCELED, "abandoned " + path_.string());
+}
+
+WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                                const BeforeReplace& beforeReplace, unsigned newFileMode) {
+    AtomicFileWriter writer(path, newFileMode);
+    writer.write(bytes);
+    return writer.commit(beforeReplace);
 }
 
 }  // namespace file

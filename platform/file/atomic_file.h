@@ -1,15 +1,17 @@
 // Writing a whole file all or nothing: the bytes go to a temporary file in the same folder, which
 // is synced and then renamed over the target, so that a reader (or the next start) sees either
 // the old file or the complete new one, never a truncated one. A failed write removes the
-// temporary file and leaves the target as it was.
+// temporary file and leaves the target as it was. `writeFileAtomically` takes the bytes at once;
+// `AtomicFileWriter` takes them piece by piece (a download) and replaces the target only when
+// the writer commits.
 //
 // The temporary file is "<name>.<six random characters>" beside the target, created exclusively
 // with `newFileMode` less the umask (0666 by default, as a plain create would give; 0600 for a
 // file that only its owner may read); a file that is replaced keeps its permission bits. A symbolic link at
 // the target is replaced by the new file, not followed.
 //
-// Plain functions on the file system, no state; any thread (two writers of one target race as
-// two renames do: the last one wins, each file whole).
+// Plain functions on the file system and a writer object used by one thread; any thread (two writers of one
+// target race as two renames do: the last one wins, each file whole).
 #pragma once
 
 #include <filesystem>
@@ -45,5 +47,38 @@ inline constexpr unsigned kDefaultNewFileMode = 0666;
 WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                                 const BeforeReplace& beforeReplace = {},
                                 unsigned newFileMode = kDefaultNewFileMode);
+
+// A file written in pieces into a temporary file beside `path`. The target is untouched until
+// `commit` renames the complete file over it; a writer that goes without committing (or that
+// `abandon`s) removes its temporary file. Not copyable; one thread.
+class AtomicFileWriter {
+  public:
+    // Creates the temporary file; `status()` says whether that worked.
+    explicit AtomicFileWriter(std::filesystem::path path, unsigned newFileMode = kDefaultNewFileMode);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // Ok while the temporary file is open and every write so far went through; else the first
+    // failure.
+    const WriteResult& status() const { return status_; }
+    bool ok() const { return status_.ok; }
+
+    // Appends bytes; false (and `status()` says why) when the write fails or the writer is not ok.
+    bool write(std::string_view bytes);
+    // Syncs and closes the temporary file, runs `beforeReplace`, and renames the file over the
+    // target. After any failure the temporary file is gone and the target is as it was.
+    WriteResult commit(const BeforeReplace& beforeReplace = {});
+    // Removes the temporary file; the target stays as it was.
+    void abandon();
+
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+    std::string tmpName_;
+    int fd_ = -1;
+    WriteResult status_;
+};
 
 }  // namespace file

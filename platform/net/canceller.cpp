@@ -1,9 +1,14 @@
 #include "platform/net/canceller.h"
 
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <thread>
 
 namespace net {
 
@@ -29,6 +34,34 @@ void Canceller::reset() {
         [[maybe_unused]] const auto read = ::read(fd_, &count, sizeof count);
     }
     cancelled_.store(false, std::memory_order_release);
+}
+
+bool pauseUnlessCancelled(const Canceller* canceller, std::chrono::milliseconds duration) {
+    using Clock = std::chrono::steady_clock;
+    if (canceller == nullptr) {
+        std::this_thread::sleep_for(duration);
+        return true;
+    }
+    const Canceller::WaitScope counted(canceller);
+    const auto end = Clock::now() + duration;
+    for (;;) {
+        if (canceller->cancelled()) return false;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0) return true;
+        const int timeout = left > INT_MAX ? INT_MAX : static_cast<int>(left);
+        if (canceller->fd() < 0) {
+            // No eventfd: look at the flag at short intervals.
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeout, 20)));
+            continue;
+        }
+        pollfd wake{canceller->fd(), POLLIN, 0};
+        const int n = ::poll(&wake, 1, timeout);
+        if (n > 0) return false;
+        if (n < 0 && errno != EINTR) {
+            // poll cannot fail here in practice; sleep rather than spin if it does.
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeout, 20)));
+        }
+    }
 }
 
 }  // namespace net

@@ -98,6 +98,7 @@ CTcpLink::Deadline CTcpLink::deadlineAfter(std::chrono::milliseconds limit) {
 int CTcpLink::waitFor(int socket, short events, Deadline deadline) const {
     if (socket < 0) return 0;
     const int cancelFd = canceller_ != nullptr ? canceller_->fd() : -1;
+    const Canceller::WaitScope counted(canceller_);
     for (;;) {
         if (canceller_ != nullptr && canceller_->cancelled()) return kTcpCancelled;
 
@@ -258,7 +259,7 @@ void CTcpLink::Close(int socket) {
     if (socket >= 0) ::close(socket);
 }
 
-int CTcpLink::recvSome(int socket, std::span<std::uint8_t> buffer, Deadline deadline) const {
+int CTcpLink::receiveBefore(int socket, std::span<std::uint8_t> buffer, Deadline deadline) const {
     if (buffer.empty() || socket < 0) return kTcpError;
     for (;;) {
         const ssize_t n = ::recv(socket, buffer.data(), buffer.size(), 0);
@@ -274,7 +275,7 @@ int CTcpLink::recvSome(int socket, std::span<std::uint8_t> buffer, Deadline dead
 
 int CTcpLink::RecvSome(int socket, std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) const {
     if (buffer.size() > INT_MAX) buffer = buffer.first(INT_MAX);
-    return recvSome(socket, buffer, deadlineAfter(timeout));
+    return receiveBefore(socket, buffer, deadlineAfter(timeout));
 }
 
 int CTcpLink::RecvAll(int socket, std::span<std::uint8_t> buffer) const {
@@ -282,7 +283,7 @@ int CTcpLink::RecvAll(int socket, std::span<std::uint8_t> buffer) const {
     const Deadline deadline = deadlineAfter(limits_.transfer);
     std::size_t got = 0;
     while (got < buffer.size()) {
-        const int n = recvSome(socket, buffer.subspan(got), deadline);
+        const int n = receiveBefore(socket, buffer.subspan(got), deadline);
         if (n < 0) return n;
         got += static_cast<std::size_t>(n);
     }
@@ -304,7 +305,7 @@ int CTcpLink::RecvUntil(int socket, LineBuffer& buffer, std::string& line,
             buffer.clear();
             return 0;
         }
-        const int n = recvSome(socket, buffer.writableSpace(), deadline);
+        const int n = receiveBefore(socket, buffer.writableSpace(), deadline);
         if (n == kTcpCancelled) return kTcpCancelled;
         if (n < 0) return 0;
         buffer.commit(static_cast<std::size_t>(n));

@@ -142,7 +142,8 @@ class CTcpLink {
 
     static Deadline deadlineAfter(std::chrono::milliseconds limit);
     int waitFor(int socket, short events, Deadline deadline) const;
-    int recvSome(int socket, std::span<std::uint8_t> buffer, Deadline deadline) const;
+    // One receive of at least a byte, waiting until `deadline`: RecvSome with a deadline.
+    int receiveBefore(int socket, std::span<std::uint8_t> buffer, Deadline deadline) const;
     int lookUp(const std::string& host, in_addr& address, Deadline deadline) const;
 
     const Canceller* canceller_ = nullptr;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file/descriptor_io.h"
 #include "platform/protect/base64.h"
 
 namespace protect {
@@ -52,19 +53,6 @@ class FdGuard {
     int fd_;
 };
 
-bool writeAll(int fd, const unsigned char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Makes `dir` and its missing parents with mode 0700, as the base-directory convention asks.
 std::optional<ProtectError> makePrivateFolders(const fs::path& dir) {
     fs::path partial;
@@ -80,14 +68,6 @@ std::optional<ProtectError> makePrivateFolders(const fs::path& dir) {
         return ProtectError{ProtectErrorCode::KeyFileIo, dir.string() + " is not a folder"};
     }
     return std::nullopt;
-}
-
-void syncFolder(const fs::path& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 }  // namespace
@@ -192,7 +172,7 @@ std::optional<ProtectError> SecretProtector::loadKey(bool create) {
         std::array<unsigned char, kKeyBytes> fresh{};
         crypto_secretbox_keygen(fresh.data());
         const bool written = ::fchmod(tmp.get(), 0600) == 0 &&
-                             writeAll(tmp.get(), fresh.data(), fresh.size()) && ::fsync(tmp.get()) == 0;
+                             file::writeAll(tmp.get(), fresh.data(), fresh.size()) && ::fsync(tmp.get()) == 0;
         const int writeErr = errno;
         sodium_memzero(fresh.data(), fresh.size());
         ::close(tmp.release());
@@ -208,7 +188,7 @@ std::optional<ProtectError> SecretProtector::loadKey(bool create) {
             return ProtectError{ProtectErrorCode::KeyFileIo,
                                 "cannot create " + shown + ": " + errnoText(linkErr)};
         }
-        syncFolder(dir);
+        file::syncFolder(dir);
         // Loop once more to read the key that is now in place (ours or the other process's).
     }
     return ProtectError{ProtectErrorCode::KeyFileIo, "cannot create " + shown};

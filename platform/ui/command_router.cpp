@@ -5,15 +5,10 @@
 #include <QMenu>
 
 #include "platform/ui/message_service.h"
+#include "platform/ui/qt_text.h"
 
 namespace ui {
-namespace {
-
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 CommandRouter::CommandRouter(QObject* parent) : QObject(parent) {}
 

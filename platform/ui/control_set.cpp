@@ -19,18 +19,10 @@
 #include <algorithm>
 
 #include "platform/ui/ip_address_edit.h"
+#include "platform/ui/qt_text.h"
 
 namespace ui {
 namespace {
-
-QString qs(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-std::string utf8(const QString& s) {
-    const QByteArray bytes = s.toUtf8();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
 
 // A static shows "&x" as an underlined x and "&&" as "&".
 QString staticText(std::string_view text) {

@@ -5,10 +5,12 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "platform/ui/qt_text.h"
+
 namespace ui {
 
 Dialog::Dialog(const DialogTemplate& tmpl, QWidget* parent) : QDialog(parent), ControlSet(this, tmpl) {
-    setWindowTitle(QString::fromUtf8(tmpl.caption.data(), static_cast<qsizetype>(tmpl.caption.size())));
+    setWindowTitle(qs(tmpl.caption));
     setFixedSize(dialogPixelSize());
     setNotifyHandler([this](int id, Notify code) { dispatch(id, code); });
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/ui/qt_text.h"
+
 namespace ui {
 namespace {
 
@@ -62,7 +64,7 @@ void installFontSubstitutes() {
 
 QFont dialogFont(std::string_view face, int points) {
     installFontSubstitutes();
-    QFont font(QString::fromUtf8(face.data(), static_cast<qsizetype>(face.size())));
+    QFont font(qs(face));
     font.setPixelSize(mulDiv(points > 0 ? points : kDefaultFontPoints, 96, 72));
     return font;
 }

@@ -4,15 +4,12 @@
 #include <QStringList>
 
 #include "platform/ui/failure_reporter.h"
+#include "platform/ui/qt_text.h"
 
 namespace ui {
 namespace {
 
 FileChooser* installedChooser = nullptr;
-
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 }  // namespace
 
@@ -32,17 +29,23 @@ QString qtFileFilter(std::string_view filter) {
     return filters.join(QStringLiteral(";;"));
 }
 
-std::optional<std::string> QtFileChooser::choose(QWidget* parent, const FileRequest& request) {
+std::optional<std::string> FileChooser::choose(QWidget* parent, const FileRequest& request) {
+    std::optional<FileChoice> choice = chooseWithFilter(parent, request);
+    if (!choice) return std::nullopt;
+    return std::move(choice->path);
+}
+
+std::optional<FileChoice> QtFileChooser::chooseWithFilter(QWidget* parent, const FileRequest& request) {
     QString path;
     const QString title = qs(request.title);
+    const QString filters = qtFileFilter(request.filter);
+    QString selected;
     switch (request.kind) {
         case FileRequest::Kind::Save:
-            path = QFileDialog::getSaveFileName(parent, title, qs(request.defaultName),
-                                                qtFileFilter(request.filter));
+            path = QFileDialog::getSaveFileName(parent, title, qs(request.defaultName), filters, &selected);
             break;
         case FileRequest::Kind::Open:
-            path = QFileDialog::getOpenFileName(parent, title, qs(request.defaultName),
-                                                qtFileFilter(request.filter));
+            path = QFileDialog::getOpenFileName(parent, title, qs(request.defaultName), filters, &selected);
             break;
         case FileRequest::Kind::Folder:
             path = QFileDialog::getExistingDirectory(parent, title, qs(request.defaultName),
@@ -51,16 +54,18 @@ std::optional<std::string> QtFileChooser::choose(QWidget* parent, const FileRequ
     }
     if (path.isEmpty()) return std::nullopt;
     const QByteArray bytes = path.toUtf8();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const qsizetype index = filters.split(QStringLiteral(";;")).indexOf(selected);
+    return FileChoice{std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                      index < 0 ? 0 : static_cast<int>(index)};
 }
 
-std::optional<std::string> ScriptedFileChooser::choose(QWidget*, const FileRequest& request) {
+std::optional<FileChoice> ScriptedFileChooser::chooseWithFilter(QWidget*, const FileRequest& request) {
     requests_.push_back(request);
     if (answers_.empty()) {
         reportFailure("unexpected file chooser");
         return std::nullopt;
     }
-    std::optional<std::string> answer = std::move(answers_.front());
+    std::optional<FileChoice> answer = std::move(answers_.front());
     answers_.pop_front();
     return answer;
 }

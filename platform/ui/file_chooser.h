@@ -18,6 +18,11 @@ namespace ui {
 // "所有文件(*.*)|*.*||" -> "所有文件(*.*) (*)"; several pairs are joined with ";;".
 QString qtFileFilter(std::string_view filter);
 
+struct FileChoice {
+    std::string path;     // UTF-8
+    int filterIndex = 0;  // the selected pair of the request's filter, from 0
+};
+
 struct FileRequest {
     enum class Kind { Save, Open, Folder };
     Kind kind = Kind::Save;
@@ -31,24 +36,29 @@ class FileChooser {
     virtual ~FileChooser() = default;
     // The chosen path (UTF-8), or nullopt when the user cancelled. A save chooser asks before
     // overwriting an existing file.
-    virtual std::optional<std::string> choose(QWidget* parent, const FileRequest& request) = 0;
+    std::optional<std::string> choose(QWidget* parent, const FileRequest& request);
+    // The same, with the filter that was selected when the user chose.
+    virtual std::optional<FileChoice> chooseWithFilter(QWidget* parent, const FileRequest& request) = 0;
 };
 
 class QtFileChooser : public FileChooser {
   public:
-    std::optional<std::string> choose(QWidget* parent, const FileRequest& request) override;
+    std::optional<FileChoice> chooseWithFilter(QWidget* parent, const FileRequest& request) override;
 };
 
 // Answers from a list written beforehand; records every request. A request with no answer left
 // is a failure (reported) and is answered as cancelled.
 class ScriptedFileChooser : public FileChooser {
   public:
-    void answer(std::optional<std::string> path) { answers_.push_back(std::move(path)); }
-    std::optional<std::string> choose(QWidget* parent, const FileRequest& request) override;
+    void answer(std::optional<std::string> path, int filterIndex = 0) {
+        answers_.push_back(path ? std::optional<FileChoice>(FileChoice{std::move(*path), filterIndex})
+                                : std::nullopt);
+    }
+    std::optional<FileChoice> chooseWithFilter(QWidget* parent, const FileRequest& request) override;
     const std::vector<FileRequest>& requests() const { return requests_; }
 
   private:
-    std::deque<std::optional<std::string>> answers_;
+    std::deque<std::optional<FileChoice>> answers_;
     std::vector<FileRequest> requests_;
 };
 

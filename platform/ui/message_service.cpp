@@ -1,9 +1,14 @@
 #include "platform/ui/message_service.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QWidget>
+
+#include "platform/ui/qt_text.h"
 
 namespace ui {
 namespace {
@@ -11,10 +16,6 @@ namespace {
 const text::StringTable* appTable = nullptr;
 int appCaptionId = 0;
 MessageService* installed = nullptr;
-
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 MessageIcon effectiveIcon(const MessageRequest& r) {
     if (r.icon != MessageIcon::Default) return r.icon;
@@ -72,6 +73,7 @@ int QtMessageService::show(const MessageRequest& request) {
     }
     box.setDefaultButton(ok != nullptr ? ok : yes);
     if (cancel != nullptr) box.setEscapeButton(cancel);
+    fitCaption(box);
     box.exec();
     const QAbstractButton* clicked = box.clickedButton();
     if (clicked == yes && yes != nullptr) return IDYES;
@@ -80,6 +82,17 @@ int QtMessageService::show(const MessageRequest& request) {
     // Closed another way: the escape answer, as the original platform gives it.
     if (cancel != nullptr) return IDCANCEL;
     return request.buttons == MessageButtons::YesNo ? IDNO : IDOK;
+}
+
+void fitCaption(QMessageBox& box) {
+    // A box is as wide as its text and buttons, and the title bar shows what fits: a short text
+    // cut the caption. A spacer across the box's grid keeps room for the caption, the title
+    // bar's icon and its buttons.
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) return;
+    const int width = QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()) + kCaptionChrome;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
 
 void setAppStrings(const text::StringTable& table, int captionId) {

@@ -17,6 +17,7 @@
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/message_format.h"
 
+class QMessageBox;
 class QWidget;
 
 namespace ui {
@@ -44,6 +45,12 @@ class QtMessageService : public MessageService {
   public:
     int show(const MessageRequest& request) override;
 };
+
+// Room beside the caption's text for the title bar's icon and buttons, in pixels.
+inline constexpr int kCaptionChrome = 120;
+// Keeps `box` at least as wide as its caption needs (its text plus kCaptionChrome), so that a box
+// with a short text shows its caption whole. Call after the box's texts and buttons are set.
+void fitCaption(QMessageBox& box);
 
 // The program's string table and the id of its title (the caption of every box). The table must
 // outlive every later lookup (string tables are static data).

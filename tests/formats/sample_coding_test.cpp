@@ -257,3 +257,37 @@ TEST(SampleCoding, WidthTableCorners) {
 }
 
 }  // namespace
+
+namespace {
+
+// Continuous-record files give a one-sample block a selector too; longer blocks are the same
+// either way.
+TEST(SampleCoding, SingleSampleSelectorIsTheCallersChoice) {
+    using formats::SingleSampleSelector;
+    EXPECT_EQ(formats::selectorCount(1, SingleSampleSelector::Present), 1);
+    EXPECT_EQ(formats::selectorCount(21, SingleSampleSelector::Present), 3);
+
+    const std::vector<std::uint8_t> selector{3};
+    std::vector<std::uint8_t> stream;
+    ASSERT_EQ(
+        encodeSamples(std::vector<std::int32_t>{-7}, stream, {0, selector, SingleSampleSelector::Present}),
+        CodingError::None);
+    EXPECT_EQ(stream, hexBytes("F9 FF FF FF 60"));  // scheme 0 in bits 0-4, selector 3 in bits 5-6
+    std::vector<std::int32_t> out(1);
+    const auto r = decodeSamples(stream, 1, out, SingleSampleSelector::Present);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(out[0], -7);
+    EXPECT_EQ(r.bytesUsed, 5u);
+    // Without the flag a forced selector for one sample is refused: there is none to write.
+    std::vector<std::uint8_t> unchanged;
+    EXPECT_EQ(encodeSamples(std::vector<std::int32_t>{-7}, unchanged, {0, selector}),
+              CodingError::BadSelector);
+
+    const std::vector<std::int32_t> longer{1, 5, -3, 200, 7, 7, 7, 7, 7, 7, 9, -100};
+    std::vector<std::uint8_t> absent, present;
+    ASSERT_EQ(encodeSamples(longer, absent), CodingError::None);
+    ASSERT_EQ(encodeSamples(longer, present, {-1, {}, SingleSampleSelector::Present}), CodingError::None);
+    EXPECT_EQ(absent, present);
+}
+
+}  // namespace

@@ -1,12 +1,14 @@
 // Reply rendering on any frame: the input picks a code of the frame code table (or takes its own)
 // and a length, and the payload is whatever follows, in a buffer of exactly its size. The frame
 // goes into a fresh cache and into the cache the previous inputs left (as a long session does).
-// A rendering never reads past the frame, and no verification code (the MERIX password) that the
-// cache holds ever reaches the text or a box.
+// A rendering never reads past the frame, and what the MERIX servers reply shows does not depend
+// on the verification codes (passwords) it carries beyond their length: the same frame with every
+// code replaced by as many other characters renders the same text and the same boxes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +18,7 @@
 #include "monitor/core/params/device_param_cache.h"
 #include "monitor/core/replies/reply_renderer.h"
 #include "protocol/frame_codes.h"
+#include "protocol/reply_payloads.h"
 
 namespace {
 
@@ -32,20 +35,46 @@ class QuietEffects : public monitor::ReplyEffects {
     std::string shown;
 };
 
-bool containsSecret(const std::string& text, const monitor::DeviceParamCache& cache) {
-    for (const monitor::MerixServerEntry& server : cache.merixServers) {
-        const std::string code = server.verificationCode.text();
-        if (code.size() >= 4 && text.find(code) != std::string::npos) return true;
-    }
-    return false;
-}
+struct Rendered {
+    std::string text;
+    std::string boxes;
+    bool operator==(const Rendered&) const = default;
+};
 
-void renderInto(monitor::DeviceParamCache& cache, monitor::DocumentParamFields& fields,
+Rendered render(monitor::DeviceParamCache& cache, monitor::DocumentParamFields& fields,
                 std::span<const std::uint8_t> frame) {
     QuietEffects effects;
-    const std::string text = monitor::RenderReply(cache, fields, frame, effects);
-    FUZZ_CHECK(!containsSecret(text, cache));
-    FUZZ_CHECK(!containsSecret(effects.shown, cache));
+    std::string text = monitor::RenderReply(cache, fields, frame, effects);
+    return {std::move(text), std::move(effects.shown)};
+}
+
+Rendered renderFresh(std::span<const std::uint8_t> frame) {
+    monitor::DeviceParamCache cache;
+    cache.resetForNewDocument();
+    monitor::DocumentParamFields fields;
+    return render(cache, fields, frame);
+}
+
+std::size_t codePoints(const std::string& utf8) {
+    return static_cast<std::size_t>(std::count_if(
+        utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// The MERIX servers reply `frame` (code field first) with every verification code replaced by as
+// many 'q' as it has characters; nullopt when the payload does not hold the layout.
+std::optional<std::vector<std::uint8_t>> withOtherCodes(std::span<const std::uint8_t> frame) {
+    const auto split = monitor::splitReplyFrame(frame);
+    if (!split) return std::nullopt;
+    auto reply = monitor::parseReply<monitor::MerixServersReply>(split->payload);
+    if (!reply) return std::nullopt;
+    for (monitor::MerixServerEntry& server : reply->servers) {
+        server.verificationCode.set(std::string(codePoints(server.verificationCode.text()), 'q'));
+    }
+    bytes::LeWriter payload;
+    monitor::writeReply(*reply, payload);
+    std::vector<std::uint8_t> other(frame.begin(), frame.end());
+    std::copy(payload.data().begin(), payload.data().end(), other.begin() + 4);
+    return other;
 }
 
 }  // namespace
@@ -62,10 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::copy(body.begin(), body.end(), frame.get());
     const std::span<const std::uint8_t> bytes(frame.get(), body.size());
 
-    monitor::DeviceParamCache fresh;
-    fresh.resetForNewDocument();
-    monitor::DocumentParamFields freshFields;
-    renderInto(fresh, freshFields, bytes);
+    const Rendered fresh = renderFresh(bytes);
+    if (code == monitor::MerixServersReply::kCode) {
+        if (const auto other = withOtherCodes(bytes)) FUZZ_CHECK(renderFresh(*other) == fresh);
+    }
 
     static monitor::DeviceParamCache kept = [] {
         monitor::DeviceParamCache c;
@@ -73,6 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return c;
     }();
     static monitor::DocumentParamFields keptFields;
-    renderInto(kept, keptFields, bytes);
+    (void)render(kept, keptFields, bytes);
     return 0;
 }

@@ -13,6 +13,7 @@
 
 #include "formats/waveform_packet.h"
 #include "protocol/frame_codes.h"
+#include "support/recorder_files.h"
 #include "tools/instrument-sim/sim_options.h"
 #include "tools/instrument-sim/sim_packets.h"
 #include "tools/instrument-sim/sim_responder.h"
@@ -89,6 +90,41 @@ int main(int argc, char** argv) {
             std::snprintf(name, sizeof name, "reply_%02X%02X", frame[5], frame[4]);
             write(corpus / "reply_render" / name, seed);
         }
+    }
+
+    // Recorder files for the converters: a kind byte (1 continuous record, 2 instrument event
+    // file), then the file; and a packet on its own (kind 0, rate code 100 -> 5, 3 channels).
+    testsupport::CtnFileSpec ctn;
+    ctn.rate = 10;
+    ctn.packetCount = 3;
+    std::vector<std::uint8_t> ctnFile = testsupport::ctnHead(ctn);
+    std::vector<std::uint8_t> firstPacket;
+    for (int k = 0; k < 3; ++k) {
+        testsupport::CtnPacketSpec packet;
+        packet.time = ctn.startTime + k;
+        for (int c = 0; c < 3; ++c) packet.samples.push_back(std::vector<std::int32_t>(10, 100 * c + k));
+        const auto bytes = testsupport::ctnPacket(packet);
+        if (k == 0) firstPacket = bytes;
+        testsupport::append(ctnFile, bytes);
+    }
+    std::vector<std::uint8_t> ctnSeed{1};
+    testsupport::append(ctnSeed, ctnFile);
+    write(corpus / "recorder_convert" / "ctn_3s", ctnSeed);
+    std::vector<std::uint8_t> packetSeed{0, 9, 2};
+    testsupport::append(packetSeed, firstPacket);
+    write(corpus / "recorder_convert" / "ctn_packet", packetSeed);
+    for (const char* type : {"TEP_KLSMA", "TEP_KLSMA2", "TEP_KLSMAR"}) {
+        testsupport::InstrumentEventSpec event;
+        event.type = type;
+        event.rate = 10;
+        event.lastSecond = event.firstSecond + 2;
+        std::vector<std::uint8_t> seed{2};
+        testsupport::append(seed, testsupport::instrumentEventHead(event));
+        for (std::int32_t t = event.firstSecond; t <= event.lastSecond; ++t) {
+            testsupport::append(seed,
+                                testsupport::instrumentEventRecord(t, std::vector<std::int32_t>(30, t % 97)));
+        }
+        write(corpus / "recorder_convert" / (std::string("event_") + type), seed);
     }
     return 0;
 }

@@ -1,19 +1,39 @@
-// Today's day log ("<folder>/YYYYMMDD.err") as the monitor's link code writes it: the whole
-// text, and its lines without their time stamps, for tests that check what was logged.
+// The day logs ("<folder>/YYYYMMDD.err") the monitor's link code wrote into a test's own folder:
+// the whole text, and its lines without their time stamps, for tests that check what was logged.
+// Every day's file is read, oldest first, so that a run across midnight loses no line: the
+// files are those of the dates the code used, not of the date the test asks on.
 #pragma once
 
-#include <ctime>
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
-#include "monitor/core/link/day_log.h"
 #include "support/file_bytes.h"
 
 namespace testsupport {
 
+// The folder's day logs with `extension`, in date order.
+inline std::vector<std::filesystem::path> dayLogFiles(const std::filesystem::path& folder,
+                                                      const std::string& extension = "err") {
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        const bool dated =
+            name.size() == 9 + extension.size() && name[8] == '.' &&
+            std::all_of(name.begin(), name.begin() + 8, [](char c) { return c >= '0' && c <= '9'; });
+        if (dated && name.substr(9) == extension) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 inline std::string logText(const std::filesystem::path& folder) {
-    return readFileBytes(monitor::dayLogPath(folder, "err", std::time(nullptr)));
+    std::string text;
+    for (const auto& file : dayLogFiles(folder)) text += readFileBytes(file);
+    return text;
 }
 
 inline std::vector<std::string> logLines(const std::filesystem::path& folder) {

@@ -14,6 +14,7 @@
 #include <iostream>
 
 #include "platform/net/line_buffer.h"
+#include "platform/text/hex_code.h"
 #include "protocol/frame_codes.h"
 #include "protocol/frame_scanner.h"
 #include "protocol/instrument_frame.h"
@@ -34,11 +35,7 @@ constexpr std::size_t kOutputAhead = 256 * 1024;
 // How long a closing connection waits for the monitor to close its end.
 constexpr auto kCloseDrainLimit = 2s;
 
-std::string hex4(std::uint16_t code) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%04X", code);
-    return text;
-}
+using text::hexCode;
 
 }  // namespace
 
@@ -96,8 +93,8 @@ void InstrumentSimulator::recordLine(std::string line) {
 }
 
 bool InstrumentSimulator::pause(std::chrono::milliseconds duration) const {
-    // Waiting on the canceller's descriptor: a stop ends the pause at once.
-    return tcp_.WaitReadable(canceller_.fd(), duration) == net::kTcpTimeout && !canceller_.cancelled();
+    // A stop ends the pause at once.
+    return net::pauseUnlessCancelled(&canceller_, duration);
 }
 
 bool InstrumentSimulator::Start() {
@@ -315,9 +312,9 @@ int InstrumentSimulator::login(int command) {
         sendReplies(command, {"200 User logged in", "230 Welcome"}, true);
         return -1;
     }
-    sendReplies(command,
-                {"200 User logged in", "201 The data port is " + std::to_string(announced) + " " + token},
-                true);
+    const std::string portText = !options_.login.announcedPortText.empty() ? options_.login.announcedPortText
+                                                                           : std::to_string(announced);
+    sendReplies(command, {"200 User logged in", "201 The data port is " + portText + " " + token}, true);
 
     // The data connection and its session-code frame.
     if (tcp_.WaitReadable(dataListener_, kLoginStepLimit) != 1) return -1;
@@ -406,12 +403,12 @@ void InstrumentSimulator::answer(std::uint16_t code, std::span<const std::uint8_
         frameEnds.push_back(outStart + out.size());
     }
     if (response.answer == Answer::SettingRefused) {
-        log("setting " + hex4(code) + " with " + std::to_string(payload.size()) +
+        log("setting " + hexCode(code) + " with " + std::to_string(payload.size()) +
             " payload bytes not applied (too short, or for a sensor, rate or phase this instrument lacks)");
     } else if (response.answer == Answer::SettingApplied && options_.verbose) {
-        log("setting " + hex4(code) + " applied");
+        log("setting " + hexCode(code) + " applied");
     } else if (response.answer == Answer::NotAnswered && options_.verbose) {
-        log("frame " + hex4(code) + " not answered");
+        log("frame " + hexCode(code) + " not answered");
     }
 }
 
@@ -513,7 +510,7 @@ void InstrumentSimulator::stream(int data, int command) {
                      r = in.next()) {
                     if (r.status != monitor::ScanStatus::Frame) {
                         badFramesReceived_.fetch_add(1);
-                        log("received a damaged frame " + hex4(r.code));
+                        log("received a damaged frame " + hexCode(r.code));
                         continue;
                     }
                     {
@@ -521,7 +518,7 @@ void InstrumentSimulator::stream(int data, int command) {
                         received_.push_back(r.frame.code);
                     }
                     if (options_.verbose) {
-                        log("received " + hex4(r.frame.code) + " L=" + std::to_string(r.frame.length));
+                        log("received " + hexCode(r.frame.code) + " L=" + std::to_string(r.frame.length));
                     }
                     if (!silent_.load()) answer(r.frame.code, r.frame.payload, out, dropped, replyEnds);
                 }

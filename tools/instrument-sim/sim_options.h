@@ -52,6 +52,7 @@ struct LoginScript {
     bool omit204 = false;                  // answer "RTS ON" with "103" only
     std::string sessionToken;              // sent in place of "<code>" when not empty
     std::optional<int> announcedDataPort;  // announced in place of the real data port
+    std::string announcedPortText;         // sent in place of the port number when not empty
 };
 
 struct SimFaults {

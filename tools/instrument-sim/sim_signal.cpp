@@ -45,7 +45,8 @@ std::int32_t signalSample(const SignalShape& shape, int channel, std::int64_t in
                 std::max<std::int64_t>(1, std::llround(std::max(shape.periodSeconds, 0.001) * rate));
             const std::int64_t phaseIndex = ((index % period) + period) % period;
             const double angle =
-                2.0 * std::numbers::pi * (static_cast<double>(phaseIndex) / period) + channel;
+                2.0 * std::numbers::pi * (static_cast<double>(phaseIndex) / static_cast<double>(period)) +
+                channel;
             return static_cast<std::int32_t>(std::llround(static_cast<double>(amplitude) * std::sin(angle)));
         }
         case SignalKind::Steps: {

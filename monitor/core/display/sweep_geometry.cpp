@@ -81,6 +81,21 @@ std::vector<int> tickXs(const PixelRect& plot, int sweepSeconds, const TickRule&
     return xs;
 }
 
+std::vector<bool> axisTickLabelsShown(const std::vector<int>& xs, const std::vector<int>& widths,
+                                      int startRight, int endLeft, int gap) {
+    std::vector<bool> shown(xs.size(), false);
+    std::int64_t lastRight = startRight;
+    for (std::size_t i = 0; i < xs.size() && i < widths.size(); ++i) {
+        const std::int64_t left = xs[i];
+        const std::int64_t right = left + widths[i];
+        if (left >= lastRight + gap && right + gap <= endLeft) {
+            shown[i] = true;
+            lastRight = right;
+        }
+    }
+    return shown;
+}
+
 BandSpan clearBand(const PixelRect& plot, int position, int blocksPerSweep, int blockCount) {
     BandSpan span;
     const std::int64_t w = plot.width();

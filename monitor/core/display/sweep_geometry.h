@@ -83,6 +83,14 @@ int tickX(const PixelRect& plot, int sweepSeconds, const TickRule& rule, int j);
 // Every tick's x, j = 1 … k − 1 (empty for k < 2 or S ≤ 0 or W ≤ 0).
 std::vector<int> tickXs(const PixelRect& plot, int sweepSeconds, const TickRule& rule);
 
+// Which tick labels of the time axis are drawn, so that no two labels run together. Label i
+// starts at xs[i] and is widths[i] pixels wide; it is drawn when it starts at least `gap` pixels
+// right of the label drawn before it (the first one: of `startRight`, the right edge of the
+// "0" label) and ends at least `gap` pixels left of `endLeft`, the left edge of the end label.
+// A label that is left out does not count as the one before the next.
+std::vector<bool> axisTickLabelsShown(const std::vector<int>& xs, const std::vector<int>& widths,
+                                      int startRight, int endLeft, int gap);
+
 // The band cleared ahead of the sweep cursor before block `position` (0-based within the sweep)
 // of `blocksPerSweep` B is drawn: x0 = left + W·a div B, plus 2 when a is not 0; x1 = left +
 // W·(a + c + 1) div B + 5, but no further right than right + 1. Covers the block about to be

@@ -181,18 +181,30 @@ SweepBlockResult AddSweepBlock(ChannelGroup& group, const BlockRingNode& node, c
     return result;
 }
 
+namespace {
+
+// The smaller of `last` and pointLimit - 1. Both lie in int: `last` is a point count (never negative)
+// minus one or two, and a limit beyond int is cut to int first.
+int lastIndexWithin(std::int64_t last, std::size_t pointLimit) {
+    const std::int64_t limit =
+        static_cast<std::int64_t>(std::min<std::size_t>(pointLimit, std::numeric_limits<int>::max()));
+    return static_cast<int>(std::min<std::int64_t>(last, limit - 1));
+}
+
+}  // namespace
+
 PointRange previousSweepTail(const ChannelSweep& sweep, std::size_t pointLimit) {
     PointRange r;
     if (sweep.pointCount >= sweep.previousPointCount - 10) return r;
     r.first = sweep.pointCount + 1;
-    r.last = std::min<std::int64_t>(sweep.previousPointCount - 1, static_cast<std::int64_t>(pointLimit) - 1);
+    r.last = lastIndexWithin(std::int64_t{sweep.previousPointCount} - 1, pointLimit);
     return r;
 }
 
 PointRange currentSweepPoints(const ChannelSweep& sweep, std::size_t pointLimit) {
     PointRange r;
     r.first = 0;
-    r.last = std::min<std::int64_t>(sweep.pointCount - 2, static_cast<std::int64_t>(pointLimit) - 1);
+    r.last = lastIndexWithin(std::int64_t{sweep.pointCount} - 2, pointLimit);
     return r;
 }
 

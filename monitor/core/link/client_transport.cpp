@@ -91,7 +91,8 @@ int CClientTransport::Connect() {
         if (result == LoginResult::LoggedIn) return 1;
         closeBoth();
         if (result == LoginResult::Stopped) return 0;
-        dayLog().write("connect " + Site().ip_addr + " error!");
+        // A refusal has written its one line, which names the address and the reply.
+        if (result != LoginResult::Refused) dayLog().write(connectErrorText());
         if (!pause(timeouts().retryPause)) return 0;
     }
 }
@@ -142,8 +143,9 @@ void CClientTransport::sendLine(int socket, std::string_view text) {
     tcp().SendAll(socket, line);
 }
 
-std::string CClientTransport::safePeerText(std::string_view text) const {
-    return escapePeerText(maskSessionCode(maskSecret(text, Site().password)));
+std::string CClientTransport::safePeerText(std::string_view text, std::size_t maxBytes) const {
+    // The password is masked before the text is cut, so no part of it survives a cut.
+    return escapePeerText(maskSessionCode(maskSecret(text, Site().password)), maxBytes);
 }
 
 void CClientTransport::logPeerText(std::string_view text) {
@@ -160,7 +162,7 @@ bool CClientTransport::parseDataPortLine(const std::string& line) {
     }
     const auto port = text::parseInteger<int>(tokens[5]);
     if (!port || *port < 1 || *port > 65535) {
-        dayLog().write("Bad data port: " + escapePeerText(tokens[5], 16));
+        dayLog().write("Bad data port: " + safePeerText(tokens[5], 16));
         return false;
     }
     const std::string_view token = tokens[6];
@@ -181,16 +183,33 @@ bool CClientTransport::parseDataPortLine(const std::string& line) {
     return true;
 }
 
+std::string CClientTransport::connectErrorText() const {
+    return "connect " + Site().ip_addr + " error!";
+}
+
+LoginResult CClientTransport::loginStepFailed(int got, const std::string& line) {
+    if (got == net::kTcpCancelled) return LoginResult::Stopped;
+    const int code = net::CTcpLink::ReplyCode(line);
+    if (got == 0 && code >= 400 && code <= 599) {
+        dayLog().write(connectErrorText() + " Login refused: " + safePeerText(line));
+        return LoginResult::Refused;
+    }
+    return LoginResult::Failed;
+}
+
 LoginResult CClientTransport::TryConnect() {
     loggedIn_.store(false, std::memory_order_release);
     closeBoth();
     const LoginResult result = attempt();
     if (result == LoginResult::LoggedIn) {
         resetReader();
+        connectionEstablished();
         loggedIn_.store(true, std::memory_order_release);
     } else {
         closeBoth();
     }
+    if (result != LoginResult::Stopped)
+        loginRefused_.store(result == LoginResult::Refused, std::memory_order_release);
     return result;
 }
 
@@ -211,15 +230,16 @@ LoginResult CClientTransport::attempt() {
     setPrimarySocket(command);
     if (int got = readReply(command, 100, line); got != 1) return failed(got);
 
-    // 2. User.
+    // 2. User. An instrument may refuse an unknown user here already.
     sendLine(command, Site().user);
-    if (int got = readReply(command, 101, line); got != 1) return failed(got);
+    if (int got = readReply(command, 101, line); got != 1) return loginStepFailed(got, line);
 
     // 3. Password (clear text: the instrument's protocol).
     sendLine(command, Site().password);
     if (int got = readReply(command, 200, line); got != 1) {
-        if (got != net::kTcpCancelled) logPeerText(line);
-        return failed(got);
+        const LoginResult result = loginStepFailed(got, line);
+        if (result == Failed) logPeerText(line);
+        return result;
     }
 
     // 4./5. Data port and session code: the next line, which may have come with the 200 line.

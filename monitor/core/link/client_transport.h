@@ -36,8 +36,9 @@
 
 namespace monitor {
 
-// The result of one login attempt.
-enum class LoginResult { LoggedIn, Failed, Stopped };
+// The result of one login attempt. Refused: the instrument answered the user name or the
+// password with a 4xx or 5xx reply (a wrong user or password).
+enum class LoginResult { LoggedIn, Failed, Refused, Stopped };
 
 class CClientTransport final : public CLinkTransport {
   public:
@@ -50,7 +51,8 @@ class CClientTransport final : public CLinkTransport {
     // Open without connecting: copies the site, builds the channel list, makes the buffers.
     int Prepare(const SiteLinkRecord& site, const std::filesystem::path& logDirectory);
     // Tries to log in until it succeeds (1) or the canceller fires (0). After each failed
-    // attempt: "connect <address> error!" in the day log, both sockets closed, retryPause.
+    // attempt: "connect <address> error!" in the day log (for a refusal the one line
+    // "connect <address> error! Login refused: <reply>"), both sockets closed, retryPause.
     int Connect() override;
     // One login attempt (the steps above).
     LoginResult TryConnect();
@@ -62,6 +64,9 @@ class CClientTransport final : public CLinkTransport {
     int RequestResend(int a, int b, int c, int d, int e) override;
     // 1 when logged in with both connections open, else 0.
     int GetState() const override;
+    // True when the last finished login attempt was refused (until one succeeds or fails
+    // otherwise). Any thread.
+    bool LoginRefused() const override { return loginRefused_.load(std::memory_order_acquire); }
 
     // "chn_id/samp/phase/data_cnt" of the first three entries in use, joined by ','.
     static std::string BuildChannelList(const SiteLinkRecord& site);
@@ -79,11 +84,16 @@ class CClientTransport final : public CLinkTransport {
     // Reads the next line and checks its code: 1 it matches, 0 not (or nothing came),
     // kTcpCancelled.
     int readReply(int socket, int expectedCode, std::string& line);
+    // A login step's reply that did not match as a result: a 4xx/5xx line is a refusal (one
+    // day-log line with the reply), anything else a failure, a cancel a stop.
+    LoginResult loginStepFailed(int got, const std::string& line);
     void sendLine(int socket, std::string_view text);
-    // Instrument text for the day log: the password and the session code masked, escaped.
-    std::string safePeerText(std::string_view text) const;
+    // Instrument text for the day log: the password and the session code masked, escaped, cut
+    // to `maxBytes`. Every line that carries instrument text goes through here.
+    std::string safePeerText(std::string_view text, std::size_t maxBytes = kPeerTextMaxBytes) const;
     void logPeerText(std::string_view text);
     bool parseDataPortLine(const std::string& line);
+    std::string connectErrorText() const;  // "connect <address> error!"
     void closeBoth();
 
     std::string channelList_;
@@ -91,6 +101,7 @@ class CClientTransport final : public CLinkTransport {
     int dataPort_ = 0;
     net::LineBuffer commandLines_;
     std::atomic<bool> loggedIn_{false};
+    std::atomic<bool> loginRefused_{false};
 };
 
 }  // namespace monitor

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/file/descriptor_io.h"
+
 namespace monitor {
 namespace {
 
@@ -44,17 +46,6 @@ std::string escapeControls(std::string_view text) {
     return out;
 }
 
-bool writeWhole(int fd, const std::string& line) {
-    std::size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 std::filesystem::path dayLogPath(const std::filesystem::path& directory, std::string_view extension,
@@ -84,7 +75,7 @@ int WriteDayLogAt(const std::filesystem::path& directory, std::string_view text,
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return 0;
-    const bool ok = writeWhole(fd, line);
+    const bool ok = file::writeAll(fd, line);
     ::close(fd);
     return ok ? 1 : 0;
 }

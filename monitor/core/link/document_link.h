@@ -43,6 +43,12 @@ class DocumentLink {
     // 0 not connected, 1 connected (client: logged in; server: instrument connected),
     // 2 server listening without a connection.
     virtual int GetState() const = 0;
+    // True while the instrument refuses the login (client mode: its answer to the user or the
+    // password was a 4xx/5xx reply); the link thread keeps retrying at its pace.
+    virtual bool LoginRefused() const = 0;
+    // How many connections the link has established since it was made (client: logins; server:
+    // instruments accepted), counting reconnects; the document sees a new connection by it.
+    virtual std::uint64_t ConnectionCount() const = 0;
 
     // The channel formats the connection switched to since the last call (a server-mode
     // instrument that sends another rate than the site's), or nullopt.

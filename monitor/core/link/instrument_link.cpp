@@ -1,12 +1,10 @@
 #include "monitor/core/link/instrument_link.h"
 
-#include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <new>
 #include <string>
 #include <system_error>
@@ -93,6 +91,15 @@ int CInstrumentLink::GetState() const {
     return t ? t->GetState() : 0;
 }
 
+std::uint64_t CInstrumentLink::ConnectionCount() const {
+    return connections_.load(std::memory_order_acquire);
+}
+
+bool CInstrumentLink::LoginRefused() const {
+    const std::shared_ptr<CLinkTransport> t = transport();
+    return t && t->LoginRefused();
+}
+
 std::optional<ChannelFormats> CInstrumentLink::TakeFormatChange() {
     std::lock_guard lock(formatMutex_);
     std::optional<ChannelFormats> change;
@@ -119,6 +126,7 @@ LinkCounters CInstrumentLink::counters() const {
     c.framesDropped = framesDropped_.load(std::memory_order_relaxed);
     c.connects = connects_.load(std::memory_order_relaxed);
     c.reconnects = reconnects_.load(std::memory_order_relaxed);
+    c.connections = connections_.load(std::memory_order_relaxed);
     return c;
 }
 
@@ -136,20 +144,8 @@ void CInstrumentLink::raisePriority() {
 }
 
 bool CInstrumentLink::pause(std::chrono::milliseconds duration) const {
-    using SteadyClock = std::chrono::steady_clock;
-    const auto end = SteadyClock::now() + duration;
-    for (;;) {
-        if (stopRequested() || canceller_.cancelled()) return false;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - SteadyClock::now()).count();
-        if (left <= 0) return true;
-        const int timeout = static_cast<int>(std::min<long long>(left, INT_MAX));
-        if (canceller_.fd() < 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeout, 20)));
-            continue;
-        }
-        pollfd wake{canceller_.fd(), POLLIN, 0};
-        if (::poll(&wake, 1, timeout) > 0) return false;
-    }
+    if (stopRequested()) return false;
+    return net::pauseUnlessCancelled(&canceller_, duration);
 }
 
 void CInstrumentLink::Run() {
@@ -172,6 +168,7 @@ int CInstrumentLink::CreateTransport() {
     options.canceller = &canceller_;
     options.timeouts = timeouts_;
     options.onFormatChange = [this](const ChannelFormatChange& change) { onFormatChange(change); };
+    options.onConnected = [this] { connections_.fetch_add(1, std::memory_order_acq_rel); };
     std::shared_ptr<CLinkTransport> made;
     try {
         switch (site_->protocol) {

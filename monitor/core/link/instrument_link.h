@@ -65,6 +65,7 @@ struct LinkCounters {
     std::uint64_t framesDropped = 0;  // raw frames without a reply ring or too long for a node
     std::uint64_t connects = 0;       // transports opened
     std::uint64_t reconnects = 0;     // reconnects after a read asked for one
+    std::uint64_t connections = 0;    // connections established (logins, instruments accepted)
 };
 
 class CInstrumentLink final : public DocumentLink {
@@ -86,6 +87,8 @@ class CInstrumentLink final : public DocumentLink {
     bool ThreadRunning() const override;
     int SendFrame(std::span<const std::uint8_t> frame) override;
     int GetState() const override;
+    bool LoginRefused() const override;
+    std::uint64_t ConnectionCount() const override;
     std::optional<ChannelFormats> TakeFormatChange() override;
     void ChangeGroups(const std::function<void()>& change) override;
 
@@ -118,6 +121,9 @@ class CInstrumentLink final : public DocumentLink {
 
     LinkCounters counters() const;
     bool stopRequested() const { return stopRequested_.load(std::memory_order_acquire); }
+    // True while the link thread sits in a wait that a stop ends (a socket wait or a pause). Any
+    // thread.
+    bool threadWaiting() const { return canceller_.waiting() > 0; }
 
   private:
     std::shared_ptr<CLinkTransport> transport() const;
@@ -162,6 +168,7 @@ class CInstrumentLink final : public DocumentLink {
     std::atomic<std::uint64_t> framesDropped_{0};
     std::atomic<std::uint64_t> connects_{0};
     std::atomic<std::uint64_t> reconnects_{0};
+    std::atomic<std::uint64_t> connections_{0};
 };
 
 // Runs the link's thread body (the name of the original thread procedure).

@@ -14,6 +14,7 @@
 #include <variant>
 
 #include "formats/waveform_packet.h"
+#include "platform/bytes/le_reader.h"
 #include "protocol/instrument_frame.h"
 
 namespace monitor {
@@ -77,8 +78,9 @@ class LinkReceiveArea {
             return false;
         }
         LinkRawFrame& raw = content_.emplace<LinkRawFrame>();
-        raw.code = static_cast<std::uint16_t>(frameBytes[0] | frameBytes[1] << 8);
-        raw.length = static_cast<std::uint16_t>(frameBytes[2] | frameBytes[3] << 8);
+        bytes::LeReader header(frameBytes);
+        raw.code = header.u16();
+        raw.length = header.u16();
         raw.size = frameBytes.size();
         std::copy(frameBytes.begin(), frameBytes.end(), raw.bytes.begin());
         return true;

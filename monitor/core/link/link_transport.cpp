@@ -1,14 +1,14 @@
 #include "monitor/core/link/link_transport.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <new>
+#include <string>
+#include <system_error>
 #include <thread>
 
 namespace monitor {
@@ -58,34 +58,16 @@ bool CLinkTransport::stopRequested() const {
 }
 
 bool CLinkTransport::pause(std::chrono::milliseconds duration) const {
-    const net::Canceller* canceller = options_.canceller;
-    if (canceller == nullptr) {
-        std::this_thread::sleep_for(duration);
-        return true;
-    }
-    const auto end = SteadyClock::now() + duration;
-    for (;;) {
-        if (canceller->cancelled()) return false;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - SteadyClock::now()).count();
-        if (left <= 0) return true;
-        int timeout = left > INT_MAX ? INT_MAX : static_cast<int>(left);
-        if (canceller->fd() < 0) {
-            // No eventfd: look at the flag at short intervals.
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeout, 20)));
-            continue;
-        }
-        pollfd wake{canceller->fd(), POLLIN, 0};
-        const int n = ::poll(&wake, 1, timeout);
-        if (n > 0) return false;
-        if (n < 0 && errno != EINTR) {
-            // poll cannot fail here in practice; sleep rather than spin if it does.
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeout, 20)));
-        }
-    }
+    if (options_.pause) return options_.pause(duration);
+    return net::pauseUnlessCancelled(options_.canceller, duration);
 }
 
 void CLinkTransport::resetReader() {
     if (scanner_) scanner_->reset();
+}
+
+void CLinkTransport::connectionEstablished() const {
+    if (options_.onConnected) options_.onConnected();
 }
 
 // --- sockets -------------------------------------------------------------------------------
@@ -184,7 +166,9 @@ int CLinkTransport::ReadPacket(LinkReceiveArea& area) {
         // Bytes without a sync in front of them.
         if (r.skipped > 0 && syncFailure()) return -1;
 
+        errno = 0;
         const int n = tcp_.RecvSome(socket, scanner.writableSpace(), options_.timeouts.readWait);
+        const int error = errno;
         if (n > 0) {
             scanner.commit(static_cast<std::size_t>(n));
             continue;
@@ -195,9 +179,25 @@ int CLinkTransport::ReadPacket(LinkReceiveArea& area) {
             scanner.abandonFrame();
             return syncFailure() ? -1 : 0;
         }
-        // A silent peer, an error, or the peer's close.
+        // A silent peer, an error, or the peer's close: the log says which before the reconnect.
+        logConnectionLost(n, error);
         return -1;
     }
+}
+
+void CLinkTransport::logConnectionLost(int result, int error) {
+    std::string text;
+    if (result == net::kTcpTimeout) {
+        const auto wait = options_.timeouts.readWait;
+        const std::string span = wait.count() % 1000 == 0 ? std::to_string(wait.count() / 1000) + " s"
+                                                          : std::to_string(wait.count()) + " ms";
+        text = std::string(kLogConnectionLost) + ": nothing received for " + span;
+    } else if (error != 0 && error != EAGAIN && error != EWOULDBLOCK) {
+        text = std::string(kLogConnectionLost) + ": " + std::generic_category().message(error);
+    } else {
+        text = std::string(kLogConnectionLost) + ": closed by the instrument";
+    }
+    log_.write(text);
 }
 
 int CLinkTransport::deliver(const FrameView& frame, LinkReceiveArea& area) {

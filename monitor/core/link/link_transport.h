@@ -56,6 +56,9 @@ inline constexpr std::string_view kLogDataRestore = "Data restore!";
 inline constexpr std::string_view kLogLengthError = "The data length error!";
 inline constexpr std::string_view kLogCheckError = "check data error";
 inline constexpr std::string_view kLogMemoryError = "Memory Error!";
+// The reader's connection ended; the line goes on with the cause ("closed by the instrument",
+// "nothing received for 120 s", or the system's error text) before the link reconnects.
+inline constexpr std::string_view kLogConnectionLost = "Connection lost";
 
 // The steady clock the reader's sync-loss watch and the log's rate limit measure with.
 using LinkClock = std::function<std::chrono::steady_clock::time_point()>;
@@ -91,13 +94,23 @@ using FormatChangeHandler = std::function<void(const ChannelFormatChange&)>;
 // Takes one pending connection as CTcpLink::Accept does: the socket, or -1 with errno set.
 using AcceptFunction = std::function<int(int listenSocket, sockaddr_in* peer)>;
 
+// Pauses the link thread as net::pauseUnlessCancelled does: true when the pause ran out, false
+// when the link was stopped.
+using LinkPause = std::function<bool(std::chrono::milliseconds duration)>;
+
 struct LinkTransportOptions {
     // Not owned; must outlive the transport. Null: nothing but the time limits ends a wait.
     const net::Canceller* canceller = nullptr;
     LinkTimeouts timeouts{};
     LinkClock clock;                     // empty: std::chrono::steady_clock::now
     FormatChangeHandler onFormatChange;  // server mode; called on the link thread
-    AcceptFunction accept;               // server mode; empty: CTcpLink::Accept (tests inject faults)
+    // Called on the link thread each time a connection is established (client: logged in;
+    // server: an instrument accepted), just before GetState reports it.
+    std::function<void()> onConnected;
+    AcceptFunction accept;  // server mode; empty: CTcpLink::Accept (tests inject faults)
+    // The pauses between attempts (retryPause, acceptRetryPause); empty: a pause on the steady
+    // clock that the canceller ends (tests pass them on their own clock).
+    LinkPause pause;
 };
 
 class CLinkTransport {
@@ -117,7 +130,8 @@ class CLinkTransport {
     //    1  `area` holds a decoded data block or a raw frame;
     //    0  nothing usable this time (a bad or dropped frame, a cut frame, a stop request);
     //   -1  reconnect: no connection, the peer closed or failed, the peer was silent for
-    //       readWait, or the stream yielded no good frame for syncLoss ("Data interrupt!").
+    //       readWait ("Connection lost: <cause>" in the day log), or the stream yielded no good
+    //       frame for syncLoss ("Data interrupt!").
     virtual int ReadPacket(LinkReceiveArea& area);
     // (Re)establishes the connection (link thread); see the derived classes.
     virtual int Connect() = 0;
@@ -127,6 +141,8 @@ class CLinkTransport {
     virtual int RequestResend(int a, int b, int c, int d, int e) = 0;
     // kLinkNotConnected, kLinkConnected or kLinkListening. Any thread.
     virtual int GetState() const = 0;
+    // True while the instrument refuses the login (client mode). Any thread.
+    virtual bool LoginRefused() const { return false; }
 
     // The channel formats the reader decodes with: the site's, as rewritten in server mode.
     // Link thread (the link cuts blocks into ring nodes by their data_cnt).
@@ -161,23 +177,26 @@ class CLinkTransport {
     // Waits (sendWritable) for `socket` to take data, then sends every byte: 1 or 0.
     int sendOn(int socket, std::span<const std::uint8_t> bytes) const;
 
-    // Pauses for `duration` unless the canceller fires: true when the pause ran out, false when
-    // stopped.
+    // Pauses for `duration` (options' pause, else on the steady clock) unless the canceller
+    // fires: true when the pause ran out, false when stopped.
     bool pause(std::chrono::milliseconds duration) const;
     bool stopRequested() const;
     std::chrono::steady_clock::time_point now() const;
     // Forgets buffered bytes of the previous connection (a new connection is in place).
     void resetReader();
+    // Tells the owner that a connection is established (options().onConnected).
+    void connectionEstablished() const;
 
     const net::CTcpLink& tcp() const { return tcp_; }
     const LinkTimeouts& timeouts() const { return options_.timeouts; }
     const LinkTransportOptions& options() const { return options_; }
     DayLog& dayLog() { return log_; }
-    SiteLinkRecord& site() { return site_; }
     std::array<ChannelFormat, kChannelFormatCount>& formats() { return formats_; }
 
   private:
     int deliver(const FrameView& frame, LinkReceiveArea& area);
+    // The day-log line of a connection the reader lost: `result` of the receive, its errno.
+    void logConnectionLost(int result, int error);
     bool syncFailure();
     void shutdownAndClose(int& socket);
     int duplicate(const int& socket) const;

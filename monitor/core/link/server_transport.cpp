@@ -98,8 +98,9 @@ int CServerTransport::ListenAndAccept() {
             continue;
         }
         dayLog().write("Instrument connected from " + from);
-        setDataSocket(socket);
         resetReader();
+        connectionEstablished();
+        setDataSocket(socket);
         return 1;
     }
 }

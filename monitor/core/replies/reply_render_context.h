@@ -26,9 +26,9 @@ namespace monitor {
 
 class ReplyRenderContext {
   public:
-    ReplyRenderContext(DeviceParamCache& cache, DocumentParamFields& fields, ReplyEffects& effects,
-                       const ReplyFrame& frame)
-        : cache(cache), doc(fields), effects(effects), frame(frame) {}
+    ReplyRenderContext(DeviceParamCache& paramCache, DocumentParamFields& fields, ReplyEffects& replyEffects,
+                       const ReplyFrame& replyFrame)
+        : cache(paramCache), doc(fields), effects(replyEffects), frame(replyFrame) {}
 
     DeviceParamCache& cache;
     DocumentParamFields& doc;

@@ -6,17 +6,13 @@
 #include "monitor/core/config/monitor_strings.h"
 #include "monitor/core/replies/reply_render_context.h"
 #include "platform/bytes/le_reader.h"
+#include "platform/text/hex_code.h"
 #include "protocol/frame_codes.h"
 
 namespace monitor {
 namespace {
 
-std::string hexCode(std::uint16_t code) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out = "0x";
-    for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(code >> shift) & 0xF];
-    return out;
-}
+using text::hexCode;
 
 }  // namespace
 

@@ -47,6 +47,8 @@ void applyFields(SiteLinkRecord& site, const SiteFields& fields) {
     // The instrument connects in active-send mode: the monitor logs in nowhere.
     site.user = fields.activeSend ? std::string() : fields.user;
     site.password = fields.activeSend ? std::string() : fields.password;
+    // A stored password that could not be opened is kept until a new one is entered.
+    if (fields.activeSend || !site.password.empty()) site.keptPassword.clear();
 }
 
 }  // namespace
@@ -163,8 +165,25 @@ std::optional<SiteRefusalInfo> checkSiteForSave(const SiteLinkRecord& site) {
     return std::nullopt;
 }
 
+std::optional<SiteRefusalInfo> checkSiteNameUnique(const SiteList& sites, std::string_view name, int except) {
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+        if (static_cast<int>(i) == except || !sites[i]) continue;
+        if (sites[i]->record.name == name) {
+            return SiteRefusalInfo{SiteRefusal::DuplicateName,
+                                   "site " + std::to_string(i) + " has the same name"};
+        }
+    }
+    return std::nullopt;
+}
+
+std::string deleteSiteQuestion(std::string_view name) {
+    return "确定要删除台站“" + std::string(name) + "”吗？\n删除后不能恢复。";
+}
+
 std::string_view siteRefusalText(SiteRefusal refusal) {
     switch (refusal) {
+        case SiteRefusal::DuplicateName:
+            return "已有同名的台站！同名台站会共用一个数据目录，请换一个名称。";
         case SiteRefusal::EmptyName:
             return "请输入台站名称！";
         case SiteRefusal::UnsafeName:

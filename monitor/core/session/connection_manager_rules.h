@@ -90,7 +90,9 @@ struct SiteFields {
 // active-send mode, else 1.
 SiteLinkRecord makeAddedSite(const SiteFields& fields, const FormatGridReading& grid);
 
-// Writes the fields and the grid into an existing site. Entries 1-3 come from the grid; entries
+// Writes the fields and the grid into an existing site. A kept password that could not be
+// opened (SiteLinkRecord::keptPassword) stays while the password field is left empty, and goes
+// when a password is entered or the site turns to active-send mode. Entries 1-3 come from the grid; entries
 // 4 to 12, which the grid does not show, are kept as they are. A one-sensor site (nothing in use
 // in entries 4-6 and 10-12) gets sens_sum 1 and ch_sum 6; a site with more sensors keeps both
 // counts with its entries.
@@ -103,6 +105,7 @@ enum class SiteRefusal {
     NoChannelInUse,       // every entry unused: the reader would drop the site
     FrameLongerThanRate,  // an entry's data length above its rate: the reader would drop it
     NotStorable,          // another reader rule (a text GBK cannot hold, too long...)
+    DuplicateName,        // another site has this name: both would record into one data folder
 };
 
 struct SiteRefusalInfo {
@@ -113,6 +116,13 @@ struct SiteRefusalInfo {
 // Why the dialog must not save `site`, or nullopt when the site list reader will keep it as it
 // is and its name is a safe folder name.
 std::optional<SiteRefusalInfo> checkSiteForSave(const SiteLinkRecord& site);
+
+// DuplicateName when a site of `sites` other than the one at `except` (-1: none) has the name
+// `name`, else nullopt. Names are compared exactly, as the data folders are.
+std::optional<SiteRefusalInfo> checkSiteNameUnique(const SiteList& sites, std::string_view name, int except);
+
+// The question before a site is deleted (it cannot be undone), with the site's name.
+std::string deleteSiteQuestion(std::string_view name);
 
 // The message the dialog shows for a refusal.
 std::string_view siteRefusalText(SiteRefusal refusal);

@@ -18,16 +18,9 @@
 #include <string_view>
 
 #include "monitor/core/session/site_link_record.h"
+#include "monitor/core/session/view_hint.h"
 
 namespace monitor {
-
-// Hints from the document to the view.
-enum class ViewHint : int {
-    GroupsRebuilt = 103,   // new channel groups: lay out the rows again
-    LinkStopped = 105,     // the link thread ended: the display turns off
-    AttemptStarted = 106,  // a connection attempt is watched: start the 100 ms watchdog timer
-    WatchdogDone = 107,    // the watchdog is done: stop that timer
-};
 
 enum class BoxButtons { Ok, YesNo };
 enum class BoxAnswer { Ok, Cancel, Yes, No };
@@ -81,10 +74,13 @@ class DocumentUi {
     virtual bool storeSaveModeSettings(const SaveModeSettings& settings) = 0;
     // Runs the connection manager (dialog 130) modally.
     virtual ConnectionChoice chooseSite(const ConnectionManagerRequest& request) = 0;
+    // Asks for the password of site `siteName`, whose stored password cannot be read here, with
+    // the text `prompt`; nullopt when cancelled. The answer is used for one connection.
+    virtual std::optional<std::string> askPassword(std::string_view siteName, std::string_view prompt) = 0;
 
     virtual void viewHint(ViewHint hint) = 0;
     // Sets pane `pane` of the main frame's status bar, when it exists.
-    virtual void setStatusPaneText(int pane, std::string_view text) = 0;
+    virtual void showStatusPaneText(int pane, std::string_view text) = 0;
     // Empties the main toolbar's read-only box (102).
     virtual void clearToolbarReadOnlyBox() = 0;
     // Empties the message window's current text (the answers of a query then stand alone).

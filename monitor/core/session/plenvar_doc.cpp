@@ -13,6 +13,8 @@
 #include "monitor/core/params/restart_flag.h"
 #include "monitor/core/session/query_commands.h"
 #include "monitor/core/session/site_list_file.h"
+#include "platform/bytes/le_reader.h"
+#include "platform/text/printf_format.h"
 #include "protocol/frame_codes.h"
 #include "protocol/instrument_frame.h"
 
@@ -33,13 +35,11 @@ constexpr int kCannotCreateFileString = 146;   // "不能建立文件%s!"
 
 constexpr std::uint16_t kRestartCode = 0xA078;
 
-// String `id` with its one conversion ("%s" or "%d") replaced by `argument`. The formats are
-// the program's own; an argument is inserted as text and never read as a format.
-std::string formatString(int id, std::string_view conversion, std::string_view argument) {
-    std::string text(monitorString(id));
-    const std::size_t at = text.find(conversion);
-    if (at != std::string::npos) text.replace(at, conversion.size(), argument);
-    return text;
+// String `id` (one "%s" or "%d") filled with `argument` by the checked formatter; the string as
+// it stands should the two not agree. The argument is never read as a format.
+std::string formatString(int id, text::FormatArg argument) {
+    const std::string_view format = monitorString(id);
+    return text::formatPrintf(format, {argument}).value_or(std::string(format));
 }
 
 std::chrono::milliseconds steadyNow() {
@@ -91,10 +91,35 @@ int CPlenvarDoc::OnNewDocument() {
         siteListRead_ = true;
         if (siteFile_->LoadSiteList(sites_) == 0) {
             std::cerr << "site list not read: " << siteFile_->lastError().detail << '\n';
+            tellSiteListNotRead();
+        } else {
+            tellUnreadablePasswords();
         }
     }
     ready_ = true;
     return 1;
+}
+
+void CPlenvarDoc::tellSiteListNotRead() {
+    const SiteListError& error = siteFile_->lastError();
+    if (error.code == SiteListErrorCode::NotFound) return;  // a first start: nothing to tell
+    std::string text(error.code == SiteListErrorCode::KeyUnavailable ? kSiteListKeyUnusableText
+                                                                     : kSiteListDamagedText);
+    text += "\n" + siteFile_->path().string() + "\n";
+    if (error.kept.empty()) {
+        text += kSiteListNotKeptText;
+    } else {
+        text += std::string(kSiteListKeptText) + "\n" + error.kept.string();
+    }
+    ui_.messageBox(0, text, BoxButtons::Ok);
+}
+
+void CPlenvarDoc::tellUnreadablePasswords() {
+    std::string names;
+    for (const auto& site : sites_) {
+        if (site->record.passwordUnreadable()) names += "\n" + site->record.name;
+    }
+    if (!names.empty()) ui_.messageBox(0, std::string(kPasswordsUnreadableText) + names, BoxButtons::Ok);
 }
 
 // ---- sites and connection ----
@@ -107,17 +132,14 @@ int CPlenvarDoc::ChooseSite() {
     request.linkRunning = linkRunning();
     request.connectingAllowed = true;
     // The dialog deletes the current site: a recording of it ends while the site still exists.
-    request.forgetCurrentSite = [this] {
-        stopRecordingIfRunning();
-        currentSite_ = nullptr;
-    };
+    request.forgetCurrentSite = [this] { forgetCurrentSite(); };
     const ConnectionChoice choice = ui_.chooseSite(request);
 
     // The dialog may have deleted the current site; forget it then (a running link works on
     // its own copy of the record, so nothing points into the freed entry).
     if (currentSite_ != nullptr && std::none_of(sites_.begin(), sites_.end(),
                                                 [this](const auto& s) { return s.get() == currentSite_; })) {
-        currentSite_ = nullptr;
+        forgetCurrentSite();
     }
     if (choice.result == 0 || choice.selectedIndex < 0 ||
         static_cast<std::size_t>(choice.selectedIndex) >= sites_.size()) {
@@ -135,6 +157,19 @@ int CPlenvarDoc::ChooseSite() {
     administratorSession_ = choice.activeSendMode || (!admin.empty() && selected->record.user == admin);
     ui_.clearStatusPanelValues();
     return choice.result;
+}
+
+void CPlenvarDoc::forgetCurrentSite() {
+    if (currentSite_ == nullptr) return;
+    stopRecordingIfRunning();
+    currentSite_ = nullptr;
+    // Nothing may go on showing the site: the title loses its name and, unless a link thread
+    // still works with them, the channel rows built for it go.
+    ui_.setDocumentTitle("");
+    if (!linkRunning()) {
+        FreeChannelGroups(groups_);
+        ui_.viewHint(ViewHint::GroupsRebuilt);
+    }
 }
 
 void CPlenvarDoc::OnConnectionManager() {
@@ -156,10 +191,19 @@ void CPlenvarDoc::OnConnectionManager() {
 
 int CPlenvarDoc::StartConnection() {
     if (currentSite_ == nullptr) return 0;
+    // A login with an empty password would only be refused: ask for the one that cannot be read.
+    std::optional<std::string> entered;
+    if (currentSite_->record.passwordUnreadable()) {
+        const std::string& name = currentSite_->record.name;
+        entered = ui_.askPassword(
+            name, text::formatPrintf(kEnterPasswordText, {name}).value_or(std::string(kEnterPasswordText)));
+        if (!entered || entered->empty()) return 0;
+    }
     StopLink();
     if (!CreateLink()) return 0;
 
     attachedSite_ = currentSite_->record;
+    if (entered) attachedSite_->password = *entered;
     attachedFrom_ = currentSite_;
     link_->Attach(*attachedSite_, &groups_);
     if (!link_->StartThread()) {
@@ -167,12 +211,12 @@ int CPlenvarDoc::StartConnection() {
         attachedFrom_ = nullptr;
         return 0;
     }
+    connectionsSeen_ = link_->ConnectionCount();
     const SiteLinkRecord& site = *attachedSite_;
     if (site.protocol == SiteProtocol::Server) {
-        SetStatusPaneText(kConnectionPane,
-                          formatString(kPreparingToListenString, "%d", std::to_string(site.cmd_port)));
+        SetStatusPaneText(kConnectionPane, formatString(kPreparingToListenString, site.cmd_port));
     } else {
-        SetStatusPaneText(kConnectionPane, formatString(kConnectingString, "%s", site.ip_addr));
+        SetStatusPaneText(kConnectionPane, formatString(kConnectingString, site.ip_addr));
     }
     ui_.viewHint(ViewHint::AttemptStarted);
     ui_.clearToolbarReadOnlyBox();
@@ -230,16 +274,22 @@ void CPlenvarDoc::OnStatusTimer() {
     if (!linkRunning() || !attachedSite_) return;
     const SiteLinkRecord& site = *attachedSite_;
     const int state = GetLinkState();
+    if (state == 1) {
+        SetStatusPaneText(kConnectionPane, monitorString(kConnectedString));
+        // While the watchdog runs, its success queries; afterwards every new connection does.
+        if (!watchdogActive_) takeNewConnection();
+        return;
+    }
     if (site.protocol == SiteProtocol::Server) {
         if (state == 2) SetStatusPaneText(kConnectionPane, monitorString(kWaitingForPeerString));
         return;
     }
-    if (state == 1) {
-        SetStatusPaneText(kConnectionPane, monitorString(kConnectedString));
+    if (link_->LoginRefused()) {
+        SetStatusPaneText(kConnectionPane, kLoginRefusedText);
     } else if (!connectStart_) {
         SetStatusPaneText(kConnectionPane, monitorString(kReconnectingString));
     } else {
-        SetStatusPaneText(kConnectionPane, formatString(kConnectingString, "%s", site.ip_addr));
+        SetStatusPaneText(kConnectionPane, formatString(kConnectingString, site.ip_addr));
     }
 }
 
@@ -263,13 +313,19 @@ void CPlenvarDoc::OnConnectTimer() {
         // Not listening (yet, or no longer): a fresh 60 s from the first tick that sees it.
         if (!connectStart_) connectStart_ = now;
         if (now - *connectStart_ > kServerListenLimit) {
-            watchdogTimedOut(kListenFailedString,
-                             formatString(kListenFailedString, "%d", std::to_string(site.cmd_port)));
+            watchdogTimedOut(kListenFailedString, formatString(kListenFailedString, site.cmd_port));
         }
         return;
     }
     if (state != 0) {
         watchdogSucceeded();
+        return;
+    }
+    if (link_->LoginRefused()) {
+        // The instrument answered: no time-out to wait for. The refusal stays in pane 2 while
+        // the link thread retries; no box.
+        stopWatching(false);
+        SetStatusPaneText(kConnectionPane, kLoginRefusedText);
         return;
     }
     if (!connectStart_) connectStart_ = now;
@@ -289,10 +345,19 @@ void CPlenvarDoc::stopWatching(bool clearPane) {
 
 void CPlenvarDoc::watchdogSucceeded() {
     // The watchdog is done before anything that may show a box: a modal box runs the view's
-    // timers, and the watchdog must not act twice.
+    // timers, and the watchdog must not act twice. The connection counts as seen.
     stopWatching(false);
+    connectionsSeen_ = link_->ConnectionCount();
     if (administratorSession_) QueryAllParameters();
     SetStatusPaneText(kConnectionPane, monitorString(kConnectedString));
+}
+
+void CPlenvarDoc::takeNewConnection() {
+    const std::uint64_t count = link_->ConnectionCount();
+    if (count == connectionsSeen_) return;
+    // Seen before the queries: a failing send shows a box, whose loop runs the timers again.
+    connectionsSeen_ = count;
+    if (administratorSession_) QueryAllParameters();
 }
 
 void CPlenvarDoc::watchdogTimedOut(int stringId, std::string text) {
@@ -336,7 +401,7 @@ int CPlenvarDoc::SendCommand(std::uint16_t code, int argument) {
 int CPlenvarDoc::SendSetting(std::span<const std::uint8_t> frame) {
     if (!sendOrReport(frame)) return 0;
     if (frame.size() >= kFrameHeaderSize) {
-        const auto code = static_cast<std::uint16_t>(frame[4] | (frame[5] << 8));
+        const std::uint16_t code = bytes::LeReader(frame.subspan(kFrameSyncSize)).u16();
         fields_.restartFlag = restartFlagAfterSending(code, fields_.restartFlag);
     }
     return 1;
@@ -571,8 +636,8 @@ bool CPlenvarDoc::OnSaveMode() {
             if (std::filesystem::is_directory(failed, ec) && currentSite_ != nullptr) {
                 failed /= std::filesystem::path(currentSite_->record.name);
             }
-            ui_.messageBox(kCannotCreateFileString,
-                           formatString(kCannotCreateFileString, "%s", failed.string()), BoxButtons::Ok);
+            ui_.messageBox(kCannotCreateFileString, formatString(kCannotCreateFileString, failed.string()),
+                           BoxButtons::Ok);
             done = false;
         }
     }
@@ -580,7 +645,7 @@ bool CPlenvarDoc::OnSaveMode() {
 }
 
 void CPlenvarDoc::SetStatusPaneText(int pane, std::string_view text) {
-    ui_.setStatusPaneText(pane, text);
+    ui_.showStatusPaneText(pane, text);
 }
 
 DataFolderResult CPlenvarDoc::CreateDataDirectories() {

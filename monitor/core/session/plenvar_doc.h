@@ -54,8 +54,26 @@ inline constexpr int kCmdShowStatusInfo = 32832;
 // written to the profile: they apply now, but the next start takes the old ones.
 inline constexpr std::string_view kSaveModeNotStoredText = "不能保存存盘设置，下次启动时将使用原来的设置！";
 
+// The box after loading a site list whose stored passwords of some sites this user's key cannot
+// open; the site names follow, one a line.
+inline constexpr std::string_view kPasswordsUnreadableText =
+    "以下台站保存的密码无法在当前用户下读取（可能由其他用户或在其他配置目录下保存），"
+    "连接时将要求输入密码；在连接管理中输入新密码并更新即可保存：";
+// The box after a site list that exists could not be loaded: the file, then the copy kept aside
+// (kSiteListNotKeptText when none could be made). The sites then start empty.
+inline constexpr std::string_view kSiteListDamagedText = "台站连接参数文件已损坏，不能读取：";
+inline constexpr std::string_view kSiteListKeyUnusableText = "保存密码的密钥不能使用，台站连接参数未读取：";
+inline constexpr std::string_view kSiteListKeptText = "原文件已另存为：";
+inline constexpr std::string_view kSiteListNotKeptText = "原文件未能另存，请自行备份后再修改连接。";
+// The question before connecting such a site: "%s" is the site's name.
+inline constexpr std::string_view kEnterPasswordText = "台站%s保存的密码无法读取，请输入登录密码：";
+
 // Status bar pane of the connection text.
 inline constexpr int kConnectionPane = 2;
+
+// Pane 2 while the instrument refuses the login (no string of the table says it); the link
+// thread keeps retrying every 5 s and no box is shown.
+inline constexpr std::string_view kLoginRefusedText = "登录被拒绝：用户名或密码错误";
 
 // Watchdog limits: a server that is not listening, a client that is not logged in.
 inline constexpr std::chrono::milliseconds kServerListenLimit{std::chrono::seconds(60)};
@@ -112,7 +130,8 @@ class CPlenvarDoc {
 
     // The new-document step: cache reset (component count 3, addresses "0.0.0.0", mask
     // "255.255.255.0"), the site list read (once per document: a second call does not read it
-    // again), ready flag set. 1.
+    // again; sites whose stored passwords cannot be read are named in one box), ready flag
+    // set. 1.
     int OnNewDocument();
     bool ready() const { return ready_; }
     void setRecorderHooks(RecorderHooks hooks) { recorder_ = std::move(hooks); }
@@ -129,7 +148,8 @@ class CPlenvarDoc {
     // and connect when asked.
     void OnConnectionManager();
     // Starts the link thread for the current site: 1 started, 0 not (no site, no link object,
-    // no thread). Starts the watchdog (hint 106).
+    // no thread, or a site whose stored password cannot be read and the user gave none when
+    // asked). Starts the watchdog (hint 106).
     int StartConnection();
     // Stops the link thread (returns once it has ended) and the watchdog: 0 when no thread ran.
     int StopLink();
@@ -145,8 +165,11 @@ class CPlenvarDoc {
     void OnShowStatusInfo();
     bool statusDisplayOn() const { return fields_.statusDisplayOn; }
 
-    // View timer 4 (300 ms): the connection text of pane 2, and the channel formats a
-    // server-mode instrument switched to (the groups are rebuilt for them, hint 103).
+    // View timer 4 (300 ms): the connection text of pane 2 ("已经建立连接!" whenever the
+    // instrument is connected, in both modes), the query-all sequence of an administrator
+    // session for every new connection the watchdog did not see (a reconnect, a connection after
+    // the watchdog gave up), and the channel formats a server-mode instrument switched to (the
+    // groups are rebuilt for them, hint 103).
     void OnStatusTimer();
     // View timer 5 (100 ms, between hints 106 and 107): the connection watchdog.
     void OnConnectTimer();
@@ -223,10 +246,18 @@ class CPlenvarDoc {
 
   private:
     bool CreateLink();
+    void tellUnreadablePasswords();
+    void tellSiteListNotRead();
+    // The current site was deleted: stop a recording of it, forget it, clear the title and (with
+    // no link thread running) its channel groups (hint 103).
+    void forgetCurrentSite();
     bool sendOrReport(std::span<const std::uint8_t> frame);
     void clearIfAsked();
     void stopWatching(bool clearPane);
     void watchdogSucceeded();
+    // After a connection the link established since the last one seen: the query-all sequence
+    // in an administrator session.
+    void takeNewConnection();
     void watchdogTimedOut(int stringId, std::string text);
     void takeFormatChange();
     void stopRecordingIfRunning();
@@ -262,6 +293,7 @@ class CPlenvarDoc {
     bool administratorSession_ = false;
     bool watchdogActive_ = false;
     std::optional<std::chrono::milliseconds> connectStart_;
+    std::uint64_t connectionsSeen_ = 0;  // the link's ConnectionCount already acted on
     bool clearBeforeQuery_ = true;
 };
 

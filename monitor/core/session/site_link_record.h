@@ -60,9 +60,18 @@ struct SiteLinkRecord {
     std::int32_t cmd_port = 0;  // client: the instrument's command port; server: our listening port
     std::string user;           // client mode; at most kSiteTextMaxBytes in GBK
     std::string password;       // client mode; plain text in memory only; kSiteTextMaxBytes
+    // Client mode: the stored (protected) password as the site list file held it, when this
+    // user's key cannot open it (another account, another configuration folder). `password` is
+    // then empty; the file keeps this text byte for byte until a new password is entered.
+    std::string keptPassword;
     std::array<ChannelFormat, kChannelFormatCount> formats{};
     std::int32_t bfreq_chn = 0;  // low-rate channel flag: always 0
     SiteProtocol protocol = SiteProtocol::Client;
+
+    // True when the stored password could not be opened and none was entered since.
+    bool passwordUnreadable() const {
+        return protocol == SiteProtocol::Client && password.empty() && !keptPassword.empty();
+    }
 
     friend bool operator==(const SiteLinkRecord&, const SiteLinkRecord&) = default;
 };

@@ -151,6 +151,8 @@ std::optional<std::string> checkSiteRecord(const SiteLinkRecord& r) {
         if (const char* p = textProblem(r.user, kSiteTextMaxBytes)) return std::string("the user ") + p;
         if (const char* p = textProblem(r.password, kSiteTextMaxBytes))
             return std::string("the password ") + p;
+        if (!r.keptPassword.empty() && !protect::SecretProtector::isProtectedText(r.keptPassword))
+            return std::string("the kept password is not a protected value");
     }
     bool anyInUse = false;
     for (std::size_t i = 0; i < kChannelFormatCount; ++i) {
@@ -177,7 +179,24 @@ fs::path SiteListFile::keptPath() const {
 }
 
 int SiteListFile::fail(SiteListErrorCode code, std::string detail) {
-    lastError_ = {code, std::move(detail)};
+    lastError_ = {code, std::move(detail), {}};
+    return 0;
+}
+
+int SiteListFile::failedLoad(SiteListErrorCode code, std::string detail) {
+    disk_ = DiskState::Failed;
+    fail(code, std::move(detail));
+    if (code == SiteListErrorCode::NotFound) return 0;
+    std::error_code ec;
+    fs::copy_file(file_, keptPath(), fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        console_ << "site list: cannot keep " << file_.string() << " as " << keptPath().string() << ": "
+                 << ec.message() << '\n';
+    } else {
+        lastError_.kept = keptPath();
+        console_ << "site list: " << file_.string() << " was not loaded; kept as " << keptPath().string()
+                 << '\n';
+    }
     return 0;
 }
 
@@ -185,16 +204,14 @@ int SiteListFile::LoadSiteList(SiteList& list) {
     lastError_ = {};
     CXmlTreeHandler handler(console_);
     if (handler.ParseFile(file_) == 0 || handler.root() == nullptr) {
-        disk_ = DiskState::Failed;
         std::error_code ec;
         if (!fs::exists(file_, ec))
-            return fail(SiteListErrorCode::NotFound, file_.string() + " does not exist");
-        return fail(SiteListErrorCode::Unreadable, file_.string() + " is damaged or cannot be read");
+            return failedLoad(SiteListErrorCode::NotFound, file_.string() + " does not exist");
+        return failedLoad(SiteListErrorCode::Unreadable, file_.string() + " is damaged or cannot be read");
     }
     if (handler.root()->name != "ROOT") {
-        disk_ = DiskState::Failed;
         console_ << "\n" << file_.string() << " is not a site list (its document element is not ROOT)\n";
-        return fail(SiteListErrorCode::NotASiteList, file_.string() + " is not a site list");
+        return failedLoad(SiteListErrorCode::NotASiteList, file_.string() + " is not a site list");
     }
 
     SiteList sites;
@@ -228,13 +245,15 @@ int SiteListFile::LoadSiteList(SiteList& list) {
                     // The secret is the password's GBK bytes.
                     r.password = text::gbkToUtf8(text::truncateGbk(opened.value, kSiteTextMaxBytes));
                 } else if (isKeyProblem(opened.error.code)) {
-                    disk_ = DiskState::Failed;
                     console_ << "site list: the stored passwords cannot be read: " << opened.error.detail
                              << '\n';
-                    return fail(SiteListErrorCode::KeyUnavailable, opened.error.detail);
+                    return failedLoad(SiteListErrorCode::KeyUnavailable, opened.error.detail);
                 } else {
+                    // Kept as it stands: another user's key may still open it, and the next
+                    // write must not lose it. The user is asked to enter it again.
+                    r.keptPassword = stored;
                     console_ << "site list: " << label << ": the stored password cannot be recovered ("
-                             << opened.error.detail << "); enter it again\n";
+                             << opened.error.detail << "); it is kept as stored until a new one is entered\n";
                 }
             } else {
                 r.password = cutGbk(stored, kSiteTextMaxBytes);  // a file from before protection
@@ -288,7 +307,9 @@ int SiteListFile::WriteSiteList(const SiteList& list) {
         const SiteLinkRecord& r = list[i]->record;
         const bool client = r.protocol == SiteProtocol::Client;
         std::string password;
-        if (client && !r.password.empty()) {
+        if (client && r.passwordUnreadable()) {
+            password = r.keptPassword;  // byte for byte as it was read
+        } else if (client && !r.password.empty()) {
             const auto sealed = protector_.protect(text::utf8ToGbk(r.password));
             if (!sealed.ok) {
                 return fail(SiteListErrorCode::CannotProtect,

@@ -26,8 +26,11 @@
 //         wins; blocks per second = samp / data_cnt rounded up.
 // A load fails whole, leaving the caller's list as it was, when the file is missing, cannot be
 // read, is not well-formed or is not a site list, or when the password key cannot be used
-// (a key file that is refused, unreadable...). A stored password that can never be opened
-// (another user's key, a damaged value) only empties that password, with a console note.
+// (a key file that is refused, unreadable...). An existing file that fails to load is copied to
+// "qksitelst.xml.bad" at once (lastError().kept), so the user can be told where it is. A stored password that
+// this user's key cannot open (another user's key, another configuration folder, a damaged value) leaves that
+// password empty and is kept in `SiteLinkRecord::keptPassword`; the writer writes it back byte for byte until
+// a new password is entered for the site, so no rewrite loses it.
 //
 // Writing goes to a temporary file in the same folder, which is synced and renamed over the
 // old file; a failed write leaves the old file as it was. Before the rename the old file is
@@ -64,6 +67,9 @@ enum class SiteListErrorCode {
 struct SiteListError {
     SiteListErrorCode code = SiteListErrorCode::None;
     std::string detail;  // human-readable; empty when code is None
+    // A load that failed on an existing file: the copy kept aside ("qksitelst.xml.bad"), or
+    // empty when the copy could not be made.
+    std::filesystem::path kept;
 };
 
 // "<monitorFolder>/cfg/qksitelst.xml".
@@ -98,6 +104,8 @@ class SiteListFile {
     enum class DiskState { Unknown, Failed, Good };
 
     int fail(SiteListErrorCode code, std::string detail);
+    // A failed load: the state, the error, and the copy of an existing file kept aside. 0.
+    int failedLoad(SiteListErrorCode code, std::string detail);
 
     std::filesystem::path file_;
     protect::SecretProtector& protector_;

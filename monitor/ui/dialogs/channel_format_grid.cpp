@@ -2,16 +2,10 @@
 
 #include "monitor/core/config/monitor_strings.h"
 #include "monitor/core/session/connection_manager_rules.h"
-#include "monitor/grid/in_place_edit.h"
 #include "monitor/grid/in_place_list.h"
+#include "platform/ui/qt_text.h"
 
-namespace {
-
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
+using ui::qs;
 
 CChannelFormatGrid::~CChannelFormatGrid() = default;
 
@@ -30,16 +24,4 @@ void CChannelFormatGrid::CreateInPlaceEdit(const QRect& rect, std::uint32_t styl
         return;
     }
     CGridCtrl::CreateInPlaceEdit(rect, style, controlId, row, col, text, firstKey);
-}
-
-void CChannelFormatGrid::EndEditing() {
-    // An editor is a child of the viewport and deletes itself (later) once it has ended.
-    const QObjectList children = viewport()->children();
-    for (QObject* child : children) {
-        if (auto* edit = qobject_cast<CInPlaceEdit*>(child)) {
-            edit->EndEdit();
-        } else if (auto* list = qobject_cast<CInPlaceList*>(child)) {
-            list->EndEdit();
-        }
-    }
 }

@@ -22,8 +22,4 @@ class CChannelFormatGrid : public CGridCtrl {
 
     void CreateInPlaceEdit(const QRect& rect, std::uint32_t style, int controlId, int row, int col,
                            const QString& text, const GridFirstKey& firstKey) override;
-
-    // Ends an open in-place editor, storing its text in the cell, as a click elsewhere would.
-    // The dialog calls it before it reads the cells.
-    void EndEditing();
 };

@@ -8,6 +8,7 @@
 #include "monitor/ui/main_frame.h"
 #include "platform/ui/dialog_runner.h"
 #include "platform/ui/message_service.h"
+#include "platform/ui/qt_text.h"
 
 namespace {
 
@@ -54,9 +55,7 @@ constexpr int kGridCols = 4;
 constexpr std::size_t kNameMaxBytes = monitor::kSiteNameMaxBytes;
 constexpr std::size_t kTextMaxBytes = monitor::kSiteTextMaxBytes;
 
-std::string utf8(const QString& text) {
-    return text.toUtf8().toStdString();
-}
+using ui::utf8;
 
 }  // namespace
 
@@ -245,10 +244,11 @@ void CConnectionDlg::UpdateButtons() {
 }
 
 void CConnectionDlg::updateEditButtons() {
-    // The site a link thread works for can be neither updated nor deleted.
-    const bool locked = siteLocked(selectedIndex_);
-    enableItem(kDeleteId, !locked);
-    enableItem(kUpdateId, !locked);
+    // Update and Delete need a chosen site; the site a link thread works for can be neither
+    // updated nor deleted.
+    const bool usable = validIndex(selectedIndex_) && !siteLocked(selectedIndex_);
+    enableItem(kDeleteId, usable);
+    enableItem(kUpdateId, usable);
 }
 
 monitor::SiteFields CConnectionDlg::fields() const {
@@ -272,6 +272,7 @@ void CConnectionDlg::reportRefusal(const monitor::SiteRefusalInfo& refusal,
     switch (refusal.code) {
         case monitor::SiteRefusal::EmptyName:
         case monitor::SiteRefusal::UnsafeName:
+        case monitor::SiteRefusal::DuplicateName:
             gotoDlgCtrl(kNameId);
             break;
         case monitor::SiteRefusal::BadExpectedAddress:
@@ -315,7 +316,9 @@ bool CConnectionDlg::updateSite(int index) {
     monitor::SiteLinkRecord& stored = sites_[static_cast<std::size_t>(index)]->record;
     monitor::SiteLinkRecord updated = stored;
     monitor::applySiteUpdate(updated, fields(), grid);
-    if (const auto refusal = monitor::checkSiteForSave(updated)) {
+    auto refusal = monitor::checkSiteForSave(updated);
+    if (!refusal) refusal = monitor::checkSiteNameUnique(sites_, updated.name, index);
+    if (refusal) {
         reportRefusal(*refusal, grid);
         return false;
     }
@@ -364,7 +367,9 @@ void CConnectionDlg::OnAddSite() {
     if (!updateData(true)) return;
     const monitor::FormatGridReading grid = ReadFormatGrid();
     const monitor::SiteLinkRecord site = monitor::makeAddedSite(fields(), grid);
-    if (const auto refusal = monitor::checkSiteForSave(site)) {
+    auto refusal = monitor::checkSiteForSave(site);
+    if (!refusal) refusal = monitor::checkSiteNameUnique(sites_, site.name, -1);
+    if (refusal) {
         reportRefusal(*refusal, grid);
         return;
     }
@@ -385,6 +390,10 @@ void CConnectionDlg::OnDeleteSite() {
         ui::messageBox(monitor::siteInUseText());
         return;
     }
+    // Deleting cannot be undone: the user confirms it.
+    const std::string question =
+        monitor::deleteSiteQuestion(sites_[static_cast<std::size_t>(index)]->record.name);
+    if (ui::messageBox(question, ui::MessageButtons::YesNo) != ui::IDYES) return;
     const auto at = sites_.begin() + index;
     if (at->get() == currentSite_) {
         // The document lets go of the entry before it is freed.
@@ -392,12 +401,21 @@ void CConnectionDlg::OnDeleteSite() {
         currentSite_ = nullptr;
     }
     sites_.erase(at);
-    selectedIndex_ = -1;
     FillSiteList();
     writeSiteList();
-    UpdateButtons();
-    updateEditButtons();
-    modified_ = false;
+    // Nothing is selected: the fields show no site, Update and Delete wait for a choice.
+    clearFields();
+    showSite(-1);
+}
+
+void CConnectionDlg::clearFields() {
+    siteName_.clear();
+    address_.clear();
+    user_.clear();
+    password_.clear();
+    port_ = kDefaultPort;
+    activeSendMode_ = 0;
+    keepOneSps_ = false;
 }
 
 void CConnectionDlg::OnConnect() {

@@ -17,6 +17,9 @@
 // - The fields always show the selected site; a question (string 270) about unsaved edits saves
 //   into the site the edits belong to, and after any save the selection stays on the site the
 //   user chose (after Add: the new site), so Connect connects what the user sees.
+// - A name that another site has is refused (the two would share one data folder). Delete asks
+//   for confirmation; afterwards no site is selected, the fields are empty and Update and Delete
+//   wait until a site is chosen.
 // - The password edit is masked; the password is never shown in clear, logged or put in a
 //   message.
 // - Active-send mode (check box 1109, shown when the model flag is 1): the monitor listens and the
@@ -103,6 +106,8 @@ class CConnectionDlg : public ui::Dialog {
     // True when `index` is the current site and a link thread exists for it.
     bool siteLocked(int index) const;
     void setMembersFrom(const monitor::SiteLinkRecord& site);
+    // Empties the fields (the port back to its default): no site is shown.
+    void clearFields();
     // Shows site `index` (fields, mode, grid, buttons) and clears the modified mark.
     void showSite(int index);
     void applyModeToControls();
@@ -135,7 +140,8 @@ class CConnectionDlg : public ui::Dialog {
 
     std::string address_;
     std::string password_;
-    std::uint32_t port_ = 5001;
+    static constexpr std::uint32_t kDefaultPort = 5001;
+    std::uint32_t port_ = kDefaultPort;
     std::string siteName_;
     std::string user_;
     int selectedIndex_ = -1;

@@ -4,6 +4,7 @@
 #include "monitor/core/session/site_link_record.h"
 #include "monitor/ui/dialogs/auto_trigger_dlg.h"
 #include "monitor/ui/dialogs/baud_rate_dlg.h"
+#include "monitor/ui/dialogs/calib_wait_dlg.h"
 #include "monitor/ui/dialogs/connection_dlg.h"
 #include "monitor/ui/dialogs/data_manage_dlg.h"
 #include "monitor/ui/dialogs/event_decision_dlg.h"
@@ -11,12 +12,17 @@
 #include "monitor/ui/dialogs/ftp_login_dlg.h"
 #include "monitor/ui/dialogs/monitor_about_dlg.h"
 #include "monitor/ui/dialogs/network_address_dlg.h"
+#include "monitor/ui/dialogs/password_prompt_dlg.h"
 #include "monitor/ui/dialogs/prompt_dlg.h"
+#include "monitor/ui/dialogs/pseudo_random_calib_dlg.h"
+#include "monitor/ui/dialogs/pulse_calib_dlg.h"
 #include "monitor/ui/dialogs/return_info_dlg.h"
 #include "monitor/ui/dialogs/save_mode_dlg.h"
 #include "monitor/ui/dialogs/serial_send_mode_dlg.h"
+#include "monitor/ui/dialogs/sine_calib_dlg.h"
 #include "monitor/ui/dialogs/station_param_dlg.h"
 #include "monitor/ui/dialogs/status_interval_dlg.h"
+#include "monitor/ui/dialogs/strong_calib_dlg.h"
 #include "monitor/ui/dialogs/system_time_dlg.h"
 #include "monitor/ui/dialogs/time_zone_dlg.h"
 #include "monitor/ui/dialogs/timed_trigger_dlg.h"
@@ -52,6 +58,12 @@ const DialogRegistryEntry kDialogs[] = {
     paramDialog<CEventRecordDlg>(),
     paramDialog<CTimedTriggerDlg>(),
     paramDialog<CAutoTriggerDlg>(),
+    // Calibration.
+    paramDialog<CCalibWaitDlg>(),
+    paramDialog<CPulseCalibDlg>(),
+    paramDialog<CSineCalibDlg>(),
+    paramDialog<CPseudoRandomCalibDlg>(),
+    paramDialog<CStrongCalibDlg>(),
     // The other dialogs.
     otherDialog<CMonitorAboutDlg>(
         []() -> std::unique_ptr<ui::Dialog> { return std::make_unique<CMonitorAboutDlg>(); }),
@@ -72,6 +84,8 @@ const DialogRegistryEntry kDialogs[] = {
     otherDialog<CFtpLoginDlg>([]() -> std::unique_ptr<ui::Dialog> {
         return std::make_unique<CFtpLoginDlg>(FtpLogin{"h", "u", "p"});
     }),
+    otherDialog<CPasswordPromptDlg>(
+        []() -> std::unique_ptr<ui::Dialog> { return std::make_unique<CPasswordPromptDlg>("?"); }),
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/text/printf_format.h"
 #include "platform/ui/file_chooser.h"
 #include "platform/ui/message_service.h"
+#include "platform/ui/qt_text.h"
 
 namespace {
 
@@ -32,9 +33,7 @@ constexpr ui::DialogTemplate kTemplate{
 constexpr int kFilterString = 159;      // "所有文件(*.*)|*.*||"
 constexpr int kCannotCreateFile = 146;  // "不能建立文件%s!"
 
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+using ui::qs;
 
 }  // namespace
 

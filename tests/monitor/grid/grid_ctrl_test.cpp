@@ -159,7 +159,8 @@ TEST(GridCtrl, DraggingSelectsAndAutoScrollsPastTheEdge) {
     // Below the client area the timer moves the focus down and scrolls.
     const QPoint below(centre(g, 2, 2).x(), g.viewport()->height() + 20);
     QTest::mouseMove(g.viewport(), below);
-    QTest::qWait(200);
+    // The ticks of 200 ms.
+    for (int tick = 0; tick < 8; ++tick) ASSERT_TRUE(g.fireAutoScrollTimer()) << tick;
     QTest::mouseRelease(g.viewport(), Qt::LeftButton, {}, below);
     EXPECT_GT(g.FocusCell().row, 3);
     EXPECT_GT(g.ScrollPos(Qt::Vertical), 0);

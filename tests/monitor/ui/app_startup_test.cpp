@@ -84,6 +84,9 @@ TEST_F(AppStartup, StartsInItsFolderWithSkinAndConfiguration) {
 
     EXPECT_TRUE(app.skinLoaded());
     EXPECT_EQ(QApplication::style()->name(), "fusion");
+    // Qt's own dialogs speak Chinese (Debian's qt6-translations-l10n).
+    EXPECT_TRUE(app.qtTranslated());
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), QString::fromUtf8("另存为"));
 
     ASSERT_NE(app.mainFrame(), nullptr);
     EXPECT_TRUE(app.mainFrame()->isVisible());

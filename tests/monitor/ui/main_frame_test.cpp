@@ -71,7 +71,7 @@ TEST_F(FrameTest, HasMenusToolbarPanesAndTheStatusPanel) {
 
     // Status bar panes; the status panel with its fields and the pie.
     frame_.SetStatusPaneText(2, "已经建立连接!");
-    frame_.setStatusPaneText(1, "存盘：");
+    frame_.showStatusPaneText(1, "存盘：");
     EXPECT_EQ(frame_.statusPaneText(2), "已经建立连接!");
     EXPECT_EQ(frame_.statusPaneText(1), "存盘：");
     for (int id = 1277; id <= 1287; ++id) EXPECT_NE(frame_.statusPanel()->field(id), nullptr) << id;

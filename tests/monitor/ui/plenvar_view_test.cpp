@@ -138,6 +138,31 @@ TEST_F(ViewTest, TheChannelStateLabelLooksTheSameAfterManyTicks) {
     EXPECT_TRUE(view_.canvas().copy(strip) == once) << "the label changed from one tick to the next";
 }
 
+TEST_F(ViewTest, GridLinesRunOnUnderTheChannelStateLabel) {
+    view_.OnWaveformDisplay();
+    for (int tick = 0; tick < 3; ++tick) {
+        fill(1, 0);  // flat traces on the rows' centre lines, clear of the labels
+        view_.PumpNewData();
+    }
+    const monitor::PixelRect plot = view_.plotRect();
+    const monitor::RowBand row = monitor::rowBand(plot, 3, 0);
+    const int seconds = view_.sweepSeconds();
+    const QImage canvas = view_.canvas();
+    const QRgb grid = sweepColours().grid.rgb();
+    int linesChecked = 0;
+    for (const int x : monitor::tickXs(plot, seconds, monitor::bandTickRule(seconds, plot.width()))) {
+        if (x < plot.right - 150) continue;  // the label sits at the row's right end
+        int gridPixels = 0;
+        const int top = row.top + 1;
+        const int bottom = row.top + view_.lineHeight();
+        for (int y = top; y < bottom; ++y) gridPixels += canvas.pixel(x, y) == grid;
+        // The label's strokes may cross the line; the box cleared around them must not cut it.
+        EXPECT_GE(gridPixels, (bottom - top) / 2) << "grid line at x " << x;
+        ++linesChecked;
+    }
+    EXPECT_GT(linesChecked, 0);
+}
+
 // A band cleared ahead of the sweep covers its own row, from the row's top line down to the
 // line above the next row, and no more: the next row's trace on its first line stays.
 TEST_F(ViewTest, ABandClearedInOneRowLeavesTheNextRowsFirstLineAlone) {
@@ -184,22 +209,28 @@ TEST_F(ViewTest, HintsSwitchTheDisplayAndTheWatchdogTimer) {
     EXPECT_TRUE(view_.timerRunning(3));
     EXPECT_TRUE(view_.timerRunning(4));
     EXPECT_FALSE(view_.timerRunning(5));
-    view_.OnUpdate(CPlenvarView::kHintAttemptStarted);
+    view_.OnUpdate(monitor::ViewHint::AttemptStarted);
     EXPECT_TRUE(view_.timerRunning(5));
-    view_.OnUpdate(CPlenvarView::kHintWatchdogDone);
+    view_.OnUpdate(monitor::ViewHint::WatchdogDone);
     EXPECT_FALSE(view_.timerRunning(5));
     view_.OnWaveformDisplay();
-    view_.OnUpdate(CPlenvarView::kHintLinkStopped);
+    EXPECT_EQ(doc_.title, "演示台 实时波形监视");
+    view_.OnUpdate(monitor::ViewHint::LinkStopped);
     EXPECT_FALSE(view_.displayOn());
+    EXPECT_EQ(doc_.title, "演示台");  // the title no longer says the display runs
 }
 
 TEST_F(ViewTest, TimersActOnlyWhileTheDocumentIsReady) {
-    view_.OnUpdate(CPlenvarView::kHintAttemptStarted);
+    view_.OnUpdate(monitor::ViewHint::AttemptStarted);
+    // What the timers run in 450 ms: timers 3 and 4 once, timer 5 four times.
+    const auto tick450ms = [&] {
+        for (int timer : {3, 4, 5, 5, 5, 5}) EXPECT_TRUE(view_.fireTimer(timer)) << timer;
+    };
     doc_.ready_ = false;
-    QTest::qWait(450);
+    tick450ms();
     EXPECT_EQ(doc_.recorderTicks + doc_.statusTicks + doc_.connectTicks, 0);
     doc_.ready_ = true;
-    QTest::qWait(450);
+    tick450ms();
     EXPECT_GE(doc_.recorderTicks, 1);
     EXPECT_GE(doc_.statusTicks, 1);
     EXPECT_GE(doc_.connectTicks, 2);

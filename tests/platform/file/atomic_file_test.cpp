@@ -160,4 +160,42 @@ TEST_F(AtomicFile, ALinkIsReplacedAndWhatItPointedAtStays) {
     EXPECT_EQ(read(dir_ / "target.txt"), "target");
 }
 
+TEST_F(AtomicFile, AWriterInPiecesReplacesTheTargetOnlyWhenItCommits) {
+    const fs::path path = dir_ / "download.dat";
+    write(path, "old contents");
+    {
+        file::AtomicFileWriter writer(path);
+        ASSERT_TRUE(writer.ok()) << writer.status().detail;
+        EXPECT_TRUE(writer.write("part one, "));
+        EXPECT_TRUE(writer.write("part two"));
+        EXPECT_EQ(read(path), "old contents");
+        EXPECT_EQ(names().size(), 2u);
+        const file::WriteResult r = writer.commit();
+        EXPECT_TRUE(r.ok) << r.detail;
+        EXPECT_FALSE(writer.write("late"));
+    }
+    EXPECT_EQ(read(path), "part one, part two");
+    EXPECT_EQ(names(), std::vector<std::string>{"download.dat"});
+
+    // Abandoned, or gone without a commit: the target stays and no temporary file is left.
+    {
+        file::AtomicFileWriter writer(path);
+        EXPECT_TRUE(writer.write("cut short"));
+        writer.abandon();
+        EXPECT_FALSE(writer.ok());
+        EXPECT_FALSE(writer.commit().ok);
+    }
+    {
+        file::AtomicFileWriter writer(path);
+        EXPECT_TRUE(writer.write("cut short"));
+    }
+    EXPECT_EQ(read(path), "part one, part two");
+    EXPECT_EQ(names(), std::vector<std::string>{"download.dat"});
+
+    file::AtomicFileWriter nowhere(dir_ / "missing" / "x.dat");
+    EXPECT_FALSE(nowhere.ok());
+    EXPECT_EQ(nowhere.status().failure, file::WriteFailure::Create);
+    EXPECT_FALSE(nowhere.write("x"));
+}
+
 }  // namespace

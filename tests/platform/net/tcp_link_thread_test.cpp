@@ -23,6 +23,7 @@
 #include "platform/net/tcp_link.h"
 #include "support/loopback.h"
 #include "support/socket_pair.h"
+#include "support/wait_for.h"
 
 namespace monitor {
 namespace {
@@ -72,7 +73,7 @@ TEST(CTcpLinkThreads, LinesComeOutWholeAndInOrderWhereverTheTextIsSplit) {
     }
 }
 
-// Runs `wait` on a thread, cancels it after it has had time to block, and returns the time from
+// Runs `wait` on a thread, cancels it once it blocks on the canceller, and returns the time from
 // the cancel request to the wait's return.
 Clock::duration cancelDuring(net::Canceller& canceller, const std::function<int()>& wait, int& result) {
     Clock::time_point returned;
@@ -80,7 +81,7 @@ Clock::duration cancelDuring(net::Canceller& canceller, const std::function<int(
         result = wait();
         returned = Clock::now();
     });
-    std::this_thread::sleep_for(30ms);
+    EXPECT_TRUE(testsupport::waitFor([&] { return canceller.waiting() > 0; }));
     const Clock::time_point asked = Clock::now();
     canceller.cancel();
     waiter.join();

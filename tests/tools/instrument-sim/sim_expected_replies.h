@@ -58,7 +58,7 @@ inline std::string timeSyncText() {
 inline std::string statusReportText() {
     return "\r\n外部供电电压: 12.30伏\r\n网络供电电压: 11.80伏\r\n\r\n机箱温度：23.5摄氏度\r\n"
            "\r\n时间误差：12微秒 频率误差：0.35 PPB\r\n"
-           "内存总空间: 4096.0(MB)，可用空间: 3072.000000(MB)，占用: 25.0%\r\n";
+           "内存总空间: 4096.0(MB)，可用空间: 3072.0(MB)，占用: 25.0%\r\n";
 }
 
 inline std::string storageCardsText() {

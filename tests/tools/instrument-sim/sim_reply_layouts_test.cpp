@@ -22,6 +22,7 @@
 #include "protocol/frame_crc16.h"
 #include "protocol/instrument_frame.h"
 #include "protocol/reply_payloads.h"
+#include "support/layout_round_trip.h"
 #include "tools/instrument-sim/sim_responder.h"
 
 namespace simtest {
@@ -1064,31 +1065,7 @@ TEST(SimReplyLayouts, TriggerEntriesAreEveryWholeEntryThePayloadHolds) {
     EXPECT_FALSE(monitor::parseReply<monitor::TriggerListReply>(Bytes(3, 0)).has_value());
 }
 
-// Byte round trips of the new fixed layouts: reading and writing a random payload reproduces
-// it (the layouts with text fields are written back from what was read, which stops at a
-// terminator, so only their second round trip is exact).
-template <typename T>
-void expectRoundTrip(std::mt19937& random, bool exact) {
-    for (int round = 0; round < 20; ++round) {
-        Bytes payload(T::kPayloadBytes);
-        for (auto& b : payload) b = static_cast<std::uint8_t>(random());
-        const auto first = monitor::parseReply<T>(payload);
-        ASSERT_TRUE(first.has_value());
-        bytes::LeWriter w1;
-        monitor::writeReply(*first, w1);
-        ASSERT_EQ(w1.size(), T::kPayloadBytes);
-        if (exact) {
-            EXPECT_TRUE(std::equal(payload.begin(), payload.end(), w1.data().begin())) << T::kCode;
-        }
-        const auto second = monitor::parseReply<T>(w1.data());
-        ASSERT_TRUE(second.has_value());
-        bytes::LeWriter w2;
-        monitor::writeReply(*second, w2);
-        EXPECT_TRUE(std::equal(w1.data().begin(), w1.data().end(), w2.data().begin())) << T::kCode;
-        EXPECT_FALSE(
-            monitor::parseReply<T>(std::span<const std::uint8_t>(payload).first(T::kPayloadBytes - 1)));
-    }
-}
+using testsupport::expectRoundTrip;
 
 TEST(SimReplyLayouts, FixedLayoutsRoundTrip) {
     std::mt19937 random(2024);

@@ -797,7 +797,7 @@ TEST(SimResponder, StatusReportsMoveAroundTheFactoryValuesAndTheQueryFollows) {
     m.fields.timeSyncState = 2;  // the clock error is not shown before the first sync
     EXPECT_EQ(m.render(respondTo(responder, monitor::buildPlainQuery(0xB066))),
               "\r\n外部供电电压: 12.50伏\r\n网络供电电压: 11.60伏\r\n\r\n机箱温度：23.9摄氏度\r\n"
-              "\r\n频率误差：0.45 PPB\r\n内存总空间: 4096.0(MB)，可用空间: 3071.875000(MB)，占用: 25.0%\r\n");
+              "\r\n频率误差：0.45 PPB\r\n内存总空间: 4096.0(MB)，可用空间: 3071.9(MB)，占用: 25.0%\r\n");
     EXPECT_EQ(m.effects.calls,
               (std::vector<std::string>{"voltages 12.500 11.600 12.700 12.300", "temperature 23.900",
                                         "time errors 18.000 0.450 hidden", "storage 4096.000 3071.875"}));

@@ -78,6 +78,35 @@ TEST(SweepGeometry, TickPositionsAcrossThePlot) {
     EXPECT_EQ(tickXs(PixelRect{0, 0, 2000, 10}, 30, bandTickRule(30, 2000)).size(), 29u);
 }
 
+TEST(SweepGeometry, AxisTickLabelsNeverRunIntoEachOtherOrTheEndLabel) {
+    struct Case {
+        const char* name;
+        std::vector<int> xs;
+        std::vector<int> widths;
+        int startRight;
+        int endLeft;
+        std::vector<bool> shown;
+    };
+    const Case cases[] = {
+        {"room for every label", {100, 200, 300}, {20, 20, 20}, 20, 400, {true, true, true}},
+        // "28" at 560 would end at 580, 2 pixels before "30Sec": it is left out.
+        {"the last tick label touches the end label", {520, 560}, {20, 20}, 20, 582, {true, false}},
+        {"labels closer than their width: every other one",
+         {100, 115, 130, 145},
+         {20, 20, 20, 20},
+         20,
+         400,
+         {true, false, true, false}},
+        {"a tick label over the start label", {22, 100}, {20, 20}, 20, 400, {false, true}},
+        {"exactly the gap apart", {100, 124}, {20, 20}, 20, 400, {true, true}},
+        {"no ticks", {}, {}, 20, 400, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(axisTickLabelsShown(c.xs, c.widths, c.startRight, c.endLeft, 4), c.shown);
+    }
+}
+
 TEST(SweepGeometry, BandCoversTheNextTwoBlocksAndStopsAtTheRightEdge) {
     const PixelRect plot{100, 0, 1100, 500};  // W = 1000
     struct Case {

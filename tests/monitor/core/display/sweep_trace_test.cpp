@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numeric>
+#include <random>
 #include <vector>
 
+#include "monitor/core/display/block_mean_peak.h"
 #include "monitor/core/display/block_statistics.h"
 
 namespace monitor {
@@ -200,6 +203,22 @@ TEST(BlockStatistics, MeansTruncateTowardZero) {
     const std::vector<std::int32_t> a = {-3, -4, 2};
     ASSERT_TRUE(ComputeBlockStatistics(a, s));
     EXPECT_EQ(s, (BlockStatistics{2, -4, -1}));  // -5/3 = -1.67 -> -1
+}
+
+TEST(BlockStatistics, TheFloatingMeanEqualsTheLevelMetersIntegerMean) {
+    // Random blocks of 1 to 2500 samples, at full scale and small, of one sign and of both.
+    std::mt19937 random(7);
+    for (int round = 0; round < 2000; ++round) {
+        const std::size_t count = 1 + random() % 2500;
+        const std::int32_t scale = round % 2 == 0 ? std::numeric_limits<std::int32_t>::max() : 1000;
+        std::uniform_int_distribution<std::int32_t> value(round % 3 == 0 ? 0 : -scale, scale);
+        std::vector<std::int32_t> block(count);
+        for (auto& v : block) v = value(random);
+        BlockStatistics s;
+        ASSERT_TRUE(ComputeBlockStatistics(block, s));
+        ASSERT_EQ(s.mean, GetBlockMeanAndPeak(block).mean)
+            << "round " << round << ", " << count << " samples";
+    }
 }
 
 }  // namespace

@@ -9,28 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "support/site_records.h"
+
 namespace monitor {
 namespace {
 
 ChannelFormat format(std::int32_t chn, std::int32_t samp, std::int32_t dataCnt) {
-    ChannelFormat f;
-    f.chn_id = chn;
-    f.samp = samp;
-    f.phase = 2;
-    f.data_cnt = dataCnt;
-    f.blocks_per_second = blocksPerSecond(samp, dataCnt);
-    return f;
+    return testsupport::formatEntry(chn, samp, 2, dataCnt);
 }
 
 SiteLinkRecord siteWithEntries0And2() {
-    SiteLinkRecord site;
-    site.name = "北京台站";
-    site.ch_sum = 3;
-    site.sens_sum = 1;
-    site.formats[0] = format(1, 100, 20);   // 5 blocks per second
-    site.formats[2] = format(3, 500, 30);   // 17 blocks per second
-    site.formats[5] = format(6, 100, 100);  // beyond the first three: no group
-    return site;
+    return testsupport::withFormats(testsupport::clientSiteRecord("北京台站", "", 0, "", ""),
+                                    {format(1, 100, 20),     // 5 blocks per second
+                                     format(3, 500, 30),     // 17 blocks per second
+                                     format(6, 100, 100)});  // beyond the first three: no group
 }
 
 std::vector<ChannelNameEntry> names() {

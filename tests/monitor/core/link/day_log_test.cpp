@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/day_log_lines.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
 
@@ -121,8 +122,7 @@ TEST(DayLog, RepeatedLinesAreWrittenAtMostOnceASecondWithACount) {
     log.write("Data interrupt!");  // unlimited lines always go out
     log.flush();
 
-    const auto path = dayLogPath(folder.path(), "err", std::time(nullptr));
-    const auto written = lines(readFileBytes(path));
+    const auto written = lines(testsupport::logText(folder.path()));
     std::vector<std::string> texts;
     for (const std::string& line : written) texts.push_back(line.substr(line.find(": ") + 2));
     const std::vector<std::string> expected = {

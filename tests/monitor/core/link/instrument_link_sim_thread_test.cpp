@@ -25,6 +25,7 @@
 #include "monitor/core/link/instrument_link.h"
 #include "protocol/instrument_frame.h"
 #include "support/loopback.h"
+#include "support/site_records.h"
 #include "support/temp_folder.h"
 #include "tools/instrument-sim/instrument_simulator.h"
 #include "tools/instrument-sim/sim_packets.h"
@@ -66,22 +67,10 @@ sim::SimulatorOptions simulatorOptions(sim::SimMode mode, int port) {
 }
 
 SiteLinkRecord siteFor(sim::SimMode mode, int port) {
-    SiteLinkRecord r;
-    r.name = "SIM";
-    r.ch_sum = 3;
-    r.sens_sum = 1;
-    r.cmd_port = port;
-    r.formats[0] = ChannelFormat{1, 100, 2, 20, 5};
-    r.formats[2] = ChannelFormat{3, 100, 2, 25, 4};
-    if (mode == sim::SimMode::Client) {
-        r.protocol = SiteProtocol::Client;
-        r.ip_addr = "127.0.0.1";
-        r.user = "admin";
-        r.password = "pw";
-    } else {
-        r.protocol = SiteProtocol::Server;
-    }
-    return r;
+    const SiteLinkRecord site = mode == sim::SimMode::Client
+                                    ? testsupport::clientSiteRecord("SIM", "127.0.0.1", port, "admin", "pw")
+                                    : testsupport::serverSiteRecord("SIM", port);
+    return testsupport::withFormats(site, {{1, 100, 2, 20, 5}, {3, 100, 2, 25, 4}});
 }
 
 // What a GUI-thread consumer sees of one sample ring: every node checked against the samples the
@@ -294,7 +283,16 @@ TEST_P(LinkSimTest, SurvivesAMinuteOfFaultyTraffic) {
                    simulator.loginAttempts() >= loginsBeforeSilence + 2;
         },
         10s, "silent peer");
-    std::this_thread::sleep_for(1s);
+    // The silence goes on until the link has tried once more: it keeps trying.
+    const std::uint64_t reconnectsInSilence = link->counters().reconnects;
+    const int loginsInSilence = simulator.loginAttempts();
+    guiLoop(
+        options,
+        [&] {
+            return link->counters().reconnects > reconnectsInSilence ||
+                   simulator.loginAttempts() > loginsInSilence;
+        },
+        10s, "silent peer, once more");
     simulator.setSilent(false);
 
     // Garbage only, no commands (the simulator would answer them with good frames): no good frame

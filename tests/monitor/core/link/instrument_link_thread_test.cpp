@@ -20,6 +20,7 @@
 #include "monitor/core/link/instrument_link.h"
 #include "protocol/instrument_frame.h"
 #include "support/loopback.h"
+#include "support/site_records.h"
 #include "support/temp_folder.h"
 #include "support/wait_for.h"
 
@@ -37,25 +38,15 @@ using testsupport::TempFolder;
 using testsupport::waitFor;
 using Peer = testsupport::LoopbackClient;  // the instrument's side of a server-mode link
 
+// Channel 2 unused: no group.
 SiteLinkRecord serverSite(int port) {
-    SiteLinkRecord r;
-    r.name = "SIM";
-    r.protocol = SiteProtocol::Server;
-    r.ch_sum = 3;
-    r.sens_sum = 1;
-    r.cmd_port = port;
-    r.formats[0] = ChannelFormat{1, 100, 2, 20, 5};
-    r.formats[2] = ChannelFormat{3, 100, 2, 30, 4};  // channel 2 unused: no group
-    return r;
+    return testsupport::withFormats(testsupport::serverSiteRecord("SIM", port),
+                                    {{1, 100, 2, 20, 5}, {3, 100, 2, 30, 4}});
 }
 
 SiteLinkRecord clientSite(int port) {
-    SiteLinkRecord r = serverSite(port);
-    r.protocol = SiteProtocol::Client;
-    r.ip_addr = "127.0.0.1";
-    r.user = "admin";
-    r.password = "pw";
-    return r;
+    return testsupport::withFormats(testsupport::clientSiteRecord("SIM", "127.0.0.1", port, "admin", "pw"),
+                                    {{1, 100, 2, 20, 5}, {3, 100, 2, 30, 4}});
 }
 
 LinkTimeouts shortTimeouts() {
@@ -325,7 +316,7 @@ TEST_F(LinkFixture, StopReturnsPromptlyInEveryPhase) {
             ASSERT_TRUE(peer->connect(site.cmd_port));
         }
         ASSERT_TRUE(waitFor([&] { return phase.reached(*link); }));
-        std::this_thread::sleep_for(300ms);  // well inside the phase's wait
+        ASSERT_TRUE(waitFor([&] { return link->threadWaiting(); }));  // inside the phase's wait
         const std::chrono::milliseconds took = stopTimed();
         std::printf("stop while %s: %lld ms\n", phase.name, static_cast<long long>(took.count()));
         EXPECT_LT(took, 200ms);

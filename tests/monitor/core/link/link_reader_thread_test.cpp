@@ -2,7 +2,7 @@
 // raw frames byte for byte, the table of data packets (decoded count or dropped), the server's
 // rewrite of a channel format on another rate, the rate limit of bad frames, a silent or closing
 // peer, sends and the state, the expected-address check, the back-off after a failed listen, and
-// the pause after a failed accept.
+// the pause after a failed accept (both at their real lengths on a hand-moved clock).
 // The transport is opened on a second thread (Open blocks until the peer connects).
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -25,6 +25,7 @@
 #include "protocol/instrument_frame.h"
 #include "support/day_log_lines.h"
 #include "support/loopback.h"
+#include "support/site_records.h"
 #include "support/temp_folder.h"
 #include "support/wait_for.h"
 
@@ -51,16 +52,9 @@ bool closedByTransport(int socket) {
 }
 
 SiteLinkRecord serverSite() {
-    SiteLinkRecord site;
-    site.name = "test";
-    site.protocol = SiteProtocol::Server;
-    site.cmd_port = 0;  // any free port: read back with ListeningPort
-    site.ch_sum = 3;
-    site.sens_sum = 1;
-    site.formats[0] = {1, 100, 2, 30, 4};
-    site.formats[1] = {2, 100, 2, 100, 1};
-    site.formats[2] = {3, 100, 2, 0, 0};  // unused
-    return site;
+    // Port 0: any free port, read back with ListeningPort. Entry 3 unused.
+    return testsupport::withFormats(testsupport::serverSiteRecord("test", 0),
+                                    {{1, 100, 2, 30, 4}, {2, 100, 2, 100, 1}, {3, 100, 2, 0, 0}});
 }
 
 // A server transport with a connected peer socket.
@@ -426,7 +420,7 @@ TEST(LinkReader, BadFramesAreSkippedAndLoggedAtMostOnceASecond) {
     EXPECT_EQ(countLines(lines, "Data interrupt!"), 0);  // no time passed on the link clock
 }
 
-TEST(LinkReader, ASilentPeerAsksForAReconnectWithoutALogLineAndSoDoesAClosedOne) {
+TEST(LinkReader, ASilentPeerAsksForAReconnectAndSoDoesAClosedOneEachWithItsCauseInTheLog) {
     LinkTimeouts timeouts;
     timeouts.readWait = 100ms;
     ServerLink link(serverSite(), timeouts);
@@ -435,7 +429,8 @@ TEST(LinkReader, ASilentPeerAsksForAReconnectWithoutALogLineAndSoDoesAClosedOne)
     EXPECT_EQ(link.transport->ReadPacket(area), -1);
     EXPECT_GE(Clock::now() - start, 100ms);
     EXPECT_TRUE(logLines(link.folder.path()) ==
-                std::vector<std::string>{"Instrument connected from 127.0.0.1"});
+                (std::vector<std::string>{"Instrument connected from 127.0.0.1",
+                                          "Connection lost: nothing received for 100 ms"}));
 
     // A frame cut off in the middle: given up (0) after the wait, then the silence (-1).
     const Bytes frame = InstrumentFrame::build(0xC000, Bytes(20, 3));
@@ -446,6 +441,7 @@ TEST(LinkReader, ASilentPeerAsksForAReconnectWithoutALogLineAndSoDoesAClosedOne)
     ::close(link.peer);
     link.peer = -1;
     EXPECT_EQ(link.transport->ReadPacket(area), -1);
+    EXPECT_EQ(logLines(link.folder.path()).back(), "Connection lost: closed by the instrument");
 }
 
 TEST(LinkReader, SendReachesTheInstrumentAndFailsOnceClosed) {
@@ -504,6 +500,46 @@ TEST(LinkReader, APeerFromAnotherAddressIsClosedAndLoggedAndListeningGoesOn) {
     ::close(instrument);
 }
 
+// The link's pauses on a hand-moved clock: each pause the transport asks for is recorded and
+// moves the clock on by its length, until `counted` pauses have passed; the next one is a real
+// pause on the steady clock that only the canceller ends, so that a test can time the stop.
+struct CountedPauses {
+    explicit CountedPauses(int counted) : counted_(counted) {}
+
+    LinkClock clock() {
+        return [this] { return Clock::time_point{} + 1000h + std::chrono::milliseconds(elapsedMs_.load()); };
+    }
+    LinkPause pause(const net::Canceller& canceller) {
+        return [this, &canceller](std::chrono::milliseconds duration) {
+            {
+                std::lock_guard lock(mutex_);
+                if (static_cast<int>(durations_.size()) < counted_) {
+                    durations_.push_back(duration);
+                    elapsedMs_.fetch_add(duration.count());
+                    return true;
+                }
+            }
+            parked_.store(true);
+            return net::pauseUnlessCancelled(&canceller, duration);
+        };
+    }
+    // True once the counted pauses are over and the thread sits in its real pause.
+    bool parked() const { return parked_.load(); }
+    std::vector<std::chrono::milliseconds> durations() const {
+        std::lock_guard lock(mutex_);
+        return durations_;
+    }
+    // Time passed on the clock, in milliseconds.
+    double elapsed() const { return static_cast<double>(elapsedMs_.load()); }
+
+  private:
+    const int counted_;
+    mutable std::mutex mutex_;
+    std::vector<std::chrono::milliseconds> durations_;
+    std::atomic<long long> elapsedMs_{0};
+    std::atomic<bool> parked_{false};
+};
+
 TEST(LinkReader, AFailedListenIsLoggedOncePerBackOffAndCostsNoBusyLoop) {
     TempFolder folder;
     // Another socket listens on the port already.
@@ -513,13 +549,16 @@ TEST(LinkReader, AFailedListenIsLoggedOncePerBackOffAndCostsNoBusyLoop) {
     site.cmd_port = taken.port;
 
     net::Canceller canceller;
+    CountedPauses pauses(5);
     LinkTransportOptions options;
     options.canceller = &canceller;
-    options.timeouts.retryPause = 100ms;
+    options.clock = pauses.clock();
+    options.pause = pauses.pause(canceller);
+    const std::chrono::milliseconds retryPause = options.timeouts.retryPause;
+    ASSERT_EQ(retryPause, 5s);  // the field's value
     CServerTransport transport(options);
     std::atomic<int> connects{0};
     std::atomic<int> reads{0};
-    const auto start = Clock::now();
     std::thread link([&] {
         // What the link thread does: open, then read, reconnecting whenever the read asks.
         transport.Open(site, folder.path());
@@ -533,30 +572,37 @@ TEST(LinkReader, AFailedListenIsLoggedOncePerBackOffAndCostsNoBusyLoop) {
             }
         }
     });
-    std::this_thread::sleep_for(550ms);
+    EXPECT_TRUE(waitFor([&] { return pauses.parked(); }));
+    const double ran = pauses.elapsed();  // on the link's clock
     const auto asked = Clock::now();
     canceller.cancel();
     link.join();
     const auto stopped = Clock::now();
-    const double ran = std::chrono::duration<double, std::milli>(asked - start).count();
 
     const int logged =
         countLines(logLines(folder.path()), "Failed on listening on " + std::to_string(site.cmd_port));
     std::printf("%d listen failures logged in %.0f ms; stop took %.3f ms\n", logged, ran,
                 std::chrono::duration<double, std::milli>(stopped - asked).count());
+    for (const auto duration : pauses.durations()) EXPECT_EQ(duration, retryPause);
     EXPECT_GE(logged, 3);
-    EXPECT_LE(logged, static_cast<int>(ran / 100.0) + 1);
+    EXPECT_LE(logged, static_cast<int>(ran / static_cast<double>(retryPause.count())) + 1);
     EXPECT_LE(connects.load(), logged + 1);
     EXPECT_LE(reads.load(), logged + 2);
-    EXPECT_LT(stopped - asked, 100ms);
+    EXPECT_LT(stopped - asked, 100ms);  // a stop ends the real pause at once
     EXPECT_EQ(transport.GetState(), kLinkNotConnected);
 }
 
 TEST(LinkReader, AnAcceptThatKeepsFailingPausesBetweenAttemptsAndStopsPromptly) {
     TempFolder folder;
     net::Canceller canceller;
+    // Fewer pauses than fill a second: the log's rate limit holds every line after the first.
+    CountedPauses pauses(5);
     LinkTransportOptions options;
     options.canceller = &canceller;
+    options.clock = pauses.clock();
+    options.pause = pauses.pause(canceller);
+    const std::chrono::milliseconds acceptPause = options.timeouts.acceptRetryPause;
+    ASSERT_EQ(acceptPause, 100ms);  // the field's value
     // Out of descriptors: accept fails and the connection stays queued, so the listening socket
     // stays readable.
     std::atomic<int> attempts{0};
@@ -572,11 +618,9 @@ TEST(LinkReader, AnAcceptThatKeepsFailingPausesBetweenAttemptsAndStopsPromptly) 
     const int port = transport.ListeningPort();
     const int waiting = connectLoopback(port);
     EXPECT_GE(waiting, 0);
-    EXPECT_TRUE(waitFor([&] { return attempts.load() > 0; }));
-    const auto first = Clock::now();
-    std::this_thread::sleep_for(550ms);
+    EXPECT_TRUE(waitFor([&] { return pauses.parked(); }));
     const int seen = attempts.load();
-    const double ran = std::chrono::duration<double, std::milli>(Clock::now() - first).count();
+    const double ran = pauses.elapsed();  // on the link's clock, since the first attempt
     const auto asked = Clock::now();
     canceller.cancel();
     link.join();
@@ -584,8 +628,10 @@ TEST(LinkReader, AnAcceptThatKeepsFailingPausesBetweenAttemptsAndStopsPromptly) 
 
     std::printf("%d accept attempts in %.0f ms; stop took %.3f ms\n", seen, ran,
                 std::chrono::duration<double, std::milli>(stopped - asked).count());
+    for (const auto duration : pauses.durations()) EXPECT_EQ(duration, acceptPause);
     EXPECT_GE(seen, 3);
-    EXPECT_LE(seen, static_cast<int>(ran / 100.0) + 2);  // one attempt per 100 ms pause
+    // One attempt per pause.
+    EXPECT_LE(seen, static_cast<int>(ran / static_cast<double>(acceptPause.count())) + 2);
     EXPECT_LT(stopped - asked, 100ms);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(transport.GetState(), kLinkListening);

@@ -17,6 +17,7 @@
 #include "monitor/core/link/client_transport.h"
 #include "monitor/core/link/server_transport.h"
 #include "protocol/instrument_frame.h"
+#include "support/site_records.h"
 #include "tests/tools/instrument-sim/sim_test_support.h"
 #include "tools/instrument-sim/instrument_simulator.h"
 #include "tools/instrument-sim/sim_packets.h"
@@ -44,33 +45,15 @@ struct SimLog {
 };
 
 SiteLinkRecord clientSite(int port) {
-    SiteLinkRecord site;
-    site.name = "client";
-    site.protocol = SiteProtocol::Client;
-    site.ip_addr = "127.0.0.1";
-    site.cmd_port = port;
-    site.user = "operator";
-    site.password = kPassword;
-    site.ch_sum = 3;
-    site.sens_sum = 1;
-    site.formats[0] = {1, 100, 2, 25, 4};
-    site.formats[1] = {2, 100, 2, 100, 1};
-    site.formats[2] = {3, 500, 2, 50, 10};
-    return site;
+    return testsupport::withFormats(
+        testsupport::clientSiteRecord("client", "127.0.0.1", port, "operator", kPassword),
+        {{1, 100, 2, 25, 4}, {2, 100, 2, 100, 1}, {3, 500, 2, 50, 10}});
 }
 
 SiteLinkRecord serverSite() {
-    SiteLinkRecord site;
-    site.name = "server";
-    site.protocol = SiteProtocol::Server;
-    site.ip_addr = "127.0.0.1";
-    site.cmd_port = 0;  // any free port
-    site.ch_sum = 3;
-    site.sens_sum = 1;
-    site.formats[0] = {1, 100, 2, 20, 5};
-    site.formats[1] = {2, 100, 2, 100, 1};
-    site.formats[2] = {3, 500, 2, 100, 5};
-    return site;
+    // Any free port.
+    return testsupport::withFormats(testsupport::serverSiteRecord("server", 0, "127.0.0.1"),
+                                    {{1, 100, 2, 20, 5}, {2, 100, 2, 100, 1}, {3, 500, 2, 100, 5}});
 }
 
 sim::SimulatorOptions clientSimOptions() {
@@ -232,8 +215,8 @@ TEST(ClientLoginWithSimulator, ScenariosEndLoggedInOrFailedWithTheirLogLines) {
          {}},
         {"a wrong password",
          [](sim::SimulatorOptions& o) { o.login.refusePassword = true; },
-         LoginResult::Failed,
-         {"530 Login incorrect"}},
+         LoginResult::Refused,
+         {"connect 127.0.0.1 error! Login refused: 530 Login incorrect"}},
         {"no 201 line",
          [](sim::SimulatorOptions& o) { o.login.omit201 = true; },
          LoginResult::Failed,
@@ -254,6 +237,10 @@ TEST(ClientLoginWithSimulator, ScenariosEndLoggedInOrFailedWithTheirLogLines) {
          [](sim::SimulatorOptions& o) { o.login.announcedDataPort = 70000; },
          LoginResult::Failed,
          {"Bad data port: 70000"}},
+        {"the password where the data port belongs",
+         [](sim::SimulatorOptions& o) { o.login.announcedPortText = kPassword; },
+         LoginResult::Failed,
+         {"Bad data port: ***"}},
     };
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(s.name);
@@ -303,6 +290,7 @@ TEST(ClientLoginWithSimulator, ScenariosEndLoggedInOrFailedWithTheirLogLines) {
         } else {
             EXPECT_EQ(t.GetState(), monitor::kLinkNotConnected);
         }
+        EXPECT_EQ(t.LoginRefused(), result == LoginResult::Refused);
     }
 }
 
@@ -378,9 +366,9 @@ TEST(ClientLoginWithSimulator, WithoutA204TheLoginGoesOnAfterTheReal60Seconds) {
     transport.Close();
 }
 
-TEST(ClientLoginWithSimulator, ConnectRetriesAfterEachFailedLoginUntilStopped) {
-    // The simulator refuses every login (another user), so Connect keeps trying: one
-    // "connect ... error!" per failed attempt, a pause between them, until the stop.
+TEST(ClientLoginWithSimulator, ConnectRetriesAfterEachRefusedLoginUntilStoppedWithOneLineEach) {
+    // The simulator refuses every login (another user), so Connect keeps trying: one line
+    // "connect ... error! Login refused: ..." per attempt, a pause between them, until the stop.
     ClientSetup setup([](sim::SimulatorOptions& o) { o.user = "someone-else"; });
     std::atomic<int> result{-1};
     std::thread link([&] { result = setup.transport->Connect(); });
@@ -388,9 +376,15 @@ TEST(ClientLoginWithSimulator, ConnectRetriesAfterEachFailedLoginUntilStopped) {
     setup.canceller.cancel();
     link.join();
     EXPECT_EQ(result.load(), 0);
+    EXPECT_TRUE(setup.transport->LoginRefused());
     const auto lines = logLines(setup.folder.path());
-    EXPECT_GE(countLines(lines, "connect 127.0.0.1 error!"), 2);
-    EXPECT_EQ(countLines(lines, "connect 127.0.0.1 error!"), countLines(lines, "530 Login incorrect"));
+    const int refusals = countLines(lines, "connect 127.0.0.1 error! Login refused: 530 Login incorrect");
+    EXPECT_GE(refusals, 2);
+    EXPECT_EQ(countLines(lines, "connect 127.0.0.1 error!"), refusals);  // nothing else per attempt
+    // The attempt in progress at the stop ends without a line.
+    EXPECT_LE(refusals, setup.simulator->loginAttempts());
+    EXPECT_GE(refusals, setup.simulator->loginAttempts() - 1);
+    EXPECT_EQ(countLines(lines, "530"), 0);
 }
 
 // ---- data packets in both modes -------------------------------------------------------------
@@ -805,7 +799,7 @@ TEST(StopWithSimulator, EveryPhaseEndsPromptlyOnTheCanceller) {
             returned = Clock::now();
         });
         EXPECT_TRUE(waitFor(ready));
-        std::this_thread::sleep_for(50ms);  // let it settle into its wait
+        EXPECT_TRUE(waitFor([&] { return canceller.waiting() > 0; }));  // settled into its wait
         const Clock::time_point asked = Clock::now();
         canceller.cancel();
         link.join();

@@ -10,6 +10,7 @@
 
 #include "monitor/core/replies/reply_test_support.h"
 #include "protocol/frame_codes.h"
+#include "support/layout_round_trip.h"
 
 namespace {
 
@@ -191,29 +192,7 @@ TEST(ReplyRobustness, ALongerPayloadIsRenderedFromItsFirstBytes) {
               "\r\n系统每30秒自动传输设备状态\r\n");
 }
 
-// Byte round trips of the layouts the simulator builds its replies from: reading and writing a
-// payload reproduces it (text fields are kept up to their terminator, so the test leaves them
-// out by writing back what was read and reading it again).
-template <typename T>
-void expectRoundTrip(std::mt19937& random, bool exact) {
-    for (int round = 0; round < 20; ++round) {
-        Bytes payload(T::kPayloadBytes);
-        for (auto& b : payload) b = static_cast<std::uint8_t>(random());
-        const auto first = parseReply<T>(payload);
-        ASSERT_TRUE(first.has_value());
-        bytes::LeWriter w1;
-        writeReply(*first, w1);
-        ASSERT_EQ(w1.size(), T::kPayloadBytes);
-        if (exact) {
-            EXPECT_TRUE(std::equal(payload.begin(), payload.end(), w1.data().begin())) << T::kCode;
-        }
-        const auto second = parseReply<T>(w1.data());
-        ASSERT_TRUE(second.has_value());
-        bytes::LeWriter w2;
-        writeReply(*second, w2);
-        EXPECT_TRUE(std::equal(w1.data().begin(), w1.data().end(), w2.data().begin())) << T::kCode;
-    }
-}
+using testsupport::expectRoundTrip;
 
 TEST(ReplyRobustness, LayoutsRoundTrip) {
     std::mt19937 random(99);

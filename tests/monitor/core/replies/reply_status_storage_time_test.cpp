@@ -87,7 +87,7 @@ TEST_F(StatusTest, CombinedReportWithTheClockSynchronised) {
     EXPECT_EQ(text,
               "\r\n外部供电电压: 12.30伏\r\n网络供电电压: 24.00伏\r\n\r\n机箱温度：25.5摄氏度\r\n"
               "\r\n时间误差：-12微秒 频率误差：2.50 PPB\r\n"
-              "内存总空间: 2.0(MB)，可用空间: 0.500000(MB)，占用: 75.0%\r\n");
+              "内存总空间: 2.0(MB)，可用空间: 0.5(MB)，占用: 75.0%\r\n");
     EXPECT_EQ(effects.calls, (Calls{"voltages 12.300 24.000 12.500 11.800", "temperature 25.500",
                                     "time errors -12.000 2.500 shown", "storage 2.000 0.500"}));
 }
@@ -131,8 +131,7 @@ TEST_F(StatusTest, CombinedReportOfALargeMemoryDoesNotOverflow) {
     r.memoryTotalKb = 40000000;  // (total - free) x 100 is far beyond 32 bits
     r.memoryFreeKb = 10000000;
     const std::string text = render(r);
-    EXPECT_NE(text.find("内存总空间: 39062.5(MB)，可用空间: 9765.625000(MB)，占用: 75.0%\r\n"),
-              std::string::npos)
+    EXPECT_NE(text.find("内存总空间: 39062.5(MB)，可用空间: 9765.6(MB)，占用: 75.0%\r\n"), std::string::npos)
         << text;
 }
 

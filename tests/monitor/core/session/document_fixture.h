@@ -9,23 +9,21 @@
 
 #include "document_test_doubles.h"
 #include "monitor/core/session/plenvar_doc.h"
+#include "support/site_records.h"
 
 namespace monitor::testing {
 
 inline SiteLinkRecord makeSite(std::string name, SiteProtocol protocol, std::string user = "guest",
                                int chSum = 3, int sensSum = 3) {
-    SiteLinkRecord r;
-    r.name = std::move(name);
-    r.protocol = protocol;
+    SiteLinkRecord r = testsupport::withFormats(
+        protocol == SiteProtocol::Client
+            ? testsupport::clientSiteRecord(std::move(name), "192.168.1.10", 5001, std::move(user), "secret")
+            : testsupport::serverSiteRecord(std::move(name), 6001),
+        {testsupport::formatEntry(1, 100, 2, 20), testsupport::formatEntry(2, 100, 2, 20),
+         testsupport::formatEntry(3, 100, 2, 20)});
+    r.protocol = protocol;  // also one that is neither mode
     r.ch_sum = chSum;
     r.sens_sum = sensSum;
-    r.ip_addr = protocol == SiteProtocol::Client ? "192.168.1.10" : "";
-    r.cmd_port = protocol == SiteProtocol::Client ? 5001 : 6001;
-    r.user = protocol == SiteProtocol::Client ? std::move(user) : "";
-    r.password = protocol == SiteProtocol::Client ? "secret" : "";
-    for (int i = 0; i < 3; ++i) {
-        r.formats[i] = ChannelFormat{i + 1, 100, 2, 20, blocksPerSecond(100, 20)};
-    }
     return r;
 }
 

@@ -23,6 +23,7 @@
 #include "monitor/core/session/plenvar_doc.h"
 #include "monitor/core/session/query_commands.h"
 #include "protocol/reply_payloads.h"
+#include "support/site_records.h"
 #include "tests/monitor/core/replies/reply_test_support.h"
 #include "tests/monitor/core/session/document_test_doubles.h"
 #include "tests/tools/instrument-sim/sim_expected_replies.h"
@@ -62,21 +63,12 @@ class Session {
         simulator = std::make_unique<sim::InstrumentSimulator>(o, &simLog);
         EXPECT_TRUE(simulator->Start()) << simulator->error();
 
-        monitor::SiteLinkRecord site;
-        site.name = "SIM";
-        site.ch_sum = 3;
+        monitor::SiteLinkRecord site = testsupport::withFormats(
+            mode == sim::SimMode::Server
+                ? testsupport::serverSiteRecord("SIM", monitorPort)
+                : testsupport::clientSiteRecord("SIM", "127.0.0.1", simulator->commandPort(), user, "pw"),
+            {{1, 100, 2, 20, 5}});
         site.sens_sum = 3;
-        site.formats[0] = monitor::ChannelFormat{1, 100, 2, 20, 5};
-        if (mode == sim::SimMode::Server) {
-            site.protocol = monitor::SiteProtocol::Server;
-            site.cmd_port = monitorPort;
-        } else {
-            site.protocol = monitor::SiteProtocol::Client;
-            site.ip_addr = "127.0.0.1";
-            site.cmd_port = simulator->commandPort();
-            site.user = user;
-            site.password = "pw";
-        }
 
         monitor::DocumentSettings settings;
         settings.appFolder = folder.path();
@@ -355,7 +347,7 @@ TEST_P(DocumentReplies, TheInstrumentsStatusReportsReachTheStatusPanel) {
     EXPECT_EQ(s.rendered.front().code, 0xC066);
     EXPECT_EQ(s.rendered.front().text,
               "\r\n外部供电电压: 12.40伏\r\n网络供电电压: 11.70伏\r\n\r\n机箱温度：23.7摄氏度\r\n"
-              "\r\n频率误差：0.40 PPB\r\n内存总空间: 4096.0(MB)，可用空间: 3071.937500(MB)，占用: 25.0%\r\n");
+              "\r\n频率误差：0.40 PPB\r\n内存总空间: 4096.0(MB)，可用空间: 3071.9(MB)，占用: 25.0%\r\n");
     EXPECT_GE(s.simulator->statusReportsSent(), 3);
     EXPECT_TRUE(s.ui.boxes.empty());
 }

@@ -77,6 +77,9 @@ class ScriptedDocumentUi : public DocumentUi {
         stored.clear();
         storeSucceeds = true;
         onChooseSite = nullptr;
+        passwordsAsked.clear();
+        passwordPrompts.clear();
+        passwordAnswers.clear();
         lastRequest.reset();
         hints.clear();
         panes.clear();
@@ -119,11 +122,23 @@ class ScriptedDocumentUi : public DocumentUi {
         }
         return onChooseSite(request);
     }
+    std::optional<std::string> askPassword(std::string_view siteName, std::string_view prompt) override {
+        passwordsAsked.emplace_back(siteName);
+        passwordPrompts.emplace_back(prompt);
+        log_.add("password");
+        if (passwordAnswers.empty()) {
+            ADD_FAILURE() << "unscripted password question for " << siteName;
+            return std::nullopt;
+        }
+        auto answer = passwordAnswers.front();
+        passwordAnswers.pop_front();
+        return answer;
+    }
     void viewHint(ViewHint hint) override {
         hints.push_back(hint);
         log_.add("hint " + std::to_string(static_cast<int>(hint)));
     }
-    void setStatusPaneText(int pane, std::string_view text) override {
+    void showStatusPaneText(int pane, std::string_view text) override {
         panes[pane] = std::string(text);
         paneHistory.emplace_back(text);
     }
@@ -141,6 +156,9 @@ class ScriptedDocumentUi : public DocumentUi {
     bool storeSucceeds = true;             // false: the profile cannot be written
     std::function<ConnectionChoice(const ConnectionManagerRequest&)> onChooseSite;
     std::optional<ConnectionManagerRequest> lastRequest;
+    std::vector<std::string> passwordsAsked;  // site names
+    std::vector<std::string> passwordPrompts;
+    std::deque<std::optional<std::string>> passwordAnswers;  // nullopt: cancelled
     std::vector<ViewHint> hints;
     std::map<int, std::string> panes;
     std::vector<std::string> paneHistory;
@@ -189,6 +207,8 @@ class ScriptedLink : public DocumentLink {
         return 1;
     }
     int GetState() const override { return state; }
+    bool LoginRefused() const override { return loginRefused; }
+    std::uint64_t ConnectionCount() const override { return connections; }
     std::optional<ChannelFormats> TakeFormatChange() override {
         auto change = formatChange;
         formatChange.reset();
@@ -204,6 +224,8 @@ class ScriptedLink : public DocumentLink {
     bool running = false;
     bool refuseStart = false;
     int state = 0;
+    bool loginRefused = false;
+    std::uint64_t connections = 0;  // connections established: a test counts a reconnect up
     int starts = 0;
     int stops = 0;
     int sendCalls = 0;

@@ -14,6 +14,7 @@
 #include "monitor/core/link/client_transport.h"
 #include "monitor/core/session/plenvar_doc.h"
 #include "support/loopback.h"
+#include "support/site_records.h"
 #include "support/temp_folder.h"
 #include "tools/instrument-sim/instrument_simulator.h"
 
@@ -64,21 +65,12 @@ TEST_P(DocumentWithSimulator, AdministratorConnectionQueriesEverythingInOrder) {
     sim::InstrumentSimulator simulator(options, &simLog);
     ASSERT_TRUE(simulator.Start()) << simulator.error();
 
-    SiteLinkRecord site;
-    site.name = "SIM";
-    site.ch_sum = 3;
+    SiteLinkRecord site = testsupport::withFormats(
+        mode == sim::SimMode::Server
+            ? testsupport::serverSiteRecord("SIM", monitorPort)
+            : testsupport::clientSiteRecord("SIM", "127.0.0.1", simulator.commandPort(), "zovu", "pw"),
+        {{1, 100, 2, 20, 5}});
     site.sens_sum = 3;
-    site.formats[0] = ChannelFormat{1, 100, 2, 20, 5};
-    if (mode == sim::SimMode::Server) {
-        site.protocol = SiteProtocol::Server;
-        site.cmd_port = monitorPort;
-    } else {
-        site.protocol = SiteProtocol::Client;
-        site.ip_addr = "127.0.0.1";
-        site.cmd_port = simulator.commandPort();
-        site.user = "zovu";
-        site.password = "pw";
-    }
 
     EventLog log;
     ScriptedDocumentUi ui(log);

@@ -183,6 +183,35 @@ TEST_F(WatchdogTest, AnAttemptTheUserStopsIsNotWatchedAnyFurther) {
     }
 }
 
+TEST_F(WatchdogTest, ARefusedLoginIsNamedAtOnceAndNoTimeOutBoxFollows) {
+    makeDocument();
+    choose(addSite(makeSite("C1", SiteProtocol::Client, "zovu")), 2);
+    doc->OnConnectTimer();
+    doc->OnStatusTimer();
+    EXPECT_EQ(ui.panes[kConnectionPane], "正在连接192.168.1.10...");
+    link->loginRefused = true;  // the instrument answered the password with a 4xx/5xx reply
+    doc->OnStatusTimer();
+    EXPECT_EQ(ui.panes[kConnectionPane], "登录被拒绝：用户名或密码错误");
+    doc->OnConnectTimer();
+    EXPECT_FALSE(doc->watchdogActive());
+    EXPECT_EQ(ui.panes[kConnectionPane], "登录被拒绝：用户名或密码错误");
+    for (int i = 0; i < 3000; ++i) {  // 300 s of both timers while the link keeps retrying
+        clock.advance(100ms);
+        doc->OnConnectTimer();
+        doc->OnStatusTimer();
+    }
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_TRUE(doc->linkRunning());
+    EXPECT_EQ(ui.panes[kConnectionPane], "登录被拒绝：用户名或密码错误");
+    EXPECT_TRUE(link->frames.empty());  // nothing is queried without a connection
+
+    // A later attempt that logs in: the connected text.
+    link->loginRefused = false;
+    link->state = 1;
+    doc->OnStatusTimer();
+    EXPECT_EQ(ui.panes[kConnectionPane], "已经建立连接!");
+}
+
 // ---- connection texts ----
 
 TEST_F(DocumentFixture, ConnectionTextsFollowTheLinkState) {
@@ -208,10 +237,81 @@ TEST_F(DocumentFixture, ConnectionTextsFollowTheLinkState) {
     link->state = 2;
     doc->OnStatusTimer();
     EXPECT_EQ(ui.panes[kConnectionPane], "等待用户连接...");
-    link->state = 1;
+    link->state = 0;
     ui.panes[kConnectionPane] = "kept";
-    doc->OnStatusTimer();  // other states leave the pane as it is
+    doc->OnStatusTimer();  // not listening: the pane stays as it is
     EXPECT_EQ(ui.panes[kConnectionPane], "kept");
+    link->state = 1;
+    doc->OnStatusTimer();  // the instrument connected: said in server mode too
+    EXPECT_EQ(ui.panes[kConnectionPane], "已经建立连接!");
+}
+
+TEST_F(DocumentFixture, EveryNewConnectionOfAnAdministratorSessionIsQueriedAndNamedInBothModes) {
+    constexpr std::size_t kQueryAllFrames = 57;
+    for (const SiteProtocol protocol : {SiteProtocol::Server, SiteProtocol::Client}) {
+        SCOPED_TRACE(protocol == SiteProtocol::Server ? "server" : "client");
+        ui.reset();
+        makeDocument();
+        choose(addSite(makeSite("S1", protocol, "zovu")), 2, protocol == SiteProtocol::Server);
+        ASSERT_TRUE(doc->administratorSession());
+        const auto tick = [&] {
+            doc->OnConnectTimer();
+            doc->OnStatusTimer();
+        };
+        // The first connection: the watchdog's success queries once, the status timer not again.
+        link->state = 1;
+        link->connections = 1;
+        tick();
+        tick();
+        EXPECT_EQ(link->frames.size(), kQueryAllFrames);
+        EXPECT_EQ(ui.panes[kConnectionPane], "已经建立连接!");
+
+        // The connection drops and the link reconnects: named and queried once more.
+        link->state = protocol == SiteProtocol::Server ? 2 : 0;
+        tick();
+        EXPECT_EQ(ui.panes[kConnectionPane],
+                  protocol == SiteProtocol::Server ? "等待用户连接..." : "通信中断，重新连接中...");
+        link->state = 1;
+        link->connections = 2;
+        tick();
+        tick();
+        EXPECT_EQ(ui.panes[kConnectionPane], "已经建立连接!");
+        EXPECT_EQ(link->frames.size(), 2 * kQueryAllFrames);
+        EXPECT_TRUE(ui.boxes.empty());
+    }
+}
+
+TEST_F(DocumentFixture, AConnectionAfterTheWatchdogGaveUpIsNamedAndQueried) {
+    constexpr std::size_t kQueryAllFrames = 57;
+    for (const SiteProtocol protocol : {SiteProtocol::Server, SiteProtocol::Client}) {
+        const bool server = protocol == SiteProtocol::Server;
+        SCOPED_TRACE(server ? "server: a listen that failed for 61 s" : "client: no login for 121 s");
+        ui.reset();
+        makeDocument();
+        choose(addSite(makeSite("S1", protocol, "zovu")), 2, server);
+        for (int i = 0; i <= (server ? 610 : 1210); ++i) {
+            clock.advance(100ms);
+            doc->OnConnectTimer();
+            doc->OnStatusTimer();
+        }
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].stringId, server ? 311 : 269);
+        EXPECT_FALSE(doc->watchdogActive());
+        if (server) {
+            link->state = 2;  // the port is free again: listening
+            doc->OnStatusTimer();
+            EXPECT_EQ(ui.panes[kConnectionPane], "等待用户连接...");
+        }
+        link->state = 1;
+        link->connections = 1;
+        doc->OnConnectTimer();
+        doc->OnStatusTimer();
+        EXPECT_EQ(ui.panes[kConnectionPane], "已经建立连接!");
+        EXPECT_EQ(link->frames.size(), kQueryAllFrames);
+        doc->OnStatusTimer();
+        EXPECT_EQ(link->frames.size(), kQueryAllFrames);
+        EXPECT_EQ(ui.boxes.size(), 1u);
+    }
 }
 
 // ---- choosing a site ----
@@ -566,6 +666,91 @@ TEST(PlenvarDocSiteList, TheSiteListIsReadOnce) {
     EXPECT_EQ(doc.sites()[0]->record.password, "plain");
     EXPECT_EQ(doc.paramCache().componentCount, 3);
     EXPECT_EQ(doc.paramCache().subnetMask.text(), "255.255.255.0");
+}
+
+TEST(PlenvarDocSiteList, ADamagedSiteListIsToldInABoxNamingTheKeptCopy) {
+    TempFolder temp;
+    fs::create_directories(temp.path() / "cfg");
+    const std::string damaged =
+        "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n<ROOT>\r\n<ORVA name=\"A\"";
+    std::ofstream(siteListPath(temp.path()), std::ios::binary) << damaged;
+    protect::SecretProtector protector(temp.path() / "key" / "protect.key");
+    SiteListFile file(siteListPath(temp.path()), protector);
+    EventLog log;
+    ScriptedDocumentUi ui(log);
+    DocumentSettings settings;
+    settings.appFolder = temp.path();
+    CPlenvarDoc doc(ui, settings, &file, {});
+    doc.OnNewDocument();
+    doc.OnNewDocument();
+    EXPECT_TRUE(doc.sites().empty());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    const fs::path kept = siteListPath(temp.path()).string() + ".bad";
+    EXPECT_EQ(ui.boxes[0].text, std::string(kSiteListDamagedText) + "\n" +
+                                    siteListPath(temp.path()).string() + "\n" +
+                                    std::string(kSiteListKeptText) + "\n" + kept.string());
+    std::ifstream in(kept, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
+
+    // No file at all (a first start): nothing to tell.
+    TempFolder fresh;
+    SiteListFile none(siteListPath(fresh.path()), protector);
+    ScriptedDocumentUi quiet(log);
+    CPlenvarDoc first(quiet, settings, &none, {});
+    first.OnNewDocument();
+    EXPECT_TRUE(quiet.boxes.empty());
+}
+
+TEST(PlenvarDocSiteList, SitesWhosePasswordsCannotBeReadAreNamedOnceAndAskedForAtConnect) {
+    TempFolder temp;
+    fs::create_directories(temp.path() / "cfg");
+    {
+        protect::SecretProtector firstUser(temp.path() / "first" / "protect.key");
+        SiteListFile written(siteListPath(temp.path()), firstUser);
+        SiteList sites;
+        for (const char* name : {"S1", "S2"}) {
+            SiteLinkRecord r = makeSite(name, SiteProtocol::Client, "zovu");
+            r.sens_sum = 1;
+            sites.push_back(std::make_unique<CQKSitelinkObj>(r));
+        }
+        ASSERT_EQ(written.WriteSiteList(sites), 1);
+    }
+    protect::SecretProtector otherUser(temp.path() / "other" / "protect.key");
+    SiteListFile file(siteListPath(temp.path()), otherUser);
+    EventLog log;
+    ScriptedDocumentUi ui(log);
+    ScriptedLink* link = nullptr;
+    DocumentSettings settings;
+    settings.appFolder = temp.path();
+    settings.dataFolder = temp.path() / "data";
+    CPlenvarDoc doc(ui, settings, &file, [&]() -> std::unique_ptr<DocumentLink> {
+        auto made = std::make_unique<ScriptedLink>(log);
+        link = made.get();
+        return made;
+    });
+    doc.OnNewDocument();
+    doc.OnNewDocument();
+    ASSERT_EQ(ui.boxes.size(), 1u);  // told once, naming both sites
+    EXPECT_EQ(ui.boxes[0].text, std::string(kPasswordsUnreadableText) + "\nS1\nS2");
+
+    // Connecting asks for the password: Cancel (or nothing typed) starts nothing.
+    ui.passwordAnswers = {std::nullopt, std::string()};
+    ui.onChooseSite = [](const ConnectionManagerRequest&) { return ConnectionChoice{2, 0, false}; };
+    doc.OnConnectionManager();
+    EXPECT_FALSE(doc.linkRunning());
+    EXPECT_EQ(ui.passwordPrompts, std::vector<std::string>{"台站S1保存的密码无法读取，请输入登录密码："});
+    doc.OnConnectDisconnect();
+    EXPECT_FALSE(doc.linkRunning());
+
+    // The answer logs in for this connection; the site keeps its stored value for the file.
+    ui.passwordAnswers = {std::string("typed")};
+    doc.OnConnectDisconnect();
+    ASSERT_TRUE(doc.linkRunning());
+    ASSERT_TRUE(link->attached.has_value());
+    EXPECT_EQ(link->attached->password, "typed");
+    EXPECT_TRUE(doc.currentSite()->record.passwordUnreadable());
+    EXPECT_EQ(ui.passwordsAsked.size(), 3u);
+    EXPECT_EQ(ui.boxes.size(), 1u);
 }
 
 }  // namespace

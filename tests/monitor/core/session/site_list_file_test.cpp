@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "monitor/core/session/connection_manager_rules.h"
 #include "support/config_home.h"
 #include "support/file_bytes.h"
+#include "support/site_records.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -28,41 +30,21 @@ using testsupport::readFileBytes;
 using testsupport::TempFolder;
 using testsupport::writeFileBytes;
 
-ChannelFormat format(int chn, int samp, int phase, int cnt) {
-    return {chn, samp, phase, cnt, monitor::blocksPerSecond(samp, cnt)};
-}
+using testsupport::formatEntry;
+using testsupport::recordsOf;
+using testsupport::siteListOf;
 
 SiteLinkRecord clientSite(std::string name, std::string addr, int port, std::string user,
                           std::string password) {
-    SiteLinkRecord r;
-    r.name = std::move(name);
-    r.ch_sum = 3;
-    r.sens_sum = 1;
-    r.ip_addr = std::move(addr);
-    r.cmd_port = port;
-    r.user = std::move(user);
-    r.password = std::move(password);
-    r.protocol = SiteProtocol::Client;
-    r.formats[0] = format(1, 100, 2, 20);
-    return r;
+    return testsupport::withFormats(testsupport::clientSiteRecord(std::move(name), std::move(addr), port,
+                                                                  std::move(user), std::move(password)),
+                                    {formatEntry(1, 100, 2, 20)});
 }
 
 SiteLinkRecord serverSite(std::string name, std::string expectedAddr, int port) {
-    SiteLinkRecord r = clientSite(std::move(name), std::move(expectedAddr), port, "", "");
-    r.protocol = SiteProtocol::Server;
-    return r;
-}
-
-SiteList listOf(const std::vector<SiteLinkRecord>& records) {
-    SiteList list;
-    for (const auto& r : records) list.push_back(std::make_unique<CQKSitelinkObj>(r));
-    return list;
-}
-
-std::vector<SiteLinkRecord> recordsOf(const SiteList& list) {
-    std::vector<SiteLinkRecord> out;
-    for (const auto& s : list) out.push_back(s->record);
-    return out;
+    return testsupport::withFormats(
+        testsupport::serverSiteRecord(std::move(name), port, std::move(expectedAddr)),
+        {formatEntry(1, 100, 2, 20)});
 }
 
 const std::string kHead = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n<ROOT>\r\n";
@@ -104,9 +86,9 @@ TEST_F(SiteListFileTest, LoadAppliesTheSiteAndFormatRules) {
     // the last of two entries with the same chn_id wins; entries out of range are dropped.
     SiteLinkRecord formats = clientSite("F", "10.0.0.1", 5001, "u", "plain-pw");
     formats.bfreq_chn = 0;
-    formats.formats[0] = format(1, 200, 2, 50);
-    formats.formats[1] = format(2, 100, 2, 30);
-    formats.formats[11] = format(12, 500, 1, 500);
+    formats.formats[0] = formatEntry(1, 200, 2, 50);
+    formats.formats[1] = formatEntry(2, 100, 2, 30);
+    formats.formats[11] = formatEntry(12, 500, 1, 500);
     cases.push_back({orva("id=\"9\" name=\"F\" " + good + " password=\"plain-pw\" bfreq_chn=\"7\"",
                           "<DATAFMT chn_id=\"2\" samp=\"100\" phase=\"2\" data_cnt=\"30\"></DATAFMT>\r\n"
                           "<DATAFMT chn_id=\"3\" samp=\"100\" phase=\"2\" data_cnt=\"120\"></DATAFMT>\r\n"
@@ -250,6 +232,14 @@ TEST_F(SiteListFileTest, AFailedLoadKeepsThePreviousListAndTheFile) {
         if (c.code != SiteListErrorCode::NotASiteList) {
             EXPECT_NE(console_.str().find("Fatal Error at (file "), std::string::npos) << console_.str();
         }
+        // A file that is there but not loaded is copied aside at once.
+        if (c.bytes) {
+            EXPECT_EQ(s.lastError().kept, s.keptPath());
+            EXPECT_EQ(readFileBytes(s.keptPath()), *c.bytes);
+        } else {
+            EXPECT_TRUE(s.lastError().kept.empty());
+        }
+        fs::remove(s.keptPath());
     }
 }
 
@@ -263,7 +253,7 @@ TEST_F(SiteListFileTest, AWriteAfterAFailedLoadKeepsTheDamagedFileAside) {
     ASSERT_EQ(s.LoadSiteList(list), 0);
     EXPECT_TRUE(list.empty());
 
-    list = listOf({clientSite("New", "10.0.0.2", 5001, "", "")});  // the user adds a site
+    list = siteListOf({clientSite("New", "10.0.0.2", 5001, "", "")});  // the user adds a site
     ASSERT_EQ(s.WriteSiteList(list), 1) << s.lastError().detail;
     EXPECT_EQ(readFileBytes(s.keptPath()), damaged);
     EXPECT_FALSE(fs::exists(s.backupPath()));
@@ -279,7 +269,7 @@ TEST_F(SiteListFileTest, AWriteAfterAFailedLoadKeepsTheDamagedFileAside) {
     // A new object that never loaded the file does not make it the backup either.
     auto other = store();
     const std::string second = readFileBytes(file());
-    ASSERT_EQ(other.WriteSiteList(listOf({clientSite("Only", "10.0.0.4", 5001, "", "")})), 1);
+    ASSERT_EQ(other.WriteSiteList(siteListOf({clientSite("Only", "10.0.0.4", 5001, "", "")})), 1);
     EXPECT_EQ(readFileBytes(s.keptPath()), second);
     EXPECT_EQ(readFileBytes(s.backupPath()), first);
 }
@@ -287,11 +277,11 @@ TEST_F(SiteListFileTest, AWriteAfterAFailedLoadKeepsTheDamagedFileAside) {
 TEST_F(SiteListFileTest, WritesTheOriginalLayoutByteForByte) {
     SiteLinkRecord a = clientSite("A&B<'>", "192.168.1.10", 5001, "", "");
     a.ch_sum = 6;
-    a.formats[2] = format(3, 500, 1, 100);
-    a.formats[6] = format(7, 1, 1, 1);
+    a.formats[2] = formatEntry(3, 500, 1, 100);
+    a.formats[6] = formatEntry(7, 1, 1, 1);
     const SiteLinkRecord b = serverSite("Srv", "10.1.2.3", 6000);
     auto s = store();
-    ASSERT_EQ(s.WriteSiteList(listOf({a, b})), 1) << s.lastError().detail;
+    ASSERT_EQ(s.WriteSiteList(siteListOf({a, b})), 1) << s.lastError().detail;
     const std::string expected =
         "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n"
         "<ROOT>\r\n"
@@ -317,10 +307,10 @@ TEST_F(SiteListFileTest, WritesTheOriginalLayoutByteForByte) {
 
 TEST_F(SiteListFileTest, GbkNameAndMarkupInUserAndPasswordRoundTrip) {
     SiteLinkRecord a = clientSite("北京台", "host.example", 5001, "u\"&<>'\t\r\n", "p\"&<>'\x7F 密码");
-    a.formats[1] = format(2, 200, 1, 40);
+    a.formats[1] = formatEntry(2, 200, 1, 40);
     SiteLinkRecord b = serverSite("台站二", "", 6001);
     auto writer = store();
-    ASSERT_EQ(writer.WriteSiteList(listOf({a, b})), 1) << writer.lastError().detail;
+    ASSERT_EQ(writer.WriteSiteList(siteListOf({a, b})), 1) << writer.lastError().detail;
 
     const std::string bytes = readFileBytes(file());
     EXPECT_NE(bytes.find("name=\"\xB1\xB1\xBE\xA9\xCC\xA8\""), std::string::npos);  // GBK bytes as they are
@@ -394,7 +384,7 @@ TEST_F(SiteListFileTest, APlainPasswordFromAnOlderFileIsProtectedAtTheNextWrite)
 TEST_F(SiteListFileTest, PasswordsThatCannotBeProtectedOrOpened) {
     const SiteLinkRecord a = clientSite("A", "10.0.0.1", 5001, "u", "TopSecret1");
     auto s = store();
-    ASSERT_EQ(s.WriteSiteList(listOf({a})), 1);
+    ASSERT_EQ(s.WriteSiteList(siteListOf({a})), 1);
     const std::string written = readFileBytes(file());
     const fs::path key = *protector_->keyFile();
 
@@ -402,11 +392,11 @@ TEST_F(SiteListFileTest, PasswordsThatCannotBeProtectedOrOpened) {
     fs::permissions(key, fs::perms(0644));
     protector_.emplace();
     auto loose = store();
-    SiteList list = listOf({a});
+    SiteList list = siteListOf({a});
     EXPECT_EQ(loose.LoadSiteList(list), 0);
     EXPECT_EQ(loose.lastError().code, SiteListErrorCode::KeyUnavailable);
     EXPECT_EQ(list.size(), 1u);
-    EXPECT_EQ(loose.WriteSiteList(listOf({a, clientSite("B", "h", 5001, "u", "TopSecret2")})), 0);
+    EXPECT_EQ(loose.WriteSiteList(siteListOf({a, clientSite("B", "h", 5001, "u", "TopSecret2")})), 0);
     EXPECT_EQ(loose.lastError().code, SiteListErrorCode::CannotProtect);
     EXPECT_EQ(readFileBytes(file()), written);
     EXPECT_EQ(loose.lastError().detail.find("TopSecret"), std::string::npos);
@@ -425,13 +415,81 @@ TEST_F(SiteListFileTest, PasswordsThatCannotBeProtectedOrOpened) {
 
     // A changed stored value is not taken for a plain password either.
     protector_.emplace();
-    ASSERT_EQ(s.WriteSiteList(listOf({a})), 1);  // new key, protected again
+    ASSERT_EQ(s.WriteSiteList(siteListOf({a})), 1);  // new key, protected again
     std::string bytes = readFileBytes(file());
     const auto p = bytes.find("password=\"sbx1:") + 20;
     bytes[p] = bytes[p] == 'A' ? 'B' : 'A';
     writeFileBytes(file(), bytes);
     ASSERT_EQ(store().LoadSiteList(list), 1);
     EXPECT_EQ(list[0]->record.password, "");
+}
+
+// The password attribute of the ORVA element named `name` in `bytes`.
+std::string storedPassword(const std::string& bytes, const std::string& name) {
+    const auto element = bytes.find("name=\"" + name + "\"");
+    if (element == std::string::npos) return "<no site " + name + ">";
+    const auto start = bytes.find("password=\"", element) + 10;
+    return bytes.substr(start, bytes.find('"', start) - start);
+}
+
+TEST_F(SiteListFileTest, APasswordAnotherKeyStoredIsKeptByteForByteUntilANewOneIsEntered) {
+    ASSERT_EQ(store().WriteSiteList(siteListOf({clientSite("A", "10.0.0.1", 5001, "u", "TopSecret1"),
+                                                clientSite("B", "10.0.0.2", 5001, "u", "TopSecret2")})),
+              1);
+    const std::string first = readFileBytes(file());
+    const std::string storedA = storedPassword(first, "A");
+    ASSERT_EQ(storedA.rfind("sbx1:", 0), 0u);
+
+    // Another user (or another configuration folder): a key of its own.
+    protect::SecretProtector otherKey(temp_.path() / "other" / "protect.key");
+    SiteListFile other(file(), otherKey, console_);
+    SiteList list;
+    ASSERT_EQ(other.LoadSiteList(list), 1);
+    ASSERT_EQ(list.size(), 2u);
+    for (const auto& site : list) {
+        EXPECT_EQ(site->record.password, "");
+        EXPECT_TRUE(site->record.passwordUnreadable());
+    }
+    EXPECT_EQ(list[0]->record.keptPassword, storedA);
+
+    // B gets a new password in the connection manager, C is added; A is left alone.
+    monitor::SiteFields fields;
+    fields.name = "B";
+    fields.address = "10.0.0.2";
+    fields.user = "u";
+    fields.password = "Fresh";
+    fields.port = 5001;
+    monitor::FormatGridReading grid;
+    grid.formats[0] = formatEntry(1, 100, 2, 20);
+    monitor::applySiteUpdate(list[1]->record, fields, grid);
+    EXPECT_FALSE(list[1]->record.passwordUnreadable());
+    monitor::SiteFields nameOnly = fields;
+    nameOnly.name = "A";
+    nameOnly.address = "10.0.0.9";
+    nameOnly.password.clear();  // an update that leaves the password field empty keeps it
+    monitor::applySiteUpdate(list[0]->record, nameOnly, grid);
+    EXPECT_TRUE(list[0]->record.passwordUnreadable());
+    list.push_back(std::make_unique<CQKSitelinkObj>(clientSite("C", "10.0.0.3", 5001, "u", "TopSecret3")));
+    ASSERT_EQ(other.WriteSiteList(list), 1);
+    ASSERT_EQ(other.WriteSiteList(list), 1);  // and once more: still the same bytes
+
+    const std::string rewritten = readFileBytes(file());
+    EXPECT_EQ(storedPassword(rewritten, "A"), storedA);
+    EXPECT_NE(storedPassword(rewritten, "B"), storedPassword(first, "B"));
+    EXPECT_EQ(rewritten.find("TopSecret"), std::string::npos);
+    EXPECT_EQ(rewritten.find("Fresh"), std::string::npos);
+
+    // The first user opens A again; B and C now belong to the other key.
+    SiteList back;
+    ASSERT_EQ(store().LoadSiteList(back), 1);
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0]->record.password, "TopSecret1");
+    EXPECT_EQ(back[0]->record.ip_addr, "10.0.0.9");
+    EXPECT_TRUE(back[1]->record.passwordUnreadable());
+    SiteList again;
+    ASSERT_EQ(other.LoadSiteList(again), 1);
+    EXPECT_EQ(again[1]->record.password, "Fresh");
+    EXPECT_EQ(again[2]->record.password, "TopSecret3");
 }
 
 TEST_F(SiteListFileTest, RefusesToWriteASiteThatWouldNotReadBackTheSame) {
@@ -466,9 +524,9 @@ TEST_F(SiteListFileTest, RefusesToWriteASiteThatWouldNotReadBackTheSame) {
     cases.push_back({"no channel in use", base()});
     cases.back().record.formats[0] = {};
     cases.push_back({"data_cnt above samp", base()});
-    cases.back().record.formats[0] = format(1, 50, 2, 100);
+    cases.back().record.formats[0] = formatEntry(1, 50, 2, 100);
     cases.push_back({"entry not at its chn_id", base()});
-    cases.back().record.formats[1] = format(3, 100, 2, 20);
+    cases.back().record.formats[1] = formatEntry(3, 100, 2, 20);
 
     const std::string before = kHead + kTail;
     writeFileBytes(file(), before);
@@ -478,7 +536,7 @@ TEST_F(SiteListFileTest, RefusesToWriteASiteThatWouldNotReadBackTheSame) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_TRUE(monitor::checkSiteRecord(c.record).has_value());
-        EXPECT_EQ(s.WriteSiteList(listOf({base(), c.record})), 0);
+        EXPECT_EQ(s.WriteSiteList(siteListOf({base(), c.record})), 0);
         EXPECT_EQ(s.lastError().code, SiteListErrorCode::InvalidSite);
         EXPECT_NE(s.lastError().detail.find("site 1"), std::string::npos) << s.lastError().detail;
         EXPECT_EQ(s.lastError().detail.find("NeverShown9"), std::string::npos);
@@ -491,7 +549,7 @@ TEST_F(SiteListFileTest, RefusesToWriteASiteThatWouldNotReadBackTheSame) {
 
 TEST_F(SiteListFileTest, AWriteThatCannotCreateItsFileReportsIt) {
     SiteListFile s(temp_.path() / "no-such-folder" / "qksitelst.xml", *protector_, console_);
-    EXPECT_EQ(s.WriteSiteList(listOf({clientSite("A", "h", 5001, "", "")})), 0);
+    EXPECT_EQ(s.WriteSiteList(siteListOf({clientSite("A", "h", 5001, "", "")})), 0);
     EXPECT_EQ(s.lastError().code, SiteListErrorCode::CannotWrite);
     EXPECT_FALSE(s.lastError().detail.empty());
 }

@@ -24,6 +24,7 @@
 #include "platform/protect/secret_protector.h"
 #include "platform/ui/scripted_message_service.h"
 #include "support/qt_test_app.h"
+#include "support/site_records.h"
 #include "tests/monitor/core/session/document_fixture.h"
 
 namespace {
@@ -54,19 +55,12 @@ const std::string kLinear = "线性相位";
 const std::string kMinimum = "最小相位";
 
 SiteLinkRecord makeSite(std::string name, SiteProtocol protocol = SiteProtocol::Client, int port = 5001) {
-    SiteLinkRecord r;
-    r.name = std::move(name);
+    SiteLinkRecord r =
+        protocol == SiteProtocol::Client
+            ? testsupport::clientSiteRecord(std::move(name), "192.168.1.10", port, "guest", "secret")
+            : testsupport::serverSiteRecord(std::move(name), port, "192.168.1.10");
     r.protocol = protocol;
-    r.ch_sum = 3;
-    r.sens_sum = 1;
-    r.ip_addr = "192.168.1.10";
-    r.cmd_port = port;
-    if (protocol == SiteProtocol::Client) {
-        r.user = "guest";
-        r.password = "secret";
-    }
-    for (int i = 0; i < 3; ++i) r.formats[static_cast<std::size_t>(i)] = ChannelFormat{i + 1, 100, 2, 20, 5};
-    return r;
+    return testsupport::withFormats(r, {{1, 100, 2, 20, 5}, {2, 100, 2, 20, 5}, {3, 100, 2, 20, 5}});
 }
 
 CConnectionDlg& dialogOf(ui::DialogDriver& d) {
@@ -249,8 +243,9 @@ TEST_F(ConnectionDlgTest, AddUpdateAndDeleteRewriteTheFileThatTheNextStartReads)
         EXPECT_EQ(d.selection(kList), 0) << "the selection stays on the updated site";
         EXPECT_TRUE(d.enabled(kConnect));
 
-        // Delete the second.
+        // Delete the second, confirmed.
         d.select(kList, 1);
+        messages.expect(0, ui::IDYES);
         d.press(kDelete);
         EXPECT_EQ(dialogOf(d).itemCount(kList), 1);
         EXPECT_EQ(d.selection(kList), -1);
@@ -259,7 +254,8 @@ TEST_F(ConnectionDlgTest, AddUpdateAndDeleteRewriteTheFileThatTheNextStartReads)
     });
     EXPECT_EQ(choice.result, 1);
     EXPECT_EQ(choice.selectedIndex, -1);
-    EXPECT_TRUE(messages.shown().empty());
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "确定要删除台站“地震台五字”吗？\n删除后不能恢复。");
 
     ASSERT_EQ(sites.size(), 1u);
     const std::vector<SiteLinkRecord> read = reread();
@@ -285,6 +281,83 @@ TEST_F(ConnectionDlgTest, AddUpdateAndDeleteRewriteTheFileThatTheNextStartReads)
     EXPECT_EQ(bytes.find("pa&amp;ss"), std::string::npos) << "the password is stored protected";
     EXPECT_EQ(bytes.find("pa&ss"), std::string::npos);
     EXPECT_NE(bytes.find("&quot;&amp;&lt;"), std::string::npos) << "the name is escaped";
+}
+
+TEST_F(ConnectionDlgTest, DeleteAsksFirstAndLeavesNoSiteShownUntilOneIsChosen) {
+    addSites({makeSite("甲"), makeSite("乙")});
+    const std::string before = fileBytes();
+    const ConnectionChoice choice = run([&](ui::DialogDriver& d) {
+        EXPECT_FALSE(d.enabled(kDelete)) << "nothing chosen yet";
+        EXPECT_FALSE(d.enabled(kUpdate));
+        d.select(kList, 0);
+        EXPECT_TRUE(d.enabled(kDelete));
+        EXPECT_TRUE(d.enabled(kUpdate));
+
+        messages.expect(0, ui::IDNO);  // No: nothing is deleted
+        d.press(kDelete);
+        EXPECT_EQ(dialogOf(d).itemCount(kList), 2);
+        EXPECT_EQ(d.selection(kList), 0);
+        EXPECT_EQ(d.text(kName), "甲");
+        EXPECT_EQ(fileBytes(), before);
+
+        messages.expect(0, ui::IDYES);
+        d.press(kDelete);
+        ASSERT_EQ(dialogOf(d).itemCount(kList), 1);
+        EXPECT_EQ(dialogOf(d).itemString(kList, 0), "乙");
+        EXPECT_EQ(d.selection(kList), -1);
+        for (const int id : {kName, kAddress, kUser, kPassword}) EXPECT_EQ(d.text(id), "") << id;
+        EXPECT_EQ(d.text(kPort), "5001");
+        EXPECT_EQ(cell(d, 1, 1), "100");
+        EXPECT_FALSE(d.enabled(kDelete));
+        EXPECT_FALSE(d.enabled(kUpdate));
+        EXPECT_FALSE(d.enabled(kConnect));
+        EXPECT_FALSE(dialogOf(d).modified());
+        d.dialog().command(kUpdate);  // even reached without the button: nothing to update
+        d.select(kList, 0);
+        EXPECT_TRUE(d.enabled(kDelete));
+        EXPECT_EQ(d.text(kName), "乙");
+        d.pressEscape();
+    });
+    EXPECT_EQ(choice.result, 0);
+    EXPECT_TRUE(messages.scriptDone());
+    ASSERT_EQ(reread().size(), 1u);
+    EXPECT_EQ(reread()[0].name, "乙");
+}
+
+TEST_F(ConnectionDlgTest, ANameAnotherSiteHasIsRefusedOnAddAndOnUpdate) {
+    addSites({makeSite("甲"), makeSite("乙")});
+    const std::string before = fileBytes();
+    const std::string duplicate = "已有同名的台站！同名台站会共用一个数据目录，请换一个名称。";
+    run([&](ui::DialogDriver& d) {
+        messages.expect(0);
+        typeSite(d, "甲", "10.0.0.9", "5001", "u", "p");
+        d.press(kAdd);
+        EXPECT_EQ(dialogOf(d).itemCount(kList), 2);
+        EXPECT_EQ(d.focus(), kName);
+
+        messages.expect(0);
+        d.select(kList, 1);
+        d.type(kName, "甲");
+        d.press(kUpdate);
+        EXPECT_EQ(dialogOf(d).itemString(kList, 1), "乙");
+
+        // Its own name is no duplicate; a name that differs only in case is another folder.
+        d.type(kName, "乙");
+        d.press(kUpdate);
+        typeSite(d, "Aa", "10.0.0.9", "5001", "u", "p");
+        d.press(kAdd);
+        typeSite(d, "aA", "10.0.0.9", "5001", "u", "p");
+        d.press(kAdd);
+        EXPECT_EQ(dialogOf(d).itemCount(kList), 4);
+        d.pressEscape();
+    });
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[0].text, duplicate);
+    EXPECT_EQ(messages.shown()[1].text, duplicate);
+    const auto read = reread();
+    ASSERT_EQ(read.size(), 4u);
+    EXPECT_EQ(read[0].name, "甲");
+    EXPECT_EQ(read[1].name, "乙");
 }
 
 struct Refusal {
@@ -722,15 +795,23 @@ TEST_F(DocumentConnectionDlgTest, DeletingTheCurrentSiteMakesTheDocumentForgetIt
         ui::ScopedDialogRunner install(runner);
         return runConnectionManager(req, &*disk.file, 1);
     };
+    ASSERT_FALSE(doc->groups().empty());
+    ui.title = "甲";
+    ui.hints.clear();
     script = [&](ui::DialogDriver& d) {
         EXPECT_EQ(d.selection(kList), 0);
         EXPECT_TRUE(d.enabled(kDelete));
+        messages.expect(0, ui::IDYES);
         d.press(kDelete);
         EXPECT_EQ(doc->currentSite(), nullptr) << "forgotten before the entry was freed";
         d.pressEscape();
     };
     doc->OnConnectionManager();
     EXPECT_EQ(doc->currentSite(), nullptr);
+    // Nothing shows the deleted site any more: neither the title nor its channel rows.
+    EXPECT_EQ(ui.title, "");
+    EXPECT_TRUE(doc->groups().empty());
+    EXPECT_EQ(ui.hints, std::vector<monitor::ViewHint>{monitor::ViewHint::GroupsRebuilt});
     ASSERT_EQ(doc->sites().size(), 1u);
     EXPECT_EQ(doc->sites()[0]->record.name, "乙");
     EXPECT_EQ(disk.reread().size(), 1u);

@@ -26,6 +26,12 @@ TEST(DialogTemplates, EveryTemplateIsSoundAndEveryDialogBindsOnlyWhatItHas) {
     inputs.cache = &cache;
     inputs.fields = &fields;
     inputs.statusInterval = 60;  // values the dialogs accept as they open
+    // Calibration values the calibration dialogs accept as they open.
+    monitor::SensorParamRecord& first = cache.sensors[0];
+    first.calibrationWaitSeconds = 60;
+    first.sineCalibration.pointCount = 1;
+    first.pseudoRandomCalibration.amplitude = 1;
+    first.pseudoRandomCalibration.repeatCount = 1;
     std::set<int> ids;
     for (const DialogRegistryEntry& entry : dialogRegistry()) {
         const ui::DialogTemplate& tmpl = entry.dialogTemplate();

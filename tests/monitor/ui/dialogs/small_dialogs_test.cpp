@@ -1,12 +1,14 @@
-// Dialogs 170 (FTP login), 135 (save mode) and 152 (prompt).
+// Dialogs 170 (FTP login), 135 (save mode), 152 (prompt) and the password question.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <iterator>
 #include <string>
 #include <string_view>
 
 #include "monitor/ui/dialog_layer.h"
 #include "monitor/ui/dialogs/ftp_login_dlg.h"
+#include "monitor/ui/dialogs/password_prompt_dlg.h"
 #include "monitor/ui/dialogs/prompt_dlg.h"
 #include "monitor/ui/dialogs/save_mode_dlg.h"
 #include "platform/ui/file_chooser.h"
@@ -182,6 +184,28 @@ TEST_F(SmallDialogs, PromptShowsTheQuestionAndConfirmsWithArgumentZero) {
     ui::ScriptedDialogRunner cancel([](ui::DialogDriver& d) { d.pressEscape(); });
     ui::ScopedDialogRunner install(cancel);
     EXPECT_FALSE(runPromptDialog(question));
+}
+
+TEST_F(SmallDialogs, PasswordPromptShowsTheQuestionMasksTheAnswerAndCancelGivesNone) {
+    const std::string question = "台站S1保存的密码无法读取，请输入登录密码：";
+    ui::ScriptedDialogRunner ok([&](ui::DialogDriver& d) {
+        EXPECT_EQ(d.text(CPasswordPromptDlg::kPromptId), question);
+        auto* edit = d.dialog().findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+        EXPECT_TRUE(d.type(CPasswordPromptDlg::kPasswordId, "typed 密码"));
+        d.pressEnter();
+    });
+    {
+        ui::ScopedDialogRunner install(ok);
+        EXPECT_EQ(runPasswordPrompt(question), std::optional<std::string>("typed 密码"));
+    }
+    ui::ScriptedDialogRunner cancel([](ui::DialogDriver& d) {
+        d.type(CPasswordPromptDlg::kPasswordId, "typed");
+        d.pressEscape();
+    });
+    ui::ScopedDialogRunner install(cancel);
+    EXPECT_EQ(runPasswordPrompt(question), std::nullopt);
 }
 
 }  // namespace

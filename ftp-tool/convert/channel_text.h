@@ -1,0 +1,37 @@
+// The per-channel text export of a "digital event" file: one text file per channel,
+// "<prefix>_%03d.txt" numbered by the channel block's component number, replacing any old file:
+//
+//   Data begin: <year>-<month>-<day> <hour>:<minute>:<second>  Record Length: <records>
+//   Name: <station code> Sample: <rate> Length: <rate x records>
+//   Factor: <factor, %G>
+//   one line "%6d" per sample, every second of the file in order
+//
+// The start is the header's start time in local time (numbers without zero padding; year,
+// month, day 0 and the rest -1 when it cannot be converted); the records are the whole records
+// in the file's length. Lines end in CR LF and the station code's 8-bit bytes are written as
+// they are, as the files have always been. Numbers are printed in the C locale.
+//
+// The event file is untrusted (it may be stale or foreign): its head is checked before anything
+// is sized from it, and a file without a station, with impossible counts or cut inside its head
+// is refused with no text file made. Files made before a failure are removed.
+//
+// Calling thread only; reentrant.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ftptool {
+
+struct ChannelTextResult {
+    bool ok = false;
+    std::string detail;                        // why it failed
+    std::vector<std::filesystem::path> names;  // the text files written, in channel order
+    explicit operator bool() const { return ok; }
+};
+
+ChannelTextResult WriteChannelText(const std::filesystem::path& eventPath,
+                                   const std::filesystem::path& prefix);
+
+}  // namespace ftptool

@@ -1,0 +1,257 @@
+#include "ftp-tool/convert/convert.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "formats/event_file_writer.h"
+#include "ftp-tool/convert/ctn_file.h"
+#include "ftp-tool/convert/ctn_packet.h"
+#include "ftp-tool/convert/instrument_event_file.h"
+#include "ftp-tool/convert/sequential_reader.h"
+#include "platform/bytes/le_reader.h"
+
+namespace ftptool {
+namespace {
+
+// A packet's 4 bits of seconds: the most one packet can cover.
+constexpr std::int64_t kMaxPacketSeconds = 15;
+// The smallest packet that can decode: length and head, and one block of a first sample,
+// scheme and selector (39 bits).
+constexpr std::uint64_t kMinPacketBytes = 4 + (kCtnPacketHeadBytes - 4) + 5;
+
+ConvertResult failed(ConvertResult result, std::string detail) {
+    result.ok = false;
+    result.detail = std::move(detail);
+    return result;
+}
+
+void putI32(std::uint8_t* at, std::int32_t value) {
+    const auto v = static_cast<std::uint32_t>(value);
+    at[0] = static_cast<std::uint8_t>(v);
+    at[1] = static_cast<std::uint8_t>(v >> 8);
+    at[2] = static_cast<std::uint8_t>(v >> 16);
+    at[3] = static_cast<std::uint8_t>(v >> 24);
+}
+
+std::int32_t i32Of(std::span<const std::uint8_t> four) {
+    bytes::LeReader r(four);
+    return r.i32();
+}
+
+// Opens the source and reads up to `headBytes` of it into `head`.
+file::FileStatus readHead(SequentialReader& source, const std::filesystem::path& path, std::size_t headBytes,
+                          std::vector<std::uint8_t>& head) {
+    if (auto status = source.open(path); !status) return status;
+    std::span<const std::uint8_t> piece;
+    if (auto status = source.read(headBytes, piece); !status) return status;
+    head.assign(piece.begin(), piece.end());
+    return {};
+}
+
+// Consecutive records gathered into one write: a second that does not follow the gathered ones
+// (a gap or an overlap) first writes them out, so every record still goes to its own index.
+class RecordBatch {
+  public:
+    explicit RecordBatch(formats::EventFileWriter& writer) : writer_(writer) {}
+
+    file::FileStatus add(std::uint64_t index, std::span<const std::uint8_t> records) {
+        const std::uint64_t size = writer_.layout().recordBytes;
+        if (!bytes_.empty() && index != first_ + bytes_.size() / size) {
+            if (auto status = flush(); !status) return status;
+        }
+        if (bytes_.empty()) first_ = index;
+        bytes_.insert(bytes_.end(), records.begin(), records.end());
+        return bytes_.size() >= kBatchBytes ? flush() : file::FileStatus{};
+    }
+
+    file::FileStatus flush() {
+        if (bytes_.empty()) return {};
+        auto status = writer_.writeRecords(first_, bytes_);
+        bytes_.clear();
+        return status;
+    }
+
+  private:
+    static constexpr std::size_t kBatchBytes = 1 << 20;
+    formats::EventFileWriter& writer_;
+    std::vector<std::uint8_t> bytes_;
+    std::uint64_t first_ = 0;
+};
+
+// Finishes the event file after the source's seconds are in; the result keeps its detail.
+ConvertResult finishTarget(ConvertResult result, formats::EventFileWriter& writer) {
+    result.records = writer.recordCount();
+    if (auto status = writer.finish(); !status) return failed(std::move(result), status.detail);
+    return result;
+}
+
+}  // namespace
+
+ConvertResult CConvert::ConvertCtnToEvent() {
+    ConvertResult result;
+    SequentialReader source;
+    std::vector<std::uint8_t> headBytes;
+    if (auto status = readHead(source, sourcePath_, kMaxCtnHeadBytes, headBytes); !status)
+        return failed(std::move(result), status.detail);
+    CtnHeadResult parsed = parseCtnHead(headBytes);
+    if (!parsed.head) return failed(std::move(result), sourcePath_.string() + ": " + parsed.problem);
+    const CtnHead& head = *parsed.head;
+
+    formats::EventFileWriter writer;
+    if (auto status = writer.create(targetPath_, head.eventHead); !status)
+        return failed(std::move(result), status.detail);
+    result.targetWritten = true;
+    RecordBatch batch(writer);
+
+    const auto rate = static_cast<std::size_t>(head.samplesPerSecond);
+    const auto channels = static_cast<std::size_t>(head.channelCount);
+    const std::size_t recordBytes = 4 + 4 * rate * channels;
+    const std::size_t bufferBytes = ctnSampleBufferBytes(head.samplesPerSecond, head.channelCount);
+    std::vector<std::int32_t> samples(bufferBytes / 4);
+    std::vector<std::uint8_t> records;
+
+    // How far the file's seconds can reach: 15 per packet that the header counts and the
+    // file's length can hold.
+    const std::uint64_t packetRoom =
+        source.length() > head.dataOffset ? (source.length() - head.dataOffset) / kMinPacketBytes : 0;
+    const std::int64_t maxSeconds = static_cast<std::int64_t>(std::min<std::uint64_t>(
+                                        static_cast<std::uint64_t>(head.packetCount), packetRoom)) *
+                                    kMaxPacketSeconds;
+
+    source.seek(head.dataOffset);
+    for (int i = 0; i < head.packetCount; ++i) {
+        const std::uint64_t at = source.position();
+        std::span<const std::uint8_t> piece;
+        if (auto status = source.read(4, piece); !status) return failed(std::move(result), status.detail);
+        if (piece.size() < 4) {
+            if (!piece.empty())
+                result.detail = "the file ends inside the length of packet " + std::to_string(i + 1);
+            break;
+        }
+        const std::int32_t length = i32Of(piece);
+        if (length < 1 || length > kMaxCtnPacketLength) {
+            result.detail = "packet " + std::to_string(i + 1) + " at byte " + std::to_string(at) +
+                            " has length " + std::to_string(length) + "; the rest of the file is left out";
+            break;
+        }
+        source.seek(at);
+        if (auto status = source.read(static_cast<std::size_t>(length) + 4, piece); !status)
+            return failed(std::move(result), status.detail);
+        if (piece.size() < static_cast<std::size_t>(length) + 4) {
+            result.detail = "the file ends inside packet " + std::to_string(i + 1);
+            break;
+        }
+        const CtnPacketResult decoded =
+            DecodeCtnPacket(piece, head.samplesPerSecond, head.channelCount, samples, bufferBytes);
+        if (!decoded) {
+            batch.flush();  // the seconds before the damage stay in the file
+            result.records = writer.recordCount();
+            writer.close();
+            return failed(std::move(result), sourcePath_.string() + ": packet " + std::to_string(i + 1) +
+                                                 " at byte " + std::to_string(at) + ": " + decoded.problem);
+        }
+        const CtnPacket& packet = decoded.packet;
+        if (packet.time < head.startTime) continue;
+        const std::int64_t index = std::int64_t{packet.time} - head.startTime;
+        if (index + packet.seconds > maxSeconds) {
+            if (auto written = batch.flush(); !written) {
+                writer.close();
+                return failed(std::move(result), written.detail);
+            }
+            result = finishTarget(std::move(result), writer);
+            return failed(std::move(result), sourcePath_.string() + ": packet " + std::to_string(i + 1) +
+                                                 " has the time " + std::to_string(packet.time) +
+                                                 ", beyond what the file can span");
+        }
+
+        const auto seconds = static_cast<std::size_t>(packet.seconds);
+        const std::int32_t status = ctnStatusWord(packet.sampleCode);
+        records.resize(seconds * recordBytes);
+        for (std::size_t s = 0; s < seconds; ++s) {
+            std::uint8_t* out = records.data() + s * recordBytes;
+            putI32(out, status);
+            out += 4;
+            for (std::size_t c = 0; c < channels; ++c) {
+                const std::int32_t* from = samples.data() + rate * (c * seconds + s);
+                for (std::size_t k = 0; k < rate; ++k, out += 4) putI32(out, from[k]);
+            }
+        }
+        if (auto written = batch.add(static_cast<std::uint64_t>(index), records); !written) {
+            writer.close();
+            return failed(std::move(result), written.detail);
+        }
+    }
+    if (auto written = batch.flush(); !written) {
+        writer.close();
+        return failed(std::move(result), written.detail);
+    }
+    result.ok = true;
+    return finishTarget(std::move(result), writer);
+}
+
+ConvertResult CConvert::ConvertInstrumentEvent() {
+    ConvertResult result;
+    SequentialReader source;
+    std::vector<std::uint8_t> headBytes;
+    if (auto status = readHead(source, sourcePath_, kMaxInstrumentEventHeadBytes, headBytes); !status)
+        return failed(std::move(result), status.detail);
+    InstrumentEventHeadResult parsed = parseInstrumentEventHead(headBytes);
+    if (!parsed.head) return failed(std::move(result), sourcePath_.string() + ": " + parsed.problem);
+    const InstrumentEventHead& head = *parsed.head;
+
+    formats::EventFileWriter writer;
+    if (auto status = writer.create(targetPath_, head.eventHead); !status)
+        return failed(std::move(result), status.detail);
+    result.targetWritten = true;
+    RecordBatch batch(writer);
+
+    const std::size_t dataBytes =
+        4 * static_cast<std::size_t>(head.samplesPerSecond) * static_cast<std::size_t>(head.channelCount);
+    std::vector<std::uint8_t> record(4 + dataBytes);
+    putI32(record.data(), formats::kNormalRecordCode);
+
+    source.seek(head.dataOffset);
+    const std::int64_t span = head.spanSeconds();
+    for (std::int64_t i = 0; i < span; ++i) {
+        std::span<const std::uint8_t> piece;
+        if (auto status = source.read(4, piece); !status) return failed(std::move(result), status.detail);
+        if (piece.size() < 4) {
+            if (!piece.empty()) result.detail = "the file ends inside record " + std::to_string(i + 1);
+            break;
+        }
+        const std::int32_t time = i32Of(piece);
+        if (auto status = source.read(dataBytes, piece); !status)
+            return failed(std::move(result), status.detail);
+        if (piece.size() < dataBytes) {
+            result.detail = "the file ends inside record " + std::to_string(i + 1);
+            break;
+        }
+        if (time < head.firstSecond) continue;
+        if (time > head.lastSecond) {
+            if (auto written = batch.flush(); !written) {
+                writer.close();
+                return failed(std::move(result), written.detail);
+            }
+            result = finishTarget(std::move(result), writer);
+            return failed(std::move(result), sourcePath_.string() + ": record " + std::to_string(i + 1) +
+                                                 " has the time " + std::to_string(time) +
+                                                 ", after the event's last second " +
+                                                 std::to_string(head.lastSecond));
+        }
+        std::memcpy(record.data() + 4, piece.data(), dataBytes);
+        const auto index = static_cast<std::uint64_t>(std::int64_t{time} - head.firstSecond);
+        if (auto written = batch.add(index, record); !written) {
+            writer.close();
+            return failed(std::move(result), written.detail);
+        }
+    }
+    if (auto written = batch.flush(); !written) {
+        writer.close();
+        return failed(std::move(result), written.detail);
+    }
+    result.ok = true;
+    return finishTarget(std::move(result), writer);
+}
+
+}  // namespace ftptool

@@ -1,0 +1,128 @@
+#include "ftp-tool/convert/sac_export.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <span>
+#include <system_error>
+
+#include "formats/event_file_reader.h"
+#include "formats/event_second_record.h"
+#include "ftp-tool/convert/sac_file.h"
+#include "platform/text/fixed_field.h"
+
+namespace ftptool {
+namespace {
+
+constexpr std::uint64_t kChunkRecords = 256;
+
+struct Orientation {
+    std::string_view name;
+    float azimuth;
+    float incidence;
+};
+// The components the recorders name: vertical, east-west, north-south.
+constexpr Orientation kOrientations[] = {{"UD", 0.0f, 0.0f},    {"U-D", 0.0f, 0.0f}, {"EW", 90.0f, 90.0f},
+                                         {"E-W", 90.0f, 90.0f}, {"NS", 0.0f, 90.0f}, {"N-S", 0.0f, 90.0f}};
+
+SacExportResult failed(SacExportResult result, std::string detail) {
+    for (const auto& path : result.files) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+    result.files.clear();
+    result.ok = false;
+    result.detail = std::move(detail);
+    return result;
+}
+
+SacTraceInfo traceInfo(const formats::EventFileHeader& header, const formats::EventStationBlock& station,
+                       const formats::EventChannelBlock& channel) {
+    SacTraceInfo info;
+    info.delta = 1.0f / static_cast<float>(station.samplesPerSecond);
+    info.startTime = header.startTime;
+    info.stationLatitude = station.latitude;
+    info.stationLongitude = station.longitude;
+    info.stationElevation = station.elevation;
+    info.station = std::string(text::fixedFieldBytes(station.stationCode));
+    info.component = std::string(text::fixedFieldBytes(channel.componentName));
+    for (const Orientation& o : kOrientations) {
+        if (info.component == o.name) {
+            info.componentAzimuth = o.azimuth;
+            info.componentIncidence = o.incidence;
+        }
+    }
+    return info;
+}
+
+}  // namespace
+
+SacExportResult writeSacFiles(const std::filesystem::path& eventPath, const std::filesystem::path& stem) {
+    SacExportResult result;
+    formats::EventFileReader reader;
+    if (const formats::EventFileProbe probe = reader.open(eventPath); !probe.mine()) {
+        return failed(std::move(result), probe.detail.empty()
+                                             ? eventPath.string() + ": not a \"digital event\" file"
+                                             : probe.detail);
+    }
+    const formats::EventFileHead& head = reader.head();
+    const formats::EventFileLayout& layout = reader.layout();
+
+    std::vector<SacFileWriter> writers;
+    for (const formats::EventStation& station : head.stations) {
+        for (std::size_t c = 0; c < station.channels.size(); ++c) {
+            char suffix[32];
+            std::snprintf(suffix, sizeof suffix, "_%03zu.sac", writers.size());
+            const std::filesystem::path path = stem.string() + suffix;
+            SacFileWriter writer;
+            if (auto status = writer.create(path); !status) return failed(std::move(result), status.detail);
+            result.files.push_back(path);
+            writers.push_back(std::move(writer));
+        }
+    }
+
+    const std::uint64_t count = reader.recordCount(formats::EventRecordCount::Length);
+    std::vector<std::uint8_t> buffer;
+    std::vector<std::int32_t> samples;
+    for (std::uint64_t done = 0; done < count;) {
+        const std::uint64_t chunk = std::min(kChunkRecords, count - done);
+        buffer.resize(static_cast<std::size_t>(chunk * layout.recordBytes));
+        std::string problem;
+        if (!reader.readRecords(done, chunk, buffer, &problem)) return failed(std::move(result), problem);
+        std::size_t w = 0;
+        for (const formats::EventStationLayout& station : layout.stations) {
+            const auto rate = static_cast<std::size_t>(station.samplesPerSecond);
+            for (int c = 0; c < station.channelCount; ++c, ++w) {
+                samples.resize(static_cast<std::size_t>(chunk) * rate);
+                for (std::size_t k = 0; k < chunk; ++k) {
+                    const auto data = std::span<const std::uint8_t>(buffer).subspan(
+                        static_cast<std::size_t>(k * layout.recordBytes) + station.recordOffset + 4,
+                        station.dataBytes);
+                    for (std::size_t i = 0; i < rate; ++i) {
+                        samples[k * rate + i] = formats::sampleAt(
+                            data, static_cast<std::size_t>(c) * rate + i, station.bitsPerSample);
+                    }
+                }
+                if (auto status = writers[w].append(samples); !status)
+                    return failed(std::move(result), status.detail);
+            }
+        }
+        done += chunk;
+    }
+
+    std::size_t w = 0;
+    for (const formats::EventStation& station : head.stations) {
+        for (const formats::EventChannelBlock& channel : station.channels) {
+            if (auto status = writers[w++].finish(traceInfo(head.header, station.block, channel)); !status)
+                return failed(std::move(result), status.detail);
+        }
+    }
+    result.ok = true;
+    return result;
+}
+
+}  // namespace ftptool
+
+extern "C" int Evt2SACBin(const char* eventPath, const char* sacStem) {
+    if (eventPath == nullptr || sacStem == nullptr) return 0;
+    return ftptool::writeSacFiles(eventPath, sacStem).ok ? 1 : 0;
+}

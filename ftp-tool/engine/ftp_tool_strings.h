@@ -1,0 +1,42 @@
+// The FTP tool's strings by number (UTF-8). An unknown id gives an empty text.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "platform/text/printf_format.h"
+#include "platform/text/string_table.h"
+
+namespace ftptool {
+
+inline constexpr int kAppTitleString = 57344;   // "PELTO-FTP": caption of the framework's boxes
+inline constexpr int kInfoCaptionString = 130;  // "信息显示": caption of the tool's own boxes
+
+// Messages of the session, the transfer operations and the transfer runs.
+inline constexpr int kUploadOverwriteString = 147;     // "文件%s已存在，是否要覆盖原有文件？"
+inline constexpr int kDownloadOverwriteString = 148;   // "文件%s已存在，是否要覆盖它？"
+inline constexpr int kUploadingString = 151;           // "正在上传文件"%s"！！！,请稍候..."
+inline constexpr int kDownloadingString = 152;         // "正在下载文件"%s"！！！,请稍候..."
+inline constexpr int kCancelQuestionString = 154;      // "您真要取消传输吗？"
+inline constexpr int kDownloadDoneString = 155;        // "下载完毕！！！"
+inline constexpr int kUploadDoneString = 156;          // "上传完毕！！！"
+inline constexpr int kConnectedString = 157;           // "连接%s站点成功！！！"
+inline constexpr int kConnectFailedString = 158;       // "连接%s站点失败！！！"
+inline constexpr int kSiteClosedString = 159;          // "%s站点已关闭！！！"
+inline constexpr int kDownloadCancelledString = 165;   // "下载已取消！！！"
+inline constexpr int kUploadCancelledString = 166;     // "上传已取消！！！"
+inline constexpr int kCannotCreateFileString = 167;    // "不能建立文件%s！！！"
+inline constexpr int kCannotCreateFolderString = 168;  // "不能建立目录%s！！！"
+inline constexpr int kUnsafeNameString = 169;  // "文件名%s不能用作本地文件名，已跳过！！！"
+inline constexpr int kTooDeepString = 170;     // "目录%s层次太深，未下载！！！"
+inline constexpr int kCannotOpenFileString = 171;  // "不能打开文件%s！！！"
+
+const text::StringTable& ftpToolStrings();
+std::string_view ftpToolString(int id);
+
+// String `id` used as a printf-style format with these arguments; the text as it stands when the
+// format and the arguments do not agree.
+std::string formatString(int id, std::initializer_list<text::FormatArg> args);
+
+}  // namespace ftptool

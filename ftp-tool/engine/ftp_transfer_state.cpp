@@ -1,0 +1,65 @@
+#include "ftp-tool/engine/ftp_transfer_state.h"
+
+namespace ftptool {
+
+void FtpTransferState::setJob(TransferJob job) {
+    std::lock_guard lock(mutex_);
+    job_ = std::move(job);
+}
+
+TransferJob FtpTransferState::job() const {
+    std::lock_guard lock(mutex_);
+    return job_;
+}
+
+ConvertOptions FtpTransferState::convertOptions() const {
+    std::lock_guard lock(mutex_);
+    return job_.convert;
+}
+
+void FtpTransferState::setStatusText(std::string text) {
+    std::lock_guard lock(mutex_);
+    statusText_ = std::move(text);
+}
+
+std::string FtpTransferState::statusText() const {
+    std::lock_guard lock(mutex_);
+    return statusText_;
+}
+
+void FtpTransferState::appendResult(TransferResult result) {
+    std::lock_guard lock(mutex_);
+    results_.push_back(std::move(result));
+}
+
+void FtpTransferState::clearResults() {
+    std::lock_guard lock(mutex_);
+    results_.clear();
+}
+
+std::vector<TransferResult> FtpTransferState::results() const {
+    std::lock_guard lock(mutex_);
+    return results_;
+}
+
+void FtpTransferState::setHostText(std::string host) {
+    std::lock_guard lock(mutex_);
+    hostText_ = std::move(host);
+}
+
+std::string FtpTransferState::hostText() const {
+    std::lock_guard lock(mutex_);
+    return hostText_;
+}
+
+void FtpTransferState::setSavedSite(std::optional<SiteLogin> site) {
+    std::lock_guard lock(mutex_);
+    savedSite_ = std::move(site);
+}
+
+std::optional<SiteLogin> FtpTransferState::savedSite() const {
+    std::lock_guard lock(mutex_);
+    return savedSite_;
+}
+
+}  // namespace ftptool

@@ -1,0 +1,303 @@
+#include "ftp-tool/engine/transfer_operations.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "ftp-tool/engine/ftp_tool_strings.h"
+#include "ftp-tool/engine/local_path.h"
+#include "ftp-tool/engine/size_text.h"
+#include "ftp-tool/engine/transfer_progress.h"
+#include "platform/file/atomic_file.h"
+#include "platform/ftp/remote_name.h"
+
+namespace ftptool {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string pathText(const fs::path& path) {
+    const std::u8string u8 = path.u8string();
+    return std::string(u8.begin(), u8.end());
+}
+
+bool pathTaken(const fs::path& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
+}
+
+// A failed client call: its text in a box, and `connected` cleared when the control connection
+// went with it.
+TransferStatus reportClientFailure(TransferContext& c, const ftp::FtpResult& r) {
+    c.ui.showMessage(0, r.message());
+    if (!c.session.client().isOpen()) c.session.state().connected = false;
+    return r.outcome == ftp::FtpOutcome::Refused ? TransferStatus::Refused : TransferStatus::Failed;
+}
+
+void reportLocalFailure(TransferContext& c, int stringId, const fs::path& path, const std::string& detail) {
+    std::string text = formatString(stringId, {pathText(path)});
+    if (!detail.empty()) text += "\n" + detail;
+    c.ui.showMessage(stringId, text);
+}
+
+// A local file open for reading, closed when it goes.
+class InputFile {
+  public:
+    explicit InputFile(const fs::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        struct stat st {};
+        if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(fd_);
+            fd_ = -1;
+            errno = EISDIR;
+        }
+        if (fd_ >= 0) size_ = static_cast<std::uint64_t>(st.st_size);
+        error_ = fd_ < 0 ? errno : 0;
+    }
+    ~InputFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    bool ok() const { return fd_ >= 0; }
+    int error() const { return error_; }
+    std::uint64_t size() const { return size_; }
+    // Up to `capacity` bytes; 0 at the end, -1 on an error.
+    std::ptrdiff_t read(char* buffer, std::size_t capacity) {
+        while (true) {
+            const ssize_t n = ::read(fd_, buffer, capacity);
+            if (n >= 0) return n;
+            if (errno != EINTR) {
+                error_ = errno;
+                return -1;
+            }
+        }
+    }
+
+  private:
+    int fd_ = -1;
+    int error_ = 0;
+    std::uint64_t size_ = 0;
+};
+
+std::string remoteBaseName(const std::string& remotePath) {
+    const std::size_t slash = remotePath.rfind('/');
+    return slash == std::string::npos ? remotePath : remotePath.substr(slash + 1);
+}
+
+std::string remoteFolderOf(const std::string& remotePath) {
+    const std::size_t slash = remotePath.rfind('/');
+    if (slash == std::string::npos || slash == 0) return "/";
+    return remotePath.substr(0, slash);
+}
+
+// What a stopped run means for the item in hand: the connection went, or the user cancelled.
+TransferStatus stoppedStatus(CFtpSession& session) {
+    return session.state().connected ? TransferStatus::Cancelled : TransferStatus::Failed;
+}
+
+}  // namespace
+
+bool runStopped(CFtpSession& session, TransferDirection direction) {
+    const FtpTransferState& s = session.state();
+    if (s.transferIdle || !s.connected) return true;
+    if (direction == TransferDirection::Download) return !s.downloadRunning || s.downloadFinished;
+    return !s.uploadRunning || s.uploadFinished;
+}
+
+std::string remoteChildPath(const std::string& folder, const std::string& name) {
+    if (!folder.empty() && folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+void RecordTransferResult(FtpTransferState& state, std::int32_t listIndex, std::string sizeText) {
+    state.appendResult({listIndex, std::move(sizeText)});
+}
+
+TransferOutcome DownloadOneFile(TransferContext& c, const std::string& remotePath, const fs::path& localPath,
+                                const std::string& displayName, std::int32_t listIndex,
+                                std::int64_t expectedSize, bool noRecord) {
+    FtpTransferState& state = c.session.state();
+    if (!state.connected) return {TransferStatus::Failed};
+    state.setStatusText(formatString(kDownloadingString, {displayName}));
+
+    const bool wasNew = !pathTaken(localPath);
+    if (!wasNew) {
+        if (!c.ui.askYesNo(kDownloadOverwriteString,
+                           formatString(kDownloadOverwriteString, {pathText(localPath)})))
+            return {TransferStatus::Declined};
+        std::error_code ec;
+        if (fs::is_directory(fs::symlink_status(localPath, ec))) {
+            reportLocalFailure(c, kCannotCreateFileString, localPath, {});
+            return {TransferStatus::Failed};
+        }
+    }
+    if (runStopped(c.session, c.direction)) return {stoppedStatus(c.session)};
+
+    file::AtomicFileWriter writer(localPath);
+    if (!writer.ok()) {
+        reportLocalFailure(c, kCannotCreateFileString, localPath, writer.status().detail);
+        return {TransferStatus::Failed};
+    }
+    std::uint64_t received = 0;
+    bool localFailed = false;
+    const ftp::FtpResult r = c.session.client().get(
+        remotePath,
+        [&](std::string_view block) {
+            if (!writer.write(block)) {
+                localFailed = true;
+                return false;
+            }
+            received += block.size();
+            if (const auto percent = progressPercent(received, expectedSize)) state.progressPos = *percent;
+            return true;
+        },
+        [&] { return runStopped(c.session, c.direction); });
+
+    if (!r.done()) {
+        writer.abandon();
+        if (localFailed) {
+            reportLocalFailure(c, kCannotCreateFileString, localPath, writer.status().detail);
+            return {TransferStatus::Failed, received};
+        }
+        if (r.outcome == ftp::FtpOutcome::Cancelled) return {TransferStatus::Cancelled, received};
+        return {reportClientFailure(c, r), received};
+    }
+    if (received == 0) {
+        // Nothing to keep: no local file, nothing recorded.
+        writer.abandon();
+        std::error_code ec;
+        if (!wasNew) fs::remove(localPath, ec);
+        return {TransferStatus::Done, 0};
+    }
+    const file::WriteResult committed = writer.commit();
+    if (!committed.ok) {
+        reportLocalFailure(c, kCannotCreateFileString, localPath, committed.detail);
+        return {TransferStatus::Failed, received};
+    }
+    if (!noRecord && state.connected && wasNew) RecordTransferResult(state, listIndex, sizeText(received));
+    return {TransferStatus::Done, received};
+}
+
+TransferOutcome UploadOneFile(TransferContext& c, const fs::path& localPath, const std::string& remotePath,
+                              const std::string& displayName, std::int32_t listIndex,
+                              std::int64_t expectedSize) {
+    FtpTransferState& state = c.session.state();
+    if (!state.connected) return {TransferStatus::Failed};
+    InputFile input(localPath);
+    if (!input.ok()) {
+        reportLocalFailure(c, kCannotOpenFileString, localPath,
+                           std::generic_category().message(input.error()));
+        return {TransferStatus::Failed};
+    }
+    state.setStatusText(formatString(kUploadingString, {displayName}));
+    if (runStopped(c.session, c.direction)) return {stoppedStatus(c.session)};
+
+    // Is the remote file there? A listing of its folder tells; a folder the server will not list
+    // counts as one without the file.
+    std::vector<ftp::FtpEntry> entries;
+    const ftp::FtpResult listed = c.session.client().list(remoteFolderOf(remotePath), entries,
+                                                          [&] { return runStopped(c.session, c.direction); });
+    if (listed.outcome == ftp::FtpOutcome::Cancelled) return {TransferStatus::Cancelled};
+    if (listed.outcome == ftp::FtpOutcome::Failed) return {reportClientFailure(c, listed)};
+    const std::string baseName = remoteBaseName(remotePath);
+    bool wasNew = true;
+    for (const ftp::FtpEntry& e : entries)
+        if (e.rawName == baseName) wasNew = false;
+    if (!wasNew && !c.ui.askYesNo(kUploadOverwriteString,
+                                  formatString(kUploadOverwriteString, {ftp::displayName(remotePath)})))
+        return {TransferStatus::Declined};
+    if (runStopped(c.session, c.direction)) return {stoppedStatus(c.session)};
+
+    std::uint64_t sent = 0;
+    bool localFailed = false;
+    const ftp::FtpResult r = c.session.client().put(
+        remotePath, input.size(),
+        [&](char* buffer, std::size_t capacity) -> std::ptrdiff_t {
+            const std::ptrdiff_t n = input.read(buffer, capacity);
+            if (n < 0) {
+                localFailed = true;
+                return -1;
+            }
+            sent += static_cast<std::uint64_t>(n);
+            if (const auto percent = progressPercent(sent, expectedSize)) state.progressPos = *percent;
+            return n;
+        },
+        [&] { return runStopped(c.session, c.direction); });
+
+    if (!r.done()) {
+        if (localFailed) {
+            reportLocalFailure(c, kCannotOpenFileString, localPath,
+                               std::generic_category().message(input.error()));
+            return {TransferStatus::Failed, sent};
+        }
+        if (r.outcome == ftp::FtpOutcome::Cancelled) return {TransferStatus::Cancelled, sent};
+        return {reportClientFailure(c, r), sent};
+    }
+    if (state.connected && wasNew) RecordTransferResult(state, listIndex, sizeText(sent));
+    return {TransferStatus::Done, sent};
+}
+
+TransferStatus DownloadFolder(TransferContext& c, const std::string& remoteFolder,
+                              const fs::path& localFolder, int depth) {
+    FtpTransferState& state = c.session.state();
+    if (!state.connected) return TransferStatus::Failed;
+    if (depth > kMaxFolderDepth) {
+        c.ui.showMessage(kTooDeepString, formatString(kTooDeepString, {pathText(localFolder)}));
+        return TransferStatus::Failed;
+    }
+    std::error_code ec;
+    const fs::file_status local = fs::symlink_status(localFolder, ec);
+    if (local.type() != fs::file_type::not_found) {
+        // Only a real folder is written into; a link could lead anywhere.
+        if (local.type() != fs::file_type::directory) {
+            reportLocalFailure(c, kCannotCreateFolderString, localFolder, {});
+            return TransferStatus::Failed;
+        }
+        if (!c.ui.askYesNo(kDownloadOverwriteString,
+                           formatString(kDownloadOverwriteString, {pathText(localFolder)})))
+            return TransferStatus::Declined;
+    } else if (!fs::create_directory(localFolder, ec)) {
+        reportLocalFailure(c, kCannotCreateFolderString, localFolder, ec.message());
+        return TransferStatus::Failed;
+    }
+    if (runStopped(c.session, c.direction)) return stoppedStatus(c.session);
+
+    std::vector<ftp::FtpEntry> entries;
+    const ftp::FtpResult listed =
+        c.session.client().list(remoteFolder, entries, [&] { return runStopped(c.session, c.direction); });
+    if (listed.outcome == ftp::FtpOutcome::Cancelled) return TransferStatus::Cancelled;
+    if (!listed.done()) return reportClientFailure(c, listed);
+
+    const ConvertOptions convert = state.convertOptions();
+    std::vector<std::pair<std::string, fs::path>> folders;
+    for (const ftp::FtpEntry& entry : entries) {
+        if (runStopped(c.session, c.direction)) return stoppedStatus(c.session);
+        if (entry.link) continue;  // never followed: a link can loop back up the tree
+        const std::optional<fs::path> localChild = localChildPath(localFolder, entry.name);
+        if (!localChild) {
+            c.ui.showMessage(kUnsafeNameString, formatString(kUnsafeNameString, {entry.name}));
+            continue;
+        }
+        const std::string remoteChild = remoteChildPath(remoteFolder, entry.rawName);
+        if (entry.folder) {
+            folders.emplace_back(remoteChild, *localChild);
+            continue;
+        }
+        const TransferOutcome file = DownloadOneFile(c, remoteChild, *localChild, entry.name, 10, 1000, true);
+        if (file.done() && file.bytes > 0 && convert.any() && c.session.converter() != nullptr)
+            c.session.converter()->ConvertDownloadedFile(remoteChild, *localChild, entry.name);
+    }
+    for (const auto& [remoteChild, localChild] : folders) {
+        if (runStopped(c.session, c.direction)) return stoppedStatus(c.session);
+        DownloadFolder(c, remoteChild, localChild, depth + 1);
+    }
+    return runStopped(c.session, c.direction) ? stoppedStatus(c.session) : TransferStatus::Done;
+}
+
+}  // namespace ftptool

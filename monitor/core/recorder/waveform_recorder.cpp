@@ -1,0 +1,363 @@
+#include "monitor/core/recorder/waveform_recorder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <system_error>
+
+#include "monitor/core/config/data_directories.h"
+#include "monitor/core/config/monitor_strings.h"
+#include "monitor/core/link/channel_group.h"
+#include "monitor/core/link/day_log.h"
+#include "monitor/core/recorder/channel_text_export.h"
+#include "monitor/core/recorder/component_file_merger.h"
+#include "monitor/core/recorder/sensor_config_file.h"
+#include "monitor/core/session/plenvar_doc.h"
+#include "platform/text/fixed_field.h"
+
+namespace monitor {
+namespace {
+
+constexpr int kStartRecordingText = 143;  // "波形存盘(&S)"
+constexpr int kStopRecordingText = 144;   // "停止存盘(&S)"
+constexpr int kRecordsPaneText = 145;     // "存盘："
+constexpr int kCannotCreateFile = 146;    // "不能建立文件%s!"
+constexpr int kStartQuestion = 147;       // the per-sensor files question
+constexpr float kNoCoordinate = -99999.0f;
+constexpr std::string_view kComponentNames[] = {"U-D", "E-W", "N-S"};
+constexpr float kDefaultFactor = 500.0f;
+
+std::string withArgument(std::string_view format, std::string_view argument) {
+    std::string text(format);
+    const std::size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, argument);
+    return text;
+}
+
+// "<YYYYMMDDhhmmss><SS>.dat" from the header's local start fields.
+std::string dataFileName(const formats::EventFileHeader& h, int stream) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%04d%02d%02d%02d%02d%02d%02d.dat", h.year, h.month, h.day, h.hour,
+                  h.minute, h.second, stream + 1);
+    return name;
+}
+
+std::string twoDigits(int n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", n);
+    return text;
+}
+
+}  // namespace
+
+CWaveformRecorder::CWaveformRecorder(CPlenvarDoc& document, RecorderUi& ui) : document_(document), ui_(ui) {
+    RecorderHooks hooks;
+    hooks.recording = [this] { return recording_; };
+    hooks.stopRecording = [this] { Stop(); };
+    document_.setRecorderHooks(std::move(hooks));
+}
+
+CWaveformRecorder::~CWaveformRecorder() {
+    document_.setRecorderHooks({});
+    stopNow();
+    // No box while the program goes: what there was to say goes to the day log.
+    const std::filesystem::path& log = document_.settings().logFolder;
+    for (const auto& [id, text] : pending_) {
+        if (!log.empty()) WriteDayLog(log, text);
+    }
+}
+
+// ---- commands ----
+
+void CWaveformRecorder::OnSaveWaveform() {
+    if (recording_) {
+        Stop();
+        return;
+    }
+    if (document_.currentSite() == nullptr) return;
+    std::string files;
+    for (const std::filesystem::path& path : sensorConfigFiles()) files += path.string() + " ";
+    if (!ui_.askYesNo(kStartQuestion, withArgument(monitorString(kStartQuestion), files))) return;
+    Start();
+}
+
+SaveWaveformCommandState CWaveformRecorder::commandState() const {
+    SaveWaveformCommandState state;
+    if (recording_) {
+        state.enabled = true;
+        state.textId = kStopRecordingText;
+        state.checked = true;
+        return state;
+    }
+    state.enabled = document_.currentSite() != nullptr && document_.GetLinkState() != 0;
+    state.textId = kStartRecordingText;
+    return state;
+}
+
+std::vector<std::filesystem::path> CWaveformRecorder::sensorConfigFiles() const {
+    std::vector<std::filesystem::path> files;
+    const CQKSitelinkObj* site = document_.currentSite();
+    if (site == nullptr) return files;
+    const int sensors = document_.paramCache().clampedSensorCount();
+    for (int i = 0; i < sensors; ++i) {
+        files.push_back(sensorConfigPath(document_.settings().appFolder, site->record.name, i));
+    }
+    return files;
+}
+
+// ---- start and stop ----
+
+bool CWaveformRecorder::Start() {
+    if (recording_) return true;
+    const CQKSitelinkObj* site = document_.currentSite();
+    if (site == nullptr) return false;
+    siteName_ = site->record.name;
+    dataFolder_ = document_.settings().dataFolder;
+    mode_ = document_.settings().saveMode == 1 ? SaveMode::Continuous : SaveMode::Hourly;
+    textExport_ = document_.settings().saveTextFile != 0;
+    if (siteNamePathProblem(siteName_)) {
+        ui_.showMessage(kCannotCreateFile,
+                        withArgument(monitorString(kCannotCreateFile), (dataFolder_ / siteName_).string()));
+        return false;
+    }
+
+    streams_.clear();
+    mergeList_.clear();
+    closed_.clear();
+    merged_.clear();
+    pending_.clear();
+    // Sensor i, component c: each stream takes the next component, and moves to the next sensor
+    // once the sensor's components (as the instrument reported them) are used up.
+    int sensor = 0;
+    int component = 0;
+    const DeviceParamCache& cache = document_.paramCache();
+    for (int entry = 0; entry < static_cast<int>(kMaxChannelGroups); ++entry) {
+        const ChannelFormat& format = site->record.formats[static_cast<std::size_t>(entry)];
+        ChannelGroup* group = FindChannelGroup(document_.groups(), entry);
+        if (!format.inUse() || group == nullptr || !group->sampleRing.allocated()) continue;
+        auto s = std::make_unique<Stream>();
+        s->stream = static_cast<int>(streams_.size());
+        s->entryIndex = entry;
+        s->head = buildHead(sensor, component, format.samp);
+        Stream* raw = s.get();
+        StoreHooks hooks;
+        hooks.openFile = [this, raw](formats::EventFileWriter& writer, std::int32_t start, int rate) {
+            return openFile(*raw, writer, start, rate);
+        };
+        hooks.fileClosed = [this, raw](const ClosedStreamFile& file) { fileClosed(*raw, file); };
+        s->store = std::make_unique<CWaveFileStore>(mode_, std::move(hooks));
+        positionCursor(*group);
+        group->recordsInFile = 0;
+        streams_.push_back(std::move(s));
+
+        ++component;
+        const int components = sensor < static_cast<int>(cache.sensors.size())
+                                   ? cache.sensors[static_cast<std::size_t>(sensor)].clampedComponentCount()
+                                   : 0;
+        if (component == components) {
+            ++sensor;
+            component = 0;
+        }
+    }
+    recording_ = true;
+    ui_.beep();
+    return true;
+}
+
+void CWaveformRecorder::Stop() {
+    stopNow();
+    showPending();
+}
+
+void CWaveformRecorder::stopNow() {
+    if (!recording_) return;
+    recording_ = false;
+    const std::filesystem::path& log = document_.settings().logFolder;
+    // One box for a failing disk: the first failure is shown (unless the tick already shows
+    // one), the others go to the day log.
+    bool failureShown =
+        std::any_of(pending_.begin(), pending_.end(), [](const auto& p) { return p.first == 0; });
+    // The old hour's files first, for every stream, so that the three components of one hour
+    // are all noted for their merge before any newer file is.
+    std::vector<StoreStatus> results;
+    for (const auto& s : streams_) results.push_back(s->store->CloseRetired());
+    for (std::size_t i = 0; i < streams_.size(); ++i) {
+        StoreStatus current = streams_[i]->store->Close();
+        if (results[i]) results[i] = std::move(current);
+    }
+    for (std::size_t i = 0; i < streams_.size(); ++i) {
+        const auto& s = streams_[i];
+        if (const StoreStatus& closed = results[i]; !closed) {
+            std::string text =
+                withArgument(kRecordWriteFailedText, closed.path.string() + " (" + closed.detail + ")");
+            if (failureShown) {
+                if (!log.empty()) WriteDayLog(log, text);
+            } else {
+                pending_.emplace_back(0, std::move(text));
+                failureShown = true;
+            }
+        }
+        const StoreCounters& c = s->store->counters();
+        const std::uint64_t dropped = c.badNodes + c.beforeStart + c.duplicates + c.tooLate + c.otherRate;
+        if (!log.empty() && (dropped != 0 || c.evicted != 0 || c.newTimeBases != 0)) {
+            WriteDayLog(log, "recorder stream " + std::to_string(s->stream + 1) + ": " +
+                                 std::to_string(c.nodes) + " blocks, dropped " + std::to_string(c.badNodes) +
+                                 " out of range, " + std::to_string(c.beforeStart) +
+                                 " before the file start, " + std::to_string(c.duplicates) + " duplicate, " +
+                                 std::to_string(c.tooLate) + " too late, " + std::to_string(c.otherRate) +
+                                 " at an old rate; " + std::to_string(c.evicted) +
+                                 " seconds written incomplete; " + std::to_string(c.newTimeBases) +
+                                 " new files for a rate change or clock step");
+        }
+    }
+}
+
+void CWaveformRecorder::showPending() {
+    // A box runs a nested event loop in which timer 3 fires again: such a tick finds inTick_
+    // set (or the recording stopped) and does nothing.
+    const bool outer = !inTick_;
+    inTick_ = true;
+    std::vector<std::pair<int, std::string>> boxes;
+    boxes.swap(pending_);
+    for (const auto& [id, text] : boxes) ui_.showMessage(id, text);
+    if (outer) inTick_ = false;
+}
+
+// ---- timer 3 ----
+
+void CWaveformRecorder::OnRecorderTimer() {
+    if (!recording_ || inTick_) return;
+    inTick_ = true;
+    bool writeFailed = false;
+    BlockRingNode node;
+    for (const auto& s : streams_) {
+        if (writeFailed) break;
+        ChannelGroup* group = FindChannelGroup(document_.groups(), s->entryIndex);
+        if (group == nullptr || !group->sampleRing.allocated()) continue;
+        while (group->sampleRing.read(group->sampleRing.recorderCursor, node)) {
+            const StoreStatus status = s->store->ConsumeNode(node);
+            if (status) continue;
+            if (status.createFailed) {
+                pending_.emplace_back(kCannotCreateFile,
+                                      withArgument(monitorString(kCannotCreateFile), s->lastPath.string()));
+                continue;
+            }
+            pending_.emplace_back(
+                0, withArgument(kRecordWriteFailedText, status.path.string() + " (" + status.detail + ")"));
+            writeFailed = true;
+            break;
+        }
+        group->recordsInFile = static_cast<std::int32_t>(s->store->recordsInFile());
+    }
+    showStatusPane();
+    if (writeFailed) stopNow();
+    showPending();
+    inTick_ = false;
+}
+
+void CWaveformRecorder::showStatusPane() {
+    std::string text(monitorString(kRecordsPaneText));
+    for (const auto& s : streams_) text += std::to_string(s->store->recordsInFile()) + " ";
+    document_.SetStatusPaneText(kRecorderPane, text);
+}
+
+// ---- files ----
+
+const CWaveFileStore* CWaveformRecorder::store(std::size_t stream) const {
+    return stream < streams_.size() ? streams_[stream]->store.get() : nullptr;
+}
+
+formats::EventFileHead CWaveformRecorder::buildHead(int sensorIndex, int component, int rate) const {
+    const DeviceParamCache& cache = document_.paramCache();
+    formats::EventFileHead head;
+    formats::EventFileHeader& h = head.header;
+    text::writeFixedField(h.typeText, formats::kEventTypeText);
+    text::writeFixedField(h.source, formats::kMonitorSource);
+    text::writeFixedField(h.siteName, siteName_);
+    h.stationCount = 1;
+
+    const std::filesystem::path config =
+        sensorConfigPath(document_.settings().appFolder, siteName_, sensorIndex);
+    formats::EventStation station;
+    formats::EventStationBlock& b = station.block;
+    if (!ReadSensorConfig(config, b)) {
+        b = {};
+        b.valueF = 1;
+        b.valueG = 2;
+        b.valueH = 1;
+        text::writeFixedField(b.stationCode, siteName_);
+    }
+    b.channelCount = 1;
+    b.bitsPerSample = 32;
+    b.samplesPerSecond = rate;
+    b.stationNumber = cache.stationNumber;
+    b.reserved76 = 0.0f;
+    b.reserved92 = 0.0f;
+    b.reserved96 = 0.0f;
+    if (cache.latitude != kNoCoordinate) {
+        h.latitude = b.latitude = cache.latitude;
+        h.longitude = b.longitude = cache.longitude;
+        h.elevation = b.elevation = cache.elevation;
+    }
+
+    formats::EventChannelBlock channel;
+    if (!ReadSensorResponse(config, component, channel)) {
+        channel = {};
+        text::writeFixedField(channel.componentName, kComponentNames[component % 3]);
+        channel.componentNumber = component;
+        channel.factor = kDefaultFactor;
+    }
+    station.channels.push_back(std::move(channel));
+    head.stations.push_back(std::move(station));
+    return head;
+}
+
+formats::EventFileStatus CWaveformRecorder::openFile(Stream& s, formats::EventFileWriter& writer,
+                                                     std::int32_t start, int rate) {
+    formats::EventFileHead head = s.head;
+    formats::setStartTime(head.header, start);
+    head.stations[0].block.samplesPerSecond = rate;
+    const std::filesystem::path folder = dataFolder_ / siteName_ / twoDigits(s.entryIndex + 1);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    s.lastPath = folder / dataFileName(head.header, s.stream);
+    return writer.create(s.lastPath, head);
+}
+
+void CWaveformRecorder::fileClosed(Stream& s, const ClosedStreamFile& file) {
+    closed_.push_back(file);
+    if (!file.headerWritten) return;
+    const std::filesystem::path& log = document_.settings().logFolder;
+    if (textExport_) {
+        if (const TextExportResult text = exportChannelText(file.path); !text.ok && !log.empty()) {
+            WriteDayLog(log, "text export: " + text.detail);
+        }
+    }
+    const std::optional<MergeJob> job =
+        mergeList_.noteClosed(s.stream, {file.path, file.startTime, file.records});
+    if (!job) return;
+    const MergeResult merged = CComponentFileMerger().Merge(job->inputs, job->output);
+    if (merged.merged()) {
+        merged_.push_back(job->output);
+    } else if (!log.empty()) {
+        WriteDayLog(log, "merge into " + job->output.string() + ": " + merged.detail);
+    }
+}
+
+void CWaveformRecorder::positionCursor(ChannelGroup& group) const {
+    // The newest second start in the ring, walking back over nodes that are still intact; with
+    // none, the next node to come (the store then waits for a second start).
+    BlockRing& ring = group.sampleRing;
+    const std::uint64_t published = ring.published();
+    const std::uint64_t oldest = ring.oldestIntact();
+    BlockRingNode node;
+    for (std::uint64_t p = published; p > oldest; --p) {
+        if (!ring.peek(p - 1, node, false) || node.time < 0) break;
+        if (node.offset == 0) {
+            ring.seek(ring.recorderCursor, p - 1);
+            return;
+        }
+    }
+    ring.seek(ring.recorderCursor, published);
+}
+
+}  // namespace monitor

@@ -1,0 +1,79 @@
+// The base of the calibration dialogs that carry a timed schedule (pulse 142, pseudo-random 144,
+// strong motion 145, sine 143): the check box "定时标定", the mode list and the month, day,
+// hour and minute lists with the day label, loaded from the first sensor's cached schedule and
+// turned into the frames' schedule head on OK (calibration_rules.h). The family differs only in
+// control ids and its own fields.
+//
+// - The lists are filled when the dialog opens; the day list holds the weekday names in weekly
+//   mode, else "1" … "31", and is refilled when the mode changes (a day past the refilled list
+//   shows no selection).
+// - Changing the mode sets the day label and enables the lists the mode uses. It reads only the
+//   lists, so an edit that does not yet hold a valid value neither stops it nor is overwritten.
+// - OK refuses, with the focus on the list concerned, a schedule without a mode or without a
+//   choice in a list its mode uses: no frame ever carries a mode, weekday or day the wire field
+//   does not mean. A reported "every n hours" schedule, which the list cannot show, goes back
+//   unchanged while no mode is picked.
+// - The next start is computed when OK builds the frame, from the dialog's clock (the computer's
+//   clock unless a test sets another).
+// GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "monitor/core/settings/calibration_rules.h"
+#include "monitor/ui/dialogs/param_dialog.h"
+
+struct ScheduleControlIds {
+    int enabled = 1062;
+    int mode = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int dayLabel = 1129;
+};
+
+class CCalibScheduleDlg : public monitor::ParamDialog {
+    Q_OBJECT
+  public:
+    using Clock = std::function<std::int64_t()>;
+
+    // The clock the next start is computed from (seconds since 1970 UTC).
+    void setClock(Clock clock) { clock_ = std::move(clock); }
+
+    const monitor::ScheduleValues& schedule() const { return schedule_; }
+    const ScheduleControlIds& scheduleIds() const { return ids_; }
+
+    void OnModeChanged();
+
+  protected:
+    // `everyHoursDisablesLists`: mode 4 disables the four time lists (the family of three); the
+    // sine dialog leaves them as they are.
+    CCalibScheduleDlg(const ui::DialogTemplate& tmpl, const monitor::DeviceParamCache* cache,
+                      const ScheduleControlIds& ids, const monitor::CalibrationSchedule* cached,
+                      bool everyHoursDisablesLists, QWidget* parent);
+
+    // Fills the schedule lists, then shows the loaded schedule (label, enabling, selections).
+    bool onInitDialog() override;
+    // The check box and the five lists.
+    void exchangeSchedule(ui::DataExchange& dx);
+    // After the exchange: the schedule head into `head_`; false, with the focus on the list
+    // that lacks a choice, when there is none.
+    bool checkSchedule();
+    // False (the focus on list `id`) when list `id` has no entry selected in `index`.
+    bool requireSelection(int id, int index);
+
+    const monitor::CalibrationScheduleHead& head() const { return head_; }
+
+  private:
+    void enableTimingControls();
+    int listId(monitor::ScheduleList list) const;
+
+    ScheduleControlIds ids_;
+    bool everyHoursDisablesLists_;
+    monitor::ScheduleValues schedule_;
+    monitor::CalibrationScheduleHead head_;
+    Clock clock_;
+};

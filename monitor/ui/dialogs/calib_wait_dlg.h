@@ -1,0 +1,25 @@
+// Dialog 174 "设置标定前等待时间": the seconds the instrument waits before a calibration starts
+// (40 to 600), built into frame 0xA029. Opened on the first sensor's cached wait. GUI thread only.
+#pragma once
+
+#include "monitor/core/settings/param_dialog_ui.h"
+#include "monitor/ui/dialogs/param_dialog.h"
+
+class CCalibWaitDlg : public monitor::ParamDialog {
+    Q_OBJECT
+  public:
+    static constexpr int kDialogId = 174;
+    static constexpr std::uint16_t kSettingCode = 0xA029;
+    static constexpr int kWaitId = 1223;
+
+    static const ui::DialogTemplate& dialogTemplateData();
+
+    explicit CCalibWaitDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+
+  protected:
+    void doDataExchange(ui::DataExchange& dx) override;
+    std::vector<std::uint8_t> buildFrame() override;
+
+  private:
+    std::uint32_t wait_ = 0;
+};

@@ -1,0 +1,74 @@
+#include "platform/ftp/ftp_reply.h"
+
+#include "platform/ftp/ftp_result.h"
+#include "platform/ftp/remote_name.h"
+
+namespace ftp {
+namespace {
+
+// The three-digit code at the start of the line, or 0.
+int leadingCode(std::string_view line) {
+    if (line.size() < 3) return 0;
+    int code = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (line[i] < '0' || line[i] > '9') return 0;
+        code = code * 10 + (line[i] - '0');
+    }
+    return code;
+}
+
+void appendLine(std::string& text, std::string_view line) {
+    if (!text.empty()) text += '\n';
+    text += displayName(line);
+}
+
+}  // namespace
+
+std::string limitChars(std::string text, std::size_t maxChars) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // Count lead bytes only; continuation bytes belong to the character before.
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (chars == maxChars) {
+            text.resize(i);
+            break;
+        }
+        ++chars;
+    }
+    return text;
+}
+
+void ReplyCollector::addLine(std::string_view line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    const int code = leadingCode(line);
+    const char mark = line.size() > 3 ? line[3] : ' ';
+    if (openCode_ != 0) {
+        if (code == openCode_ && mark == ' ') {
+            appendLine(openText_, line.substr(std::min<std::size_t>(4, line.size())));
+            last_ = {openCode_, limitChars(std::move(openText_), 1024)};
+            openCode_ = 0;
+            openText_.clear();
+        } else {
+            appendLine(openText_, line);
+        }
+        return;
+    }
+    if (code == 0) return;  // not a reply line
+    if (mark == '-') {
+        openCode_ = code;
+        openText_.clear();
+        appendLine(openText_, line.substr(4));
+        return;
+    }
+    std::string text;
+    appendLine(text, line.substr(std::min<std::size_t>(4, line.size())));
+    last_ = {code, limitChars(std::move(text), 1024)};
+}
+
+void ReplyCollector::reset() {
+    last_ = {};
+    openCode_ = 0;
+    openText_.clear();
+}
+
+}  // namespace ftp

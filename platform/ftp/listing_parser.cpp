@@ -1,0 +1,203 @@
+#include "platform/ftp/listing_parser.h"
+
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <string>
+
+#include "platform/ftp/remote_name.h"
+
+namespace ftp {
+namespace {
+
+struct Token {
+    std::string_view text;
+    std::size_t end = 0;  // offset in the line just past the token
+};
+
+// The first `count` blank-separated tokens of the line (fewer when the line is shorter).
+std::vector<Token> tokens(std::string_view line, std::size_t count) {
+    std::vector<Token> out;
+    std::size_t i = 0;
+    while (out.size() < count) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i == line.size()) break;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        out.push_back({line.substr(start, i - start), i});
+    }
+    return out;
+}
+
+bool allDigits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+template <typename T>
+std::optional<T> number(std::string_view s) {
+    if (!allDigits(s)) return std::nullopt;
+    T value{};
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return value;
+}
+
+int monthNumber(std::string_view s) {
+    static constexpr std::array<std::string_view, 12> kMonths = {"jan", "feb", "mar", "apr", "may", "jun",
+                                                                 "jul", "aug", "sep", "oct", "nov", "dec"};
+    if (s.size() != 3) return 0;
+    std::string lower(s);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (std::size_t m = 0; m < kMonths.size(); ++m)
+        if (kMonths[m] == lower) return static_cast<int>(m) + 1;
+    return 0;
+}
+
+// Seconds since 1970 of a UTC date and time, or nullopt when the date does not exist.
+std::optional<std::int64_t> utcSeconds(int year, int month, int day, int hour, int minute) {
+    using namespace std::chrono;
+    const year_month_day date{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+                              std::chrono::day(static_cast<unsigned>(day))};
+    if (!date.ok() || hour < 0 || hour > 23 || minute < 0 || minute > 59) return std::nullopt;
+    const auto days = sys_days(date).time_since_epoch().count();
+    return static_cast<std::int64_t>(days) * 86400 + hour * 3600 + minute * 60;
+}
+
+int utcYear(std::int64_t seconds) {
+    using namespace std::chrono;
+    const sys_days days{std::chrono::days(seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400)};
+    return static_cast<int>(year_month_day(days).year());
+}
+
+// "HH:MM" into hour and minute.
+bool clockTime(std::string_view s, int& hour, int& minute) {
+    const std::size_t colon = s.find(':');
+    if (colon == std::string_view::npos) return false;
+    const auto h = number<int>(s.substr(0, colon));
+    const auto m = number<int>(s.substr(colon + 1));
+    if (!h || !m) return false;
+    hour = *h;
+    minute = *m;
+    return true;
+}
+
+void setName(FtpEntry& entry, std::string_view raw) {
+    entry.rawName = std::string(raw);
+    entry.name = displayName(raw);
+}
+
+std::optional<FtpEntry> parseUnix(std::string_view line, std::int64_t now) {
+    const char type = line[0];
+    if (std::string_view("-dlbcps").find(type) == std::string_view::npos || line.size() < 10)
+        return std::nullopt;
+    for (std::size_t i = 1; i < 10; ++i)
+        if (std::string_view("-rwxsStTl").find(line[i]) == std::string_view::npos) return std::nullopt;
+    // The date is three tokens (month, day, time or year) after the size; owner and group may
+    // both be there or only one of them, so look for the month.
+    const std::vector<Token> t = tokens(line, 9);
+    for (std::size_t i = 3; i + 2 < t.size(); ++i) {
+        const int month = monthNumber(t[i].text);
+        const auto size = number<std::uint64_t>(t[i - 1].text);
+        const auto day = number<int>(t[i + 1].text);
+        if (month == 0 || !size || !day) continue;
+        const Token& when = t[i + 2];
+        if (when.end >= line.size()) return std::nullopt;  // no name
+        FtpEntry entry;
+        std::string_view name = line.substr(when.end + 1);
+        if (type == 'l') {
+            entry.link = true;
+            const std::size_t arrow = name.find(" -> ");
+            if (arrow != std::string_view::npos) name = name.substr(0, arrow);
+        }
+        if (name.empty()) return std::nullopt;
+        setName(entry, name);
+        entry.folder = type == 'd';
+        entry.size = entry.folder ? 0 : *size;
+        int hour = 0;
+        int minute = 0;
+        if (clockTime(when.text, hour, minute)) {
+            // No year: the most recent date that is not more than a day in the future.
+            int year = utcYear(now);
+            entry.modified = utcSeconds(year, month, *day, hour, minute);
+            if (entry.modified && *entry.modified > now + 86400)
+                entry.modified = utcSeconds(year - 1, month, *day, hour, minute);
+        } else if (const auto year = number<int>(when.text)) {
+            entry.modified = utcSeconds(*year, month, *day, 0, 0);
+        }
+        return entry;
+    }
+    return std::nullopt;
+}
+
+std::optional<FtpEntry> parseDos(std::string_view line) {
+    const std::vector<Token> t = tokens(line, 3);
+    if (t.size() < 3 || t[2].end >= line.size()) return std::nullopt;
+    // Date "MM-DD-YY" or "MM-DD-YYYY".
+    const std::string_view date = t[0].text;
+    if (date.size() != 8 && date.size() != 10) return std::nullopt;
+    if (date[2] != '-' || date[5] != '-') return std::nullopt;
+    const auto month = number<int>(date.substr(0, 2));
+    const auto day = number<int>(date.substr(3, 2));
+    auto year = number<int>(date.substr(6));
+    if (!month || !day || !year) return std::nullopt;
+    if (date.size() == 8) *year += *year < 70 ? 2000 : 1900;
+    // Time "HH:MMAM", "HH:MMPM" or "HH:MM".
+    std::string_view clock = t[1].text;
+    int pm = -1;
+    if (clock.size() > 2) {
+        const std::string_view suffix = clock.substr(clock.size() - 2);
+        if (suffix == "AM" || suffix == "am") pm = 0;
+        if (suffix == "PM" || suffix == "pm") pm = 1;
+        if (pm >= 0) clock.remove_suffix(2);
+    }
+    int hour = 0;
+    int minute = 0;
+    if (!clockTime(clock, hour, minute)) return std::nullopt;
+    if (pm >= 0) {
+        if (hour < 1 || hour > 12) return std::nullopt;
+        hour = hour % 12 + (pm == 1 ? 12 : 0);
+    }
+    FtpEntry entry;
+    if (t[2].text == "<DIR>") {
+        entry.folder = true;
+    } else if (const auto size = number<std::uint64_t>(t[2].text)) {
+        entry.size = *size;
+    } else {
+        return std::nullopt;
+    }
+    std::size_t nameStart = t[2].end;
+    while (nameStart < line.size() && line[nameStart] == ' ') ++nameStart;
+    if (nameStart == line.size()) return std::nullopt;
+    // The date and time are what marks the layout: a line with an impossible one is not a DOS line.
+    entry.modified = utcSeconds(*year, *month, *day, hour, minute);
+    if (!entry.modified) return std::nullopt;
+    setName(entry, line.substr(nameStart));
+    return entry;
+}
+
+}  // namespace
+
+std::optional<FtpEntry> parseListingLine(std::string_view line, std::int64_t now) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    if (line.empty()) return std::nullopt;
+    if (line[0] >= '0' && line[0] <= '9') return parseDos(line);
+    return parseUnix(line, now);
+}
+
+std::vector<FtpEntry> parseListing(std::string_view listing, std::int64_t now) {
+    std::vector<FtpEntry> entries;
+    while (!listing.empty()) {
+        const std::size_t end = listing.find('\n');
+        const std::string_view line = listing.substr(0, end);
+        listing = end == std::string_view::npos ? std::string_view() : listing.substr(end + 1);
+        auto entry = parseListingLine(line, now);
+        if (entry && entry->rawName != "." && entry->rawName != "..") entries.push_back(std::move(*entry));
+    }
+    return entries;
+}
+
+}  // namespace ftp

@@ -1,0 +1,29 @@
+// Remote names between the wire and the programs' UTF-8 text.
+//
+// A name travels as the server's bytes: they are kept next to the display text and sent back
+// unchanged, so that a name the display cannot show exactly still reaches the right file.
+// Pure functions; any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ftp {
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing above
+// U+10FFFF).
+bool isValidUtf8(std::string_view bytes);
+
+// The display text of a remote name: the bytes themselves when they are UTF-8, else read as GBK
+// (the recorder's code page).
+std::string displayName(std::string_view rawName);
+
+// The bytes a local name (UTF-8) takes on the wire: GBK when GBK holds every character of it,
+// as the recorder expects, else the UTF-8 text as it stands.
+std::string wireName(std::string_view utf8Name);
+
+// True when the bytes could not go into an FTP command line: a CR, LF or NUL would end the
+// command early or start another one.
+bool breaksCommandLine(std::string_view bytes);
+
+}  // namespace ftp

@@ -1,0 +1,257 @@
+// Transfer runs on their worker thread against a real FTP server: the end of a run, cancels,
+// questions while cancelling, a lost connection, and the program's end.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "ftp-tool/engine/transfer_driver.h"
+#include "support/wait_for.h"
+#include "transfer_test_support.h"
+
+namespace {
+
+using ftptest::EngineFixture;
+using ftptool::TransferDirection;
+namespace fs = std::filesystem;
+
+std::string randomBytes(std::size_t n, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(random() & 0xFF);
+    return s;
+}
+
+class TransferRuns : public EngineFixture {
+  protected:
+    // The interface thread's loop: polls until the worker has ended (20 s at most), then
+    // finishes the run. `onTick` runs after each poll.
+    void runToEnd(const std::function<void()>& onTick = {}) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!driver.poll().workerEnded) {
+            if (onTick) onTick();
+            ASSERT_LT(std::chrono::steady_clock::now(), limit) << "the worker did not end";
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        driver.finish();
+    }
+    ftptool::TransferJob downloadJob(std::vector<std::string> names, std::vector<std::int32_t> kinds,
+                                     std::vector<std::int64_t> sizes) {
+        ftptool::TransferJob job;
+        job.localFolder = localText();
+        job.remoteFolder = "/";
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            job.downloadNames.push_back({names[i], names[i]});
+            job.downloadIndexes.push_back(static_cast<std::int32_t>(i) + 20);
+        }
+        job.downloadKinds = std::move(kinds);
+        job.transferSizes = std::move(sizes);
+        return job;
+    }
+    std::vector<std::string> tempFiles() const {
+        std::vector<std::string> out;
+        for (const std::string& n : names(local()))
+            if (n.find('.') != n.rfind('.')) out.push_back(n);  // "<name>.<random>" beside a target
+        return out;
+    }
+
+    ftptool::TransferDriver driver{session, ui};
+};
+
+TEST_F(TransferRuns, ADownloadRunEndsWithItsBoxAndHandsItsNewFilesOverOnce) {
+    writeRemote("a.dat", "aaaa");
+    writeRemote("b.dat", "bb");
+    writeRemote("old.dat", "new contents");
+    writeRemote("evt/inside.dat", "inside");
+    testsupport::writeFileBytes(local() / "old.dat", "old contents");
+    startServer();
+    connect();
+    auto job = downloadJob({"a.dat", "evt", "old.dat", "b.dat"}, {0, 1, 0, 0}, {4, 0, 12, 2});
+    job.convert.convertText = 1;
+    state.setJob(job);
+    ui.expectQuestion(ftptool::kDownloadOverwriteString, true);
+
+    ASSERT_TRUE(driver.start(TransferDirection::Download));
+    EXPECT_FALSE(state.transferIdle);
+    runToEnd();
+
+    EXPECT_TRUE(state.transferIdle);
+    EXPECT_TRUE(state.downloadFinished);
+    EXPECT_FALSE(state.downloadRunning);
+    EXPECT_EQ(view.enabledCalls, (std::vector<bool>{false, true}));
+    // New files only; the folder's file and the overwritten one are not new rows.
+    EXPECT_EQ(view.local, (std::vector<ftptool::TransferResult>{{20, "0.004"}, {23, "0.002"}}));
+    EXPECT_EQ(ui.messageIds(), std::vector<int>{ftptool::kDownloadDoneString});
+    EXPECT_EQ(testsupport::readFileBytes(local() / "old.dat"), "new contents");
+    EXPECT_EQ(testsupport::readFileBytes(local() / "evt" / "inside.dat"), "inside");
+    // Every complete file is converted: the three chosen files and the one inside the folder.
+    EXPECT_EQ(converter.calls.size(), 4u);
+
+    // The finished run cannot be cancelled any more, and a second finish hands nothing over.
+    EXPECT_FALSE(driver.canCancel());
+    driver.finish();
+    EXPECT_EQ(view.local.size(), 2u);
+}
+
+TEST_F(TransferRuns, AnUploadRunEndsWithItsBoxAndAddsToTheRemoteList) {
+    testsupport::writeFileBytes(local() / "up1.dat", "one");
+    testsupport::writeFileBytes(local() / "up2.dat", "two!");
+    startServer();
+    connect();
+    ftptool::TransferJob job;
+    job.localFolder = localText();
+    job.remoteFolder = "/";
+    job.uploadNames = {"up1.dat", "up2.dat"};
+    job.uploadIndexes = {5, 6};
+    job.transferSizes = {3, 4};
+    state.setJob(job);
+    ASSERT_TRUE(driver.start(TransferDirection::Upload));
+    runToEnd();
+    EXPECT_EQ(testsupport::readFileBytes(root() / "up2.dat"), "two!");
+    EXPECT_EQ(view.remote, (std::vector<ftptool::TransferResult>{{5, "0.003"}, {6, "0.004"}}));
+    EXPECT_EQ(ui.messageIds(), std::vector<int>{ftptool::kUploadDoneString});
+    EXPECT_TRUE(state.transferIdle);
+}
+
+TEST_F(TransferRuns, ACancelStopsTheTransferKeepsTheOldFileAndSaysCancelled) {
+    writeRemote("big.dat", randomBytes(4 << 20, 1));
+    writeRemote("next.dat", "next");
+    testsupport::writeFileBytes(local() / "big.dat", "old contents");
+    startServer({"--rate", "65536"});
+    connect();
+    state.setJob(downloadJob({"big.dat", "next.dat"}, {0, 0}, {4 << 20, 4}));
+    ui.expectQuestion(ftptool::kDownloadOverwriteString, true);
+    ASSERT_TRUE(driver.start(TransferDirection::Download));
+
+    bool cancelled = false;
+    runToEnd([&] {
+        const auto tick = driver.poll();
+        if (!cancelled && tick.progressPos > 0) {
+            EXPECT_TRUE(tick.dialogOpen);
+            ASSERT_TRUE(driver.canCancel());
+            driver.cancel();
+            cancelled = true;
+            EXPECT_FALSE(driver.poll().dialogOpen);
+            // The connection stays the worker's until it has ended.
+            EXPECT_FALSE(state.transferIdle);
+        }
+    });
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(driver.cancelled());
+    EXPECT_EQ(testsupport::readFileBytes(local() / "big.dat"), "old contents");
+    EXPECT_TRUE(tempFiles().empty());
+    EXPECT_FALSE(fs::exists(local() / "next.dat"));  // the run went no further
+    EXPECT_TRUE(view.local.empty());
+    EXPECT_TRUE(ui.messageIds().empty());  // no completion box
+    EXPECT_EQ(ui.logs(), std::vector<std::string>{"下载已取消！！！"});
+    EXPECT_TRUE(state.transferIdle);
+    EXPECT_TRUE(state.connected);
+
+    // The session goes on: a new run works on the same connection object.
+    ui.clear();
+    state.setJob(downloadJob({"next.dat"}, {0}, {4}));
+    ASSERT_TRUE(driver.start(TransferDirection::Download));
+    runToEnd();
+    EXPECT_EQ(testsupport::readFileBytes(local() / "next.dat"), "next");
+    EXPECT_EQ(ui.messageIds(), std::vector<int>{ftptool::kDownloadDoneString});
+}
+
+TEST_F(TransferRuns, ACancelWhileTheWorkerWaitsOnAQuestionNeitherHangsNorTouchesTheFile) {
+    writeRemote("a.dat", "remote");
+    testsupport::writeFileBytes(local() / "a.dat", "keep me");
+    startServer();
+    connect();
+    state.setJob(downloadJob({"a.dat"}, {0}, {6}));
+    // The user cancels while the overwrite question is open, then answers it Yes.
+    ui.expectQuestion(ftptool::kDownloadOverwriteString, true);
+    ui.whileAsking = [&](const ftptest::UiEvent&) { driver.cancel(); };
+    ASSERT_TRUE(driver.start(TransferDirection::Download));
+    runToEnd();
+    EXPECT_EQ(testsupport::readFileBytes(local() / "a.dat"), "keep me");
+    EXPECT_TRUE(tempFiles().empty());
+    EXPECT_EQ(ui.logs(), std::vector<std::string>{"下载已取消！！！"});
+    EXPECT_EQ(server->commandText().find("RETR"), std::string::npos);
+}
+
+TEST_F(TransferRuns, ACancelAtAnyMomentLeavesNoPartialFile) {
+    writeRemote("a.dat", randomBytes(300000, 2));
+    startServer({"--rate", "262144"});
+    connect();
+    for (int delayMs : {0, 1, 5, 20, 100, 400}) {
+        SCOPED_TRACE(delayMs);
+        fs::remove(local() / "a.dat");
+        ui.clear();
+        state.setJob(downloadJob({"a.dat"}, {0}, {300000}));
+        ASSERT_TRUE(driver.start(TransferDirection::Download));
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        if (driver.canCancel()) driver.cancel();
+        runToEnd();
+        // Either the whole file or none at all.
+        const bool whole = fs::exists(local() / "a.dat");
+        if (whole) {
+            EXPECT_EQ(fs::file_size(local() / "a.dat"), 300000u);
+        }
+        EXPECT_TRUE(tempFiles().empty());
+        EXPECT_TRUE(state.transferIdle);
+    }
+}
+
+TEST_F(TransferRuns, NeverTwoWorkersAtOnce) {
+    writeRemote("big.dat", randomBytes(1 << 20, 3));
+    startServer({"--rate", "65536"});
+    connect();
+    state.setJob(downloadJob({"big.dat"}, {0}, {1 << 20}));
+    ASSERT_TRUE(driver.start(TransferDirection::Download));
+    EXPECT_FALSE(driver.start(TransferDirection::Download));
+    EXPECT_FALSE(driver.start(TransferDirection::Upload));
+    driver.cancel();
+    // Cancelled, but not finished: still no new run.
+    EXPECT_FALSE(driver.start(TransferDirection::Download));
+    runToEnd();
+    EXPECT_TRUE(driver.start(TransferDirection::Download));
+    driver.cancel();
+    runToEnd();
+}
+
+TEST_F(TransferRuns, ALostConnectionEndsTheRunWithMessage159) {
+    writeRemote("big.dat", randomBytes(2 << 20, 4));
+    writeRemote("next.dat", "next");
+    startServer({"--rate", "65536"});
+    connect();
+    state.setJob(downloadJob({"big.dat", "next.dat"}, {0, 0}, {2 << 20, 4}));
+    ASSERT_TRUE(driver.start(TransferDirection::Download));
+    bool killed = false;
+    runToEnd([&] {
+        if (!killed && state.progressPos > 0) {
+            server->kill();
+            killed = true;
+        }
+    });
+    EXPECT_TRUE(killed);
+    EXPECT_FALSE(state.connected);
+    EXPECT_TRUE(state.transferIdle);
+    EXPECT_EQ(ui.logs(), std::vector<std::string>{"127.0.0.1站点已关闭！！！"});
+    // The failed transfer's own box, and no completion box.
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].stringId, 0);
+    EXPECT_TRUE(names(local()).empty());
+    EXPECT_TRUE(view.local.empty());
+}
+
+TEST_F(TransferRuns, TheProgramsEndStopsARunAndWaitsForItsWorker) {
+    writeRemote("big.dat", randomBytes(2 << 20, 5));
+    startServer({"--rate", "65536"});
+    connect();
+    state.setJob(downloadJob({"big.dat"}, {0}, {2 << 20}));
+    ASSERT_TRUE(driver.start(TransferDirection::Download));
+    ASSERT_TRUE(testsupport::waitFor([&] { return state.progressPos > 0; }));
+    driver.shutdown();
+    EXPECT_TRUE(driver.workerEnded());
+    EXPECT_FALSE(driver.active());
+    EXPECT_TRUE(state.transferIdle);
+    EXPECT_TRUE(names(local()).empty());
+    EXPECT_TRUE(ui.events.empty());  // nothing shown at the end of the program
+}
+
+}  // namespace

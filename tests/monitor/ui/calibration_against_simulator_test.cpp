@@ -1,0 +1,173 @@
+// Calibration settings from the menu to the instrument and back: the monitor listens, the
+// simulator connects as an active-send (administrator) site; the sine calibration command opens
+// its dialog on the points the instrument reported, a point file is imported, OK sends the frame,
+// the simulator applies it and answers, and the answer puts the new points into the cache; the
+// wait before a calibration goes the same way.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "fake_view_document.h"
+#include "monitor/core/session/plenvar_doc.h"
+#include "monitor/core/session/query_commands.h"
+#include "monitor/core/settings/setting_commands.h"
+#include "monitor/ui/dialog_layer.h"
+#include "monitor/ui/dialogs/calib_wait_dlg.h"
+#include "monitor/ui/dialogs/sine_calib_dlg.h"
+#include "monitor/ui/document_ui_adapter.h"
+#include "monitor/ui/document_view_adapter.h"
+#include "monitor/ui/main_frame.h"
+#include "platform/ui/file_chooser.h"
+#include "platform/ui/scripted_message_service.h"
+#include "support/loopback.h"
+#include "support/qt_test_app.h"
+#include "tools/instrument-sim/instrument_simulator.h"
+
+namespace {
+
+constexpr int kSineCommand = 32803;
+constexpr int kWaitCommand = 32897;
+
+monitor::SiteLinkRecord listeningSite(int port) {
+    monitor::SiteLinkRecord site;
+    site.name = "标定台站";
+    site.ch_sum = 3;
+    site.sens_sum = 1;
+    site.ip_addr = "127.0.0.1";
+    site.cmd_port = port;
+    site.protocol = monitor::SiteProtocol::Server;
+    for (int i = 0; i < 3; ++i)
+        site.formats[static_cast<std::size_t>(i)] = testsupport::channelFormat(i + 1, 100, 5);
+    return site;
+}
+
+sim::SimulatorOptions simulatorOptions(int port) {
+    sim::SimulatorOptions o;
+    o.mode = sim::SimMode::Server;
+    o.host = "127.0.0.1";
+    o.port = port;
+    for (int c = 1; c <= 3; ++c) {
+        sim::SimChannel channel;
+        channel.number = c;
+        channel.rate = 100;
+        channel.packet = sim::ChannelPacket::Frame;
+        channel.frameLength = 20;
+        o.channels.push_back(channel);
+    }
+    o.realTime = true;
+    o.retryInterval = std::chrono::milliseconds(50);
+    o.verbose = false;
+    o.instrument = sim::defaultInstrumentState(1);
+    return o;
+}
+
+TEST(CalibrationAgainstSimulator, SinePointsAndWaitAreSentAppliedAndReportedBack) {
+    monitor::installDialogLayer();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::filesystem::path root(folder.path().toStdString());
+    std::filesystem::create_directories(root / "cfg");
+    const auto pointFile = root / "cfg" / "three.cal";
+    {
+        std::ofstream out(pointFile, std::ios::binary);
+        out << "3\r\n10 1.5 100\r\n20 2.25 50\r\n30 10 25\r\n";
+    }
+    ui::ScriptedMessageService boxes;
+    ui::ScopedMessageService scope(boxes);
+    ui::ScriptedFileChooser chooser;
+    ui::ScopedFileChooser installChooser(chooser);
+
+    const int port = testsupport::freePort();
+    auto frame = std::make_unique<CMainFrame>();
+    frame->setSiteChooser([](const monitor::ConnectionManagerRequest&) {
+        return monitor::ConnectionChoice{2, 0, true};  // Connect, active send: an administrator session
+    });
+    monitor::DocumentSettings settings;
+    settings.appFolder = root;
+    settings.logFolder = root / "log";
+    settings.dataFolder = root / "data";
+    settings.calibrationQueries = 1;  // the CALIBRATION switch: the query asks for every schedule
+    DocumentUiAdapter documentUi(*frame);
+    auto document = std::make_unique<monitor::CPlenvarDoc>(documentUi, settings);
+    document->sites().push_back(std::make_unique<monitor::CQKSitelinkObj>(listeningSite(port)));
+    document->OnNewDocument();
+    DocumentViewAdapter adapter(*document, *frame, root, root / "log");
+    bindDocumentCommands(*frame, *document);
+    monitor::SettingCommands commands(*document, documentUi, documentUi);
+    bindSettingCommands(*frame, commands);
+    frame->attachDocument(&adapter);
+
+    ASSERT_TRUE(frame->executeCommand(monitor::kCmdConnectionManager));
+    std::ostringstream simLog;
+    sim::InstrumentSimulator simulator(simulatorOptions(port), &simLog);
+    ASSERT_TRUE(simulator.Start()) << simulator.error();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return document->GetLinkState() == 1; }, 10000)) << simLog.str();
+    ASSERT_TRUE(document->administratorSession());
+
+    // The instrument's schedules: the sine calibration weekly on Monday at 03:00 with five points.
+    const monitor::SineCalibration& sine = document->paramCache().sensors[0].sineCalibration;
+    ASSERT_TRUE(frame->executeCommand(monitor::kCmdQueryCalibration));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sine.pointCount == 5; }, 10000)) << simLog.str();
+    const auto received = [&](std::uint16_t code) {
+        const std::vector<std::uint16_t> codes = simulator.receivedCodes();
+        return std::count(codes.begin(), codes.end(), code);
+    };
+
+    // The sine command: its dialog shows what the instrument reported; a point file replaces
+    // the points, and OK sends them.
+    frame->refreshCommands();
+    ASSERT_TRUE(frame->commandAction(kSineCommand)->isEnabled());
+    chooser.answer(pointFile.string());
+    ui::ScriptedDialogRunner sineRunner([](ui::DialogDriver& d) {
+        EXPECT_EQ(d.selection(CSineCalibDlg::kModeId), 1);
+        EXPECT_EQ(d.text(CSineCalibDlg::kDayLabelId), "星期：");
+        EXPECT_EQ(d.selection(CSineCalibDlg::kDayId), 0);
+        EXPECT_EQ(d.selection(CSineCalibDlg::kHourId), 3);
+        EXPECT_EQ(d.text(CSineCalibDlg::kPointCountId), "5");
+        d.press(CSineCalibDlg::kImportId);
+        EXPECT_EQ(d.text(CSineCalibDlg::kPointCountId), "3");
+        d.press(ui::IDOK);
+    });
+    {
+        ui::ScopedDialogRunner installRunner(sineRunner);
+        ASSERT_TRUE(frame->executeCommand(kSineCommand));
+    }
+    EXPECT_EQ(sineRunner.runs(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received(0xA021) == 1; }, 10000)) << simLog.str();
+    // The instrument's answer carries the schedule it now has.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sine.pointCount == 3; }, 10000)) << simLog.str();
+    EXPECT_EQ(sine.points[0], (monitor::SinePoint{10, 15, 100}));
+    EXPECT_EQ(sine.points[1], (monitor::SinePoint{20, 22, 50}));
+    EXPECT_EQ(sine.points[2], (monitor::SinePoint{30, 100, 25}));
+    EXPECT_EQ(sine.mode, 1);
+    EXPECT_EQ(sine.when, (std::array<std::int16_t, 4>{1, 3, 0, 0}));
+    EXPECT_GT(sine.firstStart, 0);
+
+    // The wait before a calibration.
+    ui::ScriptedDialogRunner waitRunner([](ui::DialogDriver& d) {
+        d.type(CCalibWaitDlg::kWaitId, "90");
+        d.press(ui::IDOK);
+    });
+    {
+        ui::ScopedDialogRunner installRunner(waitRunner);
+        ASSERT_TRUE(frame->executeCommand(kWaitCommand));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received(0xA029) == 1; }, 10000)) << simLog.str();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return document->paramCache().sensors[0].calibrationWaitSeconds == 90; }, 10000))
+        << simLog.str();
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_TRUE(boxes.failures().empty()) << (boxes.failures().empty() ? "" : boxes.failures().front());
+
+    frame->attachDocument(nullptr);
+    document.reset();
+    simulator.Stop();
+    frame.reset();
+}
+
+}  // namespace

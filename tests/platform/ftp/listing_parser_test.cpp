@@ -1,0 +1,121 @@
+#include "platform/ftp/listing_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using ftp::parseListing;
+using ftp::parseListingLine;
+
+// 2024-06-15 12:00:00 UTC.
+constexpr std::int64_t kNow = 1718452800;
+
+std::int64_t utc(int y, int mo, int d, int h, int mi) {
+    std::tm t{};
+    t.tm_year = y - 1900;
+    t.tm_mon = mo - 1;
+    t.tm_mday = d;
+    t.tm_hour = h;
+    t.tm_min = mi;
+    return static_cast<std::int64_t>(timegm(&t));
+}
+
+struct LineCase {
+    const char* line;
+    const char* name;
+    bool folder;
+    bool link;
+    std::uint64_t size;
+    std::int64_t modified;
+};
+
+TEST(ListingParser, ReadsUnixAndDosLines) {
+    const LineCase cases[] = {
+        // pyftpdlib's layout: recent files with a time, old ones with a year.
+        {"-rw-r--r--   1 root     root         1234 Mar 07 09:05 a.dat", "a.dat", false, false, 1234,
+         utc(2024, 3, 7, 9, 5)},
+        {"-rw-r--r--   1 root     root      7045120 Sep 02  2021 music.mp3", "music.mp3", false, false,
+         7045120, utc(2021, 9, 2, 0, 0)},
+        {"drwxr-xr-x   2 root     root         4096 Jun 14 23:59 evt", "evt", true, false, 0,
+         utc(2024, 6, 14, 23, 59)},
+        // A date after today (by more than a day) lies in last year.
+        {"-rw-r--r--   1 root     root           10 Dec 24 18:30 xmas.txt", "xmas.txt", false, false, 10,
+         utc(2023, 12, 24, 18, 30)},
+        // Names with spaces, leading ones included; no group column.
+        {"-rw-r--r-- 1 ftp 99 Jan  3 10:00 my file  name.txt", "my file  name.txt", false, false, 99,
+         utc(2024, 1, 3, 10, 0)},
+        {"-rw-r--r--   1 root     root            5 Jan 03 10:00  lead", " lead", false, false, 5,
+         utc(2024, 1, 3, 10, 0)},
+        // Symbolic links: the name before the arrow, never a folder.
+        {"lrwxrwxrwx   1 root     root            6 Jun 01 08:00 loop -> ../evt", "loop", false, true, 6,
+         utc(2024, 6, 1, 8, 0)},
+        // A name that looks like a path is kept as the server sent it (the caller refuses it).
+        {"-rw-r--r--   1 root     root            3 Jun 01 08:00 ../evil", "../evil", false, false, 3,
+         utc(2024, 6, 1, 8, 0)},
+        // Files of 4 GB and more.
+        {"-rw-r--r--   1 root     root   5000000000 Jun 01 08:00 huge.bin", "huge.bin", false, false,
+         5000000000ull, utc(2024, 6, 1, 8, 0)},
+        // DOS/IIS lines.
+        {"03-07-21  09:05AM       <DIR>          evt", "evt", true, false, 0, utc(2021, 3, 7, 9, 5)},
+        {"03-07-21  12:15PM                 1234 a b.dat", "a b.dat", false, false, 1234,
+         utc(2021, 3, 7, 12, 15)},
+        {"11-30-1999  12:01AM                 7 old.txt", "old.txt", false, false, 7,
+         utc(1999, 11, 30, 0, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto entry = parseListingLine(c.line, kNow);
+        ASSERT_TRUE(entry.has_value());
+        EXPECT_EQ(entry->rawName, c.name);
+        EXPECT_EQ(entry->name, c.name);
+        EXPECT_EQ(entry->folder, c.folder);
+        EXPECT_EQ(entry->link, c.link);
+        EXPECT_EQ(entry->size, c.size);
+        ASSERT_TRUE(entry->modified.has_value());
+        EXPECT_EQ(*entry->modified, c.modified);
+    }
+}
+
+TEST(ListingParser, SkipsLinesInNeitherLayout) {
+    for (const char* line :
+         {"", "total 24", "garbage", "-rw-r--r-- 1 root root 12 Mar 07 09:05",
+          "-rw-r--r-- 1 root root xx Mar 07 09:05 name", "13-45-21  09:05AM  <DIR>  x",
+          "03-07-21  13:05PM  12  x", "03-07-21  09:05AM  <DIR>", "?rw-r--r-- 1 a b 1 Mar 07 09:05 n"}) {
+        SCOPED_TRACE(line);
+        EXPECT_FALSE(parseListingLine(line, kNow).has_value());
+    }
+}
+
+TEST(ListingParser, KeepsGbkNameBytesBesideTheirText) {
+    // "数据.dat" in GBK.
+    const std::string raw = "\xca\xfd\xbe\xdd.dat";
+    const auto entry = parseListingLine("-rw-r--r-- 1 a b 4 Mar 07 09:05 " + raw, kNow);
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(entry->rawName, raw);
+    EXPECT_EQ(entry->name, "数据.dat");
+
+    const auto utf8 = parseListingLine("-rw-r--r-- 1 a b 4 Mar 07 09:05 数据.dat", kNow);
+    ASSERT_TRUE(utf8.has_value());
+    EXPECT_EQ(utf8->name, "数据.dat");
+}
+
+TEST(ListingParser, ListingKeepsOrderAndDropsDotEntries) {
+    const std::string text =
+        "total 3\r\n"
+        "drwxr-xr-x   2 root root 4096 Jun 01 08:00 .\r\n"
+        "drwxr-xr-x   2 root root 4096 Jun 01 08:00 ..\r\n"
+        "-rw-r--r--   1 root root    1 Jun 01 08:00 b\r\n"
+        "drwxr-xr-x   2 root root 4096 Jun 01 08:00 a\r\n"
+        "-rw-r--r--   1 root root    2 Jun 01 08:00 c";  // no line end on the last line
+    const auto entries = parseListing(text, kNow);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].name, "b");
+    EXPECT_EQ(entries[1].name, "a");
+    EXPECT_TRUE(entries[1].folder);
+    EXPECT_EQ(entries[2].name, "c");
+    EXPECT_EQ(entries[2].size, 2u);
+}
+
+}  // namespace
