@@ -3,12 +3,15 @@
 #include "monitor/core/replies/message_window_text.h"
 #include "monitor/core/session/site_link_record.h"
 #include "monitor/ui/dialogs/active_send_dlg.h"
+#include "monitor/ui/dialogs/auto_trigger_dlg.h"
 #include "monitor/ui/dialogs/baud_rate_dlg.h"
 #include "monitor/ui/dialogs/calib_wait_dlg.h"
 #include "monitor/ui/dialogs/channel_scale_dlg.h"
 #include "monitor/ui/dialogs/connection_dlg.h"
 #include "monitor/ui/dialogs/data_manage_dlg.h"
 #include "monitor/ui/dialogs/display_param_dlg.h"
+#include "monitor/ui/dialogs/event_decision_dlg.h"
+#include "monitor/ui/dialogs/event_record_dlg.h"
 #include "monitor/ui/dialogs/ftp_login_dlg.h"
 #include "monitor/ui/dialogs/merix_send_dlg.h"
 #include "monitor/ui/dialogs/monitor_about_dlg.h"
@@ -30,6 +33,7 @@
 #include "monitor/ui/dialogs/system_time_dlg.h"
 #include "monitor/ui/dialogs/time_server_dlg.h"
 #include "monitor/ui/dialogs/time_zone_dlg.h"
+#include "monitor/ui/dialogs/timed_trigger_dlg.h"
 
 namespace {
 
@@ -57,6 +61,11 @@ const DialogRegistryEntry kDialogs[] = {
     paramDialog<CTimeZoneDlg>(),
     paramDialog<CSystemTimeDlg>(),
     paramDialog<CDataManageDlg>(),
+    // Event and trigger dialogs.
+    paramDialog<CEventDecisionDlg>(),
+    paramDialog<CEventRecordDlg>(),
+    paramDialog<CTimedTriggerDlg>(),
+    paramDialog<CAutoTriggerDlg>(),
     // Calibration.
     paramDialog<CCalibWaitDlg>(),
     paramDialog<CPulseCalibDlg>(),

@@ -1,6 +1,7 @@
 #include "monitor/ui/dialogs/system_time_dlg.h"
 
 #include "monitor/core/settings/local_time.h"
+#include "monitor/ui/dialogs/local_date_time.h"
 #include "protocol/reply_payloads.h"
 
 namespace {
@@ -17,11 +18,6 @@ constexpr ui::ControlTemplate kControls[] = {
 };
 constexpr ui::DialogTemplate kTemplate{CSystemTimeDlg::kDialogId, "系统时间", 187, 73, kControls};
 
-QDateTime localDateTime(std::int64_t instant) {
-    const monitor::LocalTimeParts p = monitor::localTimeParts(instant);
-    return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second));
-}
-
 }  // namespace
 
 const ui::DialogTemplate& CSystemTimeDlg::dialogTemplateData() {
@@ -30,7 +26,7 @@ const ui::DialogTemplate& CSystemTimeDlg::dialogTemplateData() {
 
 CSystemTimeDlg::CSystemTimeDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
     : monitor::ParamDialog(kTemplate, inputs.cache, parent),
-      date_(localDateTime(inputs.newestBlockTime)),
+      date_(monitor::pickerDateTime(inputs.newestBlockTime)),
       time_(date_) {
     onCommand(kComputerTimeId, [this] { OnComputerTime(); });
 }
@@ -41,16 +37,16 @@ void CSystemTimeDlg::doDataExchange(ui::DataExchange& dx) {
 }
 
 void CSystemTimeDlg::OnComputerTime() {
-    date_ = localDateTime(QDateTime::currentSecsSinceEpoch());
+    date_ = monitor::pickerDateTime(QDateTime::currentSecsSinceEpoch());
     time_ = date_;
     updateData(false);
 }
 
 bool CSystemTimeDlg::checkValues() {
-    const QDate d = date_.date();
-    const QTime t = time_.time();
+    const monitor::LocalTimeParts d = monitor::pickerParts(date_);
+    const monitor::LocalTimeParts t = monitor::pickerParts(time_);
     const std::optional<std::int32_t> instant =
-        monitor::localInstant({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()});
+        monitor::localInstant({d.year, d.month, d.day, t.hour, t.minute, t.second});
     if (!instant) return false;
     instant_ = *instant;
     return true;

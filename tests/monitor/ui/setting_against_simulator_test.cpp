@@ -15,6 +15,7 @@
 #include "monitor/core/session/query_commands.h"
 #include "monitor/core/settings/setting_commands.h"
 #include "monitor/ui/dialog_layer.h"
+#include "monitor/ui/dialogs/dialog_registry.h"
 #include "monitor/ui/dialogs/time_zone_dlg.h"
 #include "monitor/ui/document_ui_adapter.h"
 #include "monitor/ui/document_view_adapter.h"
@@ -108,7 +109,13 @@ TEST(SettingAgainstSimulator, TheTimeZoneIsSetAnsweredAndReadBack) {
     // The command, its dialog on the shipped zone list, and the frame it sends.
     constexpr int kTimeZoneCommand = 32876;
     frame->refreshCommands();
-    EXPECT_FALSE(frame->commandAction(32809)->isEnabled());  // its dialog is not built yet
+    // A dialog command is offered exactly when the program has its dialog.
+    for (const monitor::SettingDialogCommand& c : monitor::kSettingDialogCommands) {
+        const DialogRegistryEntry* entry = findRegisteredDialog(c.dialogId);
+        EXPECT_EQ(frame->commandAction(c.commandId)->isEnabled(),
+                  entry != nullptr && entry->makeParamDialog != nullptr)
+            << c.commandId;
+    }
     ui::ScriptedDialogRunner runner([](ui::DialogDriver& d) {
         const int count = d.dialog().itemCount(CTimeZoneDlg::kZoneListId);
         ASSERT_GT(count, 0);
