@@ -120,6 +120,7 @@ ConvertResult CConvert::ConvertCtnToEvent() {
                                     kMaxPacketSeconds;
 
     source.seek(head.dataOffset);
+    std::int64_t reached = 0;  // the first second after those written so far
     for (int i = 0; i < head.packetCount; ++i) {
         const std::uint64_t at = source.position();
         std::span<const std::uint8_t> piece;
@@ -154,17 +155,21 @@ ConvertResult CConvert::ConvertCtnToEvent() {
         const CtnPacket& packet = decoded.packet;
         if (packet.time < head.startTime) continue;
         const std::int64_t index = std::int64_t{packet.time} - head.startTime;
-        if (index + packet.seconds > maxSeconds) {
+        if (index + packet.seconds > maxSeconds || index - reached > kMaxCtnGapSeconds) {
             if (auto written = batch.flush(); !written) {
                 writer.close();
                 return failed(std::move(result), written.detail);
             }
             result = finishTarget(std::move(result), writer);
+            const std::string why =
+                index + packet.seconds > maxSeconds
+                    ? ", beyond what the file can span"
+                    : ", more than " + std::to_string(kMaxCtnGapSeconds) + " s after the seconds before it";
             return failed(std::move(result), sourcePath_.string() + ": packet " + std::to_string(i + 1) +
-                                                 " has the time " + std::to_string(packet.time) +
-                                                 ", beyond what the file can span");
+                                                 " has the time " + std::to_string(packet.time) + why);
         }
 
+        reached = std::max(reached, index + packet.seconds);
         const auto seconds = static_cast<std::size_t>(packet.seconds);
         const std::int32_t status = ctnStatusWord(packet.sampleCode);
         records.resize(seconds * recordBytes);
@@ -213,6 +218,7 @@ ConvertResult CConvert::ConvertInstrumentEvent() {
 
     source.seek(head.dataOffset);
     const std::int64_t span = head.spanSeconds();
+    std::int64_t furthest = -1;  // the furthest second written so far
     for (std::int64_t i = 0; i < span; ++i) {
         std::span<const std::uint8_t> piece;
         if (auto status = source.read(4, piece); !status) return failed(std::move(result), status.detail);
@@ -239,8 +245,20 @@ ConvertResult CConvert::ConvertInstrumentEvent() {
                                                  ", after the event's last second " +
                                                  std::to_string(head.lastSecond));
         }
+        const std::int64_t second = std::int64_t{time} - head.firstSecond;
+        if (second - furthest > kMaxInstrumentEventGapSeconds) {
+            if (auto written = batch.flush(); !written) {
+                writer.close();
+                return failed(std::move(result), written.detail);
+            }
+            result = finishTarget(std::move(result), writer);
+            return failed(std::move(result), sourcePath_.string() + ": record " + std::to_string(i + 1) +
+                                                 " lies " + std::to_string(second - furthest) +
+                                                 " s after the seconds before it");
+        }
+        furthest = std::max(furthest, second);
         std::memcpy(record.data() + 4, piece.data(), dataBytes);
-        const auto index = static_cast<std::uint64_t>(std::int64_t{time} - head.firstSecond);
+        const auto index = static_cast<std::uint64_t>(second);
         if (auto written = batch.add(index, record); !written) {
             writer.close();
             return failed(std::move(result), written.detail);

@@ -34,6 +34,10 @@ inline constexpr std::size_t kCtnStationHeaderBytes = 128;
 inline constexpr std::size_t kCtnChannelRecordBytes = 568;
 inline constexpr std::size_t kCtnSkippedBytes = 240;
 inline constexpr std::string_view kCtnMagic = "KOVRA";
+// The largest step, in seconds, from the seconds written so far to a packet's first second that
+// the converter fills with empty seconds; a packet further ahead is taken as damage, so that one
+// bad packet time cannot write a flood of empty seconds.
+inline constexpr std::int64_t kMaxCtnGapSeconds = 60;
 inline constexpr int kCtnDefaultPacketCount = 3600;
 
 // What the recorder writes and the packet decoder takes: 1..500 samples per second, 1..3

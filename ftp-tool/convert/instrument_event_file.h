@@ -30,6 +30,10 @@ inline constexpr std::size_t kMaxInstrumentEventHeadBytes = kInstrumentEventHead
 // The longest event the converter takes, first to last second: a day. A longer span in a head
 // is damage, and would have the converter write that many seconds.
 inline constexpr std::int64_t kMaxInstrumentEventSeconds = 86400;
+// The largest step, in seconds, from one record of an event file to the next that the converter
+// fills with empty seconds. An event file holds one record a second; a record further ahead is
+// taken as damage, so that a few bytes can never make a day of output.
+inline constexpr std::int64_t kMaxInstrumentEventGapSeconds = 60;
 
 struct InstrumentEventHead {
     std::int32_t firstSecond = 0;

@@ -68,7 +68,7 @@ std::optional<std::vector<std::uint8_t>> withOtherCodes(std::span<const std::uin
     auto reply = monitor::parseReply<monitor::MerixServersReply>(split->payload);
     if (!reply) return std::nullopt;
     for (monitor::MerixServerEntry& server : reply->servers) {
-        server.verificationCode.set(std::string(codePoints(server.verificationCode.text()), 'q'));
+        server.verificationCode.set(std::string(codePoints(server.verificationCode.text()), 'q'), false);
     }
     bytes::LeWriter payload;
     monitor::writeReply(*reply, payload);

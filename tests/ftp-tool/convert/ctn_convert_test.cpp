@@ -12,6 +12,7 @@
 #include "formats/event_file_reader.h"
 #include "formats/event_second_record.h"
 #include "ftp-tool/convert/convert.h"
+#include "ftp-tool/convert/ctn_file.h"
 #include "platform/text/fixed_field.h"
 #include "support/event_files.h"
 #include "support/file_bytes.h"
@@ -233,6 +234,34 @@ TEST(CtnConversion, EverySecondLandsAtItsOwnRecord) {
                     EXPECT_EQ(got.samples[static_cast<std::size_t>(ch * kRate + x)], want) << "record " << i;
                 }
             }
+        }
+    }
+}
+
+TEST(CtnConversion, APacketFarAheadStopsTheRunInsteadOfFillingTheGap) {
+    // Room for many packets (zero bytes after the two, where the reader stops), so only the gap
+    // rule can stop the second packet: one bad packet time never writes a flood of empty seconds.
+    testsupport::TempFolder dir;
+    for (const int offset : {61, 62}) {
+        SCOPED_TRACE(offset);
+        CtnFileSpec spec;
+        spec.rate = kRate;
+        spec.channels = 1;
+        spec.packetCount = 100;
+        auto bytes = ctnFile(spec, {onePacket(kStart, {{1, 2}}), onePacket(kStart + offset, {{3, 4}})});
+        bytes.resize(bytes.size() + 4000, 0);
+        writeBytes(dir.path() / "in.dat", bytes);
+        const auto result = convert(dir.path() / "in.dat", dir.path() / "out.evt");
+        std::int32_t headerCount = -1;
+        const auto records = recordsOf(dir.path() / "out.evt", nullptr, &headerCount);
+        if (offset - 1 <= ftptool::kMaxCtnGapSeconds) {
+            EXPECT_TRUE(result.ok) << result.detail;
+            EXPECT_EQ(records.size(), static_cast<std::size_t>(offset + 1));
+        } else {
+            EXPECT_FALSE(result.ok);
+            EXPECT_NE(result.detail.find("more than 60 s after"), std::string::npos) << result.detail;
+            EXPECT_EQ(records.size(), 1U);
+            EXPECT_EQ(headerCount, 1);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "formats/event_file_reader.h"
 #include "formats/event_second_record.h"
 #include "ftp-tool/convert/convert.h"
+#include "ftp-tool/convert/instrument_event_file.h"
 #include "platform/text/fixed_field.h"
 #include "support/event_files.h"
 #include "support/file_bytes.h"
@@ -197,6 +198,32 @@ TEST(InstrumentEventConversion, SecondsLandAtTheirOwnRecords) {
             const auto want = tag == 0 ? std::vector<std::int32_t>(6, 0)
                                        : samplesOf(spec, tag, kFirst + static_cast<std::int32_t>(i));
             EXPECT_EQ(got.samples, want) << "record " << i;
+        }
+    }
+}
+
+TEST(InstrumentEventConversion, ARecordFarAheadStopsTheRunInsteadOfFillingADay) {
+    // Two records a day apart would make a day of empty seconds (about 520 MB at 500 samples per
+    // second on three channels) from a file of a few bytes. The gap is refused; what came before
+    // is kept in a whole file.
+    testsupport::TempFolder dir;
+    InstrumentEventSpec spec;
+    spec.rate = 3;
+    spec.channels = 2;
+    spec.lastSecond = kFirst + 86399;
+    for (const std::int32_t step : {60, 61}) {
+        SCOPED_TRACE(step);
+        writeBytes(dir.path() / "in.evt", eventFile(spec, {{1, kFirst}, {2, kFirst + step}}));
+        const auto result = convert(dir.path() / "in.evt", dir.path() / "out.evt");
+        const Output out = readOutput(dir.path() / "out.evt");
+        if (step <= ftptool::kMaxInstrumentEventGapSeconds) {
+            EXPECT_TRUE(result.ok) << result.detail;
+            EXPECT_EQ(out.records.size(), static_cast<std::size_t>(step + 1));
+        } else {
+            EXPECT_FALSE(result.ok);
+            EXPECT_NE(result.detail.find("61 s after"), std::string::npos) << result.detail;
+            EXPECT_EQ(out.records.size(), 1U);
+            EXPECT_EQ(out.headerCount, 1);
         }
     }
 }
