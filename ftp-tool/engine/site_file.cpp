@@ -107,6 +107,15 @@ void readTrailer(std::span<const std::uint8_t> rest, const std::vector<int>& slo
     }
 }
 
+// Copies `file` to `kept` for its owner only; true when the copy is there.
+bool keepCopy(const fs::path& file, const fs::path& kept) {
+    std::error_code ec;
+    fs::copy_file(file, kept, fs::copy_options::overwrite_existing, ec);
+    if (ec) return false;
+    fs::permissions(kept, fs::perms::group_all | fs::perms::others_all, fs::perm_options::remove, ec);
+    return true;
+}
+
 std::optional<std::string> readWhole(const fs::path& file, bool& missing, std::string& why) {
     std::error_code ec;
     const fs::file_status status = fs::status(file, ec);
@@ -252,13 +261,12 @@ std::vector<SiteRecord> SiteFile::read(SiteFileReport& report) {
         contents.problems.push_back(why);
     }
     report.problems = contents.problems;
+    keepBeforeReplace_ = false;
     if (report.damaged()) {
-        std::error_code ec;
-        fs::copy_file(file_, keptPath(), fs::copy_options::overwrite_existing, ec);
-        if (!ec) {
+        if (keepCopy(file_, keptPath())) {
             report.kept = keptPath();
-            fs::permissions(report.kept, fs::perms::group_all | fs::perms::others_all,
-                            fs::perm_options::remove, ec);
+        } else {
+            keepBeforeReplace_ = true;
         }
     }
     std::vector<SiteRecord> sites;
@@ -296,8 +304,17 @@ SiteWriteResult SiteFile::write(const std::vector<SiteRecord>& sites) {
     }
     const std::string bytes = encodeSiteFile(stored);
     if (bytes.empty()) return {false, "a site cannot be stored in " + file_.string()};
-    const file::WriteResult written = file::writeFileAtomically(file_, bytes, {}, 0600);
+    const auto keepOld = [this] {
+        file::WriteResult kept;
+        kept.ok = !keepBeforeReplace_ || keepCopy(file_, keptPath());
+        if (!kept.ok)
+            kept.detail =
+                file_.string() + " was not read whole and cannot be kept aside; it was not replaced";
+        return kept;
+    };
+    const file::WriteResult written = file::writeFileAtomically(file_, bytes, keepOld, 0600);
     if (!written.ok) return {false, written.detail};
+    keepBeforeReplace_ = false;
     return {true, {}};
 }
 

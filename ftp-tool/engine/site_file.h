@@ -18,8 +18,9 @@
 // problem is copied to "lg.bad" at once, so that nothing it held is lost to the next write.
 //
 // Writing goes to a temporary file in the same folder that is renamed over "lg" (mode 0600); a
-// failed write leaves the old file as it was. Nothing is written when a site does not fit its
-// fields or a password cannot be protected: a password is never written in the clear.
+// failed write leaves the old file as it was. A file that was read with problems and could not be
+// kept aside then is kept before it is replaced, or not replaced. Nothing is written when a site does not fit
+// its fields or a password cannot be protected: a password is never written in the clear.
 //
 // Thread: one thread at a time (the interface thread).
 #pragma once
@@ -98,6 +99,9 @@ class SiteFile {
   private:
     std::filesystem::path file_;
     protect::SecretProtector& protector_;
+    // The last read found problems and no copy of the file could be kept: a write must keep one
+    // before it replaces the file, or not replace it.
+    bool keepBeforeReplace_ = false;
 };
 
 }  // namespace ftptool

@@ -12,8 +12,9 @@ CPELTOFTPApp::CPELTOFTPApp(std::filesystem::path programFolder)
     : programFolder_(std::move(programFolder)), sites_(ftptool::siteFilePath(programFolder_), protector_) {}
 
 CPELTOFTPApp::~CPELTOFTPApp() {
-    frame_.reset();
+    // No worker may outlive the windows it reports to.
     driver_.shutdown();
+    frame_.reset();
 }
 
 bool CPELTOFTPApp::InitInstance() {

@@ -194,6 +194,17 @@ TEST_F(SiteStoreTest, ADamagedFileIsKeptAsideAndReported) {
     EXPECT_EQ(testsupport::readFileBytes(file.keptPath()), damaged);
 }
 
+TEST_F(SiteStoreTest, AFileThatCanBeNeitherReadNorKeptIsNotReplaced) {
+    ASSERT_EQ(::mkfifo(lg().c_str(), 0600), 0);  // not a file whose sites can be read or copied
+    ftptool::SiteFileReport report;
+    EXPECT_TRUE(file.read(report).empty());
+    EXPECT_TRUE(report.damaged());
+    EXPECT_TRUE(report.kept.empty());
+    const ftptool::SiteWriteResult r = file.write({{"a", 21, "u", "", ""}});
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(fs::is_fifo(lg()));
+}
+
 TEST_F(SiteStoreTest, APasswordAnotherKeyProtectedIsKeptAsStored) {
     protect::SecretProtector other(temp.path() / "other" / "protect.key");
     const auto sealed = other.protect("theirs");
