@@ -124,7 +124,8 @@ TEST_F(SiteDialogsTest, SiteManagerAddsDeletesAndConnectsWithTheSiteInTheFields)
     ASSERT_EQ(saved.size(), 3u);
     EXPECT_EQ(saved[1].host, "记录器");
     EXPECT_EQ(saved[0].password, "wrong");
-    EXPECT_EQ(testsupport::readFileBytes(sites.path()).find(std::string("w\0r\0o\0n\0g", 9)), std::string::npos);
+    EXPECT_EQ(testsupport::readFileBytes(sites.path()).find(std::string("w\0r\0o\0n\0g", 9)),
+              std::string::npos);
     EXPECT_EQ(server->commandText().find(kFtpPassword), std::string::npos);
 }
 
