@@ -171,6 +171,28 @@ TEST_F(ButtonTest, NormalImageDarkerOrGreyShowsUntilHovered) {
     EXPECT_EQ(button->currentImage().toImage().pixel(0, 0), qRgb(76, 76, 76));
 }
 
+TEST_F(ButtonTest, BordersFollowTheStateAndTheLook) {
+    const QPalette& pal = button->palette();
+    const QColor face = pal.color(QPalette::Button);
+    // Flat without its border: nothing around the face, hovered or pressed.
+    EXPECT_EQ(shot().pixel(0, 0), face.rgb());
+    // Flat with its border: raised while hovered, sunken while pressed.
+    button->SetBorderDrawn(true, true);
+    send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(button->hover());
+    EXPECT_EQ(shot().pixel(0, 0), pal.color(QPalette::Light).rgb());
+    EXPECT_EQ(shot().pixel(23, 23), pal.color(QPalette::Dark).rgb());
+    button->setDown(true);
+    EXPECT_EQ(shot().pixel(0, 0), pal.color(QPalette::Dark).rgb());
+    EXPECT_EQ(shot().pixel(23, 23), pal.color(QPalette::Light).rgb());
+    button->setDown(false);
+    // Not flat and the default button: framed black, the 3-D border inside.
+    button->setFlat(false);
+    button->setDefault(true);
+    EXPECT_EQ(shot().pixel(0, 0), QColor(Qt::black).rgb());
+    EXPECT_EQ(shot().pixel(1, 1), pal.color(QPalette::Light).rgb());
+}
+
 TEST_F(ButtonTest, ADoubleClickCountsAsTwoClicks) {
     QSignalSpy clicks(button, &QAbstractButton::clicked);
     send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
