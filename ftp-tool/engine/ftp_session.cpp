@@ -14,20 +14,31 @@ CFtpSession::~CFtpSession() {
 
 bool CFtpSession::ConnectSite(const std::string& host, const std::string& user, const std::string& password,
                               int port) {
+    beginConnect();
+    return endConnect(host, openConnection(SiteLogin{host, port, user, password}));
+}
+
+void CFtpSession::beginConnect() {
     if (state_.connected) DisconnectSite();
-    ftp::FtpLogin login{host, port, {}, {}};
-    if (!user.empty()) {
-        login.user = user;
-        login.password = password;
+}
+
+ftp::FtpResult CFtpSession::openConnection(const SiteLogin& site, const ftp::FtpClient::StopCheck& stop) {
+    ftp::FtpLogin login{site.host, site.port, {}, {}};
+    if (!site.user.empty()) {
+        login.user = site.user;
+        login.password = site.password;
     }
-    const ftp::FtpResult r = client_.connect(login);
+    return client_.connect(login, {}, stop);
+}
+
+bool CFtpSession::endConnect(const std::string& host, const ftp::FtpResult& r) {
     if (r.done()) {
         state_.connected = true;
         ShowLogMessage(formatString(kConnectedString, {host}));
         state_.setHostText(host);
         return true;
     }
-    ui_.showMessage(0, r.message());
+    if (r.outcome != ftp::FtpOutcome::Cancelled) ui_.showMessage(0, r.message());
     ShowLogMessage(formatString(kConnectFailedString, {host}));
     state_.setHostText({});
     return false;

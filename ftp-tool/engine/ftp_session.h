@@ -32,6 +32,15 @@ class CFtpSession {
     // in `hostText`. Failure: a box with the client's error text, message 158, `hostText`
     // emptied. True when connected.
     bool ConnectSite(const std::string& host, const std::string& user, const std::string& password, int port);
+
+    // ConnectSite in three steps, for a caller that keeps its window alive during the login:
+    // `beginConnect` on the interface thread (disconnects first when connected); `openConnection`
+    // on one other thread while nothing else uses the session (blocks up to the connect time-out;
+    // `stop` ends it early, cancelled); `endConnect` back on the interface thread with its result
+    // (the state, the box and the message pane as ConnectSite; a cancelled attempt shows no box).
+    void beginConnect();
+    ftp::FtpResult openConnection(const SiteLogin& login, const ftp::FtpClient::StopCheck& stop = {});
+    bool endConnect(const std::string& host, const ftp::FtpResult& result);
     // Closes the connection, clears `connected`, releases the saved site and writes message 159
     // with the saved site's host (empty when there is none).
     void DisconnectSite();

@@ -10,8 +10,23 @@
 
 namespace ftptool {
 
-inline constexpr int kAppTitleString = 57344;   // "PELTO-FTP": caption of the framework's boxes
-inline constexpr int kInfoCaptionString = 130;  // "信息显示": caption of the tool's own boxes
+inline constexpr int kAppTitleString = 57344;    // "PELTO-FTP": caption of the framework's boxes
+inline constexpr int kInfoCaptionString = 130;   // "信息显示": caption of the tool's own boxes
+inline constexpr int kMainCaptionString = 162;   // "ORVA-KL-FTP": the main window's caption
+inline constexpr int kIdleStatusString = 57345;  // "就绪": the status bar's idle text
+
+// Sites and login.
+inline constexpr int kNoAddressString = 129;         // "请输入目标主机IP地址！！！"
+inline constexpr int kNoUserString = 131;            // "用户名不能为空！！！"
+inline constexpr int kConnectFailedBoxString = 133;  // "连接失败！！！"
+inline constexpr int kServerColumnString = 136;      // "服务器"
+inline constexpr int kUserColumnString = 137;        // "用户名"
+inline constexpr int kPortColumnString = 138;        // "端口号"
+inline constexpr int kSiteFileKeptString = 190;  // "站点文件%s已损坏，原文件已另存为%s！！！"
+inline constexpr int kSiteFileNotSavedString = 191;  // "站点文件%s保存失败！！！"
+inline constexpr int kPasswordsUnreadableString = 192;  // "有%d个站点的密码无法读取，请重新输入！！！"
+inline constexpr int kUnstorableTextString = 193;   // "输入的内容含有不能保存的字符！！！"
+inline constexpr int kSiteFileDamagedString = 194;  // "站点文件%s已损坏！！！"
 
 // Messages of the session, the transfer operations and the transfer runs.
 inline constexpr int kUploadOverwriteString = 147;     // "文件%s已存在，是否要覆盖原有文件？"

@@ -159,7 +159,7 @@ void FtpClient::closeHandles() {
     open_ = false;
 }
 
-FtpResult FtpClient::connect(const FtpLogin& login, const FtpTimeouts& timeouts) {
+FtpResult FtpClient::connect(const FtpLogin& login, const FtpTimeouts& timeouts, const StopCheck& stop) {
     std::lock_guard use(useMutex_);
     closeHandles();
     login_ = login;
@@ -213,7 +213,7 @@ FtpResult FtpClient::connect(const FtpLogin& login, const FtpTimeouts& timeouts)
 
     reconnectAllowed_ = true;
     curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-    FtpResult r = perform(Op::Connect, urlPath("/", true), {});
+    FtpResult r = perform(Op::Connect, urlPath("/", true), stop);
     if (r.done()) {
         open_ = true;
         reconnectAllowed_ = false;

@@ -69,8 +69,9 @@ class FtpClient {
     FtpClient(const FtpClient&) = delete;
     FtpClient& operator=(const FtpClient&) = delete;
 
-    // Closes any open connection, then connects and logs in.
-    FtpResult connect(const FtpLogin& login, const FtpTimeouts& timeouts = {});
+    // Closes any open connection, then connects and logs in. `stop` ends the attempt early
+    // (Cancelled), checked as in the other calls.
+    FtpResult connect(const FtpLogin& login, const FtpTimeouts& timeouts = {}, const StopCheck& stop = {});
     // Sends QUIT (errors ignored) and closes the connection. Nothing happens when none is open.
     void disconnect();
     // A control connection is open and logged in (as far as the last call could tell).

@@ -1,0 +1,293 @@
+#include "ftp-tool/ui/ftp_main_frame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <iostream>
+
+#include "ftp-tool/engine/ftp_tool_strings.h"
+#include "ftp-tool/engine/last_folder_file.h"
+#include "ftp-tool/ui/ftp_about_dlg.h"
+#include "ftp-tool/ui/ftp_icons.h"
+#include "ftp-tool/ui/ip_mag_dlg.h"
+#include "ftp-tool/ui/login_dlg.h"
+#include "ftp-tool/ui/peltoftp_view.h"
+#include "platform/ui/dialog_runner.h"
+#include "platform/ui/message_service.h"
+#include "platform/ui/qt_text.h"
+
+namespace ftptool {
+
+namespace {
+
+using ui::qs;
+
+struct MenuItem {
+    int id;  // 0: a separator
+    const char* text;
+};
+struct MenuPopup {
+    const char* title;
+    std::initializer_list<MenuItem> items;
+};
+
+const MenuPopup kMenu128[] = {
+    {"系统", {{0, ""}, {kCmdExit, "退出"}}},
+    {"站点",
+     {{kCmdSiteManager, "站点管理器"}, {kCmdOpenConnection, "打开连接"}, {kCmdCloseConnection, "关闭连接"}}},
+    {"视图(&V)", {{kCmdToolbar, "工具栏(&T)"}, {kCmdStatusBar, "状态栏(&S)"}}},
+    {"文件管理",
+     {{kCmdDeleteLocal, "删除本地文件"},
+      {kCmdDeleteRemote, "删除站点文件"},
+      {kCmdRefreshLocal, "刷新本地目录"},
+      {kCmdRefreshRemote, "刷新站点目录"}}},
+    {"传输管理", {{kCmdUpload, "上传文件"}, {kCmdDownload, "下载文件"}}},
+    {"帮助(&H)", {{kCmdAbout, "关于ORVA-KL-FTP(&A)..."}}},
+};
+
+constexpr int kFileListHeight = 347;
+constexpr int kMessagePaneHeight = 80;
+
+}  // namespace
+
+CMainFrame::CMainFrame(FrameServices services, QWidget* parent)
+    : QMainWindow(parent), services_(std::move(services)) {
+    setObjectName(QStringLiteral("ftpMainFrame"));
+    // Prompts, tooltips and box captions come from the tool's string table.
+    ui::setAppStrings(ftpToolStrings(), kAppTitleString);
+    // A window of fixed size with a close box only.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle(qs(ftpToolString(kMainCaptionString)));
+    setWindowIcon(QIcon(ftpAppIcon(32)));
+    buildMenu();
+    buildToolBar();
+    buildStatusBar();
+    OnCreateClient();
+    bindCommands();
+    setFixedSize(kWidth, kHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(kWidth / 2, kHeight / 2));
+    }
+    connect(&refreshTimer_, &QTimer::timeout, this, [this] {
+        refreshCommands();
+        if (closeAfterRun_ && !services_.driver.active()) close();
+    });
+    refreshTimer_.start(kRefreshInterval);
+    refreshCommands();
+}
+
+CMainFrame::~CMainFrame() {
+    refreshTimer_.stop();
+}
+
+void CMainFrame::buildMenu() {
+    for (const MenuPopup& popup : kMenu128) {
+        QMenu* menu = menuBar()->addMenu(qs(popup.title));
+        menu->setObjectName(qs(popup.title));
+        for (const MenuItem& item : popup.items) {
+            if (item.id == 0) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = router_.action(item.id, item.text);
+            action->setObjectName(QString::number(item.id));
+            const QIcon icon = ftpCommandIcon(item.id);
+            if (!icon.isNull()) action->setIcon(icon);
+            menu->addAction(action);
+        }
+        router_.attachMenu(menu);
+    }
+}
+
+void CMainFrame::buildToolBar() {
+    toolBar_ = new QToolBar(this);
+    toolBar_->setObjectName(QStringLiteral("toolbar128"));
+    toolBar_->setWindowTitle(QStringLiteral("工具栏"));
+    toolBar_->setIconSize(QSize(32, 32));
+    toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolBar_->setMovable(true);
+    toolBar_->setAllowedAreas(Qt::AllToolBarAreas);
+    for (const int id : kToolbarButtons) {
+        if (id == 0) {
+            toolBar_->addSeparator();
+        } else {
+            toolBar_->addAction(router_.action(id));
+        }
+    }
+    addToolBar(Qt::TopToolBarArea, toolBar_);
+}
+
+void CMainFrame::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("statusBar"));
+    // The idle text shows while no command's prompt does.
+    auto* idleText = new QLabel(qs(ftpToolString(kIdleStatusString)), bar);
+    idleText->setObjectName(QStringLiteral("idleText"));
+    bar->addWidget(idleText, 1);
+}
+
+void CMainFrame::OnCreateClient() {
+    splitter_ = new QSplitter(Qt::Vertical, this);
+    splitter_->setObjectName(QStringLiteral("splitter"));
+    splitter_->setChildrenCollapsible(false);
+    placeholder_ = new QWidget(splitter_);
+    placeholder_->setObjectName(QStringLiteral("fileListPlaceholder"));
+    messagePane_ = new CPELTOFTPView(splitter_);
+    splitter_->addWidget(placeholder_);
+    splitter_->addWidget(messagePane_);
+    splitter_->setSizes({kFileListHeight, kMessagePaneHeight});
+    splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(1, 0);
+    setCentralWidget(splitter_);
+}
+
+QWidget* CMainFrame::upperPane() const {
+    return splitter_->widget(0);
+}
+
+void CMainFrame::setFileListPane(FileListPane* pane) {
+    if (pane == nullptr || pane_ != nullptr) return;
+    pane_ = pane;
+    const QList<int> sizes = splitter_->sizes();
+    splitter_->replaceWidget(0, pane->widget());
+    placeholder_->deleteLater();
+    placeholder_ = nullptr;
+    splitter_->setSizes(sizes);
+    bindFileCommand(kCmdDeleteLocal, true, [this] { pane_->OnDeleteLocalFiles(); });
+    bindFileCommand(kCmdDeleteRemote, false, [this] { pane_->OnDeleteRemoteFiles(); });
+    bindFileCommand(kCmdRefreshLocal, true, [this] { pane_->OnRefreshLocalFolder(); });
+    bindFileCommand(kCmdRefreshRemote, false, [this] { pane_->OnRefreshRemoteFolder(); });
+    bindFileCommand(kCmdUpload, false, [this] { pane_->OnUploadFiles(); });
+    bindFileCommand(kCmdDownload, false, [this] { pane_->OnDownloadFiles(); });
+    refreshCommands();
+}
+
+bool CMainFrame::idle() const {
+    return services_.session.state().transferIdle && !services_.connector.connecting();
+}
+
+void CMainFrame::bindFileCommand(int id, bool local, std::function<void()> action) {
+    router_.onCommand(id, [this, local, action = std::move(action)] {
+        if (!idle()) return;
+        if (local || services_.session.IsConnected()) {
+            action();
+        } else {
+            services_.session.DisconnectSite();
+        }
+    });
+    router_.onUpdate(id, [this](ui::CommandUi& s) { s.enable(services_.session.IsConnected() && idle()); });
+}
+
+void CMainFrame::bindCommands() {
+    CFtpSession& session = services_.session;
+    const auto idleCommand = [this](ui::CommandUi& s) {
+        s.enable(!services_.connector.connecting() &&
+                 (!services_.session.IsConnected() || services_.session.state().transferIdle));
+    };
+    router_.onCommand(kCmdExit, [this] { close(); });
+    router_.onUpdate(kCmdExit, idleCommand);
+    router_.onCommand(kCmdSiteManager, [this] { OnOpenSiteList(); });
+    router_.onUpdate(kCmdSiteManager, idleCommand);
+    router_.onCommand(kCmdAbout, [this] { OnAppAbout(); });
+    router_.onUpdate(kCmdAbout, idleCommand);
+    router_.onCommand(kCmdToolbar, [this] { toolBar_->setVisible(toolBar_->isHidden()); });
+    router_.onUpdate(kCmdToolbar, [this, idleCommand](ui::CommandUi& s) {
+        idleCommand(s);
+        s.setCheck(toolBar_->isHidden() ? 0 : 1);
+    });
+    router_.onCommand(kCmdStatusBar, [this] { statusBar()->setVisible(statusBar()->isHidden()); });
+    router_.onUpdate(kCmdStatusBar, [this, idleCommand](ui::CommandUi& s) {
+        idleCommand(s);
+        s.setCheck(statusBar()->isHidden() ? 0 : 1);
+    });
+    router_.onCommand(kCmdOpenConnection, [this] { OnOpenConnection(); });
+    router_.onUpdate(kCmdOpenConnection, [this, &session](ui::CommandUi& s) {
+        s.enable(!session.IsConnected() && !services_.connector.connecting());
+    });
+    router_.onCommand(kCmdCloseConnection, [this] { OnCloseConnection(); });
+    router_.onUpdate(kCmdCloseConnection,
+                     [this, &session](ui::CommandUi& s) { s.enable(session.IsConnected() && idle()); });
+}
+
+bool CMainFrame::executeCommand(int id) {
+    const bool ran = router_.execute(id);
+    if (ran) router_.refresh();
+    return ran;
+}
+
+void CMainFrame::ShowLogMessage(std::string_view text) {
+    messagePane_->ShowLogMessage(text);
+}
+
+void CMainFrame::MarkTransferBusy() {
+    services_.session.state().transferIdle = false;
+}
+
+void CMainFrame::MarkTransferIdle() {
+    services_.session.state().transferIdle = true;
+}
+
+void CMainFrame::OnOpenSiteList() {
+    if (!idle()) return;
+    CIPMagDlg dialog(services_.connector, services_.sites, this);
+    ui::runModal(dialog);
+}
+
+void CMainFrame::OnOpenConnection() {
+    if (!idle()) return;
+    if (services_.session.IsConnected()) {
+        services_.session.DisconnectSite();
+        return;
+    }
+    CLoginDlg dialog(services_.connector, services_.sites, this);
+    ui::runModal(dialog);
+}
+
+void CMainFrame::OnCloseConnection() {
+    if (!idle()) return;
+    services_.session.DisconnectSite();
+}
+
+void CMainFrame::OnAppAbout() {
+    CAboutDlg about(this);
+    ui::runModal(about);
+}
+
+void CMainFrame::keepLastFolder() {
+    if (pane_ == nullptr) return;
+    const std::string folder = pane_->GetLocalPathText();
+    if (folder.empty()) return;
+    if (!writeLastFolder(lastFolderPath(services_.programFolder), folder))
+        std::cerr << "the last local folder could not be kept in "
+                  << lastFolderPath(services_.programFolder).string() << '\n';
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (services_.connector.connecting()) {
+        event->ignore();
+        return;
+    }
+    if (services_.driver.active()) {
+        event->ignore();
+        if (closeAfterRun_) return;
+        // The run's worker uses the session and the view: stop it and close once it has ended.
+        if (!services_.driver.canCancel() || ui::askYesNo(kCancelQuestionString)) {
+            if (services_.driver.active()) services_.driver.cancel();
+            closeAfterRun_ = true;
+        }
+        return;
+    }
+    closeAfterRun_ = false;
+    keepLastFolder();
+    event->accept();
+}
+
+}  // namespace ftptool

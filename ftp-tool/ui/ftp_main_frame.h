@@ -1,0 +1,126 @@
+// CMainFrame of the FTP tool: a window of fixed size (765 × 520, centred, close box only) with
+// menu 128, toolbar 128 (nine buttons with the program's own icons), the status bar, and a
+// vertical splitter: the file-list view above (an empty placeholder until the view is set with
+// `setFileListPane`) and the message pane below.
+//
+// Commands run only while no transfer runs (`transferIdle`) and no connect is in progress;
+// their update rules:
+//   exit, site manager, About, the bar toggles: enabled when not connected or no transfer runs;
+//   打开连接: enabled when not connected;
+//   关闭连接 and the file commands: enabled when connected and no transfer runs.
+// A file command that finds the connection gone disconnects (message 159 in the pane). The file
+// commands need the view: without a pane they have no handler and stay disabled.
+//
+// Closing (close box or 退出) while a transfer runs asks string 154; Yes cancels the run and the
+// window closes once its worker has ended; No keeps the window. On closing, a non-empty local
+// folder text of the view is kept in "locdir" in the program's folder.
+//
+// GUI thread only. The state, session, driver, connector and site file must outlive the frame.
+#pragma once
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+#include "ftp-tool/engine/ftp_session.h"
+#include "ftp-tool/engine/site_file.h"
+#include "ftp-tool/engine/transfer_driver.h"
+#include "ftp-tool/ui/connect_runner.h"
+#include "ftp-tool/ui/file_list_pane.h"
+#include "platform/ui/command_router.h"
+
+class CPELTOFTPView;
+class QSplitter;
+class QToolBar;
+
+namespace ftptool {
+
+// Command ids of menu 128 and toolbar 128.
+inline constexpr int kCmdSiteManager = 32776;
+inline constexpr int kCmdOpenConnection = 32788;
+inline constexpr int kCmdCloseConnection = 32789;
+inline constexpr int kCmdDeleteLocal = 32778;
+inline constexpr int kCmdDeleteRemote = 32779;
+inline constexpr int kCmdRefreshLocal = 32798;
+inline constexpr int kCmdRefreshRemote = 32799;
+inline constexpr int kCmdUpload = 32780;
+inline constexpr int kCmdDownload = 32781;
+inline constexpr int kCmdExit = 57665;
+inline constexpr int kCmdAbout = 57664;
+inline constexpr int kCmdToolbar = 59392;
+inline constexpr int kCmdStatusBar = 59393;
+
+struct FrameServices {
+    CFtpSession& session;
+    TransferDriver& driver;
+    ConnectRunner& connector;
+    SiteFile& sites;
+    std::filesystem::path programFolder;  // where "locdir" is kept
+};
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+  public:
+    static constexpr int kWidth = 765;
+    static constexpr int kHeight = 520;
+    static constexpr int kRefreshInterval = 250;  // ms: the toolbar follows the state
+    // Toolbar 128 in order; 0 is a separator.
+    static constexpr int kToolbarButtons[] = {32776, 0,     32788, 0,     32789, 0,     32780, 0,    32798,
+                                              0,     32778, 0,     32781, 0,     32799, 0,     32779};
+
+    explicit CMainFrame(FrameServices services, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Puts the file-list view in the upper pane (not owned; its widget goes into the splitter)
+    // and binds the file commands to it.
+    void setFileListPane(FileListPane* pane);
+
+    CPELTOFTPView* messagePane() const { return messagePane_; }
+    QSplitter* splitter() const { return splitter_; }
+    QToolBar* toolBar() const { return toolBar_; }
+    QWidget* upperPane() const;
+    ui::CommandRouter& commands() { return router_; }
+    void refreshCommands() { router_.refresh(); }
+    // Runs the command when it is enabled after its update; false otherwise.
+    bool executeCommand(int id);
+
+    // The message pane's one line.
+    void ShowLogMessage(std::string_view text);
+    // The upload run's marks (transfer_run).
+    void MarkTransferBusy();
+    void MarkTransferIdle();
+
+    void OnOpenSiteList();
+    void OnOpenConnection();
+    void OnCloseConnection();
+    void OnAppAbout();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void buildMenu();
+    void buildToolBar();
+    void buildStatusBar();
+    void OnCreateClient();
+    void bindCommands();
+    // Binds a file command: runs `action` when connected (or always, `local`), else disconnects.
+    void bindFileCommand(int id, bool local, std::function<void()> action);
+    bool idle() const;
+    void keepLastFolder();
+
+    FrameServices services_;
+    ui::CommandRouter router_;
+    QToolBar* toolBar_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QWidget* placeholder_ = nullptr;
+    CPELTOFTPView* messagePane_ = nullptr;
+    FileListPane* pane_ = nullptr;
+    QTimer refreshTimer_;
+    bool closeAfterRun_ = false;
+};
+
+}  // namespace ftptool

@@ -1,0 +1,45 @@
+#include "ftp-tool/ui/peltoftp_app.h"
+
+#include <QApplication>
+#include <clocale>
+#include <csignal>
+
+#include "ftp-tool/ui/ftp_dialog_layer.h"
+#include "ftp-tool/ui/ftp_icons.h"
+#include "platform/ui/qt_translations.h"
+
+CPELTOFTPApp::CPELTOFTPApp(std::filesystem::path programFolder)
+    : programFolder_(std::move(programFolder)), sites_(ftptool::siteFilePath(programFolder_), protector_) {}
+
+CPELTOFTPApp::~CPELTOFTPApp() {
+    // No worker may outlive the windows it reports to.
+    driver_.shutdown();
+    frame_.reset();
+}
+
+bool CPELTOFTPApp::InitInstance() {
+    std::setlocale(LC_NUMERIC, "C");
+    std::signal(SIGPIPE, SIG_IGN);
+    ftptool::installDialogLayer();
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        ui::installQtTranslations(*app);
+        app->setWindowIcon(QIcon(ftptool::ftpAppIcon(32)));
+    }
+    frame_ = std::make_unique<ftptool::CMainFrame>(
+        ftptool::FrameServices{session_, driver_, connector_, sites_, programFolder_});
+    ui_.setLogSink([this](const std::string& line) {
+        if (frame_) frame_->ShowLogMessage(line);
+    });
+    frame_->show();
+    session_.StartupAutoLogin();
+    return true;
+}
+
+int CPELTOFTPApp::ExitInstance() {
+    driver_.shutdown();
+    return 0;
+}
+
+void CPELTOFTPApp::OnAppAbout() {
+    if (frame_) frame_->OnAppAbout();
+}

@@ -1,0 +1,199 @@
+// The FTP tool's main window on the offscreen platform: its parts, the rules that enable its
+// commands, and what closing it keeps.
+#include "ftp-tool/ui/ftp_main_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPointer>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "ftp-tool/engine/ftp_tool_strings.h"
+#include "ftp-tool/engine/last_folder_file.h"
+#include "ftp-tool/ui/ftp_dialog_layer.h"
+#include "ftp-tool/ui/peltoftp_view.h"
+#include "ftp-tool/ui/qt_transfer_ui.h"
+#include "platform/ui/scripted_message_service.h"
+#include "support/file_bytes.h"
+#include "support/qt_test_app.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace ftptool;
+
+// The file-list view's part of the frame, recording the commands it is given.
+class FakePane : public FileListPane {
+  public:
+    ~FakePane() override { delete widget_; }  // unless the frame has deleted it
+    QWidget* widget() override { return widget_; }
+    std::string GetLocalPathText() const override { return localPath; }
+    void OnDeleteLocalFiles() override { calls.push_back(kCmdDeleteLocal); }
+    void OnDeleteRemoteFiles() override { calls.push_back(kCmdDeleteRemote); }
+    void OnRefreshLocalFolder() override { calls.push_back(kCmdRefreshLocal); }
+    void OnRefreshRemoteFolder() override { calls.push_back(kCmdRefreshRemote); }
+    void OnUploadFiles() override { calls.push_back(kCmdUpload); }
+    void OnDownloadFiles() override { calls.push_back(kCmdDownload); }
+
+    std::string localPath;
+    std::vector<int> calls;
+
+  private:
+    QPointer<QWidget> widget_ = new QWidget;
+};
+
+class MainFrameTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        installDialogLayer();
+        gui.setLogSink([this](const std::string& line) { frame->ShowLogMessage(line); });
+    }
+    bool enabled(int id) {
+        frame->refreshCommands();
+        return frame->commands().action(id)->isEnabled();
+    }
+
+    testsupport::TempFolder temp;
+    ui::ScriptedMessageService messages;
+    ui::ScopedMessageService installMessages{messages};
+    FtpTransferState state;
+    QtTransferUi gui;
+    CFtpSession session{state, gui};
+    TransferDriver driver{session, gui};
+    ConnectRunner connector{session};
+    protect::SecretProtector protector{temp.path() / "protect.key"};
+    SiteFile sites{siteFilePath(temp.path()), protector};
+    std::unique_ptr<CMainFrame> frame =
+        std::make_unique<CMainFrame>(FrameServices{session, driver, connector, sites, temp.path()});
+};
+
+TEST_F(MainFrameTest, FrameHasItsPartsAndAFixedSize) {
+    frame->show();
+    EXPECT_EQ(frame->windowTitle(), QString::fromUtf8("ORVA-KL-FTP"));
+    EXPECT_EQ(frame->size(), QSize(765, 520));
+    EXPECT_EQ(frame->minimumSize(), frame->maximumSize());
+    EXPECT_FALSE(frame->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(frame->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(frame->windowFlags() & Qt::WindowCloseButtonHint);
+
+    // The splitter: the file-list placeholder above the message pane.
+    ASSERT_EQ(frame->splitter()->orientation(), Qt::Vertical);
+    ASSERT_EQ(frame->splitter()->count(), 2);
+    EXPECT_EQ(frame->upperPane()->objectName(), "fileListPlaceholder");
+    EXPECT_EQ(frame->splitter()->widget(1), frame->messagePane());
+    EXPECT_GT(frame->splitter()->sizes()[0], frame->splitter()->sizes()[1]);
+
+    // Toolbar 128: nine buttons with our own icons, a separator between each two, with the
+    // status texts and tooltips of their strings.
+    const QList<QAction*> actions = frame->toolBar()->actions();
+    ASSERT_EQ(actions.size(), 17);
+    const int order[] = {32776, 32788, 32789, 32780, 32798, 32778, 32781, 32799, 32779};
+    for (int i = 0; i < 9; ++i) {
+        QAction* a = actions[2 * i];
+        EXPECT_EQ(a, frame->commands().action(order[i]));
+        EXPECT_FALSE(a->icon().isNull()) << order[i];
+        if (i < 8) {
+            EXPECT_TRUE(actions[2 * i + 1]->isSeparator());
+        }
+    }
+    EXPECT_EQ(frame->commands().action(32788)->toolTip(), QString::fromUtf8("连接服务器"));
+    EXPECT_EQ(frame->commands().action(32788)->statusTip(), QString::fromUtf8("连接管理"));
+
+    // Menu 128's popups in order, and the idle text of the status bar.
+    QStringList titles;
+    for (QAction* a : frame->menuBar()->actions()) titles << a->text();
+    EXPECT_EQ(titles.join('|'), QString::fromUtf8("系统|站点|视图(&V)|文件管理|传输管理|帮助(&H)"));
+    EXPECT_EQ(frame->statusBar()->findChild<QLabel*>("idleText")->text(), QString::fromUtf8("就绪"));
+
+    // The message pane shows one line, the latest.
+    frame->ShowLogMessage("连接1.2.3.4站点成功！！！");
+    frame->ShowLogMessage("1.2.3.4站点已关闭！！！");
+    EXPECT_EQ(frame->messagePane()->count(), 1);
+    EXPECT_EQ(frame->messagePane()->shownText(), QString::fromUtf8("1.2.3.4站点已关闭！！！"));
+
+    // A picture of the window for people to look at.
+    const fs::path folder = fs::path(PROJECT_BINARY_DIR) / "dialog-screenshots";
+    fs::create_directories(folder);
+    const QPixmap picture = frame->grab();
+    EXPECT_TRUE(picture.save(QString::fromStdString((folder / "ftp_main_frame.png").string()), "PNG"));
+    EXPECT_EQ(picture.size(), QSize(765, 520));
+}
+
+TEST_F(MainFrameTest, CommandsFollowTheConnectionAndTheTransferState) {
+    FakePane fake;
+    frame->setFileListPane(&fake);
+    EXPECT_EQ(frame->upperPane(), fake.widget());
+
+    const std::vector<int> idleGroup = {kCmdExit, kCmdSiteManager, kCmdAbout, kCmdToolbar, kCmdStatusBar};
+    const std::vector<int> remoteGroup = {kCmdCloseConnection, kCmdDeleteLocal,   kCmdDeleteRemote,
+                                          kCmdRefreshLocal,    kCmdRefreshRemote, kCmdUpload,
+                                          kCmdDownload};
+    struct Row {
+        bool connected;
+        bool idle;
+        bool idleGroup;
+        bool open;
+        bool remote;
+    };
+    const Row rows[] = {
+        {false, true, true, true, false},
+        {false, false, true, true, false},  // a run going on after the connection was lost
+        {true, true, true, false, true},
+        {true, false, false, false, false},  // a run on a live connection: everything disabled
+    };
+    for (const Row& r : rows) {
+        state.connected = r.connected;
+        state.transferIdle = r.idle;
+        for (int id : idleGroup) EXPECT_EQ(enabled(id), r.idleGroup) << id << r.connected << r.idle;
+        EXPECT_EQ(enabled(kCmdOpenConnection), r.open) << r.connected << r.idle;
+        for (int id : remoteGroup) EXPECT_EQ(enabled(id), r.remote) << id << r.connected << r.idle;
+    }
+    state.connected = false;
+    state.transferIdle = true;
+}
+
+TEST_F(MainFrameTest, FileCommandsReachTheViewOrReportTheClosedConnection) {
+    FakePane fake;
+    frame->setFileListPane(&fake);
+    state.connected = true;
+    for (int id :
+         {kCmdDeleteLocal, kCmdDeleteRemote, kCmdRefreshLocal, kCmdRefreshRemote, kCmdUpload, kCmdDownload})
+        EXPECT_TRUE(frame->executeCommand(id)) << id;
+    EXPECT_EQ(fake.calls, (std::vector<int>{kCmdDeleteLocal, kCmdDeleteRemote, kCmdRefreshLocal,
+                                            kCmdRefreshRemote, kCmdUpload, kCmdDownload}));
+    // Without a file-list view the file commands have no handler and stay disabled.
+    CMainFrame bare(FrameServices{session, driver, connector, sites, temp.path()});
+    bare.refreshCommands();
+    EXPECT_FALSE(bare.commands().action(kCmdDownload)->isEnabled());
+    EXPECT_FALSE(bare.executeCommand(kCmdDownload));
+    // 关闭连接 disconnects and says so in the message pane.
+    EXPECT_TRUE(frame->executeCommand(kCmdCloseConnection));
+    EXPECT_FALSE(session.IsConnected());
+    EXPECT_EQ(frame->messagePane()->shownText(), QString::fromUtf8("站点已关闭！！！"));
+    frame.reset();
+}
+
+TEST_F(MainFrameTest, ClosingKeepsTheLocalFolderOnlyWhenThereIsOne) {
+    FakePane fake;
+    frame->setFileListPane(&fake);
+    const fs::path locdir = lastFolderPath(temp.path());
+    ASSERT_TRUE(writeLastFolder(locdir, "/old/folder"));
+    const std::string before = testsupport::readFileBytes(locdir);
+    frame->show();
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(testsupport::readFileBytes(locdir), before);
+
+    fake.localPath = "/数据/记录";
+    frame->show();
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(readLastFolder(locdir), "/数据/记录");
+    frame.reset();
+}
+
+}  // namespace
