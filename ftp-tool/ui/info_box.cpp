@@ -1,0 +1,17 @@
+#include "ftp-tool/ui/info_box.h"
+
+#include "ftp-tool/engine/ftp_tool_strings.h"
+#include "platform/ui/message_service.h"
+
+namespace ftptool {
+
+void infoBox(int stringId, const std::string& text) {
+    ui::MessageRequest request;
+    request.stringId = stringId;
+    request.text = text;
+    request.caption = std::string(ftpToolString(kInfoCaptionString));
+    request.buttons = ui::MessageButtons::Ok;
+    ui::messageService().show(request);
+}
+
+}  // namespace ftptool
