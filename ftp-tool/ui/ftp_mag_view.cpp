@@ -600,7 +600,6 @@ void CFtpMagView::showConversionMessages() {
 // ---- deletion ------------------------------------------------------------------------------------
 
 void CFtpMagView::OnDeleteRemoteFiles() {
-    WaitCursor wait;
     const std::vector<int> rows = remoteList_->selectedRows();
     if (rows.empty()) return;
     std::vector<FileListRecord> records;
@@ -612,6 +611,7 @@ void CFtpMagView::OnDeleteRemoteFiles() {
         CDeleteFile confirm(std::move(records), false, this);
         if (ui::runModal(confirm) != ui::IDOK) return;
     }
+    WaitCursor wait;
     const std::string folder = remoteFolderBytes();
     std::vector<int> deleted;
     if (remoteList_->rowCount() > 0 && session_.IsConnected()) {

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -33,6 +34,7 @@
 #include "support/qt_test_app.h"
 #include "support/recorder_files.h"
 #include "support/temp_folder.h"
+#include "view_harness.h"
 
 namespace {
 
@@ -544,18 +546,35 @@ TEST_F(FtpMagViewTest, TheCommandLineLoginTakesThePasswordFromAPipe) {
     for (const std::string& line : logs) EXPECT_EQ(line.find(testsupport::kFtpPassword), std::string::npos);
 }
 
-TEST_F(FtpMagViewTest, ScreenshotOfBothPanes) {
+TEST_F(FtpMagViewTest, TheButtonsTransferAndAHarnessWindowShowsBothPanes) {
     testsupport::writeFileBytes(local() / "report.txt", std::string(4321, 'r'));
     fs::create_directory(local() / "data");
     testsupport::writeFileBytes(root() / "log" / "today.log", std::string(1234, 'l'));
-    makeView();
+    ftptool::writeLastFolderRecord(ftptool::lastFolderFile(program()), local().string());
+    ftptest::ViewHarness window(session, driver, gui, program());
+    window.show();
+    CFtpMagView& v = window.view();
     connect();
-    enterRemote("/log");
-    view->resize(view->dialogPixelSize());
-    const QImage image = view->grab().toImage();
+    EXPECT_EQ(window.paneText().toStdString(), "连接127.0.0.1站点成功！！！");
+    v.remotePathCombo()->setEditText("/log");
+    pressEnter(v.remotePathCombo()->lineEdit());
+
+    select(v.remoteList(), {"today.log"});
+    messages.expect(ftptool::kDownloadDoneString);
+    static_cast<QPushButton*>(v.item(CFtpMagView::kDownloadId))->click();
+    EXPECT_EQ(testsupport::readFileBytes(local() / "today.log").size(), 1234u);
+
+    select(v.localList(), {"report.txt"});
+    messages.expect(ftptool::kUploadDoneString);
+    static_cast<QPushButton*>(v.item(CFtpMagView::kUploadId))->click();
+    EXPECT_TRUE(messages.scriptDone());
+    EXPECT_EQ(testsupport::readFileBytes(root() / "log" / "report.txt").size(), 4321u);
+    EXPECT_EQ(sorted(rowNames(v.remoteList())), (std::vector<std::string>{"report.txt", "today.log"}));
+
+    const QImage image = window.grab().toImage();
     EXPECT_FALSE(image.isNull());
-    EXPECT_GE(image.width(), view->dialogPixelSize().width());
-    // Kept beside the test program for a look at the panes.
+    EXPECT_GE(image.width(), v.dialogPixelSize().width());
+    // Kept beside the test program for a look at both panes.
     EXPECT_TRUE(image.save("ftp_view_panes.png"));
 }
 
