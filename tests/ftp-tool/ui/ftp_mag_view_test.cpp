@@ -1,150 +1,26 @@
-// The file-list view on real widgets (offscreen) against pyftpdlib on loopback: navigation of
-// both sides, transfers through the buttons and by a drop, deletion, opening files, the login
-// from the command line with the password through a pipe, and the conversion of a downloaded
-// recorder file.
-#include "ftp-tool/ui/ftp_mag_view.h"
-
-#include <fcntl.h>
+// The file-list view on real widgets (offscreen) against pyftpdlib on loopback: the form,
+// navigation of both sides, the checks before a transfer, deletion, opening files, and the login
+// from the command line with the password through a pipe. Transfer runs: see
+// ftp_mag_view_transfer_thread_test.cpp.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QComboBox>
-#include <QDragEnterEvent>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QMimeData>
-#include <QPushButton>
-#include <QTreeWidget>
-#include <algorithm>
-
-#include "ftp-tool/engine/ftp_tool_strings.h"
-#include "ftp-tool/engine/last_folder_record.h"
-#include "ftp-tool/engine/transfer_driver.h"
-#include "ftp-tool/ui/delete_file_dlg.h"
-#include "ftp-tool/ui/download_file_dlg.h"
-#include "ftp-tool/ui/file_list_widget.h"
-#include "ftp-tool/ui/ftp_dialog_layer.h"
-#include "ftp-tool/ui/qt_transfer_ui.h"
-#include "platform/ui/dialog_runner.h"
-#include "platform/ui/file_chooser.h"
-#include "platform/ui/scripted_message_service.h"
-#include "support/file_bytes.h"
-#include "support/ftp_test_server.h"
+#include "ftp_mag_view_fixture.h"
 #include "support/qt_test_app.h"
-#include "support/recorder_files.h"
-#include "support/temp_folder.h"
-#include "view_harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using ftptest::doubleClick;
+using ftptest::drop;
+using ftptest::FtpMagViewTest;
+using ftptest::pressEnter;
+using ftptest::rowNames;
+using ftptest::select;
+using ftptest::sorted;
 using ftptool::CFtpMagView;
 using ftptool::FileListWidget;
-
-std::vector<std::string> rowNames(const FileListWidget* list) {
-    std::vector<std::string> names;
-    for (int i = 0; i < list->rowCount(); ++i) names.push_back(list->row(i)->text(0).toStdString());
-    return names;
-}
-
-std::vector<std::string> sorted(std::vector<std::string> v) {
-    std::sort(v.begin(), v.end());
-    return v;
-}
-
-void select(FileListWidget* list, const std::vector<std::string>& names) {
-    list->clearSelection();
-    for (int i = 0; i < list->rowCount(); ++i)
-        if (std::find(names.begin(), names.end(), list->row(i)->text(0).toStdString()) != names.end())
-            list->row(i)->setSelected(true);
-}
-
-// Selects the row and double-clicks it as the list reports it.
-void doubleClick(FileListWidget* list, const std::string& name) {
-    select(list, {name});
-    for (int i = 0; i < list->rowCount(); ++i)
-        if (list->row(i)->isSelected()) emit list->itemDoubleClicked(list->row(i), 0);
-}
-
-// What the platform delivers when rows dragged with `payload` are let go over `target`.
-bool drop(FileListWidget* target, const QByteArray& payload) {
-    QMimeData data;
-    data.setData(FileListWidget::kDragType, payload);
-    const QPoint p = target->viewport()->rect().center();
-    QDragEnterEvent enter(p, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target->viewport(), &enter);
-    if (!enter.isAccepted()) return false;
-    QDropEvent dropEvent(QPointF(p), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target->viewport(), &dropEvent);
-    return dropEvent.isAccepted();
-}
-
-void pressEnter(QWidget* w) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-}
-
-class FtpMagViewTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ftptool::installDialogLayer();
-        for (const fs::path& p : {root(), root() / "ctn", root() / "evt" / "2021", root() / "log",
-                                  root() / "other", local(), program()})
-            fs::create_directories(p);
-        gui.setLogSink([this](const std::string& line) { logs.push_back(line); });
-    }
-    void TearDown() override { view.reset(); }
-
-    fs::path root() const { return temp.path() / "root"; }
-    fs::path local() const { return temp.path() / "local"; }
-    fs::path program() const { return temp.path() / "program"; }
-
-    void makeView() {
-        ftptool::writeLastFolderRecord(ftptool::lastFolderFile(program()), local().string());
-        view = std::make_unique<CFtpMagView>(session, driver, program());
-        view->setFileOpener([this](const fs::path& p) {
-            opened.push_back(p);
-            return true;
-        });
-        view->show();
-    }
-    void connect(std::vector<std::string> options = {}) {
-        server = std::make_unique<testsupport::FtpTestServer>(root(), std::move(options));
-        ASSERT_TRUE(session.ConnectSite("127.0.0.1", testsupport::kFtpUser, testsupport::kFtpPassword,
-                                        server->port()));
-        session.RequestRemoteRefresh();
-    }
-    // Types a remote path and confirms it with Enter.
-    void enterRemote(const std::string& path) {
-        view->remotePathCombo()->setEditText(QString::fromStdString(path));
-        pressEnter(view->remotePathCombo()->lineEdit());
-    }
-    std::size_t commandCount(const std::string& prefix) const {
-        const auto lines = server->commands();
-        return static_cast<std::size_t>(std::count_if(
-            lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
-    }
-
-    std::string lastCommand(const std::string& prefix) const {
-        std::string last;
-        for (const std::string& l : server->commands())
-            if (l.rfind(prefix, 0) == 0) last = l;
-        return last;
-    }
-
-    testsupport::TempFolder temp;
-    std::unique_ptr<testsupport::FtpTestServer> server;
-    ui::ScriptedMessageService messages;
-    ui::ScopedMessageService installMessages{messages};
-    ftptool::FtpTransferState state;
-    ftptool::QtTransferUi gui;
-    ftptool::CFtpSession session{state, gui};
-    ftptool::TransferDriver driver{session, gui};
-    std::unique_ptr<CFtpMagView> view;
-    std::vector<std::string> logs;
-    std::vector<fs::path> opened;
-};
 
 TEST_F(FtpMagViewTest, TheFormHoldsItsControlsAndRegistersWithTheSession) {
     makeView();
@@ -303,86 +179,6 @@ TEST_F(FtpMagViewTest, UploadChecksComeBeforeAnyTransfer) {
     EXPECT_TRUE(messages.scriptDone());
     EXPECT_FALSE(fs::exists(root() / "log" / "a.txt"));
     EXPECT_EQ(commandCount("STOR"), 0u);
-}
-
-TEST_F(FtpMagViewTest, RowsDroppedOnTheOtherListAreTransferred) {
-    testsupport::writeFileBytes(local() / "up.txt", std::string(2000, 'u'));
-    testsupport::writeFileBytes(root() / "log" / "down.log", std::string(1500, 'd'));
-    makeView();
-    connect();
-    enterRemote("/log");
-
-    // Local rows dropped on the remote list: an upload of the local selection.
-    select(view->localList(), {"up.txt"});
-    EXPECT_FALSE(drop(view->localList(), view->localList()->dragToken()));  // back on itself
-    EXPECT_FALSE(drop(view->remoteList(), "someone else"));
-    EXPECT_EQ(commandCount("STOR"), 0u);
-    messages.expect(ftptool::kUploadDoneString);
-    EXPECT_TRUE(drop(view->remoteList(), view->localList()->dragToken()));
-    EXPECT_TRUE(messages.scriptDone());
-    EXPECT_EQ(testsupport::readFileBytes(root() / "log" / "up.txt"), std::string(2000, 'u'));
-    EXPECT_EQ(sorted(rowNames(view->remoteList())), (std::vector<std::string>{"down.log", "up.txt"}));
-    EXPECT_TRUE(view->isEnabled());
-
-    // Remote rows dropped on the local list: a download, no options for /log.
-    select(view->remoteList(), {"down.log"});
-    messages.expect(ftptool::kDownloadDoneString);
-    EXPECT_TRUE(drop(view->localList(), view->remoteList()->dragToken()));
-    EXPECT_TRUE(messages.scriptDone());
-    EXPECT_EQ(testsupport::readFileBytes(local() / "down.log"), std::string(1500, 'd'));
-    EXPECT_EQ(state.convertOptions().any(), false);
-    const auto names = rowNames(view->localList());
-    ASSERT_EQ(names.back(), "down.log");
-    EXPECT_EQ(view->localList()->row(view->localList()->rowCount() - 1)->text(1).toStdString(), "1.500");
-}
-
-TEST_F(FtpMagViewTest, ADownloadedRecorderFileIsConverted) {
-    testsupport::CtnFileSpec spec;
-    spec.rate = 50;
-    spec.channels = 3;
-    auto bytes = testsupport::ctnHead(spec);
-    for (int s = 0; s < 3; ++s) {
-        testsupport::CtnPacketSpec p;
-        p.time = spec.startTime + s;
-        for (int c = 0; c < 3; ++c) p.samples.push_back(std::vector<std::int32_t>(50, s * 10 + c));
-        testsupport::append(bytes, testsupport::ctnPacket(p));
-    }
-    testsupport::writeFileBytes(root() / "ctn" / "abc.dat", std::string(bytes.begin(), bytes.end()));
-    const fs::path out = temp.path() / "out";
-    fs::create_directory(out);
-    makeView();
-    connect();
-    doubleClick(view->remoteList(), "ctn");
-    select(view->remoteList(), {"abc.dat"});
-
-    // The options are asked once; Cancel downloads nothing.
-    ui::ScriptedDialogRunner cancel([](ui::DialogDriver& d) { d.press(ui::IDCANCEL); });
-    {
-        ui::ScopedDialogRunner scoped(cancel);
-        view->OnDownload();
-    }
-    EXPECT_EQ(cancel.runs(), 1);
-    EXPECT_FALSE(fs::exists(local() / "abc.dat"));
-
-    ui::ScriptedDialogRunner options([&](ui::DialogDriver& d) {
-        d.press(ui::IDOK);  // an empty output folder is refused, the dialog stays
-        EXPECT_FALSE(d.ended());
-        d.press(ftptool::CDownloadFile::kEvtId);
-        d.press(ftptool::CDownloadFile::kTextId);
-        d.type(ftptool::CDownloadFile::kOutputFolderId, out.string());
-        d.press(ui::IDOK);
-    });
-    ui::ScopedDialogRunner scoped(options);
-    messages.expect(ftptool::kEmptyOutputFolderString);
-    messages.expect(ftptool::kDownloadDoneString);
-    view->OnDownload();
-    EXPECT_TRUE(messages.scriptDone());
-    EXPECT_EQ(options.runs(), 1);
-    EXPECT_EQ(testsupport::readFileBytes(local() / "abc.dat").size(), bytes.size());
-    EXPECT_TRUE(fs::is_regular_file(out / "EVT" / "abc.evt"));
-    EXPECT_GT(fs::file_size(out / "EVT" / "abc.evt"), 276u);
-    EXPECT_TRUE(fs::is_regular_file(out / "ASC" / "abc_000.txt"));
-    EXPECT_EQ(state.convertOptions().outputFolder, out.string());
 }
 
 TEST_F(FtpMagViewTest, ARemoteDeleteStopsAtTheFirstRefusalAndShowsTheServersAnswer) {
@@ -544,38 +340,6 @@ TEST_F(FtpMagViewTest, TheCommandLineLoginTakesThePasswordFromAPipe) {
     }
     // The password never reaches the message pane.
     for (const std::string& line : logs) EXPECT_EQ(line.find(testsupport::kFtpPassword), std::string::npos);
-}
-
-TEST_F(FtpMagViewTest, TheButtonsTransferAndAHarnessWindowShowsBothPanes) {
-    testsupport::writeFileBytes(local() / "report.txt", std::string(4321, 'r'));
-    fs::create_directory(local() / "data");
-    testsupport::writeFileBytes(root() / "log" / "today.log", std::string(1234, 'l'));
-    ftptool::writeLastFolderRecord(ftptool::lastFolderFile(program()), local().string());
-    ftptest::ViewHarness window(session, driver, gui, program());
-    window.show();
-    CFtpMagView& v = window.view();
-    connect();
-    EXPECT_EQ(window.paneText().toStdString(), "连接127.0.0.1站点成功！！！");
-    v.remotePathCombo()->setEditText("/log");
-    pressEnter(v.remotePathCombo()->lineEdit());
-
-    select(v.remoteList(), {"today.log"});
-    messages.expect(ftptool::kDownloadDoneString);
-    static_cast<QPushButton*>(v.item(CFtpMagView::kDownloadId))->click();
-    EXPECT_EQ(testsupport::readFileBytes(local() / "today.log").size(), 1234u);
-
-    select(v.localList(), {"report.txt"});
-    messages.expect(ftptool::kUploadDoneString);
-    static_cast<QPushButton*>(v.item(CFtpMagView::kUploadId))->click();
-    EXPECT_TRUE(messages.scriptDone());
-    EXPECT_EQ(testsupport::readFileBytes(root() / "log" / "report.txt").size(), 4321u);
-    EXPECT_EQ(sorted(rowNames(v.remoteList())), (std::vector<std::string>{"report.txt", "today.log"}));
-
-    const QImage image = window.grab().toImage();
-    EXPECT_FALSE(image.isNull());
-    EXPECT_GE(image.width(), v.dialogPixelSize().width());
-    // Kept beside the test program for a look at both panes.
-    EXPECT_TRUE(image.save("ftp_view_panes.png"));
 }
 
 }  // namespace
