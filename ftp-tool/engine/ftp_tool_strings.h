@@ -47,6 +47,20 @@ inline constexpr int kUnsafeNameString = 169;  // "文件名%s不能用作本地
 inline constexpr int kTooDeepString = 170;     // "目录%s层次太深，未下载！！！"
 inline constexpr int kCannotOpenFileString = 171;  // "不能打开文件%s！！！"
 
+// Texts and messages of the file-list view and its dialogs.
+inline constexpr int kNameColumnString = 139;          // "名称"
+inline constexpr int kSizeColumnString = 140;          // "文件大小(KB)"
+inline constexpr int kTimeColumnString = 141;          // "修改时间"
+inline constexpr int kDeleteFailedString = 142;        // "删除%s文件失败！！！"
+inline constexpr int kCannotDeleteFolderString = 143;  // "不能删除目录！！！"
+inline constexpr int kDesktopString = 144;             // "桌面"
+inline constexpr int kCannotUploadFolderString = 145;  // "不能上传目录！！！"
+inline constexpr int kNotConnectedString = 149;  // "您还没登陆服务器，请您先连接FTP服务器！！！"
+inline constexpr int kNoUploadToRootString = 150;     // "不能往此目录上传文件！！！"
+inline constexpr int kConnectionLostString = 163;     // "服务器连接中断请重新连接！"
+inline constexpr int kUnusableNameString = 172;       // "文件名%s不能用作本地文件名！！！"
+inline constexpr int kEmptyOutputFolderString = 184;  // "输出路径不能为空！！！"
+
 const text::StringTable& ftpToolStrings();
 std::string_view ftpToolString(int id);
 

@@ -5,13 +5,17 @@
 
 namespace ftptool {
 
-void showInfoBox(int id, std::initializer_list<text::FormatArg> args) {
+void infoBox(int stringId, const std::string& text) {
     ui::MessageRequest request;
-    request.stringId = id;
-    request.text = formatString(id, args);
+    request.stringId = stringId;
+    request.text = text;
     request.caption = std::string(ftpToolString(kInfoCaptionString));
     request.buttons = ui::MessageButtons::Ok;
     ui::messageService().show(request);
+}
+
+void showInfoBox(int id, std::initializer_list<text::FormatArg> args) {
+    infoBox(id, formatString(id, args));
 }
 
 }  // namespace ftptool

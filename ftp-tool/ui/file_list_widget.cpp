@@ -1,0 +1,105 @@
+#include "ftp-tool/ui/file_list_widget.h"
+
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QHeaderView>
+#include <QMimeData>
+#include <algorithm>
+
+#include "ftp-tool/engine/ftp_tool_strings.h"
+
+namespace ftptool {
+
+FileListWidget::FileListWidget(QWidget* parent) : QTreeWidget(parent) {
+    setColumnCount(3);
+    setHeaderLabels({QString::fromUtf8(ftpToolString(kNameColumnString)),
+                     QString::fromUtf8(ftpToolString(kSizeColumnString)),
+                     QString::fromUtf8(ftpToolString(kTimeColumnString))});
+    setColumnWidth(0, 150);
+    setColumnWidth(1, 60);
+    setColumnWidth(2, 120);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(false);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setSortingEnabled(false);
+}
+
+QByteArray FileListWidget::dragToken() const {
+    return QByteArray::number(reinterpret_cast<quintptr>(this), 16);
+}
+
+bool FileListWidget::isFolder(const QTreeWidgetItem* item) {
+    return item != nullptr && item->data(0, kFolderRole).toInt() == 1;
+}
+
+std::vector<int> FileListWidget::selectedRows() const {
+    std::vector<int> rows;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        if (topLevelItem(i)->isSelected()) rows.push_back(i);
+    return rows;
+}
+
+QTreeWidgetItem* FileListWidget::insertRow(int index, const QString& name, const QIcon& icon, bool folder,
+                                           const QString& size, const QString& time) {
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, name);
+    item->setIcon(0, icon);
+    item->setText(1, size);
+    item->setText(2, time);
+    item->setData(0, kFolderRole, folder ? 1 : 0);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
+    insertTopLevelItem(std::clamp(index, 0, topLevelItemCount()), item);
+    return item;
+}
+
+void FileListWidget::startDrag(Qt::DropActions /*supportedActions*/) {
+    if (selectedRows().empty()) return;
+    auto* data = new QMimeData;
+    data->setData(kDragType, dragToken());
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    if (QTreeWidgetItem* item = currentItem()) drag->setPixmap(item->icon(0).pixmap(16, 16));
+    drag->exec(Qt::CopyAction);
+}
+
+bool FileListWidget::fromPartner(const QMimeData* data) const {
+    return partner_ != nullptr && data != nullptr && data->hasFormat(kDragType) &&
+           data->data(kDragType) == partner_->dragToken();
+}
+
+void FileListWidget::dragEnterEvent(QDragEnterEvent* event) {
+    if (fromPartner(event->mimeData())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void FileListWidget::dragMoveEvent(QDragMoveEvent* event) {
+    if (fromPartner(event->mimeData())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void FileListWidget::dropEvent(QDropEvent* event) {
+    if (!fromPartner(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    emit droppedFromPartner();
+}
+
+}  // namespace ftptool

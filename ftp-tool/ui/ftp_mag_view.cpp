@@ -1,0 +1,780 @@
+#include "ftp-tool/ui/ftp_mag_view.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QToolButton>
+#include <QUrl>
+#include <chrono>
+#include <system_error>
+
+#include "ftp-tool/convert/post_download_converter.h"
+#include "ftp-tool/engine/command_line_login.h"
+#include "ftp-tool/engine/ftp_tool_strings.h"
+#include "ftp-tool/engine/last_folder_record.h"
+#include "ftp-tool/engine/local_path.h"
+#include "ftp-tool/engine/size_text.h"
+#include "ftp-tool/engine/view_paths.h"
+#include "ftp-tool/ui/delete_file_dlg.h"
+#include "ftp-tool/ui/download_file_dlg.h"
+#include "ftp-tool/ui/file_list_widget.h"
+#include "ftp-tool/ui/info_box.h"
+#include "ftp-tool/ui/transfer_run.h"
+#include "platform/ftp/remote_name.h"
+#include "platform/ui/dialog_runner.h"
+#include "platform/ui/message_service.h"
+
+namespace ftptool {
+namespace {
+
+namespace fs = std::filesystem;
+using ui::ControlKind;
+
+constexpr ui::ControlTemplate kControls[] = {
+    {CFtpMagView::kLocalGroupId, ControlKind::GroupBox, "本地", {15, 7, 232, 197}},
+    {CFtpMagView::kLocalUpId, ControlKind::Placeholder, "", {34, 20, 16, 12}},
+    {CFtpMagView::kRemoteUpId, ControlKind::Placeholder, "", {281, 18, 15, 12}},
+    {CFtpMagView::kRemoteListId, ControlKind::Placeholder, "", {261, 42, 224, 147}},
+    {CFtpMagView::kLocalListId, ControlKind::Placeholder, "", {16, 44, 225, 147}},
+    {CFtpMagView::kUploadId, ControlKind::PushButton, "上传->>", {202, 210, 43, 14}},
+    {CFtpMagView::kDownloadId, ControlKind::PushButton, "<<-下载", {262, 210, 43, 14}},
+    {CFtpMagView::kDeleteLocalId, ControlKind::PushButton, "删除", {151, 210, 43, 14}},
+    {CFtpMagView::kDeleteRemoteId, ControlKind::PushButton, "删除", {318, 210, 43, 14}},
+    // The combo boxes' rectangles give the height of the edit field; the drop-down list is the
+    // platform's.
+    {CFtpMagView::kLocalPathId, ControlKind::Placeholder, "", {53, 20, 169, 12}},
+    {CFtpMagView::kRemotePathId, ControlKind::Placeholder, "", {299, 18, 169, 12}},
+    {CFtpMagView::kRemoteGroupId, ControlKind::GroupBox, "服务器", {253, 7, 232, 197}},
+};
+
+constexpr ui::DialogTemplate kTemplate{
+    130, "", 492, 230, kControls, ui::kDefaultFontFace, ui::kDefaultFontPoints, ui::DialogStyle::Child};
+
+constexpr int kRawPathRole = Qt::UserRole;  // remote combo items: the path as the server's bytes
+
+// A path combo whose list, when it drops down, is first filled by `beforePopup`.
+class PathCombo : public QComboBox {
+  public:
+    using QComboBox::QComboBox;
+    std::function<void()> beforePopup;
+    void showPopup() override {
+        if (beforePopup) beforePopup();
+        QComboBox::showPopup();
+    }
+};
+
+// The wait cursor while an action runs, the normal cursor again when it ends.
+class WaitCursor {
+  public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::string u8(const QString& s) {
+    return s.toUtf8().toStdString();
+}
+
+fs::path pathOf(std::string_view utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string utf8Of(const fs::path& path) {
+    const std::u8string s = path.u8string();
+    return std::string(s.begin(), s.end());
+}
+
+bool openWithDesktop(const fs::path& path) {
+    // The desktop's default application for the file's type, started by Qt with an argument
+    // vector; no shell ever sees the path.
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+}
+
+std::string rowText(const QTreeWidgetItem* item, int column) {
+    return item != nullptr ? u8(item->text(column)) : std::string();
+}
+
+std::string rawName(const QTreeWidgetItem* item) {
+    const QVariant raw = item->data(0, FileListWidget::kRawNameRole);
+    return raw.isValid() ? raw.toByteArray().toStdString() : rowText(item, 0);
+}
+
+}  // namespace
+
+CFtpMagView::CFtpMagView(CFtpSession& session, TransferDriver& driver, fs::path programFolder,
+                         QWidget* parent)
+    : QWidget(parent),
+      ui::ControlSet(this, kTemplate),
+      session_(session),
+      driver_(driver),
+      programFolder_(std::move(programFolder)),
+      converter_(std::make_unique<PostDownloadConverter>(session.state())),
+      opener_(openWithDesktop) {
+    setMinimumSize(dialogPixelSize());
+
+    localList_ = new FileListWidget(this);
+    remoteList_ = new FileListWidget(this);
+    localList_->setPartner(remoteList_);
+    remoteList_->setPartner(localList_);
+    replaceItem(kLocalListId, localList_);
+    replaceItem(kRemoteListId, remoteList_);
+
+    auto* localCombo = new PathCombo(this);
+    localCombo->beforePopup = [this] { OnLocalPathDropDown(); };
+    localPathCombo_ = localCombo;
+    remotePathCombo_ = new PathCombo(this);
+    for (QComboBox* combo : {localPathCombo_, remotePathCombo_}) {
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setMaxVisibleItems(12);
+        combo->lineEdit()->installEventFilter(this);
+        combo->installEventFilter(this);
+    }
+    replaceItem(kLocalPathId, localPathCombo_);
+    replaceItem(kRemotePathId, remotePathCombo_);
+
+    localUpButton_ = new QToolButton(this);
+    remoteUpButton_ = new QToolButton(this);
+    for (QToolButton* b : {localUpButton_, remoteUpButton_}) {
+        b->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
+        b->setAutoRaise(true);
+    }
+    replaceItem(kLocalUpId, localUpButton_);
+    replaceItem(kRemoteUpId, remoteUpButton_);
+
+    connect(localUpButton_, &QToolButton::clicked, this, [this] { OnLocalUpFolder(); });
+    connect(remoteUpButton_, &QToolButton::clicked, this, [this] { OnRemoteUpFolder(); });
+    connect(localPathCombo_, &QComboBox::activated, this, [this] { OnLocalPathSelChange(); });
+    connect(remotePathCombo_, &QComboBox::activated, this, [this] { OnRemotePathSelChange(); });
+    connect(localList_, &QTreeWidget::itemDoubleClicked, this, [this] { OnDblClkLocalList(); });
+    connect(remoteList_, &QTreeWidget::itemDoubleClicked, this, [this] { OnDblClkRemoteList(); });
+    // A drop on the other list transfers the source list's selection.
+    connect(remoteList_, &FileListWidget::droppedFromPartner, this, [this] { OnUpload(); });
+    connect(localList_, &FileListWidget::droppedFromPartner, this, [this] { OnDownload(); });
+    for (FileListWidget* list : {localList_, remoteList_}) {
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        const bool local = list == localList_;
+        connect(list, &QWidget::customContextMenuRequested, this, [this, local, list](const QPoint& p) {
+            showListMenu(local, list->viewport()->mapToGlobal(p));
+        });
+    }
+    setNotifyHandler([this](int id, ui::Notify code) {
+        if (code != ui::Notify::Clicked) return;
+        switch (id) {
+            case kUploadId:
+                OnUpload();
+                break;
+            case kDownloadId:
+                OnDownload();
+                break;
+            case kDeleteLocalId:
+                OnDeleteLocalFiles();
+                break;
+            case kDeleteRemoteId:
+                OnDeleteRemoteFiles();
+                break;
+            default:
+                break;
+        }
+    });
+
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    desktopPath_ = u8(!desktop.isEmpty() && QDir(desktop).exists() ? desktop : QDir::homePath());
+    FillDriveCombo();
+    session_.SetFileView(this);
+    session_.setConverter(converter_.get());
+    if (!RestoreLastLocalFolder()) {
+        localPathCombo_->setCurrentIndex(0);
+        ListLocalFolder(desktopPath_);
+    }
+}
+
+CFtpMagView::~CFtpMagView() {
+    if (session_.fileView() == this) session_.SetFileView(nullptr);
+    if (session_.converter() == converter_.get()) session_.setConverter(nullptr);
+    for (const auto& copy : tempCopies_) DeleteLocalFile(copy.second);
+    if (!tempFolder_.empty()) {
+        std::error_code ignored;
+        fs::remove_all(tempFolder_, ignored);
+    }
+}
+
+// ---- FileView ------------------------------------------------------------------------------------
+
+void CFtpMagView::setEnabled(bool enabled) {
+    QWidget::setEnabled(enabled);
+}
+
+void CFtpMagView::AddToLocalList(const TransferResult& result, const std::string& sizeText) {
+    const QTreeWidgetItem* source = remoteList_->row(result.listIndex);
+    if (source == nullptr) return;
+    const std::string name = rowText(source, 0);
+    const std::optional<fs::path> local = localChildPath(pathOf(localFolder()), name);
+    const QIcon icon = local ? icons_.local(QString::fromStdString(local->string())) : QIcon();
+    localList_->insertRow(localList_->rowCount(), qs(name), icon, false, qs(sizeText), source->text(2));
+}
+
+void CFtpMagView::AddToRemoteList(const TransferResult& result, const std::string& sizeText) {
+    const QTreeWidgetItem* source = localList_->row(result.listIndex);
+    if (source == nullptr) return;
+    const std::string name = rowText(source, 0);
+    const std::optional<fs::path> local = localChildPath(pathOf(localFolder()), name);
+    const QIcon icon = local ? icons_.local(QString::fromStdString(local->string())) : QIcon();
+    QTreeWidgetItem* row =
+        remoteList_->insertRow(remoteList_->rowCount(), qs(name), icon, false, qs(sizeText), source->text(2));
+    row->setData(0, FileListWidget::kRawNameRole, QByteArray::fromStdString(ftp::wireName(name)));
+}
+
+void CFtpMagView::refreshRemote() {
+    if (session_.IsConnected()) ShowRemoteRoot();
+}
+
+// ---- command-line login --------------------------------------------------------------------------
+
+void CFtpMagView::setCommandLine(std::vector<std::string> arguments, int passwordFd) {
+    arguments_ = std::move(arguments);
+    passwordFd_ = passwordFd;
+}
+
+void CFtpMagView::AutoLoginFromCommandLine() {
+    const std::optional<CommandLineLogin> login = parseCommandLineLogin(arguments_);
+    if (!login) return;
+    const std::string password = login->passwordFromInput ? readPasswordLine(passwordFd_) : std::string();
+    if (session_.ConnectSite(login->host, login->user, password, login->port)) ShowRemoteRoot();
+}
+
+// ---- texts -------------------------------------------------------------------------------------
+
+std::string CFtpMagView::GetLocalPathText() const {
+    return u8(localPathCombo_->currentText());
+}
+
+std::string CFtpMagView::localFolder() const {
+    return localFolderFromText(GetLocalPathText(), desktopPath_);
+}
+
+std::string CFtpMagView::remoteFolderText() const {
+    return u8(remotePathCombo_->currentText());
+}
+
+std::string CFtpMagView::remoteFolderBytes() const {
+    const QString text = remotePathCombo_->currentText();
+    const int index = remotePathCombo_->currentIndex();
+    // A path the view entered keeps the server's bytes of its names; a typed path is sent as typed.
+    if (index >= 0 && remotePathCombo_->itemText(index) == text) {
+        const QVariant raw = remotePathCombo_->itemData(index, kRawPathRole);
+        if (raw.isValid()) return withTrailingSeparator(raw.toByteArray().toStdString());
+    }
+    return withTrailingSeparator(u8(text));
+}
+
+// ---- local side --------------------------------------------------------------------------------
+
+void CFtpMagView::FillDriveCombo() {
+    localPathCombo_->clear();
+    localPathCombo_->setEditText({});
+    // The desktop, then the file system's root and the home folder in place of drives.
+    localPathCombo_->addItem(icons_.local(qs(desktopPath_)), qs(ftpToolString(kDesktopString)));
+    localPathCombo_->addItem(icons_.local(QStringLiteral("/")), QStringLiteral("/"));
+    localPathCombo_->addItem(icons_.local(QDir::homePath()), QDir::homePath());
+    localPathCombo_->setCurrentIndex(-1);
+    localPathCombo_->setEditText({});
+}
+
+void CFtpMagView::ListLocalFolder(const std::string& path) {
+    localList_->clear();
+    std::error_code error;
+    const fs::path folder = pathOf(path);
+    fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
+    if (error) return;
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error) break;
+        const fs::directory_entry& entry = *it;
+        const std::string name = utf8Of(entry.path().filename());
+        const QString full = QString::fromStdString(entry.path().string());
+        std::error_code e;
+        if (entry.is_directory(e)) {
+            localList_->insertRow(localList_->rowCount(), qs(name), icons_.local(full), true);
+            continue;
+        }
+        const std::uintmax_t size = entry.is_regular_file(e) ? entry.file_size(e) : 0;
+        struct stat info {};
+        const std::time_t time = ::stat(entry.path().c_str(), &info) == 0 ? info.st_mtime : 0;
+        localList_->insertRow(localList_->rowCount(), qs(name), icons_.local(full), false,
+                              qs(sizeText(e ? 0 : size)), qs(localTimeText(time)));
+    }
+}
+
+bool CFtpMagView::RestoreLastLocalFolder() {
+    const std::string text = readLastFolderRecord(lastFolderFile(programFolder_));
+    if (text.empty() || text == kDesktopText) return false;
+    ListLocalFolder(text);
+    localPathCombo_->addItem(icons_.local(qs(text)), qs(text));
+    localPathCombo_->setCurrentIndex(localPathCombo_->count() - 1);
+    return true;
+}
+
+void CFtpMagView::OnDblClkLocalList() {
+    WaitCursor wait;
+    const std::vector<int> rows = localList_->selectedRows();
+    if (rows.empty()) return;
+    const QTreeWidgetItem* row = localList_->row(rows.front());
+    if (!FileListWidget::isFolder(row)) return;
+    const std::optional<fs::path> path = localChildPath(pathOf(localFolder()), rowText(row, 0));
+    if (!path) return;
+    const std::string text = utf8Of(*path);
+    ListLocalFolder(text);
+    localPathCombo_->addItem(icons_.local(qs(text)), qs(text));
+    localPathCombo_->setCurrentIndex(localPathCombo_->count() - 1);
+}
+
+void CFtpMagView::OnLocalUpFolder() {
+    WaitCursor wait;
+    const std::optional<std::string> parent = localParentFolder(GetLocalPathText());
+    if (!parent) return;
+    const int existing = localPathCombo_->findText(qs(*parent), Qt::MatchExactly);
+    if (*parent == "/" && existing >= 0) {
+        localPathCombo_->setCurrentIndex(existing);
+        ListLocalFolder(*parent);
+        return;
+    }
+    int index = localPathCombo_->currentIndex();
+    if (index < 0 || localPathCombo_->itemText(index) != localPathCombo_->currentText()) {
+        localPathCombo_->addItem(QString());
+        index = localPathCombo_->count() - 1;
+    }
+    localPathCombo_->setItemText(index, qs(*parent));
+    localPathCombo_->setItemIcon(index, icons_.local(qs(*parent)));
+    localPathCombo_->setCurrentIndex(index);
+    localPathCombo_->setEditText(qs(*parent));
+    ListLocalFolder(*parent);
+}
+
+void CFtpMagView::OnLocalPathSelChange() {
+    WaitCursor wait;
+    const std::string text = GetLocalPathText();
+    if (!text.empty()) {
+        ListLocalFolder(localFolderFromText(text, desktopPath_));
+        return;
+    }
+    const int index = localPathCombo_->currentIndex();
+    if (index >= 0) localPathCombo_->setEditText(localPathCombo_->itemText(index));
+}
+
+// ---- remote side -------------------------------------------------------------------------------
+
+bool CFtpMagView::ListRemoteFolder(const std::string& path) {
+    remoteList_->clear();
+    if (!session_.IsConnected()) return false;
+    std::vector<ftp::FtpEntry> entries;
+    const ftp::FtpResult r = session_.client().list(path, entries);
+    if (r.outcome == ftp::FtpOutcome::Failed) {
+        reconnectAfterLoss();
+        return false;
+    }
+    if (!r.done()) {
+        // The server refused the listing (a missing folder): the connection is sound and stays.
+        session_.ShowLogMessage(r.message());
+        return false;
+    }
+    remoteFolderText_ = path;
+    for (const ftp::FtpEntry& e : entries) {
+        QTreeWidgetItem* row =
+            e.folder ? remoteList_->insertRow(remoteList_->rowCount(), qs(e.name), icons_.folder(), true)
+                     : remoteList_->insertRow(remoteList_->rowCount(), qs(e.name), icons_.remote(qs(e.name)),
+                                              false, qs(sizeText(e.size)), qs(remoteTimeText(e.modified)));
+        row->setData(0, FileListWidget::kRawNameRole, QByteArray::fromStdString(e.rawName));
+    }
+    return true;
+}
+
+void CFtpMagView::reconnectAfterLoss() {
+    session_.client().disconnect();
+    session_.state().connected = false;
+    const std::optional<SiteLogin> site = session_.state().savedSite();
+    if (site && session_.ConnectSite(site->host, site->user, site->password, site->port)) return;
+    infoBox(kConnectionLostString, std::string(ftpToolString(kConnectionLostString)));
+}
+
+void CFtpMagView::ShowRemoteRoot() {
+    remotePathCombo_->clear();
+    remotePathCombo_->setEditText({});
+    remoteList_->clear();
+    for (std::string_view name : kRemoteRootFolders) {
+        QTreeWidgetItem* row = remoteList_->insertRow(0, qs(name), icons_.folder(), true);
+        row->setData(0, FileListWidget::kRawNameRole,
+                     QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+    }
+    SelectComboPath("/");
+}
+
+void CFtpMagView::SelectComboPath(const std::string& path) {
+    const int found = remotePathCombo_->findText(qs(path), Qt::MatchFixedString);
+    if (found >= 0) {
+        remotePathCombo_->setCurrentIndex(found);
+        return;
+    }
+    remotePathCombo_->addItem(icons_.folder(), qs(path));
+    remotePathCombo_->setCurrentIndex(remotePathCombo_->count() - 1);
+}
+
+void CFtpMagView::listRemoteRootFromServer() {
+    remoteList_->clear();
+    if (!session_.IsConnected()) return;
+    std::vector<ftp::FtpEntry> entries;
+    const ftp::FtpResult r = session_.client().list("/", entries);
+    if (r.outcome == ftp::FtpOutcome::Failed) {
+        reconnectAfterLoss();
+        return;
+    }
+    if (!r.done()) return;
+    for (const ftp::FtpEntry& e : entries) {
+        if (!e.folder || !isRemoteRootFolder(e.rawName)) continue;
+        QTreeWidgetItem* row = remoteList_->insertRow(0, qs(e.name), icons_.folder(), true);
+        row->setData(0, FileListWidget::kRawNameRole, QByteArray::fromStdString(e.rawName));
+    }
+}
+
+void CFtpMagView::OnDblClkRemoteList() {
+    const std::vector<int> rows = remoteList_->selectedRows();
+    if (rows.empty()) return;
+    const QTreeWidgetItem* row = remoteList_->row(rows.front());
+    if (!FileListWidget::isFolder(row)) return;
+    WaitCursor wait;
+    const std::string current = remoteFolderText();
+    std::string currentBytes = remoteFolderBytes();
+    if (currentBytes.size() > 1) currentBytes.pop_back();  // the folder without its trailing "/"
+    const RemoteChild shown = remoteChildFolder(current, rowText(row, 0));
+    const RemoteChild wire = remoteChildFolder(current == "/" ? "/" : currentBytes, rawName(row));
+    ListRemoteFolder(wire.pattern);
+    SelectComboPath(shown.path);
+    const int index = remotePathCombo_->currentIndex();
+    if (index >= 0 && !remotePathCombo_->itemData(index, kRawPathRole).isValid())
+        remotePathCombo_->setItemData(index, QByteArray::fromStdString(wire.path), kRawPathRole);
+}
+
+void CFtpMagView::OnRemoteUpFolder() {
+    WaitCursor wait;
+    std::string bytes = remoteFolderBytes();
+    if (bytes.size() > 1) bytes.pop_back();
+    const RemoteParent shown = remoteParentFolder(remoteFolderText());
+    if (shown.toRoot) {
+        remotePathCombo_->setCurrentIndex(0);
+        OnRemotePathSelChange();
+        return;
+    }
+    const RemoteParent wire = remoteParentFolder(bytes);
+    if (session_.IsConnected() && ListRemoteFolder(wire.parent))
+        remotePathCombo_->setEditText(qs(shown.parent));
+}
+
+void CFtpMagView::OnRemotePathSelChange() {
+    WaitCursor wait;
+    const std::string text = remoteFolderText();
+    if (text.empty()) {
+        const int index = remotePathCombo_->currentIndex();
+        if (!remoteFolderText_.empty() && index >= 0) {
+            remoteFolderText_ = u8(remotePathCombo_->itemText(index));
+            remotePathCombo_->setEditText(remotePathCombo_->itemText(index));
+        }
+        return;
+    }
+    if (text == "/") {
+        listRemoteRootFromServer();
+        return;
+    }
+    std::string bytes = remoteFolderBytes();
+    if (bytes.size() > 1) bytes.pop_back();
+    ListRemoteFolder(bytes);
+}
+
+void CFtpMagView::OnClearRemoteList() {
+    WaitCursor wait;
+    remotePathCombo_->clear();
+    remotePathCombo_->setEditText({});
+    remoteList_->clear();
+}
+
+bool CFtpMagView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            const bool local = watched == localPathCombo_ || watched == localPathCombo_->lineEdit();
+            const bool remote = watched == remotePathCombo_ || watched == remotePathCombo_->lineEdit();
+            if (local) OnLocalPathSelChange();
+            if (remote) OnRemotePathSelChange();
+            if (local || remote) return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- transfers -----------------------------------------------------------------------------------
+
+void CFtpMagView::OnUpload() {
+    if (!session_.IsConnected()) {
+        infoBox(kNotConnectedString, std::string(ftpToolString(kNotConnectedString)));
+        return;
+    }
+    const std::vector<int> rows = localList_->selectedRows();
+    if (localList_->rowCount() == 0 || rows.empty()) return;
+    const std::string remoteText = remoteFolderText();
+    if (remoteText.empty()) return;
+    if (remoteText == "/") {
+        infoBox(kNoUploadToRootString, std::string(ftpToolString(kNoUploadToRootString)));
+        return;
+    }
+    TransferJob job;
+    job.remoteFolder = remoteFolderBytes();
+    job.localFolder = withTrailingSeparator(localFolder());
+    for (int index : rows) {
+        const QTreeWidgetItem* row = localList_->row(index);
+        if (FileListWidget::isFolder(row)) {
+            infoBox(kCannotUploadFolderString, std::string(ftpToolString(kCannotUploadFolderString)));
+            return;
+        }
+        job.transferSizes.push_back(expectedSizeFromText(rowText(row, 1)));
+        job.uploadNames.push_back(rowText(row, 0));
+        job.uploadIndexes.push_back(index);
+    }
+    session_.state().setJob(std::move(job));
+    RunUpload(driver_, this);
+}
+
+void CFtpMagView::OnDownload() {
+    if (!session_.IsConnected()) {
+        infoBox(kNotConnectedString, std::string(ftpToolString(kNotConnectedString)));
+        return;
+    }
+    const std::vector<int> rows = remoteList_->selectedRows();
+    if (remoteList_->rowCount() == 0 || rows.empty()) return;
+    if (remoteFolderText().empty()) return;
+    TransferJob job;
+    job.remoteFolder = remoteFolderBytes();
+    job.localFolder = withTrailingSeparator(localFolder());
+    bool asked = false;
+    for (int index : rows) {
+        const QTreeWidgetItem* row = remoteList_->row(index);
+        job.downloadKinds.push_back(FileListWidget::isFolder(row) ? 1 : 0);
+        const std::string raw = rawName(row);
+        if (!asked && asksDownloadOptions(job.remoteFolder + raw)) {
+            CDownloadFile options(this);
+            if (ui::runModal(options) != ui::IDOK) return;
+            job.convert.outputFolder = options.outputFolder;
+            job.convert.convertEvt = options.writeEvt;
+            job.convert.convertSac = options.writeSac;
+            job.convert.convertText = options.writeText;
+            asked = true;
+        }
+        job.downloadNames.push_back({raw, rowText(row, 0)});
+        job.downloadIndexes.push_back(index);
+        job.transferSizes.push_back(expectedSizeFromText(rowText(row, 1)));
+    }
+    session_.state().setJob(std::move(job));
+    RunDownload(driver_, this);
+    showConversionMessages();
+}
+
+void CFtpMagView::showConversionMessages() {
+    const std::vector<std::string> lines = converter_->takeMessages();
+    if (!lines.empty()) session_.ShowLogMessage(lines.back());
+}
+
+// ---- deletion ------------------------------------------------------------------------------------
+
+void CFtpMagView::OnDeleteRemoteFiles() {
+    const std::vector<int> rows = remoteList_->selectedRows();
+    if (rows.empty()) return;
+    std::vector<FileListRecord> records;
+    for (int index : rows) {
+        const QTreeWidgetItem* row = remoteList_->row(index);
+        records.push_back({rowText(row, 0), rowText(row, 1), rowText(row, 2), {}, row->icon(0)});
+    }
+    {
+        CDeleteFile confirm(std::move(records), false, this);
+        if (ui::runModal(confirm) != ui::IDOK) return;
+    }
+    WaitCursor wait;
+    const std::string folder = remoteFolderBytes();
+    std::vector<int> deleted;
+    if (remoteList_->rowCount() > 0 && session_.IsConnected()) {
+        for (int index : rows) {
+            const QTreeWidgetItem* row = remoteList_->row(index);
+            if (FileListWidget::isFolder(row)) {
+                infoBox(kCannotDeleteFolderString, std::string(ftpToolString(kCannotDeleteFolderString)));
+                break;
+            }
+            const ftp::FtpResult r = session_.client().remove(folder + rawName(row));
+            if (!r.done()) {
+                // The server's own answer follows the tool's message, so the user sees why.
+                infoBox(kDeleteFailedString,
+                        formatString(kDeleteFailedString, {rowText(row, 0)}) + "\n" + r.message());
+                if (r.outcome == ftp::FtpOutcome::Failed && !session_.client().isOpen())
+                    session_.state().connected = false;
+                break;
+            }
+            deleted.push_back(index);
+        }
+    }
+    for (auto it = deleted.rbegin(); it != deleted.rend(); ++it) delete remoteList_->takeTopLevelItem(*it);
+}
+
+void CFtpMagView::OnDeleteLocalFiles() {
+    const std::vector<int> rows = localList_->selectedRows();
+    if (rows.empty()) return;
+    const fs::path folder = pathOf(localFolder());
+    std::vector<FileListRecord> records;
+    for (int index : rows) {
+        const QTreeWidgetItem* row = localList_->row(index);
+        const std::optional<fs::path> path = localChildPath(folder, rowText(row, 0));
+        records.push_back(
+            {rowText(row, 0), rowText(row, 1), rowText(row, 2), path ? utf8Of(*path) : std::string(), {}});
+    }
+    {
+        CDeleteFile confirm(std::move(records), true, this);
+        if (ui::runModal(confirm) != ui::IDOK) return;
+    }
+    WaitCursor wait;
+    std::vector<int> deleted;
+    for (int index : rows) {
+        const QTreeWidgetItem* row = localList_->row(index);
+        if (row == nullptr) continue;
+        if (FileListWidget::isFolder(row)) {
+            infoBox(kCannotDeleteFolderString, std::string(ftpToolString(kCannotDeleteFolderString)));
+            break;
+        }
+        // A name that would leave the listed folder is never deleted.
+        const std::optional<fs::path> path = localChildPath(folder, rowText(row, 0));
+        if (!path) {
+            infoBox(kUnusableNameString, formatString(kUnusableNameString, {rowText(row, 0)}));
+            continue;
+        }
+        if (DeleteLocalFile(*path)) deleted.push_back(index);
+    }
+    for (auto it = deleted.rbegin(); it != deleted.rend(); ++it) delete localList_->takeTopLevelItem(*it);
+}
+
+bool CFtpMagView::DeleteLocalFile(const fs::path& path) {
+    std::error_code error;
+    // A folder is never removed here, even one that took a file's place since it was listed.
+    if (fs::is_directory(fs::symlink_status(path, error)))
+        error = std::make_error_code(std::errc::is_a_directory);
+    if (!error && fs::remove(path, error)) return true;
+    if (!error) error = std::make_error_code(std::errc::no_such_file_or_directory);
+    infoBox(0, ftp::limitChars(error.message() + ": " + utf8Of(path), 1024));
+    return false;
+}
+
+// ---- the lists' menu and opening files ------------------------------------------------------------
+
+void CFtpMagView::showListMenu(bool localList, const QPoint& position) {
+    QMenu menu(this);
+    QAction* remove = menu.addAction(QStringLiteral("删除文件"));
+    QAction* open = menu.addAction(QStringLiteral("打开文件"));
+    QAction* chosen = menu.exec(position);
+    if (chosen == remove) runListCommand(localList, kDeleteFilesCommand);
+    if (chosen == open) runListCommand(localList, kOpenFileCommand);
+}
+
+void CFtpMagView::runListCommand(bool localList, int command) {
+    if (command == kDeleteFilesCommand) {
+        if (localList)
+            OnDeleteLocalFiles();
+        else
+            OnDeleteRemoteFiles();
+    } else if (command == kOpenFileCommand) {
+        openSelectedFile(localList);
+    }
+}
+
+void CFtpMagView::openSelectedFile(bool localList) {
+    FileListWidget* list = localList ? localList_ : remoteList_;
+    const std::vector<int> rows = list->selectedRows();
+    if (rows.empty()) return;
+    const QTreeWidgetItem* row = list->row(rows.front());
+    if (FileListWidget::isFolder(row)) return;
+    WaitCursor wait;
+    if (localList) {
+        if (const std::optional<fs::path> path = localChildPath(pathOf(localFolder()), rowText(row, 0)))
+            opener_(*path);
+        return;
+    }
+    if (!session_.IsConnected()) return;
+    if (const std::optional<fs::path> copy =
+            copyForOpening(remoteFolderBytes() + rawName(row), rowText(row, 0)))
+        opener_(*copy);
+}
+
+std::optional<fs::path> CFtpMagView::copyForOpening(const std::string& remotePath, const std::string& name) {
+    // Only copies this view made are opened again; nothing another user placed is ever trusted.
+    for (const auto& copy : tempCopies_)
+        if (copy.first == remotePath) return copy.second;
+    if (!isSafeLocalName(name)) {
+        infoBox(kUnusableNameString, formatString(kUnusableNameString, {name}));
+        return std::nullopt;
+    }
+    if (tempFolder_.empty()) {
+        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        const fs::path base = runtime.isEmpty() ? fs::temp_directory_path() : fs::path(runtime.toStdString());
+        std::string pattern = (base / "orva-kl-ftp-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::error_code error(errno, std::generic_category());
+            infoBox(0, error.message() + ": " + pattern);
+            return std::nullopt;
+        }
+        tempFolder_ = pattern;  // mode 0700, a fresh name
+    }
+    // One sub-folder per copy keeps files of the same name from different folders apart.
+    const fs::path folder = tempFolder_ / std::to_string(tempCopies_.size());
+    std::error_code error;
+    fs::create_directory(folder, error);
+    const std::optional<fs::path> copy = localChildPath(folder, name);
+    if (error || !copy) return std::nullopt;
+    const int fd = ::open(copy->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return std::nullopt;
+    bool writeFailed = false;
+    const ftp::FtpResult r = session_.client().get(remotePath, [&](std::string_view block) {
+        std::size_t done = 0;
+        while (done < block.size()) {
+            const ssize_t n = ::write(fd, block.data() + done, block.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                writeFailed = true;
+                return false;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    });
+    const bool closed = ::close(fd) == 0;
+    if (!r.done() || writeFailed || !closed) {
+        fs::remove(*copy, error);
+        fs::remove(folder, error);
+        if (r.outcome == ftp::FtpOutcome::Failed) {
+            if (!session_.client().isOpen()) session_.state().connected = false;
+            ui::messageBox(r.message());
+        }
+        return std::nullopt;
+    }
+    tempCopies_.emplace_back(remotePath, *copy);
+    return copy;
+}
+
+}  // namespace ftptool

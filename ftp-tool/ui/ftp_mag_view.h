@@ -1,0 +1,168 @@
+// The file-list view of the FTP tool (form 130): the local file system on the left, the
+// recorder's FTP folders on the right, each a list with a path combo box and an up button, and
+// the upload, download and two delete buttons below. The frame puts it in its upper pane.
+//
+// What it does:
+// - navigation: double click on a folder, the path combos (a choice, or a typed path confirmed
+//   with Enter), the up buttons; the remote root shows the recorder's five folders;
+// - upload, download (also by dragging rows onto the other list), delete, and opening a file
+//   with the desktop's default application (remote files through a private copy);
+// - the login from the command line at start-up (`setCommandLine`, then the session's
+//   `StartupAutoLogin`).
+// Remote listings, deletes and the copies for "open" run on the interface thread under the wait
+// cursor; transfers run through the transfer driver with its progress dialog, during which the
+// view is disabled.
+//
+// The view registers itself with the session (`SetFileView`) when it is made and unregisters
+// when it goes. It owns nothing of the session; the session and the driver must outlive it.
+// GUI thread only.
+#pragma once
+
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ftp-tool/engine/file_view.h"
+#include "ftp-tool/engine/ftp_session.h"
+#include "ftp-tool/engine/transfer_driver.h"
+#include "ftp-tool/ui/file_icons.h"
+#include "platform/ui/control_set.h"
+
+class QComboBox;
+class QToolButton;
+class QPushButton;
+
+namespace ftptool {
+
+class FileListWidget;
+class PostDownloadConverter;
+
+class CFtpMagView : public QWidget, public ui::ControlSet, public FileView {
+    Q_OBJECT
+  public:
+    // Control ids of form 130.
+    static constexpr int kLocalUpId = 1002;
+    static constexpr int kRemoteUpId = 1003;
+    static constexpr int kRemoteListId = 1004;
+    static constexpr int kLocalListId = 1005;
+    static constexpr int kUploadId = 1015;
+    static constexpr int kDownloadId = 1016;
+    static constexpr int kDeleteLocalId = 1017;
+    static constexpr int kDeleteRemoteId = 1018;
+    static constexpr int kLocalPathId = 1019;
+    static constexpr int kRemotePathId = 1020;
+    static constexpr int kLocalGroupId = 1021;
+    static constexpr int kRemoteGroupId = 1022;
+    // Commands of the lists' menu (menu 180).
+    static constexpr int kDeleteFilesCommand = 32805;
+    static constexpr int kOpenFileCommand = 32808;
+
+    // Opens a local file with the desktop's default application; false when nothing opened it.
+    using FileOpener = std::function<bool(const std::filesystem::path&)>;
+
+    // `programFolder`: where "locdir" is read. The view fills its local side at once (the last
+    // folder, else the desktop) and installs the conversion of downloaded recorder files in the
+    // session.
+    CFtpMagView(CFtpSession& session, TransferDriver& driver, std::filesystem::path programFolder,
+                QWidget* parent = nullptr);
+    ~CFtpMagView() override;
+
+    // FileView.
+    void setEnabled(bool enabled) override;
+    void AddToLocalList(const TransferResult& result, const std::string& sizeText) override;
+    void AddToRemoteList(const TransferResult& result, const std::string& sizeText) override;
+    void refreshRemote() override;  // the remote root, when connected
+    void commandLineLogin() override { AutoLoginFromCommandLine(); }
+
+    // The arguments after the program name and the descriptor of the password line (standard
+    // input by default), for `AutoLoginFromCommandLine`.
+    void setCommandLine(std::vector<std::string> arguments, int passwordFd = 0);
+    void AutoLoginFromCommandLine();
+
+    // The local combo's edit text: what the frame writes to "locdir" when it closes.
+    std::string GetLocalPathText() const;
+    // The current local folder (the desktop text gives the desktop's path).
+    std::string localFolder() const;
+    std::string remoteFolderText() const;
+    const std::string& desktopPath() const { return desktopPath_; }
+
+    // Actions of the buttons, the menu and the frame's commands.
+    void OnUpload();
+    void OnDownload();
+    void OnDeleteLocalFiles();
+    void OnDeleteRemoteFiles();
+    void OnLocalUpFolder();
+    void OnRemoteUpFolder();
+    // List the current folder again (also the frame's refresh commands).
+    void OnLocalPathSelChange();
+    void OnRemotePathSelChange();
+    void OnDblClkLocalList();
+    void OnDblClkRemoteList();
+    void OnLocalPathDropDown() { FillDriveCombo(); }
+    // A command of the lists' menu on the local or the remote list.
+    void runListCommand(bool localList, int command);
+    // Opens the first selected row of a list.
+    void openSelectedFile(bool localList);
+
+    void ListLocalFolder(const std::string& path);
+    bool ListRemoteFolder(const std::string& path);
+    void ShowRemoteRoot();
+    void SelectComboPath(const std::string& path);
+    void OnClearRemoteList();
+
+    void setFileOpener(FileOpener opener) { opener_ = std::move(opener); }
+    // The private folder of the copies made for "open" (created on first use; empty until then).
+    const std::filesystem::path& tempFolder() const { return tempFolder_; }
+    const std::vector<std::pair<std::string, std::filesystem::path>>& tempCopies() const {
+        return tempCopies_;
+    }
+
+    FileListWidget* localList() const { return localList_; }
+    FileListWidget* remoteList() const { return remoteList_; }
+    QComboBox* localPathCombo() const { return localPathCombo_; }
+    QComboBox* remotePathCombo() const { return remotePathCombo_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void FillDriveCombo();
+    bool RestoreLastLocalFolder();
+    void listRemoteRootFromServer();
+    // Closes the session after a lost connection and logs in again with the saved site; box 163
+    // when there is none or it fails.
+    void reconnectAfterLoss();
+    bool DeleteLocalFile(const std::filesystem::path& path);
+    void showListMenu(bool localList, const QPoint& position);
+    // The remote folder as the server's bytes, ending in "/".
+    std::string remoteFolderBytes() const;
+    std::optional<std::filesystem::path> copyForOpening(const std::string& remotePath,
+                                                        const std::string& name);
+    void showConversionMessages();
+
+    CFtpSession& session_;
+    TransferDriver& driver_;
+    std::filesystem::path programFolder_;
+    std::unique_ptr<PostDownloadConverter> converter_;
+    FileIcons icons_;
+    FileListWidget* localList_ = nullptr;
+    FileListWidget* remoteList_ = nullptr;
+    QComboBox* localPathCombo_ = nullptr;
+    QComboBox* remotePathCombo_ = nullptr;
+    QToolButton* localUpButton_ = nullptr;
+    QToolButton* remoteUpButton_ = nullptr;
+    std::string remoteFolderText_;  // the path of the last successful remote listing
+    std::string desktopPath_;
+    std::vector<std::string> arguments_;
+    int passwordFd_ = 0;
+    FileOpener opener_;
+    std::filesystem::path tempFolder_;
+    std::vector<std::pair<std::string, std::filesystem::path>> tempCopies_;  // remote path, copy
+};
+
+}  // namespace ftptool

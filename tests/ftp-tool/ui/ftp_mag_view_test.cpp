@@ -1,0 +1,345 @@
+// The file-list view on real widgets (offscreen) against pyftpdlib on loopback: the form,
+// navigation of both sides, the checks before a transfer, deletion, opening files, and the login
+// from the command line with the password through a pipe. Transfer runs: see
+// ftp_mag_view_transfer_thread_test.cpp.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ftp_mag_view_fixture.h"
+#include "support/qt_test_app.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ftptest::doubleClick;
+using ftptest::drop;
+using ftptest::FtpMagViewTest;
+using ftptest::pressEnter;
+using ftptest::rowNames;
+using ftptest::select;
+using ftptest::sorted;
+using ftptool::CFtpMagView;
+using ftptool::FileListWidget;
+
+TEST_F(FtpMagViewTest, TheFormHoldsItsControlsAndRegistersWithTheSession) {
+    makeView();
+    EXPECT_TRUE(ui::templateProblems(view->dialogTemplate()).empty());
+    EXPECT_EQ(view->dialogTemplate().id, 130);
+    EXPECT_EQ(view->itemText(CFtpMagView::kUploadId), "上传->>");
+    EXPECT_EQ(view->itemText(CFtpMagView::kDownloadId), "<<-下载");
+    EXPECT_EQ(view->itemText(CFtpMagView::kLocalGroupId), "本地");
+    EXPECT_EQ(view->itemText(CFtpMagView::kRemoteGroupId), "服务器");
+    EXPECT_EQ(view->localList()->headerItem()->text(1).toStdString(), "文件大小(KB)");
+    EXPECT_EQ(session.fileView(), view.get());
+    EXPECT_NE(session.converter(), nullptr);
+    EXPECT_TRUE(view->bindingProblems().empty());
+    view.reset();
+    EXPECT_EQ(session.fileView(), nullptr);
+    EXPECT_EQ(session.converter(), nullptr);
+}
+
+TEST_F(FtpMagViewTest, TheLocalSideStartsInTheLastFolderAndNavigates) {
+    testsupport::writeFileBytes(local() / "a.txt", "1234");
+    fs::create_directory(local() / "sub");
+    testsupport::writeFileBytes(local() / "sub" / "inner.bin", std::string(1234, 'x'));
+    makeView();
+    EXPECT_EQ(view->GetLocalPathText(), local().string());
+    EXPECT_EQ(sorted(rowNames(view->localList())), (std::vector<std::string>{"a.txt", "sub"}));
+
+    doubleClick(view->localList(), "sub");
+    EXPECT_EQ(view->GetLocalPathText(), (local() / "sub").string());
+    ASSERT_EQ(rowNames(view->localList()), (std::vector<std::string>{"inner.bin"}));
+    EXPECT_EQ(view->localList()->row(0)->text(1).toStdString(), "1.234");
+    EXPECT_EQ(view->localList()->row(0)->data(0, FileListWidget::kFolderRole).toInt(), 0);
+
+    // A file row does nothing.
+    doubleClick(view->localList(), "inner.bin");
+    EXPECT_EQ(view->GetLocalPathText(), (local() / "sub").string());
+
+    view->OnLocalUpFolder();
+    EXPECT_EQ(view->GetLocalPathText(), local().string());
+    EXPECT_EQ(sorted(rowNames(view->localList())), (std::vector<std::string>{"a.txt", "sub"}));
+
+    // The drop-down gives the desktop and the roots, and an empty edit text.
+    view->OnLocalPathDropDown();
+    EXPECT_EQ(view->localPathCombo()->itemText(0).toStdString(), "桌面");
+    EXPECT_EQ(view->localPathCombo()->itemText(1).toStdString(), "/");
+    EXPECT_EQ(view->GetLocalPathText(), "");
+
+    // A typed path confirmed with Enter.
+    view->localPathCombo()->setEditText(QString::fromStdString((local() / "sub").string()));
+    pressEnter(view->localPathCombo()->lineEdit());
+    EXPECT_EQ(rowNames(view->localList()), (std::vector<std::string>{"inner.bin"}));
+}
+
+TEST_F(FtpMagViewTest, TheRemoteSideNavigatesIntoAndOutOfFolders) {
+    testsupport::writeFileBytes(root() / "freq", "a file, not the folder");
+    testsupport::writeFileBytes(root() / "evt" / "2021" / "e1.dat", "abc");
+    testsupport::writeFileBytes(root() / "log" / "today.log", "x");
+    makeView();
+    connect();
+    // After the login: the five folders without asking the server, "/" in the combo.
+    EXPECT_EQ(rowNames(view->remoteList()), (std::vector<std::string>{"log", "freq", "evt", "ctn", "cal"}));
+    EXPECT_EQ(view->remoteFolderText(), "/");
+    EXPECT_EQ(commandCount("LIST") + commandCount("MLSD"), 0u);
+
+    // "/" asks the server and shows only the five names that exist there as folders.
+    view->OnRemotePathSelChange();
+    EXPECT_EQ(sorted(rowNames(view->remoteList())), (std::vector<std::string>{"ctn", "evt", "log"}));
+
+    doubleClick(view->remoteList(), "evt");
+    EXPECT_EQ(view->remoteFolderText(), "/evt");
+    EXPECT_EQ(rowNames(view->remoteList()), (std::vector<std::string>{"2021"}));
+    doubleClick(view->remoteList(), "2021");
+    EXPECT_EQ(view->remoteFolderText(), "/evt/2021");
+    ASSERT_EQ(rowNames(view->remoteList()), (std::vector<std::string>{"e1.dat"}));
+    EXPECT_EQ(view->remoteList()->row(0)->text(1).toStdString(), "0.003");
+    const int items = view->remotePathCombo()->count();
+    EXPECT_EQ(items, 3);  // "/", "/evt", "/evt/2021"
+
+    view->OnRemoteUpFolder();
+    EXPECT_EQ(view->remoteFolderText(), "/evt");
+    EXPECT_EQ(rowNames(view->remoteList()), (std::vector<std::string>{"2021"}));
+    EXPECT_EQ(view->remotePathCombo()->count(), items);
+    view->OnRemoteUpFolder();
+    EXPECT_EQ(view->remoteFolderText(), "/");
+    EXPECT_EQ(sorted(rowNames(view->remoteList())), (std::vector<std::string>{"ctn", "evt", "log"}));
+
+    enterRemote("/log");
+    EXPECT_EQ(rowNames(view->remoteList()), (std::vector<std::string>{"today.log"}));
+
+    // A folder that is not there: the list stays empty, the connection stays, the server's
+    // answer goes to the message pane.
+    enterRemote("/missing");
+    EXPECT_EQ(view->remoteList()->rowCount(), 0);
+    EXPECT_TRUE(session.IsConnected());
+    ASSERT_FALSE(logs.empty());
+    EXPECT_EQ(logs.back().substr(0, 3), "550");
+    enterRemote("/log");
+    EXPECT_EQ(view->remoteList()->rowCount(), 1);
+}
+
+TEST_F(FtpMagViewTest, ALostConnectionWithoutASavedSiteIsReported) {
+    makeView();
+    connect();
+    enterRemote("/log");
+    ASSERT_TRUE(session.IsConnected());
+    server->kill();
+    messages.expect(ftptool::kConnectionLostString);
+    enterRemote("/log");
+    EXPECT_TRUE(messages.scriptDone());
+    EXPECT_EQ(messages.shown().back().caption, "信息显示");
+    EXPECT_FALSE(session.IsConnected());
+    EXPECT_EQ(view->remoteList()->rowCount(), 0);
+}
+
+TEST_F(FtpMagViewTest, ALostConnectionLogsInAgainWithTheSavedSite) {
+    testsupport::writeFileBytes(root() / "log" / "today.log", "x");
+    makeView();
+    // The server drops the control connection shortly after its first listing.
+    connect({"--close-after", "LIST"});
+    state.setSavedSite(
+        ftptool::SiteLogin{"127.0.0.1", server->port(), testsupport::kFtpUser, testsupport::kFtpPassword});
+    enterRemote("/log");
+    ASSERT_EQ(view->remoteList()->rowCount(), 1);
+    for (int i = 0; i < 100 && server->commandText().find("-- closed") == std::string::npos; ++i)
+        ::usleep(20000);
+    logs.clear();
+    enterRemote("/log");
+    EXPECT_TRUE(session.IsConnected());
+    EXPECT_EQ(logs, (std::vector<std::string>{"连接127.0.0.1站点成功！！！"}));
+    EXPECT_EQ(view->remoteList()->rowCount(), 0);  // the user lists again
+    enterRemote("/log");
+    EXPECT_EQ(rowNames(view->remoteList()), (std::vector<std::string>{"today.log"}));
+}
+
+TEST_F(FtpMagViewTest, UploadChecksComeBeforeAnyTransfer) {
+    testsupport::writeFileBytes(local() / "a.txt", "a");
+    testsupport::writeFileBytes(local() / "b.txt", "b");
+    fs::create_directory(local() / "dir");
+    makeView();
+    select(view->localList(), {"a.txt"});
+    messages.expect(ftptool::kNotConnectedString);
+    view->OnUpload();
+    messages.expect(ftptool::kNotConnectedString);
+    view->OnDownload();
+
+    connect();
+    select(view->localList(), {"a.txt"});
+    messages.expect(ftptool::kNoUploadToRootString);
+    view->OnUpload();
+    view->remotePathCombo()->setEditText("");
+    view->OnUpload();  // an empty remote text: nothing at all
+
+    enterRemote("/log");
+    select(view->localList(), {"a.txt", "b.txt", "dir"});
+    messages.expect(ftptool::kCannotUploadFolderString);
+    view->OnUpload();
+    EXPECT_TRUE(messages.scriptDone());
+    EXPECT_FALSE(fs::exists(root() / "log" / "a.txt"));
+    EXPECT_EQ(commandCount("STOR"), 0u);
+}
+
+TEST_F(FtpMagViewTest, ARemoteDeleteStopsAtTheFirstRefusalAndShowsTheServersAnswer) {
+    for (const char* n : {"a.txt", "b.txt", "c.txt"}) testsupport::writeFileBytes(root() / "log" / n, n);
+    makeView();
+    connect({"--refuse-dele", "b.txt"});
+    enterRemote("/log");
+    select(view->remoteList(), {"a.txt", "b.txt", "c.txt"});
+    ui::ScriptedDialogRunner confirm([](ui::DialogDriver& d) {
+        EXPECT_EQ(static_cast<ftptool::CDeleteFile&>(d.dialog()).fileList()->topLevelItemCount(), 3);
+        d.press(ui::IDOK);
+    });
+    ui::ScopedDialogRunner scoped(confirm);
+    messages.expect(ftptool::kDeleteFailedString);
+    view->OnDeleteRemoteFiles();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].caption, "信息显示");
+    EXPECT_EQ(messages.shown()[0].text.substr(0, messages.shown()[0].text.find('\n')),
+              "删除b.txt文件失败！！！");
+    EXPECT_NE(messages.shown()[0].text.find("550"), std::string::npos);
+    EXPECT_FALSE(fs::exists(root() / "log" / "a.txt"));
+    EXPECT_TRUE(fs::exists(root() / "log" / "b.txt"));
+    EXPECT_TRUE(fs::exists(root() / "log" / "c.txt"));
+    EXPECT_EQ(sorted(rowNames(view->remoteList())), (std::vector<std::string>{"b.txt", "c.txt"}));
+}
+
+TEST_F(FtpMagViewTest, ALocalDeleteReportsEachFailureAndGoesOn) {
+    for (const char* n : {"x.txt", "y.txt", "z.txt"}) testsupport::writeFileBytes(local() / n, n);
+    makeView();
+    fs::remove(local() / "y.txt");  // gone since it was listed
+    select(view->localList(), {"x.txt", "y.txt", "z.txt"});
+
+    ui::ScriptedDialogRunner cancel([](ui::DialogDriver& d) { d.press(ui::IDCANCEL); });
+    {
+        ui::ScopedDialogRunner scoped(cancel);
+        view->OnDeleteLocalFiles();
+    }
+    EXPECT_TRUE(fs::exists(local() / "x.txt"));
+
+    ui::ScriptedDialogRunner confirm([](ui::DialogDriver& d) { d.press(ui::IDOK); });
+    ui::ScopedDialogRunner scoped(confirm);
+    messages.expect(0);
+    view->OnDeleteLocalFiles();
+    EXPECT_TRUE(messages.scriptDone());
+    EXPECT_NE(messages.shown().back().text.find("y.txt"), std::string::npos);
+    EXPECT_FALSE(fs::exists(local() / "x.txt"));
+    EXPECT_FALSE(fs::exists(local() / "z.txt"));
+    EXPECT_EQ(rowNames(view->localList()), (std::vector<std::string>{"y.txt"}));
+}
+
+TEST_F(FtpMagViewTest, ALocalDeleteStopsAtAFolderAndNeverLeavesTheFolder) {
+    testsupport::writeFileBytes(local() / "f.txt", "f");
+    fs::create_directory(local() / "sub");
+    testsupport::writeFileBytes(temp.path() / "outside.txt", "keep");
+    makeView();
+    // A row whose name would lead out of the listed folder.
+    view->localList()->insertRow(view->localList()->rowCount(), "../outside.txt", QIcon(), false);
+    ui::ScriptedDialogRunner confirm([](ui::DialogDriver& d) { d.press(ui::IDOK); });
+    ui::ScopedDialogRunner scoped(confirm);
+
+    select(view->localList(), {"../outside.txt"});
+    messages.expect(ftptool::kUnusableNameString);
+    view->OnDeleteLocalFiles();
+    EXPECT_TRUE(fs::exists(temp.path() / "outside.txt"));
+
+    select(view->localList(), {"f.txt", "sub"});
+    messages.expect(ftptool::kCannotDeleteFolderString);
+    view->OnDeleteLocalFiles();
+    EXPECT_TRUE(messages.scriptDone());
+    EXPECT_TRUE(fs::is_directory(local() / "sub"));
+}
+
+TEST_F(FtpMagViewTest, OpeningARemoteFileTwiceDownloadsItOnceIntoAPrivateFolder) {
+    testsupport::writeFileBytes(root() / "log" / "r.txt", "first");
+    testsupport::writeFileBytes(local() / "l.txt", "local");
+    makeView();
+    select(view->localList(), {"l.txt"});
+    view->runListCommand(true, CFtpMagView::kOpenFileCommand);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], local() / "l.txt");
+
+    connect();
+    enterRemote("/log");
+    select(view->remoteList(), {"r.txt"});
+    view->runListCommand(false, CFtpMagView::kOpenFileCommand);
+    testsupport::writeFileBytes(root() / "log" / "r.txt", "changed");
+    view->runListCommand(false, CFtpMagView::kOpenFileCommand);
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[1], opened[2]);
+    EXPECT_EQ(commandCount("RETR"), 1u);
+    EXPECT_EQ(testsupport::readFileBytes(opened[1]), "first");
+    const fs::path folder = view->tempFolder();
+    EXPECT_EQ(opened[1].parent_path().parent_path(), folder);
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    // A folder row opens nothing.
+    enterRemote("/");
+    view->OnRemotePathSelChange();
+    select(view->remoteList(), {"log"});
+    view->runListCommand(false, CFtpMagView::kOpenFileCommand);
+    EXPECT_EQ(opened.size(), 3u);
+
+    view.reset();
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(FtpMagViewTest, TheCommandLineLoginTakesThePasswordFromAPipe) {
+    server = std::make_unique<testsupport::FtpTestServer>(root());
+    makeView();
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        bool connects;
+        std::string user;  // the USER the server saw last ("" none)
+    };
+    const std::string port = std::to_string(server->port());
+    const std::vector<Case> cases = {
+        {{}, "", false, ""},
+        {{"127.0.0.1", port, testsupport::kFtpUser},
+         std::string(testsupport::kFtpPassword) + "\r\n",
+         true,
+         "user"},
+        {{"127.0.0.1", port, testsupport::kFtpUser, "extra"},
+         std::string(testsupport::kFtpPassword) + "\n",
+         true,
+         "user"},
+        {{"127.0.0.1", port, testsupport::kFtpUser}, "wrong\n", false, "user"},
+        // Past 127 bytes nothing counts: the right password after 127 others fails.
+        {{"127.0.0.1", port, testsupport::kFtpUser},
+         std::string(127, 'x') + testsupport::kFtpPassword,
+         false,
+         "user"},
+        {{"127.0.0.1", port, ""}, "", false, "anonymous"},  // empty user: anonymous, refused here
+        {{"127.0.0.1", port, testsupport::kFtpUser, "a", "b"}, testsupport::kFtpPassword, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        session.DisconnectSite();
+        view->OnClearRemoteList();
+        const std::size_t usersBefore = commandCount("USER");
+        int fds[2];
+        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        ASSERT_EQ(::write(fds[1], c.input.data(), c.input.size()), static_cast<ssize_t>(c.input.size()));
+        ::close(fds[1]);
+        view->setCommandLine(c.args, fds[0]);
+        if (!c.connects && !c.user.empty()) messages.expect(0);
+        session.StartupAutoLogin();
+        ::close(fds[0]);
+        EXPECT_TRUE(messages.scriptDone());
+        EXPECT_EQ(session.IsConnected(), c.connects);
+        EXPECT_EQ(view->remoteList()->rowCount(), c.connects ? 5 : 0);
+        if (c.user.empty()) {
+            EXPECT_EQ(commandCount("USER"), usersBefore);
+        } else {
+            EXPECT_GT(commandCount("USER"), usersBefore);
+            EXPECT_EQ(lastCommand("USER"), "USER " + c.user);
+        }
+    }
+    // The password never reaches the message pane.
+    for (const std::string& line : logs) EXPECT_EQ(line.find(testsupport::kFtpPassword), std::string::npos);
+}
+
+}  // namespace

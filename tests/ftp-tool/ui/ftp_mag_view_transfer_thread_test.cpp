@@ -1,0 +1,138 @@
+// Transfer runs started from the file-list view (its worker thread, the progress dialog and the
+// conversion of downloaded recorder files) against pyftpdlib: rows dropped on the other list,
+// the buttons inside a harness window, and a converted file for a downloaded recorder file.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+#include "ftp_mag_view_fixture.h"
+#include "support/qt_test_app.h"
+#include "support/recorder_files.h"
+#include "view_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ftptest::doubleClick;
+using ftptest::drop;
+using ftptest::FtpMagViewTest;
+using ftptest::pressEnter;
+using ftptest::rowNames;
+using ftptest::select;
+using ftptest::sorted;
+using ftptool::CFtpMagView;
+using ftptool::FileListWidget;
+
+TEST_F(FtpMagViewTest, RowsDroppedOnTheOtherListAreTransferred) {
+    testsupport::writeFileBytes(local() / "up.txt", std::string(2000, 'u'));
+    testsupport::writeFileBytes(root() / "log" / "down.log", std::string(1500, 'd'));
+    makeView();
+    connect();
+    enterRemote("/log");
+
+    // Local rows dropped on the remote list: an upload of the local selection.
+    select(view->localList(), {"up.txt"});
+    EXPECT_FALSE(drop(view->localList(), view->localList()->dragToken()));  // back on itself
+    EXPECT_FALSE(drop(view->remoteList(), "someone else"));
+    EXPECT_EQ(commandCount("STOR"), 0u);
+    messages.expect(ftptool::kUploadDoneString);
+    EXPECT_TRUE(drop(view->remoteList(), view->localList()->dragToken()));
+    EXPECT_TRUE(messages.scriptDone());
+    EXPECT_EQ(testsupport::readFileBytes(root() / "log" / "up.txt"), std::string(2000, 'u'));
+    EXPECT_EQ(sorted(rowNames(view->remoteList())), (std::vector<std::string>{"down.log", "up.txt"}));
+    EXPECT_TRUE(view->isEnabled());
+
+    // Remote rows dropped on the local list: a download, no options for /log.
+    select(view->remoteList(), {"down.log"});
+    messages.expect(ftptool::kDownloadDoneString);
+    EXPECT_TRUE(drop(view->localList(), view->remoteList()->dragToken()));
+    EXPECT_TRUE(messages.scriptDone());
+    EXPECT_EQ(testsupport::readFileBytes(local() / "down.log"), std::string(1500, 'd'));
+    EXPECT_EQ(state.convertOptions().any(), false);
+    const auto names = rowNames(view->localList());
+    ASSERT_EQ(names.back(), "down.log");
+    EXPECT_EQ(view->localList()->row(view->localList()->rowCount() - 1)->text(1).toStdString(), "1.500");
+}
+
+TEST_F(FtpMagViewTest, ADownloadedRecorderFileIsConverted) {
+    testsupport::CtnFileSpec spec;
+    spec.rate = 50;
+    spec.channels = 3;
+    auto bytes = testsupport::ctnHead(spec);
+    for (int s = 0; s < 3; ++s) {
+        testsupport::CtnPacketSpec p;
+        p.time = spec.startTime + s;
+        for (int c = 0; c < 3; ++c) p.samples.push_back(std::vector<std::int32_t>(50, s * 10 + c));
+        testsupport::append(bytes, testsupport::ctnPacket(p));
+    }
+    testsupport::writeFileBytes(root() / "ctn" / "abc.dat", std::string(bytes.begin(), bytes.end()));
+    const fs::path out = temp.path() / "out";
+    fs::create_directory(out);
+    makeView();
+    connect();
+    doubleClick(view->remoteList(), "ctn");
+    select(view->remoteList(), {"abc.dat"});
+
+    // The options are asked once; Cancel downloads nothing.
+    ui::ScriptedDialogRunner cancel([](ui::DialogDriver& d) { d.press(ui::IDCANCEL); });
+    {
+        ui::ScopedDialogRunner scoped(cancel);
+        view->OnDownload();
+    }
+    EXPECT_EQ(cancel.runs(), 1);
+    EXPECT_FALSE(fs::exists(local() / "abc.dat"));
+
+    ui::ScriptedDialogRunner options([&](ui::DialogDriver& d) {
+        d.press(ui::IDOK);  // an empty output folder is refused, the dialog stays
+        EXPECT_FALSE(d.ended());
+        d.press(ftptool::CDownloadFile::kEvtId);
+        d.press(ftptool::CDownloadFile::kTextId);
+        d.type(ftptool::CDownloadFile::kOutputFolderId, out.string());
+        d.press(ui::IDOK);
+    });
+    ui::ScopedDialogRunner scoped(options);
+    messages.expect(ftptool::kEmptyOutputFolderString);
+    messages.expect(ftptool::kDownloadDoneString);
+    view->OnDownload();
+    EXPECT_TRUE(messages.scriptDone());
+    EXPECT_EQ(options.runs(), 1);
+    EXPECT_EQ(testsupport::readFileBytes(local() / "abc.dat").size(), bytes.size());
+    EXPECT_TRUE(fs::is_regular_file(out / "EVT" / "abc.evt"));
+    EXPECT_GT(fs::file_size(out / "EVT" / "abc.evt"), 276u);
+    EXPECT_TRUE(fs::is_regular_file(out / "ASC" / "abc_000.txt"));
+    EXPECT_EQ(state.convertOptions().outputFolder, out.string());
+}
+
+TEST_F(FtpMagViewTest, TheButtonsTransferAndAHarnessWindowShowsBothPanes) {
+    testsupport::writeFileBytes(local() / "report.txt", std::string(4321, 'r'));
+    fs::create_directory(local() / "data");
+    testsupport::writeFileBytes(root() / "log" / "today.log", std::string(1234, 'l'));
+    ftptool::writeLastFolderRecord(ftptool::lastFolderFile(program()), local().string());
+    ftptest::ViewHarness window(session, driver, gui, program());
+    window.show();
+    CFtpMagView& v = window.view();
+    connect();
+    EXPECT_EQ(window.paneText().toStdString(), "连接127.0.0.1站点成功！！！");
+    v.remotePathCombo()->setEditText("/log");
+    pressEnter(v.remotePathCombo()->lineEdit());
+
+    select(v.remoteList(), {"today.log"});
+    messages.expect(ftptool::kDownloadDoneString);
+    static_cast<QPushButton*>(v.item(CFtpMagView::kDownloadId))->click();
+    EXPECT_EQ(testsupport::readFileBytes(local() / "today.log").size(), 1234u);
+
+    select(v.localList(), {"report.txt"});
+    messages.expect(ftptool::kUploadDoneString);
+    static_cast<QPushButton*>(v.item(CFtpMagView::kUploadId))->click();
+    EXPECT_TRUE(messages.scriptDone());
+    EXPECT_EQ(testsupport::readFileBytes(root() / "log" / "report.txt").size(), 4321u);
+    EXPECT_EQ(sorted(rowNames(v.remoteList())), (std::vector<std::string>{"report.txt", "today.log"}));
+
+    const QImage image = window.grab().toImage();
+    EXPECT_FALSE(image.isNull());
+    EXPECT_GE(image.width(), v.dialogPixelSize().width());
+    // Kept beside the test program for a look at both panes.
+    EXPECT_TRUE(image.save("ftp_view_panes.png"));
+}
+
+}  // namespace
