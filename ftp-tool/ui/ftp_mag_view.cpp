@@ -23,7 +23,7 @@
 #include "ftp-tool/convert/post_download_converter.h"
 #include "ftp-tool/engine/command_line_login.h"
 #include "ftp-tool/engine/ftp_tool_strings.h"
-#include "ftp-tool/engine/last_folder_record.h"
+#include "ftp-tool/engine/last_folder_file.h"
 #include "ftp-tool/engine/local_path.h"
 #include "ftp-tool/engine/size_text.h"
 #include "ftp-tool/engine/view_paths.h"
@@ -323,7 +323,7 @@ void CFtpMagView::ListLocalFolder(const std::string& path) {
 }
 
 bool CFtpMagView::RestoreLastLocalFolder() {
-    const std::string text = readLastFolderRecord(lastFolderFile(programFolder_));
+    const std::string text = readLastFolder(lastFolderPath(programFolder_)).value_or(std::string());
     if (text.empty() || text == kDesktopText) return false;
     ListLocalFolder(text);
     localPathCombo_->addItem(icons_.local(qs(text)), qs(text));

@@ -31,6 +31,7 @@
 #include "ftp-tool/engine/ftp_session.h"
 #include "ftp-tool/engine/transfer_driver.h"
 #include "ftp-tool/ui/file_icons.h"
+#include "ftp-tool/ui/file_list_pane.h"
 #include "platform/ui/control_set.h"
 
 class QComboBox;
@@ -42,7 +43,7 @@ namespace ftptool {
 class FileListWidget;
 class PostDownloadConverter;
 
-class CFtpMagView : public QWidget, public ui::ControlSet, public FileView {
+class CFtpMagView : public QWidget, public ui::ControlSet, public FileView, public FileListPane {
     Q_OBJECT
   public:
     // Control ids of form 130.
@@ -72,6 +73,13 @@ class CFtpMagView : public QWidget, public ui::ControlSet, public FileView {
                 QWidget* parent = nullptr);
     ~CFtpMagView() override;
 
+    // FileListPane: what the main frame hosts and calls.
+    QWidget* widget() override { return this; }
+    void OnRefreshLocalFolder() override { OnLocalPathSelChange(); }
+    void OnRefreshRemoteFolder() override { OnRemotePathSelChange(); }
+    void OnUploadFiles() override { OnUpload(); }
+    void OnDownloadFiles() override { OnDownload(); }
+
     // FileView.
     void setEnabled(bool enabled) override;
     void AddToLocalList(const TransferResult& result, const std::string& sizeText) override;
@@ -85,7 +93,7 @@ class CFtpMagView : public QWidget, public ui::ControlSet, public FileView {
     void AutoLoginFromCommandLine();
 
     // The local combo's edit text: what the frame writes to "locdir" when it closes.
-    std::string GetLocalPathText() const;
+    std::string GetLocalPathText() const override;
     // The current local folder (the desktop text gives the desktop's path).
     std::string localFolder() const;
     std::string remoteFolderText() const;
@@ -94,8 +102,8 @@ class CFtpMagView : public QWidget, public ui::ControlSet, public FileView {
     // Actions of the buttons, the menu and the frame's commands.
     void OnUpload();
     void OnDownload();
-    void OnDeleteLocalFiles();
-    void OnDeleteRemoteFiles();
+    void OnDeleteLocalFiles() override;
+    void OnDeleteRemoteFiles() override;
     void OnLocalUpFolder();
     void OnRemoteUpFolder();
     // List the current folder again (also the frame's refresh commands).

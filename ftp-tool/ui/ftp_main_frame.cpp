@@ -239,6 +239,7 @@ void CMainFrame::OnOpenSiteList() {
     if (!idle()) return;
     CIPMagDlg dialog(services_.connector, services_.sites, this);
     ui::runModal(dialog);
+    if (services_.session.IsConnected()) services_.session.RequestRemoteRefresh();
 }
 
 void CMainFrame::OnOpenConnection() {
@@ -249,6 +250,7 @@ void CMainFrame::OnOpenConnection() {
     }
     CLoginDlg dialog(services_.connector, services_.sites, this);
     ui::runModal(dialog);
+    if (services_.session.IsConnected()) services_.session.RequestRemoteRefresh();
 }
 
 void CMainFrame::OnCloseConnection() {

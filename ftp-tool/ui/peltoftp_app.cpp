@@ -8,8 +8,10 @@
 #include "ftp-tool/ui/ftp_icons.h"
 #include "platform/ui/qt_translations.h"
 
-CPELTOFTPApp::CPELTOFTPApp(std::filesystem::path programFolder)
-    : programFolder_(std::move(programFolder)), sites_(ftptool::siteFilePath(programFolder_), protector_) {}
+CPELTOFTPApp::CPELTOFTPApp(std::filesystem::path programFolder, std::vector<std::string> arguments)
+    : programFolder_(std::move(programFolder)),
+      arguments_(std::move(arguments)),
+      sites_(ftptool::siteFilePath(programFolder_), protector_) {}
 
 CPELTOFTPApp::~CPELTOFTPApp() {
     // No worker may outlive the windows it reports to.
@@ -30,6 +32,11 @@ bool CPELTOFTPApp::InitInstance() {
     ui_.setLogSink([this](const std::string& line) {
         if (frame_) frame_->ShowLogMessage(line);
     });
+    // The view installs itself in the session (its file view and the download conversion); the
+    // frame's splitter owns its widget.
+    view_ = new ftptool::CFtpMagView(session_, driver_, programFolder_);
+    view_->setCommandLine(arguments_, 0);
+    frame_->setFileListPane(view_);
     frame_->show();
     session_.StartupAutoLogin();
     return true;

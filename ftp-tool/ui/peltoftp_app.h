@@ -9,26 +9,32 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ftp-tool/engine/ftp_session.h"
 #include "ftp-tool/engine/ftp_transfer_state.h"
 #include "ftp-tool/engine/site_file.h"
 #include "ftp-tool/engine/transfer_driver.h"
 #include "ftp-tool/ui/connect_runner.h"
+#include "ftp-tool/ui/ftp_mag_view.h"
 #include "ftp-tool/ui/ftp_main_frame.h"
 #include "ftp-tool/ui/qt_transfer_ui.h"
 #include "platform/protect/secret_protector.h"
 
 class CPELTOFTPApp {
   public:
-    explicit CPELTOFTPApp(std::filesystem::path programFolder);
+    // `arguments`: the command line after the program's name (host, port, user; the password
+    // then comes on standard input).
+    explicit CPELTOFTPApp(std::filesystem::path programFolder, std::vector<std::string> arguments = {});
     ~CPELTOFTPApp();
     CPELTOFTPApp(const CPELTOFTPApp&) = delete;
     CPELTOFTPApp& operator=(const CPELTOFTPApp&) = delete;
 
     // Start-up: numbers in the C locale, no SIGPIPE, the dialog layer (string table, captions,
-    // fonts) and Qt's own texts; the main window made, captioned "ORVA-KL-FTP" and shown; then
-    // the view's command-line login. Needs a QApplication. True to run the event loop.
+    // fonts) and Qt's own texts; the main window made, captioned "ORVA-KL-FTP", with the
+    // file-list view in its upper pane, and shown; then the view's command-line login. Needs a
+    // QApplication. True to run the event loop.
     bool InitInstance();
     // The exit step: a transfer still running is stopped and waited for. The program's exit code.
     int ExitInstance();
@@ -41,9 +47,11 @@ class CPELTOFTPApp {
     ftptool::TransferDriver& driver() { return driver_; }
     ftptool::SiteFile& siteFile() { return sites_; }
     ftptool::CMainFrame* mainFrame() const { return frame_.get(); }
+    ftptool::CFtpMagView* view() const { return view_; }
 
   private:
     std::filesystem::path programFolder_;
+    std::vector<std::string> arguments_;
     ftptool::FtpTransferState state_;
     ftptool::QtTransferUi ui_;
     ftptool::CFtpSession session_{state_, ui_};
@@ -52,4 +60,5 @@ class CPELTOFTPApp {
     protect::SecretProtector protector_;
     ftptool::SiteFile sites_;
     std::unique_ptr<ftptool::CMainFrame> frame_;
+    ftptool::CFtpMagView* view_ = nullptr;  // owned by the frame's splitter
 };

@@ -654,6 +654,12 @@ void CPlenvarView::UpdateChannelTip(const ChannelGroup& group, int k) {
     if (QToolTip::isVisible() && button->underMouse()) QToolTip::showText(QCursor::pos(), tip, button);
 }
 
+bool CPlenvarView::isLiveGroup(const ChannelGroup* group) const {
+    const monitor::ChannelGroupList* list = groups();
+    if (group == nullptr || list == nullptr) return false;
+    return std::any_of(list->begin(), list->end(), [group](const auto& g) { return g.get() == group; });
+}
+
 bool CPlenvarView::isLiveGroup(const ChannelGroup* group, std::uint64_t serial) const {
     const monitor::ChannelGroupList* list = groups();
     if (group == nullptr || list == nullptr) return false;
@@ -663,7 +669,9 @@ bool CPlenvarView::isLiveGroup(const ChannelGroup* group, std::uint64_t serial) 
 }
 
 void CPlenvarView::ShowAmplitudePopup(QPoint position, ChannelGroup* group) {
-    if (group == nullptr || !isLiveGroup(group, group->serial)) return;
+    // A button may still hold a group freed before hint 103 arrived: only its address is
+    // compared, never read, until it is found among the document's groups.
+    if (!isLiveGroup(group)) return;
     if (!amplitudePopupCreated_ || amplitudePopup_ == nullptr) {
         amplitudePopup_ = new CChannelScaleDlg(this, group, this);
         amplitudePopupCreated_ = true;

@@ -143,6 +143,10 @@ class CPlenvarView : public QWidget {
     void RefreshChannelTips() { afterRangeCommand(); }
     // Whether `group` is one of the document's current groups (compared by address only, never
     // dereferenced): how the popup knows that the group it holds still exists.
+    // Whether `group` is one of the document's groups now (by address only; nothing is read
+    // through it), and whether it is still the very group that had `serial` (an address can be
+    // reused by a group made after another was freed).
+    bool isLiveGroup(const monitor::ChannelGroup* group) const;
     bool isLiveGroup(const monitor::ChannelGroup* group, std::uint64_t serial) const;
 
     // ---- inspection (tests) ----

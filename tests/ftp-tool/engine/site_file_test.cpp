@@ -262,6 +262,12 @@ TEST(LastFolderFile, RecordIsWholeAndBounded) {
     for (int i = 0; i < 259; ++i) expected += "\xE6\x85\xA1";
     EXPECT_EQ(decode(std::string(ftptool::kLastFolderBytes, 'a')), expected);
     EXPECT_EQ(decode(bytes.substr(0, 260)), "/home/用户/数据");
+    // The text ends at the first zero unit; an odd trailing byte is ignored; nothing gives "".
+    EXPECT_EQ(decode(std::string("/\0t\0\0\0x\0", 8)), "/t");
+    EXPECT_EQ(decode(std::string("/\0t\0x", 5)), "/t");
+    EXPECT_EQ(decode(""), "");
+    // A missing file reads as nothing.
+    EXPECT_EQ(ftptool::readLastFolder(temp.path() / "missing" / "locdir"), std::nullopt);
 }
 
 }  // namespace

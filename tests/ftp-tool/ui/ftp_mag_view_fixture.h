@@ -19,7 +19,7 @@
 #include <algorithm>
 
 #include "ftp-tool/engine/ftp_tool_strings.h"
-#include "ftp-tool/engine/last_folder_record.h"
+#include "ftp-tool/engine/last_folder_file.h"
 #include "ftp-tool/engine/transfer_driver.h"
 #include "ftp-tool/ui/delete_file_dlg.h"
 #include "ftp-tool/ui/download_file_dlg.h"
@@ -100,7 +100,7 @@ class FtpMagViewTest : public ::testing::Test {
     fs::path program() const { return temp.path() / "program"; }
 
     void makeView() {
-        ftptool::writeLastFolderRecord(ftptool::lastFolderFile(program()), local().string());
+        ftptool::writeLastFolder(ftptool::lastFolderPath(program()), local().string());
         view = std::make_unique<CFtpMagView>(session, driver, program());
         view->setFileOpener([this](const fs::path& p) {
             opened.push_back(p);

@@ -107,7 +107,7 @@ TEST_F(FtpMagViewTest, TheButtonsTransferAndAHarnessWindowShowsBothPanes) {
     testsupport::writeFileBytes(local() / "report.txt", std::string(4321, 'r'));
     fs::create_directory(local() / "data");
     testsupport::writeFileBytes(root() / "log" / "today.log", std::string(1234, 'l'));
-    ftptool::writeLastFolderRecord(ftptool::lastFolderFile(program()), local().string());
+    ftptool::writeLastFolder(ftptool::lastFolderPath(program()), local().string());
     ftptest::ViewHarness window(session, driver, gui, program());
     window.show();
     CFtpMagView& v = window.view();
