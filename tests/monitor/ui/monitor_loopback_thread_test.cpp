@@ -26,7 +26,7 @@
 #include "platform/ui/scripted_message_service.h"
 #include "protocol/instrument_frame.h"
 #include "support/loopback.h"
-#include "support/site_records.h"
+#include "support/sim_options.h"
 #include "support/trace_pixels.h"
 #include "tools/instrument-sim/instrument_simulator.h"
 
@@ -35,30 +35,9 @@ namespace {
 using testsupport::freePort;
 using testsupport::tracePixelsPerRow;
 
-monitor::SiteLinkRecord loopbackSite(int port) {
-    return testsupport::withFormats(
-        testsupport::serverSiteRecord("演示台站", port, "127.0.0.1"),
-        {testsupport::channelFormat(1, 100, 5), testsupport::channelFormat(2, 100, 5),
-         testsupport::channelFormat(3, 100, 5)});
-}
-
 sim::SimulatorOptions simulatorOptions(int port) {
-    sim::SimulatorOptions o;
-    o.mode = sim::SimMode::Server;
-    o.host = "127.0.0.1";
-    o.port = port;
-    for (int c = 1; c <= 3; ++c) {
-        sim::SimChannel channel;
-        channel.number = c;
-        channel.rate = 100;
-        channel.packet = sim::ChannelPacket::Frame;
-        channel.frameLength = 20;
-        o.channels.push_back(channel);
-    }
+    sim::SimulatorOptions o = testsupport::threeChannelSimulatorOptions(port);
     o.signal.amplitude = 800;
-    o.realTime = true;
-    o.retryInterval = std::chrono::milliseconds(50);
-    o.verbose = false;
     return o;
 }
 
@@ -84,7 +63,8 @@ TEST(MonitorLoopback, SimulatorSamplesReachTheViewAndTheRestartQuestionSendsOneF
     settings.dataFolder = root / "data";
     DocumentUiAdapter documentUi(*frame);
     auto document = std::make_unique<monitor::CPlenvarDoc>(documentUi, settings);
-    document->sites().push_back(std::make_unique<monitor::CQKSitelinkObj>(loopbackSite(port)));
+    document->sites().push_back(
+        std::make_unique<monitor::CQKSitelinkObj>(testsupport::threeChannelServerSite("演示台站", port)));
     document->OnNewDocument();
     DocumentViewAdapter adapter(*document, *frame, root, root / "log");
     bindDocumentCommands(*frame, *document);

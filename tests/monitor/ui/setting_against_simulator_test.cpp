@@ -22,39 +22,13 @@
 #include "platform/ui/scripted_message_service.h"
 #include "support/loopback.h"
 #include "support/qt_test_app.h"
+#include "support/sim_options.h"
 #include "tools/instrument-sim/instrument_simulator.h"
 
 namespace {
 
-monitor::SiteLinkRecord listeningSite(int port) {
-    monitor::SiteLinkRecord site;
-    site.name = "演示台站";
-    site.ch_sum = 3;
-    site.sens_sum = 1;
-    site.ip_addr = "127.0.0.1";
-    site.cmd_port = port;
-    site.protocol = monitor::SiteProtocol::Server;
-    for (int i = 0; i < 3; ++i)
-        site.formats[static_cast<std::size_t>(i)] = testsupport::channelFormat(i + 1, 100, 5);
-    return site;
-}
-
 sim::SimulatorOptions simulatorOptions(int port) {
-    sim::SimulatorOptions o;
-    o.mode = sim::SimMode::Server;
-    o.host = "127.0.0.1";
-    o.port = port;
-    for (int c = 1; c <= 3; ++c) {
-        sim::SimChannel channel;
-        channel.number = c;
-        channel.rate = 100;
-        channel.packet = sim::ChannelPacket::Frame;
-        channel.frameLength = 20;
-        o.channels.push_back(channel);
-    }
-    o.realTime = true;
-    o.retryInterval = std::chrono::milliseconds(50);
-    o.verbose = false;
+    sim::SimulatorOptions o = testsupport::threeChannelSimulatorOptions(port);
     o.instrument = sim::defaultInstrumentState(1);  // as many sensors as the site has
     return o;
 }
@@ -81,7 +55,8 @@ TEST(SettingAgainstSimulator, TheTimeZoneIsSetAnsweredAndReadBack) {
     settings.dataFolder = root / "data";
     DocumentUiAdapter documentUi(*frame);
     auto document = std::make_unique<monitor::CPlenvarDoc>(documentUi, settings);
-    document->sites().push_back(std::make_unique<monitor::CQKSitelinkObj>(listeningSite(port)));
+    document->sites().push_back(
+        std::make_unique<monitor::CQKSitelinkObj>(testsupport::threeChannelServerSite("演示台站", port)));
     document->OnNewDocument();
     DocumentViewAdapter adapter(*document, *frame, root, root / "log");
     bindDocumentCommands(*frame, *document);
