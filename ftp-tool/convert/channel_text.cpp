@@ -63,9 +63,7 @@ ChannelTextResult WriteChannelText(const std::filesystem::path& eventPath,
     ChannelTextResult result;
     formats::EventFileReader reader;
     if (const formats::EventFileProbe probe = reader.open(eventPath); !probe.mine()) {
-        return failed(std::move(result), probe.detail.empty()
-                                             ? eventPath.string() + ": not a \"digital event\" file"
-                                             : probe.detail);
+        return failed(std::move(result), probe.refusal(eventPath));
     }
     const formats::EventFileHead& head = reader.head();
     const std::uint64_t count = reader.recordCount(formats::EventRecordCount::Length);

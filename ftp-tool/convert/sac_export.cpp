@@ -75,9 +75,7 @@ SacExportResult writeSacFiles(const std::filesystem::path& eventPath, const std:
     SacExportResult result;
     formats::EventFileReader reader;
     if (const formats::EventFileProbe probe = reader.open(eventPath); !probe.mine()) {
-        return failed(std::move(result), probe.detail.empty()
-                                             ? eventPath.string() + ": not a \"digital event\" file"
-                                             : probe.detail);
+        return failed(std::move(result), probe.refusal(eventPath));
     }
     const formats::EventFileHead& head = reader.head();
 

@@ -41,9 +41,7 @@ TextExportResult exportChannelText(const std::filesystem::path& dataFile) {
     TextExportResult result;
     formats::EventFileReader reader;
     if (const formats::EventFileProbe probe = reader.open(dataFile); !probe.mine()) {
-        return failed(std::move(result), probe.detail.empty()
-                                             ? dataFile.string() + ": not a \"digital event\" file"
-                                             : probe.detail);
+        return failed(std::move(result), probe.refusal(dataFile));
     }
     // One file per channel of every station, in file order.
     formats::ChannelTextJob job;
