@@ -1,12 +1,11 @@
 #include "ftp-tool/convert/channel_text.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <system_error>
 
 #include "formats/channel_text_files.h"
 #include "formats/event_file_reader.h"
+#include "ftp-tool/convert/made_files.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/printf_format.h"
 
@@ -26,11 +25,7 @@ void sampleLine(std::string& out, std::int32_t value) {
 }
 
 ChannelTextResult failed(ChannelTextResult result, std::string detail) {
-    for (const auto& path : result.names) {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
-    result.names.clear();
+    removeMadeFiles(result.names);
     result.ok = false;
     result.detail = std::move(detail);
     return result;

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <span>
-#include <system_error>
 
 #include "formats/event_channel_reader.h"
 #include "formats/event_file_reader.h"
+#include "ftp-tool/convert/made_files.h"
 #include "ftp-tool/convert/sac_file.h"
 #include "platform/text/fixed_field.h"
 
@@ -22,11 +22,7 @@ constexpr Orientation kOrientations[] = {{"UD", 0.0f, 0.0f},    {"U-D", 0.0f, 0.
                                          {"E-W", 90.0f, 90.0f}, {"NS", 0.0f, 90.0f}, {"N-S", 0.0f, 90.0f}};
 
 SacExportResult failed(SacExportResult result, std::string detail) {
-    for (const auto& path : result.files) {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
-    result.files.clear();
+    removeMadeFiles(result.files);
     result.ok = false;
     result.detail = std::move(detail);
     return result;
