@@ -22,6 +22,7 @@
 #include "monitor/ui/document_ui_adapter.h"
 #include "monitor/ui/document_view_adapter.h"
 #include "monitor/ui/main_frame.h"
+#include "monitor_session.h"
 #include "platform/ui/file_chooser.h"
 #include "platform/ui/scripted_message_service.h"
 #include "support/loopback.h"
@@ -57,25 +58,16 @@ TEST(CalibrationAgainstSimulator, SinePointsAndWaitAreSentAppliedAndReportedBack
     ui::ScopedFileChooser installChooser(chooser);
 
     const int port = testsupport::freePort();
-    auto frame = std::make_unique<CMainFrame>();
-    frame->setSiteChooser([](const monitor::ConnectionManagerRequest&) {
-        return monitor::ConnectionChoice{2, 0, true};  // Connect, active send: an administrator session
-    });
-    monitor::DocumentSettings settings;
-    settings.appFolder = root;
-    settings.logFolder = root / "log";
-    settings.dataFolder = root / "data";
+    monitor::DocumentSettings settings = testsupport::monitorSettings(root);
     settings.calibrationQueries = 1;  // the CALIBRATION switch: the query asks for every schedule
-    DocumentUiAdapter documentUi(*frame);
-    auto document = std::make_unique<monitor::CPlenvarDoc>(documentUi, settings);
-    document->sites().push_back(
-        std::make_unique<monitor::CQKSitelinkObj>(testsupport::threeChannelServerSite("标定台站", port)));
-    document->OnNewDocument();
-    DocumentViewAdapter adapter(*document, *frame, root, root / "log");
-    bindDocumentCommands(*frame, *document);
-    monitor::SettingCommands commands(*document, documentUi, documentUi);
+    // Connect, active send: an administrator session.
+    testsupport::MonitorSession session(settings, testsupport::threeChannelServerSite("标定台站", port),
+                                        monitor::ConnectionChoice{2, 0, true});
+    auto& frame = session.frame;
+    auto& document = session.document;
+    monitor::SettingCommands commands(*document, *session.documentUi, *session.documentUi);
     bindSettingCommands(*frame, commands);
-    frame->attachDocument(&adapter);
+    frame->attachDocument(session.adapter.get());
 
     ASSERT_TRUE(frame->executeCommand(monitor::kCmdConnectionManager));
     std::ostringstream simLog;

@@ -23,6 +23,7 @@
 #include "monitor/ui/plenvar_view.h"
 #include "monitor/ui/status_panel_bar.h"
 #include "monitor/ui/sweep_colours.h"
+#include "monitor_session.h"
 #include "platform/ui/scripted_message_service.h"
 #include "protocol/instrument_frame.h"
 #include "support/loopback.h"
@@ -50,25 +51,14 @@ TEST(MonitorLoopback, SimulatorSamplesReachTheViewAndTheRestartQuestionSendsOneF
     ui::ScopedMessageService scope(boxes);
 
     const int port = freePort();
-    auto frame = std::make_unique<CMainFrame>();
-    frame->setSiteChooser([](const monitor::ConnectionManagerRequest&) {
-        monitor::ConnectionChoice choice;
-        choice.result = 2;  // Connect
-        choice.selectedIndex = 0;
-        return choice;
-    });
-    monitor::DocumentSettings settings;
-    settings.appFolder = root;
-    settings.logFolder = root / "log";
-    settings.dataFolder = root / "data";
-    DocumentUiAdapter documentUi(*frame);
-    auto document = std::make_unique<monitor::CPlenvarDoc>(documentUi, settings);
-    document->sites().push_back(
-        std::make_unique<monitor::CQKSitelinkObj>(testsupport::threeChannelServerSite("演示台站", port)));
-    document->OnNewDocument();
-    DocumentViewAdapter adapter(*document, *frame, root, root / "log");
-    bindDocumentCommands(*frame, *document);
-    frame->attachDocument(&adapter);
+    monitor::ConnectionChoice choice;
+    choice.result = 2;  // Connect
+    choice.selectedIndex = 0;
+    testsupport::MonitorSession session(testsupport::monitorSettings(root),
+                                        testsupport::threeChannelServerSite("演示台站", port), choice);
+    auto& frame = session.frame;
+    auto& document = session.document;
+    frame->attachDocument(session.adapter.get());
     frame->resize(1280, 800);
     frame->show();
 

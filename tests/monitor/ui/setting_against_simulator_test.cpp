@@ -19,6 +19,7 @@
 #include "monitor/ui/document_ui_adapter.h"
 #include "monitor/ui/document_view_adapter.h"
 #include "monitor/ui/main_frame.h"
+#include "monitor_session.h"
 #include "platform/ui/scripted_message_service.h"
 #include "support/loopback.h"
 #include "support/qt_test_app.h"
@@ -45,24 +46,15 @@ TEST(SettingAgainstSimulator, TheTimeZoneIsSetAnsweredAndReadBack) {
     ui::ScopedMessageService scope(boxes);
 
     const int port = testsupport::freePort();
-    auto frame = std::make_unique<CMainFrame>();
-    frame->setSiteChooser([](const monitor::ConnectionManagerRequest&) {
-        return monitor::ConnectionChoice{2, 0, true};  // Connect, active send: an administrator session
-    });
-    monitor::DocumentSettings settings;
-    settings.appFolder = root;
-    settings.logFolder = root / "log";
-    settings.dataFolder = root / "data";
-    DocumentUiAdapter documentUi(*frame);
-    auto document = std::make_unique<monitor::CPlenvarDoc>(documentUi, settings);
-    document->sites().push_back(
-        std::make_unique<monitor::CQKSitelinkObj>(testsupport::threeChannelServerSite("演示台站", port)));
-    document->OnNewDocument();
-    DocumentViewAdapter adapter(*document, *frame, root, root / "log");
-    bindDocumentCommands(*frame, *document);
-    monitor::SettingCommands commands(*document, documentUi, documentUi);
+    // Connect, active send: an administrator session.
+    testsupport::MonitorSession session(testsupport::monitorSettings(root),
+                                        testsupport::threeChannelServerSite("演示台站", port),
+                                        monitor::ConnectionChoice{2, 0, true});
+    auto& frame = session.frame;
+    auto& document = session.document;
+    monitor::SettingCommands commands(*document, *session.documentUi, *session.documentUi);
     bindSettingCommands(*frame, commands);
-    frame->attachDocument(&adapter);
+    frame->attachDocument(session.adapter.get());
     std::vector<std::string> messages;
     frame->setMessageWindowHooks([&](const std::string& t) { messages.push_back(t); }, [] {}, [] {});
     const auto shown = [&](const std::string& text) {
