@@ -32,6 +32,14 @@ inline sim::SimulatorOptions threeChannelSimulatorOptions(int port) {
     return o;
 }
 
+// The same, with the instrument's own settings for one sensor (as many as the site has): for
+// tests that set and query the instrument.
+inline sim::SimulatorOptions settableSimulatorOptions(int port) {
+    sim::SimulatorOptions o = threeChannelSimulatorOptions(port);
+    o.instrument = sim::defaultInstrumentState(1);
+    return o;
+}
+
 // The site the monitor listens as for those options: server mode on `port`, expecting
 // 127.0.0.1, one sensor, channels 1 to 3 at 100 samples per second in blocks of 20.
 inline monitor::SiteLinkRecord threeChannelServerSite(std::string name, int port) {

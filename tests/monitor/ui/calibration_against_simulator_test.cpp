@@ -35,12 +35,6 @@ namespace {
 constexpr int kSineCommand = 32803;
 constexpr int kWaitCommand = 32897;
 
-sim::SimulatorOptions simulatorOptions(int port) {
-    sim::SimulatorOptions o = testsupport::threeChannelSimulatorOptions(port);
-    o.instrument = sim::defaultInstrumentState(1);
-    return o;
-}
-
 TEST(CalibrationAgainstSimulator, SinePointsAndWaitAreSentAppliedAndReportedBack) {
     monitor::installDialogLayer();
     QTemporaryDir folder;
@@ -71,7 +65,7 @@ TEST(CalibrationAgainstSimulator, SinePointsAndWaitAreSentAppliedAndReportedBack
 
     ASSERT_TRUE(frame->executeCommand(monitor::kCmdConnectionManager));
     std::ostringstream simLog;
-    sim::InstrumentSimulator simulator(simulatorOptions(port), &simLog);
+    sim::InstrumentSimulator simulator(testsupport::settableSimulatorOptions(port), &simLog);
     ASSERT_TRUE(simulator.Start()) << simulator.error();
     ASSERT_TRUE(QTest::qWaitFor([&] { return document->GetLinkState() == 1; }, 10000)) << simLog.str();
     ASSERT_TRUE(document->administratorSession());

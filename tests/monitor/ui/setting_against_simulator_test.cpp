@@ -28,12 +28,6 @@
 
 namespace {
 
-sim::SimulatorOptions simulatorOptions(int port) {
-    sim::SimulatorOptions o = testsupport::threeChannelSimulatorOptions(port);
-    o.instrument = sim::defaultInstrumentState(1);  // as many sensors as the site has
-    return o;
-}
-
 TEST(SettingAgainstSimulator, TheTimeZoneIsSetAnsweredAndReadBack) {
     monitor::installDialogLayer();
     QTemporaryDir folder;
@@ -64,7 +58,7 @@ TEST(SettingAgainstSimulator, TheTimeZoneIsSetAnsweredAndReadBack) {
 
     ASSERT_TRUE(frame->executeCommand(monitor::kCmdConnectionManager));
     std::ostringstream simLog;
-    sim::InstrumentSimulator simulator(simulatorOptions(port), &simLog);
+    sim::InstrumentSimulator simulator(testsupport::settableSimulatorOptions(port), &simLog);
     ASSERT_TRUE(simulator.Start()) << simulator.error();
     ASSERT_TRUE(QTest::qWaitFor([&] { return document->GetLinkState() == 1; }, 10000)) << simLog.str();
     ASSERT_TRUE(document->administratorSession());
