@@ -90,17 +90,25 @@ void removeOutputs(const fs::path& dir) {
     fs::create_directory(dir);
 }
 
-void BM_ConvertContinuousRecordHour(benchmark::State& state) {
-    HourFiles& f = files();
-    const fs::path out = f.dir.path() / "out";
+// Times `run(out)` once per iteration, each time into an emptied output folder `out`.
+template <class Run>
+void eachIntoEmptyOutput(benchmark::State& state, Run run) {
+    const fs::path out = files().dir.path() / "out";
     for (auto _ : state) {
         state.PauseTiming();
         removeOutputs(out);
         state.ResumeTiming();
+        run(out);
+    }
+}
+
+void BM_ConvertContinuousRecordHour(benchmark::State& state) {
+    HourFiles& f = files();
+    eachIntoEmptyOutput(state, [&](const fs::path& out) {
         ftptool::CConvert c;
         c.SetPaths(out / "x.evt", f.ctn);
         if (!c.ConvertCtnToEvent()) state.SkipWithError("conversion failed");
-    }
+    });
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(f.converted)));
     state.counters["input_MB"] = static_cast<double>(fs::file_size(f.ctn)) / 1e6;
     state.counters["output_MB"] = static_cast<double>(fs::file_size(f.converted)) / 1e6;
@@ -109,28 +117,18 @@ BENCHMARK(BM_ConvertContinuousRecordHour)->Unit(benchmark::kMillisecond)->UseRea
 
 void BM_ConvertInstrumentEventHour(benchmark::State& state) {
     HourFiles& f = files();
-    const fs::path out = f.dir.path() / "out";
-    for (auto _ : state) {
-        state.PauseTiming();
-        removeOutputs(out);
-        state.ResumeTiming();
+    eachIntoEmptyOutput(state, [&](const fs::path& out) {
         ftptool::CConvert c;
         c.SetPaths(out / "x.evt", f.instrumentEvent);
         if (!c.ConvertInstrumentEvent()) state.SkipWithError("conversion failed");
-    }
+    });
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(f.converted)));
 }
 BENCHMARK(BM_ConvertInstrumentEventHour)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Plain copies: of the continuous-record file itself, and of a file the output's size.
 void copyBench(benchmark::State& state, const fs::path& source) {
-    const fs::path out = files().dir.path() / "out";
-    for (auto _ : state) {
-        state.PauseTiming();
-        removeOutputs(out);
-        state.ResumeTiming();
-        fs::copy_file(source, out / "copy");
-    }
+    eachIntoEmptyOutput(state, [&](const fs::path& out) { fs::copy_file(source, out / "copy"); });
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(source)));
 }
 void BM_CopyContinuousRecordHour(benchmark::State& state) {
@@ -144,43 +142,31 @@ BENCHMARK(BM_CopyOutputSizedFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same copy made durable (synced): the rate the disk itself takes the output at.
 void BM_CopyOutputSizedFileSynced(benchmark::State& state) {
-    const fs::path out = files().dir.path() / "out";
     const fs::path source = files().converted;
-    for (auto _ : state) {
-        state.PauseTiming();
-        removeOutputs(out);
-        state.ResumeTiming();
+    eachIntoEmptyOutput(state, [&](const fs::path& out) {
         fs::copy_file(source, out / "copy");
         const int fd = ::open((out / "copy").c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0 || ::fsync(fd) != 0) state.SkipWithError("sync failed");
         if (fd >= 0) ::close(fd);
-    }
+    });
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(source)));
 }
 BENCHMARK(BM_CopyOutputSizedFileSynced)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ChannelTextHour(benchmark::State& state) {
     HourFiles& f = files();
-    const fs::path out = f.dir.path() / "out";
-    for (auto _ : state) {
-        state.PauseTiming();
-        removeOutputs(out);
-        state.ResumeTiming();
+    eachIntoEmptyOutput(state, [&](const fs::path& out) {
         if (!ftptool::WriteChannelText(f.converted, out / "x")) state.SkipWithError("export failed");
-    }
+    });
     state.counters["lines_per_file"] = 3.0 + kRate * kSeconds;
 }
 BENCHMARK(BM_ChannelTextHour)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SacHour(benchmark::State& state) {
     HourFiles& f = files();
-    const fs::path out = f.dir.path() / "out";
-    for (auto _ : state) {
-        state.PauseTiming();
-        removeOutputs(out);
-        state.ResumeTiming();
+    eachIntoEmptyOutput(state, [&](const fs::path& out) {
         if (Evt2SACBin(f.converted.c_str(), (out / "x").c_str()) != 1) state.SkipWithError("SAC failed");
-    }
+    });
 }
 BENCHMARK(BM_SacHour)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -15,6 +15,10 @@ EventFileProbe ioFailure(const file::FileStatus& status) {
 
 }  // namespace
 
+std::string EventFileProbe::refusal(const std::filesystem::path& path) const {
+    return detail.empty() ? path.string() + ": " + std::string(describe(EventFileKind::NotMine)) : detail;
+}
+
 EventFileProbe EventFileReader::open(const std::filesystem::path& path) {
     head_ = {};
     layout_ = {};

@@ -31,6 +31,8 @@ struct EventFileProbe {
     int error = 0;       // errno when the file could not be opened or read (kind is then NotMine)
     std::string detail;  // why not mine, broken or unreadable, with the path; empty for mine
     bool mine() const { return kind == EventFileKind::Mine; }
+    // Why `path` cannot be read: the detail, or "<path>: not a "digital event" file" without one.
+    std::string refusal(const std::filesystem::path& path) const;
 };
 
 class EventFileReader {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "formats/event_file_writer.h"
@@ -79,6 +80,37 @@ class RecordBatch {
     std::uint64_t first_ = 0;
 };
 
+// Opens the source, reads its head with `parse` (parseCtnHead, parseInstrumentEventHead) and
+// creates the target from it. The parsed head, or nullopt with `result` failed; targetWritten
+// is set once the target exists.
+template <class Parse>
+auto startTarget(ConvertResult& result, SequentialReader& source, const std::filesystem::path& sourcePath,
+                 const std::filesystem::path& targetPath, std::size_t maxHeadBytes, Parse parse,
+                 formats::EventFileWriter& writer) -> decltype(parse(std::span<const std::uint8_t>{}).head) {
+    std::vector<std::uint8_t> headBytes;
+    if (auto status = readHead(source, sourcePath, maxHeadBytes, headBytes); !status) {
+        result = failed(std::move(result), status.detail);
+        return std::nullopt;
+    }
+    auto parsed = parse(headBytes);
+    if (!parsed.head) {
+        result = failed(std::move(result), sourcePath.string() + ": " + parsed.problem);
+        return std::nullopt;
+    }
+    if (auto status = writer.create(targetPath, parsed.head->eventHead); !status) {
+        result = failed(std::move(result), status.detail);
+        return std::nullopt;
+    }
+    result.targetWritten = true;
+    return std::move(parsed.head);
+}
+
+// Stops on a failed write: the target is closed as it stands.
+ConvertResult abandonTarget(ConvertResult result, formats::EventFileWriter& writer, std::string detail) {
+    writer.close();
+    return failed(std::move(result), std::move(detail));
+}
+
 // Finishes the event file after the source's seconds are in; the result keeps its detail.
 ConvertResult finishTarget(ConvertResult result, formats::EventFileWriter& writer) {
     result.records = writer.recordCount();
@@ -86,22 +118,31 @@ ConvertResult finishTarget(ConvertResult result, formats::EventFileWriter& write
     return result;
 }
 
+// Writes out what the batch still holds and finishes the target. A non-empty `stopped` says why
+// the source was left before its end: the seconds before stay in the finished file and the
+// result fails with it.
+ConvertResult endTarget(ConvertResult result, RecordBatch& batch, formats::EventFileWriter& writer,
+                        std::string stopped = {}) {
+    if (auto written = batch.flush(); !written)
+        return abandonTarget(std::move(result), writer, written.detail);
+    if (stopped.empty()) {
+        result.ok = true;
+        return finishTarget(std::move(result), writer);
+    }
+    result = finishTarget(std::move(result), writer);
+    return failed(std::move(result), std::move(stopped));
+}
+
 }  // namespace
 
 ConvertResult CConvert::ConvertCtnToEvent() {
     ConvertResult result;
     SequentialReader source;
-    std::vector<std::uint8_t> headBytes;
-    if (auto status = readHead(source, sourcePath_, kMaxCtnHeadBytes, headBytes); !status)
-        return failed(std::move(result), status.detail);
-    CtnHeadResult parsed = parseCtnHead(headBytes);
-    if (!parsed.head) return failed(std::move(result), sourcePath_.string() + ": " + parsed.problem);
-    const CtnHead& head = *parsed.head;
-
     formats::EventFileWriter writer;
-    if (auto status = writer.create(targetPath_, head.eventHead); !status)
-        return failed(std::move(result), status.detail);
-    result.targetWritten = true;
+    const std::optional<CtnHead> started =
+        startTarget(result, source, sourcePath_, targetPath_, kMaxCtnHeadBytes, parseCtnHead, writer);
+    if (!started) return result;
+    const CtnHead& head = *started;
     RecordBatch batch(writer);
 
     const auto rate = static_cast<std::size_t>(head.samplesPerSecond);
@@ -156,17 +197,13 @@ ConvertResult CConvert::ConvertCtnToEvent() {
         if (packet.time < head.startTime) continue;
         const std::int64_t index = std::int64_t{packet.time} - head.startTime;
         if (index + packet.seconds > maxSeconds || index - reached > kMaxCtnGapSeconds) {
-            if (auto written = batch.flush(); !written) {
-                writer.close();
-                return failed(std::move(result), written.detail);
-            }
-            result = finishTarget(std::move(result), writer);
             const std::string why =
                 index + packet.seconds > maxSeconds
                     ? ", beyond what the file can span"
                     : ", more than " + std::to_string(kMaxCtnGapSeconds) + " s after the seconds before it";
-            return failed(std::move(result), sourcePath_.string() + ": packet " + std::to_string(i + 1) +
-                                                 " has the time " + std::to_string(packet.time) + why);
+            return endTarget(std::move(result), batch, writer,
+                             sourcePath_.string() + ": packet " + std::to_string(i + 1) + " has the time " +
+                                 std::to_string(packet.time) + why);
         }
 
         reached = std::max(reached, index + packet.seconds);
@@ -182,33 +219,21 @@ ConvertResult CConvert::ConvertCtnToEvent() {
                 for (std::size_t k = 0; k < rate; ++k, out += 4) putI32(out, from[k]);
             }
         }
-        if (auto written = batch.add(static_cast<std::uint64_t>(index), records); !written) {
-            writer.close();
-            return failed(std::move(result), written.detail);
-        }
+        if (auto written = batch.add(static_cast<std::uint64_t>(index), records); !written)
+            return abandonTarget(std::move(result), writer, written.detail);
     }
-    if (auto written = batch.flush(); !written) {
-        writer.close();
-        return failed(std::move(result), written.detail);
-    }
-    result.ok = true;
-    return finishTarget(std::move(result), writer);
+    return endTarget(std::move(result), batch, writer);
 }
 
 ConvertResult CConvert::ConvertInstrumentEvent() {
     ConvertResult result;
     SequentialReader source;
-    std::vector<std::uint8_t> headBytes;
-    if (auto status = readHead(source, sourcePath_, kMaxInstrumentEventHeadBytes, headBytes); !status)
-        return failed(std::move(result), status.detail);
-    InstrumentEventHeadResult parsed = parseInstrumentEventHead(headBytes);
-    if (!parsed.head) return failed(std::move(result), sourcePath_.string() + ": " + parsed.problem);
-    const InstrumentEventHead& head = *parsed.head;
-
     formats::EventFileWriter writer;
-    if (auto status = writer.create(targetPath_, head.eventHead); !status)
-        return failed(std::move(result), status.detail);
-    result.targetWritten = true;
+    const std::optional<InstrumentEventHead> started =
+        startTarget(result, source, sourcePath_, targetPath_, kMaxInstrumentEventHeadBytes,
+                    parseInstrumentEventHead, writer);
+    if (!started) return result;
+    const InstrumentEventHead& head = *started;
     RecordBatch batch(writer);
 
     const std::size_t dataBytes =
@@ -235,41 +260,24 @@ ConvertResult CConvert::ConvertInstrumentEvent() {
         }
         if (time < head.firstSecond) continue;
         if (time > head.lastSecond) {
-            if (auto written = batch.flush(); !written) {
-                writer.close();
-                return failed(std::move(result), written.detail);
-            }
-            result = finishTarget(std::move(result), writer);
-            return failed(std::move(result), sourcePath_.string() + ": record " + std::to_string(i + 1) +
-                                                 " has the time " + std::to_string(time) +
-                                                 ", after the event's last second " +
-                                                 std::to_string(head.lastSecond));
+            return endTarget(std::move(result), batch, writer,
+                             sourcePath_.string() + ": record " + std::to_string(i + 1) + " has the time " +
+                                 std::to_string(time) + ", after the event's last second " +
+                                 std::to_string(head.lastSecond));
         }
         const std::int64_t second = std::int64_t{time} - head.firstSecond;
         if (second - furthest > kMaxInstrumentEventGapSeconds) {
-            if (auto written = batch.flush(); !written) {
-                writer.close();
-                return failed(std::move(result), written.detail);
-            }
-            result = finishTarget(std::move(result), writer);
-            return failed(std::move(result), sourcePath_.string() + ": record " + std::to_string(i + 1) +
-                                                 " lies " + std::to_string(second - furthest) +
-                                                 " s after the seconds before it");
+            return endTarget(std::move(result), batch, writer,
+                             sourcePath_.string() + ": record " + std::to_string(i + 1) + " lies " +
+                                 std::to_string(second - furthest) + " s after the seconds before it");
         }
         furthest = std::max(furthest, second);
         std::memcpy(record.data() + 4, piece.data(), dataBytes);
         const auto index = static_cast<std::uint64_t>(second);
-        if (auto written = batch.add(index, record); !written) {
-            writer.close();
-            return failed(std::move(result), written.detail);
-        }
+        if (auto written = batch.add(index, record); !written)
+            return abandonTarget(std::move(result), writer, written.detail);
     }
-    if (auto written = batch.flush(); !written) {
-        writer.close();
-        return failed(std::move(result), written.detail);
-    }
-    result.ok = true;
-    return finishTarget(std::move(result), writer);
+    return endTarget(std::move(result), batch, writer);
 }
 
 }  // namespace ftptool

@@ -77,6 +77,18 @@ std::int32_t ctnStatusWord(int sampleCode) {
     }
 }
 
+std::string recorderRateProblem(std::int32_t samplesPerSecond) {
+    if (samplesPerSecond >= 1 && samplesPerSecond <= kMaxRecorderRate) return {};
+    return "samples per second " + std::to_string(samplesPerSecond) + " is outside 1.." +
+           std::to_string(kMaxRecorderRate);
+}
+
+std::string recorderChannelsProblem(std::int32_t channelCount) {
+    if (channelCount >= 1 && channelCount <= kMaxRecorderChannels) return {};
+    return "channel count " + std::to_string(channelCount) + " is outside 1.." +
+           std::to_string(kMaxRecorderChannels);
+}
+
 CtnHeadResult parseCtnHead(std::span<const std::uint8_t> bytes) {
     CtnHeadResult result;
     const std::size_t magicWidth = 6;
@@ -97,16 +109,9 @@ CtnHeadResult parseCtnHead(std::span<const std::uint8_t> bytes) {
     const auto station = bytes.subspan(kCtnFileHeaderBytes, kCtnStationHeaderBytes);
     head.samplesPerSecond = i32At(station, 48);
     head.channelCount = i32At(station, 52);
-    if (head.samplesPerSecond < 1 || head.samplesPerSecond > kMaxRecorderRate) {
-        result.problem = "samples per second " + std::to_string(head.samplesPerSecond) + " is outside 1.." +
-                         std::to_string(kMaxRecorderRate);
-        return result;
-    }
-    if (head.channelCount < 1 || head.channelCount > kMaxRecorderChannels) {
-        result.problem = "channel count " + std::to_string(head.channelCount) + " is outside 1.." +
-                         std::to_string(kMaxRecorderChannels);
-        return result;
-    }
+    result.problem = recorderRateProblem(head.samplesPerSecond);
+    if (result.problem.empty()) result.problem = recorderChannelsProblem(head.channelCount);
+    if (!result.problem.empty()) return result;
     const auto channels = static_cast<std::size_t>(head.channelCount);
     head.dataOffset =
         kCtnFileHeaderBytes + kCtnStationHeaderBytes + channels * kCtnChannelRecordBytes + kCtnSkippedBytes;

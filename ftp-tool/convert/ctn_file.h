@@ -44,6 +44,10 @@ inline constexpr int kCtnDefaultPacketCount = 3600;
 // channels. A head beyond these is refused before anything is sized from it.
 inline constexpr int kMaxRecorderRate = 500;
 inline constexpr int kMaxRecorderChannels = 3;
+// Why a head's rate or channel count is beyond those limits, in the words the converter reports;
+// empty when within.
+std::string recorderRateProblem(std::int32_t samplesPerSecond);
+std::string recorderChannelsProblem(std::int32_t channelCount);
 
 // The most bytes a continuous-record head takes (three channels): how much of a file to hand to
 // parseCtnHead.

@@ -69,16 +69,9 @@ InstrumentEventHeadResult parseInstrumentEventHead(std::span<const std::uint8_t>
     head.lastSecond = r.i32();
     r.skip(8);
     block.valueA = std::bit_cast<float>(r.u32());
-    if (head.channelCount < 1 || head.channelCount > kMaxRecorderChannels) {
-        result.problem = "channel count " + std::to_string(head.channelCount) + " is outside 1.." +
-                         std::to_string(kMaxRecorderChannels);
-        return result;
-    }
-    if (head.samplesPerSecond < 1 || head.samplesPerSecond > kMaxRecorderRate) {
-        result.problem = "samples per second " + std::to_string(head.samplesPerSecond) + " is outside 1.." +
-                         std::to_string(kMaxRecorderRate);
-        return result;
-    }
+    result.problem = recorderChannelsProblem(head.channelCount);
+    if (result.problem.empty()) result.problem = recorderRateProblem(head.samplesPerSecond);
+    if (!result.problem.empty()) return result;
     if (head.spanSeconds() > kMaxInstrumentEventSeconds) {
         result.problem = "the event's span from " + std::to_string(head.firstSecond) + " to " +
                          std::to_string(head.lastSecond) + " is longer than a day";

@@ -1,19 +1,16 @@
 #include "ftp-tool/convert/sac_export.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <span>
-#include <system_error>
 
+#include "formats/event_channel_reader.h"
 #include "formats/event_file_reader.h"
-#include "formats/event_second_record.h"
+#include "ftp-tool/convert/made_files.h"
 #include "ftp-tool/convert/sac_file.h"
 #include "platform/text/fixed_field.h"
 
 namespace ftptool {
 namespace {
-
-constexpr std::uint64_t kChunkRecords = 256;
 
 struct Orientation {
     std::string_view name;
@@ -25,11 +22,7 @@ constexpr Orientation kOrientations[] = {{"UD", 0.0f, 0.0f},    {"U-D", 0.0f, 0.
                                          {"E-W", 90.0f, 90.0f}, {"NS", 0.0f, 90.0f}, {"N-S", 0.0f, 90.0f}};
 
 SacExportResult failed(SacExportResult result, std::string detail) {
-    for (const auto& path : result.files) {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
-    result.files.clear();
+    removeMadeFiles(result.files);
     result.ok = false;
     result.detail = std::move(detail);
     return result;
@@ -54,18 +47,33 @@ SacTraceInfo traceInfo(const formats::EventFileHeader& header, const formats::Ev
     return info;
 }
 
+// Appends each channel's samples to its SAC file as they are read.
+class SacAppender final : public formats::EventChannelVisitor {
+  public:
+    explicit SacAppender(std::vector<SacFileWriter>& writers) : writers_(writers) {}
+
+    bool channelSamples(std::size_t channel, std::span<const std::int32_t> samples,
+                        std::string& problem) override {
+        if (auto status = writers_[channel].append(samples); !status) {
+            problem = status.detail;
+            return false;
+        }
+        return true;
+    }
+
+  private:
+    std::vector<SacFileWriter>& writers_;
+};
+
 }  // namespace
 
 SacExportResult writeSacFiles(const std::filesystem::path& eventPath, const std::filesystem::path& stem) {
     SacExportResult result;
     formats::EventFileReader reader;
     if (const formats::EventFileProbe probe = reader.open(eventPath); !probe.mine()) {
-        return failed(std::move(result), probe.detail.empty()
-                                             ? eventPath.string() + ": not a \"digital event\" file"
-                                             : probe.detail);
+        return failed(std::move(result), probe.refusal(eventPath));
     }
     const formats::EventFileHead& head = reader.head();
-    const formats::EventFileLayout& layout = reader.layout();
 
     std::vector<SacFileWriter> writers;
     for (const formats::EventStation& station : head.stations) {
@@ -80,34 +88,10 @@ SacExportResult writeSacFiles(const std::filesystem::path& eventPath, const std:
         }
     }
 
-    const std::uint64_t count = reader.recordCount(formats::EventRecordCount::Length);
-    std::vector<std::uint8_t> buffer;
-    std::vector<std::int32_t> samples;
-    for (std::uint64_t done = 0; done < count;) {
-        const std::uint64_t chunk = std::min(kChunkRecords, count - done);
-        buffer.resize(static_cast<std::size_t>(chunk * layout.recordBytes));
-        std::string problem;
-        if (!reader.readRecords(done, chunk, buffer, &problem)) return failed(std::move(result), problem);
-        std::size_t w = 0;
-        for (const formats::EventStationLayout& station : layout.stations) {
-            const auto rate = static_cast<std::size_t>(station.samplesPerSecond);
-            for (int c = 0; c < station.channelCount; ++c, ++w) {
-                samples.resize(static_cast<std::size_t>(chunk) * rate);
-                for (std::size_t k = 0; k < chunk; ++k) {
-                    const auto data = std::span<const std::uint8_t>(buffer).subspan(
-                        static_cast<std::size_t>(k * layout.recordBytes) + station.recordOffset + 4,
-                        station.dataBytes);
-                    for (std::size_t i = 0; i < rate; ++i) {
-                        samples[k * rate + i] = formats::sampleAt(
-                            data, static_cast<std::size_t>(c) * rate + i, station.bitsPerSample);
-                    }
-                }
-                if (auto status = writers[w].append(samples); !status)
-                    return failed(std::move(result), status.detail);
-            }
-        }
-        done += chunk;
-    }
+    SacAppender appender(writers);
+    if (std::string problem; !formats::readEventChannels(
+            reader, reader.recordCount(formats::EventRecordCount::Length), appender, problem))
+        return failed(std::move(result), std::move(problem));
 
     std::size_t w = 0;
     for (const formats::EventStation& station : head.stations) {

@@ -421,6 +421,9 @@ class CGridCtrl : public QAbstractScrollArea, private grid::GridModelListener {
     void setDropHighlight(GridCellId c, bool on);
     void setPrintOrigin(QPainter* dc, int x, int y) const;
     void printGridLines(QPainter* dc, int row, int col, const QRect& cell, bool extendUp) const;
+    // Prints row `row` from x 0 down from `top`, cell after cell with its grid lines (through
+    // DrawFixedCell when `fixedCells`); returns the row's bottom.
+    int printRow(QPainter* dc, int row, int top, bool fixedCells, bool extendUp);
     bool hasImage(int image) const { return image >= 0 && static_cast<std::size_t>(image) < images_.size(); }
 
     grid::GridModel model_;

@@ -128,6 +128,25 @@ void CGridCtrl::printGridLines(QPainter* dc, int row, int col, const QRect& cell
     }
 }
 
+int CGridCtrl::printRow(QPainter* dc, int row, int top, bool fixedCells, bool extendUp) {
+    const int bottom = top + RowHeight(row) - 1;
+    int x = -1;
+    for (int col = 0; col < ColCount(); ++col) {
+        const int left = x + 1;
+        const int right = left + ColWidth(col) - 1;
+        const QRect cell = inclusive(left, top, right, bottom);
+        if (fixedCells) {
+            DrawFixedCell(*dc, row, col, cell);
+        } else {
+            DrawCell(*dc, row, col, cell);
+        }
+        dc->setPen(blackPen());
+        printGridLines(dc, row, col, cell, extendUp);
+        x = right;
+    }
+    return bottom;
+}
+
 void CGridCtrl::OnPrint(QPainter* dc, ui::PrintInfo* info) {
     if (!dc || !info || !printerFont_) return;
     PrintScope scope(dc, printing_);
@@ -160,20 +179,8 @@ void CGridCtrl::OnPrint(QPainter* dc, ui::PrintInfo* info) {
     int y = -1;
     for (int i = pages[static_cast<std::size_t>(page)].first; i < pages[static_cast<std::size_t>(page)].end;
          ++i) {
-        const int row = FixedRowCount() + i;
         const int top = y + 1;
-        const int bottom = top + RowHeight(row) - 1;
-        int x = -1;
-        for (int col = 0; col < ColCount(); ++col) {
-            const int left = x + 1;
-            const int right = left + ColWidth(col) - 1;
-            const QRect cell = inclusive(left, top, right, bottom);
-            DrawCell(*dc, row, col, cell);
-            dc->setPen(blackPen());
-            printGridLines(dc, row, col, cell, top > 0);
-            x = right;
-        }
-        y = bottom;
+        y = printRow(dc, FixedRowCount() + i, top, false, top > 0);
     }
     dc->restore();
 
@@ -189,21 +196,7 @@ void CGridCtrl::PrintColumnTitles(QPainter* dc, ui::PrintInfo* /*info*/) {
     dc->save();
     dc->setFont(*printerFont_);
     int y = -1;
-    for (int row = 0; row < FixedRowCount(); ++row) {
-        const int top = y + 1;
-        const int bottom = top + RowHeight(row) - 1;
-        int x = -1;
-        for (int col = 0; col < ColCount(); ++col) {
-            const int left = x + 1;
-            const int right = left + ColWidth(col) - 1;
-            const QRect cell = inclusive(left, top, right, bottom);
-            DrawFixedCell(*dc, row, col, cell);
-            dc->setPen(blackPen());
-            printGridLines(dc, row, col, cell, row != 0);
-            x = right;
-        }
-        y = bottom;
-    }
+    for (int row = 0; row < FixedRowCount(); ++row) y = printRow(dc, row, y + 1, true, row != 0);
     dc->restore();
 }
 

@@ -1,10 +1,12 @@
 // Whole files as bytes, for tests that check what was written: a missing file reads as empty.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -17,6 +19,9 @@ inline std::string readFileBytes(const std::filesystem::path& path) {
 inline void writeFileBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+inline void writeFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    writeFileBytes(path, std::string(bytes.begin(), bytes.end()));
 }
 
 }  // namespace testsupport

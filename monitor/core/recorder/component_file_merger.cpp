@@ -38,9 +38,7 @@ MergeResult CComponentFileMerger::Merge(const std::array<std::filesystem::path, 
     for (std::size_t i = 0; i < in.size(); ++i) {
         const formats::EventFileProbe probe = in[i].open(inputs[i]);
         if (!probe.mine()) {
-            return refused(
-                MergeOutcome::InputUnreadable,
-                probe.detail.empty() ? inputs[i].string() + ": not a \"digital event\" file" : probe.detail);
+            return refused(MergeOutcome::InputUnreadable, probe.refusal(inputs[i]));
         }
         const formats::EventFileHead& head = in[i].head();
         if (head.stations.size() != 1 || head.stations.front().channels.size() != 1) {

@@ -37,7 +37,7 @@ constexpr std::uint64_t kMaxHeadBytes = 276 + 120 + 3 * 12312;
 // A new file each time: replacing one in place would have the file system flush it on close.
 void writeBytes(const fs::path& path, const Bytes& bytes) {
     fs::remove(path);
-    testsupport::writeFileBytes(path, std::string(bytes.begin(), bytes.end()));
+    testsupport::writeFileBytes(path, bytes);
 }
 
 // One to four damages of a kind that breaks lengths, counts and times.

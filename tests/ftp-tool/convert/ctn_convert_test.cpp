@@ -26,10 +26,6 @@ using testsupport::CtnPacketSpec;
 
 constexpr std::int32_t kStart = 1700000000;
 
-void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    testsupport::writeFileBytes(path, std::string(bytes.begin(), bytes.end()));
-}
-
 std::vector<std::uint8_t> ctnFile(const CtnFileSpec& spec, const std::vector<CtnPacketSpec>& packets) {
     auto bytes = testsupport::ctnHead(spec);
     for (const auto& p : packets) testsupport::append(bytes, testsupport::ctnPacket(p));
@@ -109,7 +105,7 @@ TEST(CtnConversion, RoundTripOverRatesChannelsSecondsAndSchemes) {
                         }
                         packets.push_back(packet);
                     }
-                    writeBytes(dir.path() / "in.dat", ctnFile(spec, packets));
+                    testsupport::writeFileBytes(dir.path() / "in.dat", ctnFile(spec, packets));
                     const auto result = convert(dir.path() / "in.dat", dir.path() / "out.evt");
                     ASSERT_TRUE(result.ok) << result.detail;
                     EXPECT_TRUE(result.detail.empty()) << result.detail;
@@ -216,7 +212,7 @@ TEST(CtnConversion, EverySecondLandsAtItsOwnRecord) {
             }
             packets.push_back(p);
         }
-        writeBytes(dir.path() / "in.dat", ctnFile(spec, packets));
+        testsupport::writeFileBytes(dir.path() / "in.dat", ctnFile(spec, packets));
         const auto result = convert(dir.path() / "in.dat", dir.path() / "out.evt");
         ASSERT_TRUE(result.ok) << result.detail;
         std::int32_t headerCount = -1;
@@ -250,7 +246,7 @@ TEST(CtnConversion, APacketFarAheadStopsTheRunInsteadOfFillingTheGap) {
         spec.packetCount = 100;
         auto bytes = ctnFile(spec, {onePacket(kStart, {{1, 2}}), onePacket(kStart + offset, {{3, 4}})});
         bytes.resize(bytes.size() + 4000, 0);
-        writeBytes(dir.path() / "in.dat", bytes);
+        testsupport::writeFileBytes(dir.path() / "in.dat", bytes);
         const auto result = convert(dir.path() / "in.dat", dir.path() / "out.evt");
         std::int32_t headerCount = -1;
         const auto records = recordsOf(dir.path() / "out.evt", nullptr, &headerCount);
@@ -277,7 +273,7 @@ TEST(CtnConversion, PacketCountBoundsThePacketsRead) {
         spec.packetCount = stored;
         std::vector<CtnPacketSpec> list;
         for (int i = 0; i < packets; ++i) list.push_back(onePacket(kStart + i, {{i}}));
-        writeBytes(dir.path() / "in.dat", ctnFile(spec, list));
+        testsupport::writeFileBytes(dir.path() / "in.dat", ctnFile(spec, list));
         const auto result = convert(dir.path() / "in.dat", dir.path() / "out.evt");
         ASSERT_TRUE(result.ok) << result.detail;
         EXPECT_EQ(result.records, static_cast<std::uint64_t>(converted));
@@ -298,7 +294,7 @@ TEST(CtnConversion, HeadFieldsGoToTheirPlaces) {
     spec.channelSpecs = {{"A-VERY-LONG-CHANNEL-NAME", 12.5f, -3, 0.25f, 2, 3},  // lists written
                          {"BHE", 2.0f, 9, 7.0f, 0, 4},                          // count1 0: no lists
                          {"BHN", 3.0f, 10, 8.0f, 55, 0}};                       // count2 0: no lists
-    writeBytes(dir.path() / "in.dat", ctnFile(spec, {onePacket(kStart, {{1}, {2}, {3}})}));
+    testsupport::writeFileBytes(dir.path() / "in.dat", ctnFile(spec, {onePacket(kStart, {{1}, {2}, {3}})}));
     const auto result = convert(dir.path() / "in.dat", dir.path() / "out.evt");
     ASSERT_TRUE(result.ok) << result.detail;
     formats::EventFileHead head;
@@ -451,7 +447,7 @@ TEST(CtnConversion, HostileFilesFailCleanly) {
         c.editSpec(spec, packets);
         auto bytes = ctnFile(spec, packets);
         c.editBytes(bytes);
-        writeBytes(dir.path() / "in.dat", bytes);
+        testsupport::writeFileBytes(dir.path() / "in.dat", bytes);
         std::filesystem::remove(dir.path() / "out.evt");
         const auto result = convert(dir.path() / "in.dat", dir.path() / "out.evt");
         EXPECT_EQ(result.ok, c.ok) << result.detail;
@@ -476,7 +472,7 @@ TEST(CtnConversion, MissingSourceOrUnwritableTargetIsReported) {
     CtnFileSpec spec;
     spec.rate = 1;
     spec.channels = 1;
-    writeBytes(dir.path() / "in.dat", ctnFile(spec, {onePacket(kStart, {{5}})}));
+    testsupport::writeFileBytes(dir.path() / "in.dat", ctnFile(spec, {onePacket(kStart, {{5}})}));
     auto noFolder = convert(dir.path() / "in.dat", dir.path() / "no" / "out.evt");
     EXPECT_FALSE(noFolder.ok);
     EXPECT_FALSE(noFolder.targetWritten);

@@ -22,10 +22,6 @@ using testsupport::InstrumentEventSpec;
 
 constexpr std::int32_t kFirst = 1700000100;
 
-void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    testsupport::writeFileBytes(path, std::string(bytes.begin(), bytes.end()));
-}
-
 // Samples of the second `time` tagged `tag`: rate x channels values.
 std::vector<std::int32_t> samplesOf(const InstrumentEventSpec& spec, int tag, std::int32_t time) {
     std::vector<std::int32_t> out;
@@ -95,7 +91,7 @@ TEST(InstrumentEventConversion, EveryTypeInAnyCaseRoundTrips) {
             spec.channels = channels;
             std::vector<Source> sources;
             for (int i = 0; i < 10; ++i) sources.push_back({1, kFirst + i});
-            writeBytes(dir.path() / "in.evt", eventFile(spec, sources));
+            testsupport::writeFileBytes(dir.path() / "in.evt", eventFile(spec, sources));
             const auto result = convert(dir.path() / "in.evt", dir.path() / "out.evt");
             ASSERT_TRUE(result.ok) << result.detail;
             EXPECT_TRUE(result.detail.empty()) << result.detail;
@@ -117,7 +113,7 @@ TEST(InstrumentEventConversion, HeadFieldsGoToTheirPlaces) {
     InstrumentEventSpec spec;
     spec.type = "TEP_KLSMA2";
     spec.rate = 2;
-    writeBytes(dir.path() / "in.evt", eventFile(spec, {{1, kFirst}}));
+    testsupport::writeFileBytes(dir.path() / "in.evt", eventFile(spec, {{1, kFirst}}));
     const auto result = convert(dir.path() / "in.evt", dir.path() / "out.evt");
     ASSERT_TRUE(result.ok) << result.detail;
     const Output out = readOutput(dir.path() / "out.evt");
@@ -185,7 +181,7 @@ TEST(InstrumentEventConversion, SecondsLandAtTheirOwnRecords) {
     spec.channels = 2;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        writeBytes(dir.path() / "in.evt", eventFile(spec, c.sources));
+        testsupport::writeFileBytes(dir.path() / "in.evt", eventFile(spec, c.sources));
         const auto result = convert(dir.path() / "in.evt", dir.path() / "out.evt");
         ASSERT_TRUE(result.ok) << result.detail;
         const Output out = readOutput(dir.path() / "out.evt");
@@ -213,7 +209,8 @@ TEST(InstrumentEventConversion, ARecordFarAheadStopsTheRunInsteadOfFillingADay) 
     spec.lastSecond = kFirst + 86399;
     for (const std::int32_t step : {60, 61}) {
         SCOPED_TRACE(step);
-        writeBytes(dir.path() / "in.evt", eventFile(spec, {{1, kFirst}, {2, kFirst + step}}));
+        testsupport::writeFileBytes(dir.path() / "in.evt",
+                                    eventFile(spec, {{1, kFirst}, {2, kFirst + step}}));
         const auto result = convert(dir.path() / "in.evt", dir.path() / "out.evt");
         const Output out = readOutput(dir.path() / "out.evt");
         if (step <= ftptool::kMaxInstrumentEventGapSeconds) {
@@ -278,7 +275,7 @@ TEST(InstrumentEventConversion, HostileFilesFailCleanly) {
         c.editSpec(spec);
         auto bytes = eventFile(spec, {{1, kFirst}, {1, kFirst + 1}, {1, kFirst + 2}});
         c.editBytes(bytes);
-        writeBytes(dir.path() / "in.evt", bytes);
+        testsupport::writeFileBytes(dir.path() / "in.evt", bytes);
         std::filesystem::remove(dir.path() / "out.evt");
         const auto result = convert(dir.path() / "in.evt", dir.path() / "out.evt");
         EXPECT_EQ(result.ok, c.ok) << result.detail;

@@ -20,10 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 constexpr std::int32_t kStart = 1700000000;
 
-void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-    testsupport::writeFileBytes(path, std::string(bytes.begin(), bytes.end()));
-}
-
 // A continuous-record file of `seconds` one-second packets, 3 channels at `rate`.
 void writeCtn(const fs::path& path, int rate, int seconds) {
     testsupport::CtnFileSpec spec;
@@ -40,7 +36,7 @@ void writeCtn(const fs::path& path, int rate, int seconds) {
         }
         testsupport::append(bytes, testsupport::ctnPacket(p));
     }
-    writeBytes(path, bytes);
+    testsupport::writeFileBytes(path, bytes);
 }
 
 std::size_t lineCount(const fs::path& path) {
@@ -84,7 +80,7 @@ TEST(PostDownloadConversion, InstrumentEventFileAndOptions) {
     auto bytes = testsupport::instrumentEventHead(spec);
     testsupport::append(bytes, testsupport::instrumentEventRecord(kStart, {1, 2, 3, 4, 5, 6}));
     testsupport::append(bytes, testsupport::instrumentEventRecord(kStart + 1, {7, 8, 9, 10, 11, 12}));
-    writeBytes(dir.path() / "e.1.bin", bytes);
+    testsupport::writeFileBytes(dir.path() / "e.1.bin", bytes);
 
     // Text only: the event file is made too; the SAC folder is made but stays empty.
     const auto result = ftptool::ConvertDownloadedFile({"/evt/2024/e.1.bin", dir.path() / "e.1.bin"}, out,

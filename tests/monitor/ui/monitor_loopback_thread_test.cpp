@@ -23,10 +23,11 @@
 #include "monitor/ui/plenvar_view.h"
 #include "monitor/ui/status_panel_bar.h"
 #include "monitor/ui/sweep_colours.h"
+#include "monitor_session.h"
 #include "platform/ui/scripted_message_service.h"
 #include "protocol/instrument_frame.h"
 #include "support/loopback.h"
-#include "support/site_records.h"
+#include "support/sim_options.h"
 #include "support/trace_pixels.h"
 #include "tools/instrument-sim/instrument_simulator.h"
 
@@ -35,30 +36,9 @@ namespace {
 using testsupport::freePort;
 using testsupport::tracePixelsPerRow;
 
-monitor::SiteLinkRecord loopbackSite(int port) {
-    return testsupport::withFormats(
-        testsupport::serverSiteRecord("演示台站", port, "127.0.0.1"),
-        {testsupport::channelFormat(1, 100, 5), testsupport::channelFormat(2, 100, 5),
-         testsupport::channelFormat(3, 100, 5)});
-}
-
 sim::SimulatorOptions simulatorOptions(int port) {
-    sim::SimulatorOptions o;
-    o.mode = sim::SimMode::Server;
-    o.host = "127.0.0.1";
-    o.port = port;
-    for (int c = 1; c <= 3; ++c) {
-        sim::SimChannel channel;
-        channel.number = c;
-        channel.rate = 100;
-        channel.packet = sim::ChannelPacket::Frame;
-        channel.frameLength = 20;
-        o.channels.push_back(channel);
-    }
+    sim::SimulatorOptions o = testsupport::threeChannelSimulatorOptions(port);
     o.signal.amplitude = 800;
-    o.realTime = true;
-    o.retryInterval = std::chrono::milliseconds(50);
-    o.verbose = false;
     return o;
 }
 
@@ -71,24 +51,14 @@ TEST(MonitorLoopback, SimulatorSamplesReachTheViewAndTheRestartQuestionSendsOneF
     ui::ScopedMessageService scope(boxes);
 
     const int port = freePort();
-    auto frame = std::make_unique<CMainFrame>();
-    frame->setSiteChooser([](const monitor::ConnectionManagerRequest&) {
-        monitor::ConnectionChoice choice;
-        choice.result = 2;  // Connect
-        choice.selectedIndex = 0;
-        return choice;
-    });
-    monitor::DocumentSettings settings;
-    settings.appFolder = root;
-    settings.logFolder = root / "log";
-    settings.dataFolder = root / "data";
-    DocumentUiAdapter documentUi(*frame);
-    auto document = std::make_unique<monitor::CPlenvarDoc>(documentUi, settings);
-    document->sites().push_back(std::make_unique<monitor::CQKSitelinkObj>(loopbackSite(port)));
-    document->OnNewDocument();
-    DocumentViewAdapter adapter(*document, *frame, root, root / "log");
-    bindDocumentCommands(*frame, *document);
-    frame->attachDocument(&adapter);
+    monitor::ConnectionChoice choice;
+    choice.result = 2;  // Connect
+    choice.selectedIndex = 0;
+    testsupport::MonitorSession session(testsupport::monitorSettings(root),
+                                        testsupport::threeChannelServerSite("演示台站", port), choice);
+    auto& frame = session.frame;
+    auto& document = session.document;
+    frame->attachDocument(session.adapter.get());
     frame->resize(1280, 800);
     frame->show();
 

@@ -20,45 +20,14 @@
 #include "monitor/ui/document_ui_adapter.h"
 #include "monitor/ui/document_view_adapter.h"
 #include "monitor/ui/main_frame.h"
+#include "monitor_session.h"
 #include "platform/ui/scripted_message_service.h"
 #include "support/loopback.h"
 #include "support/qt_test_app.h"
+#include "support/sim_options.h"
 #include "tools/instrument-sim/instrument_simulator.h"
 
 namespace {
-
-monitor::SiteLinkRecord listeningSite(int port) {
-    monitor::SiteLinkRecord site;
-    site.name = "演示台站";
-    site.ch_sum = 3;
-    site.sens_sum = 1;
-    site.ip_addr = "127.0.0.1";
-    site.cmd_port = port;
-    site.protocol = monitor::SiteProtocol::Server;
-    for (int i = 0; i < 3; ++i)
-        site.formats[static_cast<std::size_t>(i)] = testsupport::channelFormat(i + 1, 100, 5);
-    return site;
-}
-
-sim::SimulatorOptions simulatorOptions(int port) {
-    sim::SimulatorOptions o;
-    o.mode = sim::SimMode::Server;
-    o.host = "127.0.0.1";
-    o.port = port;
-    for (int c = 1; c <= 3; ++c) {
-        sim::SimChannel channel;
-        channel.number = c;
-        channel.rate = 100;
-        channel.packet = sim::ChannelPacket::Frame;
-        channel.frameLength = 20;
-        o.channels.push_back(channel);
-    }
-    o.realTime = true;
-    o.retryInterval = std::chrono::milliseconds(50);
-    o.verbose = false;
-    o.instrument = sim::defaultInstrumentState(1);  // as many sensors as the site has
-    return o;
-}
 
 TEST(SettingAgainstSimulator, TheTimeZoneIsSetAnsweredAndReadBack) {
     monitor::installDialogLayer();
@@ -72,23 +41,15 @@ TEST(SettingAgainstSimulator, TheTimeZoneIsSetAnsweredAndReadBack) {
     ui::ScopedMessageService scope(boxes);
 
     const int port = testsupport::freePort();
-    auto frame = std::make_unique<CMainFrame>();
-    frame->setSiteChooser([](const monitor::ConnectionManagerRequest&) {
-        return monitor::ConnectionChoice{2, 0, true};  // Connect, active send: an administrator session
-    });
-    monitor::DocumentSettings settings;
-    settings.appFolder = root;
-    settings.logFolder = root / "log";
-    settings.dataFolder = root / "data";
-    DocumentUiAdapter documentUi(*frame);
-    auto document = std::make_unique<monitor::CPlenvarDoc>(documentUi, settings);
-    document->sites().push_back(std::make_unique<monitor::CQKSitelinkObj>(listeningSite(port)));
-    document->OnNewDocument();
-    DocumentViewAdapter adapter(*document, *frame, root, root / "log");
-    bindDocumentCommands(*frame, *document);
-    monitor::SettingCommands commands(*document, documentUi, documentUi);
+    // Connect, active send: an administrator session.
+    testsupport::MonitorSession session(testsupport::monitorSettings(root),
+                                        testsupport::threeChannelServerSite("演示台站", port),
+                                        monitor::ConnectionChoice{2, 0, true});
+    auto& frame = session.frame;
+    auto& document = session.document;
+    monitor::SettingCommands commands(*document, *session.documentUi, *session.documentUi);
     bindSettingCommands(*frame, commands);
-    frame->attachDocument(&adapter);
+    frame->attachDocument(session.adapter.get());
     std::vector<std::string> messages;
     frame->setMessageWindowHooks([&](const std::string& t) { messages.push_back(t); }, [] {}, [] {});
     const auto shown = [&](const std::string& text) {
@@ -98,7 +59,7 @@ TEST(SettingAgainstSimulator, TheTimeZoneIsSetAnsweredAndReadBack) {
 
     ASSERT_TRUE(frame->executeCommand(monitor::kCmdConnectionManager));
     std::ostringstream simLog;
-    sim::InstrumentSimulator simulator(simulatorOptions(port), &simLog);
+    sim::InstrumentSimulator simulator(testsupport::settableSimulatorOptions(port), &simLog);
     ASSERT_TRUE(simulator.Start()) << simulator.error();
     ASSERT_TRUE(QTest::qWaitFor([&] { return document->GetLinkState() == 1; }, 10000)) << simLog.str();
     ASSERT_TRUE(document->administratorSession());

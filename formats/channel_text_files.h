@@ -1,0 +1,41 @@
+// The text export of a "digital event" file's channels: one text file per channel, written front
+// to back, each through its own buffer (flushed every 256 KiB and at the end). The caller names
+// the files, may put text before the samples, and gives the line of one sample; the two programs
+// differ only there.
+//
+// Files of those names are replaced. Files made before a failure are left as they are (the caller
+// removes them if it wants).
+//
+// Calling thread only.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "formats/event_file_reader.h"
+
+namespace formats {
+
+// Appends the line of one sample (its line end included) to `out`.
+using SampleLineFormat = void (*)(std::string& out, std::int32_t sample);
+
+struct ChannelTextJob {
+    std::vector<std::filesystem::path> paths;  // one per channel, in file order over all stations
+    std::vector<std::string> heads;            // text before each channel's samples; may be empty
+    SampleLineFormat line = nullptr;
+};
+
+struct ChannelTextOutcome {
+    bool ok = true;
+    std::string detail;                        // what failed, with the path
+    std::vector<std::filesystem::path> files;  // the files created (all of them, or those before a failure)
+    std::uint64_t records = 0;                 // seconds written
+};
+
+// Writes records [0, count) of the open `reader` into the job's files.
+ChannelTextOutcome writeChannelTextFiles(const EventFileReader& reader, std::uint64_t count,
+                                         const ChannelTextJob& job);
+
+}  // namespace formats
