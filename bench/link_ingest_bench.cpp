@@ -1,7 +1,8 @@
 // Ingest speed of the monitor's link: a captured simulator stream (three channels at 500 samples
-// per second as 0x55FF frames of 100 samples, noise, 60 s) written over loopback TCP into the real
-// link (CInstrumentLink of a server-mode site: packet reader, frame scanner and checksum,
-// waveform decoding, ring nodes of the site's block length 1, 10 or 100 samples, the argument).
+// per second, noise, 60 s) written over loopback TCP into the real link (CInstrumentLink of a
+// server-mode site: packet reader, frame scanner and checksum, waveform decoding, ring nodes).
+// The stream holds 0x55FF frames of 100 samples (stored whole), or 0x55DF packets of a second
+// that the link cuts into ring nodes of the site's block length, 1, 10 or 100 samples.
 // Each iteration writes the 60 s once and waits until the link has stored every block. Read
 // "items_per_second": samples per second taken in. Every row is printed beside BM_SocketSink, a
 // plain socket that receives the same bytes over loopback and throws them away: what the
@@ -38,28 +39,30 @@ constexpr int kSeconds = 60;
 constexpr std::int64_t kStart = 1'700'000'000;
 constexpr std::int64_t kSamples = std::int64_t{kChannels} * kRate * kSeconds;
 
-// The simulator's frames of kSeconds seconds, made once.
-const std::vector<std::uint8_t>& capturedStream() {
-    static const std::vector<std::uint8_t> stream = [] {
-        sim::SimulatorOptions o;
-        o.mode = sim::SimMode::Server;
-        for (int c = 1; c <= kChannels; ++c) {
-            sim::SimChannel channel;
-            channel.number = c;
-            channel.rate = kRate;
-            channel.packet = sim::ChannelPacket::Frame;
-            channel.signal = sim::SignalKind::Noise;
-            o.channels.push_back(channel);
-        }
-        sim::PacketSource source(o);
-        std::vector<std::uint8_t> bytes;
-        for (int s = 0; s < kSeconds; ++s) source.appendSecond(kStart + s, bytes);
-        return bytes;
-    }();
-    return stream;
+// The simulator's frames of kSeconds seconds, as 0x55FF frames of 100 samples (`seconds` false)
+// or as 0x55DF packets of a whole second, made once each.
+const std::vector<std::uint8_t>& capturedStream(bool seconds) {
+    static std::vector<std::uint8_t> streams[2];
+    std::vector<std::uint8_t>& bytes = streams[seconds ? 1 : 0];
+    if (!bytes.empty()) return bytes;
+    sim::SimulatorOptions o;
+    o.mode = sim::SimMode::Server;
+    for (int c = 1; c <= kChannels; ++c) {
+        sim::SimChannel channel;
+        channel.number = c;
+        channel.rate = kRate;
+        channel.packet = seconds ? sim::ChannelPacket::Second : sim::ChannelPacket::Frame;
+        channel.signal = sim::SignalKind::Noise;
+        o.channels.push_back(channel);
+    }
+    sim::PacketSource source(o);
+    for (int s = 0; s < kSeconds; ++s) source.appendSecond(kStart + s, bytes);
+    return bytes;
 }
-// Frames per channel in the stream: 0x55FF blocks of rate / 5 samples.
-constexpr std::uint64_t kBlocksPerChannel = std::uint64_t{kSeconds} * 5;
+// Blocks per channel in a stream: 0x55FF blocks of rate / 5 samples, or one 0x55DF a second.
+std::uint64_t blocksPerChannel(bool seconds) {
+    return std::uint64_t{kSeconds} * (seconds ? 1 : 5);
+}
 
 sockaddr_in loopback(int port) {
     sockaddr_in a{};
@@ -120,8 +123,9 @@ bool waitUntil(Done done, std::chrono::milliseconds patience) {
 }
 
 void BM_LinkIngest(benchmark::State& state) {
-    const int blockLength = static_cast<int>(state.range(0));
-    const std::vector<std::uint8_t>& stream = capturedStream();
+    const bool seconds = state.range(0) != 0;
+    const int blockLength = static_cast<int>(state.range(1));
+    const std::vector<std::uint8_t>& stream = capturedStream(seconds);
     char folderTemplate[] = "/tmp/link_ingest_bench.XXXXXX";
     const char* folder = ::mkdtemp(folderTemplate);
     if (folder == nullptr) {
@@ -152,8 +156,14 @@ void BM_LinkIngest(benchmark::State& state) {
             state.SkipWithError("the link did not accept the connection");
         } else {
             std::uint64_t target = 0;
+            const auto published = [&] {
+                std::uint64_t n = 0;
+                for (const auto& g : groups) n += g->sampleRing.published();
+                return n;
+            };
+            const std::uint64_t nodesBefore = published();
             for (auto _ : state) {
-                target += kBlocksPerChannel * kChannels;
+                target += blocksPerChannel(seconds) * kChannels;
                 if (!sendAll(socket, stream) ||
                     !waitUntil([&] { return link.counters().blocksStored >= target; }, 30s)) {
                     state.SkipWithError("the link did not store every block");
@@ -163,8 +173,7 @@ void BM_LinkIngest(benchmark::State& state) {
             const monitor::LinkCounters counters = link.counters();
             state.counters["blocks_dropped"] = static_cast<double>(counters.blocksDropped);
             state.counters["nodes_per_second"] = benchmark::Counter(
-                static_cast<double>(kSamples / blockLength) * static_cast<double>(state.iterations()),
-                benchmark::Counter::kIsRate);
+                static_cast<double>(published() - nodesBefore), benchmark::Counter::kIsRate);
         }
         if (socket >= 0) ::close(socket);
         link.StopThread();
@@ -173,13 +182,21 @@ void BM_LinkIngest(benchmark::State& state) {
     fs::remove_all(folder);
     state.SetItemsProcessed(state.iterations() * kSamples);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(stream.size()));
-    state.SetLabel("vs BM_SocketSink");
+    state.SetLabel("vs BM_SocketSink/" + std::to_string(seconds ? 1 : 0) + "/real_time");
 }
-BENCHMARK(BM_LinkIngest)->Arg(1)->Arg(10)->Arg(100)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Arguments: packet kind (0: 0x55FF frames of 100 samples, 1: 0x55DF seconds), the site's block
+// length (0x55DF seconds are cut into nodes of that many samples; 0x55FF frames stay whole).
+BENCHMARK(BM_LinkIngest)
+    ->Args({0, 100})
+    ->Args({1, 1})
+    ->Args({1, 10})
+    ->Args({1, 100})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The same bytes received by a plain socket that reads them into a buffer and counts them.
 void BM_SocketSink(benchmark::State& state) {
-    const std::vector<std::uint8_t>& stream = capturedStream();
+    const std::vector<std::uint8_t>& stream = capturedStream(state.range(0) != 0);
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const sockaddr_in any = loopback(0);
     if (::bind(listener, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0 ||
@@ -216,6 +233,6 @@ void BM_SocketSink(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kSamples);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(stream.size()));
 }
-BENCHMARK(BM_SocketSink)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SocketSink)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
