@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -143,6 +144,11 @@ void BM_LinkIngest(benchmark::State& state) {
         site.formats[static_cast<std::size_t>(c)] = {c + 1, kRate, 2, blockLength,
                                                      monitor::blocksPerSecond(kRate, blockLength)};
     }
+    // The listening socket prints "begin listen" on standard output, where the results go: that
+    // line goes to standard error instead while the link runs.
+    std::fflush(stdout);
+    const int savedOut = ::dup(STDOUT_FILENO);
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
     monitor::ChannelGroupList groups;
     const std::vector<monitor::ChannelNameEntry> names = {
         {"Z", monitor::kUnitCount, 1.0f}, {"E", monitor::kUnitCount, 1.0f}, {"N", monitor::kUnitCount, 1.0f}};
@@ -179,6 +185,9 @@ void BM_LinkIngest(benchmark::State& state) {
         link.StopThread();
     }
     monitor::FreeChannelGroups(groups);
+    std::fflush(stdout);
+    ::dup2(savedOut, STDOUT_FILENO);
+    ::close(savedOut);
     fs::remove_all(folder);
     state.SetItemsProcessed(state.iterations() * kSamples);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(stream.size()));

@@ -188,8 +188,11 @@ void BM_MonitorRun(benchmark::State& state) {
             state.SkipWithError("no pipe");
             return;
         }
+        std::fflush(stdout);  // nothing of the parent's output is written twice
         const pid_t child = ::fork();
         if (child == 0) {
+            // The monitor's own lines ("begin listen") go to standard error, not into the results.
+            ::dup2(STDERR_FILENO, STDOUT_FILENO);
             ::close(pipeEnds[0]);
             const std::string result = runMonitor(blockLength);
             if (::write(pipeEnds[1], result.data(), result.size()) < 0) _exit(2);
