@@ -420,6 +420,9 @@ void CPlenvarView::PumpNewData() {
     // What the tick changed on the canvas, one rectangle per row for its bands and segments and
     // one per state label: only these are copied to the screen.
     QRegion dirty;
+    const auto changed = [&dirty](const QRect& area) {
+        if (!area.isEmpty()) dirty += area.adjusted(-1, -1, 1, 1);
+    };
     if (!canvas_.isNull()) {
         QPainter painter(&canvas_);
         if (displayOn_) {
@@ -436,9 +439,8 @@ void CPlenvarView::PumpNewData() {
                         std::min<std::uint64_t>(taking[i], static_cast<std::uint64_t>(blocks)));
                     while (left > 0) {
                         const std::int64_t run = std::min(left, blocks - b);
-                        dirty += DrawChannelBackground(painter, row, static_cast<int>(b),
-                                                       static_cast<int>(blocks), static_cast<int>(run))
-                                     .adjusted(-1, -1, 1, 1);
+                        changed(DrawChannelBackground(painter, row, static_cast<int>(b),
+                                                      static_cast<int>(blocks), static_cast<int>(run)));
                         left -= run;
                         b = (b + run) % blocks;
                     }
@@ -492,7 +494,7 @@ void CPlenvarView::PumpNewData() {
                 rate = node.rate;
                 phase = node.phase;
             }
-            if (!traced.isEmpty()) dirty += traced.adjusted(-1, -1, 1, 1);
+            changed(traced);
             if (drewDisplayed) {
                 if (row == 0 && outputs_.toolbarTime) {
                     outputs_.toolbarTime(qs(monitor::toolbarTimeText(g.newestTime, g.newestFraction)));
@@ -509,7 +511,7 @@ void CPlenvarView::PumpNewData() {
             if (took && g.displayed && g.sampleRate.load(std::memory_order_relaxed) > 0 &&
                 monitor::normalizedUnitKind(g.unitKind) != monitor::kUnitMegahertz) {
                 painter.setClipping(false);
-                dirty += DrawChannelState(painter, g, row, rate, phase).adjusted(-1, -1, 1, 1);
+                changed(DrawChannelState(painter, g, row, rate, phase));
                 painter.setClipRect(toQRect(plot_));
             }
             if (g.displayed) ++row;

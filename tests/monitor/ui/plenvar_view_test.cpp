@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -457,6 +458,29 @@ TEST_F(ViewTest, PrintDirectAndPrintSetupUseTheViewsPrinter) {
     });
     view_.OnFilePrintSetup();
     EXPECT_EQ(setupPrinter, &view_.printer());
+}
+
+// A tick copies to the screen only the rectangles it changed on the canvas: after ticks that
+// draw, wrap and relabel, the window shows exactly the canvas.
+TEST_F(ViewTest, TheWindowShowsTheCanvasAfterTicksThatCopyOnlyWhatChanged) {
+    view_.setSweepSeconds(1);
+    view_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
+    view_.OnWaveformDisplay();
+    QCoreApplication::processEvents();
+    for (int tick = 0; tick < 9; ++tick) {  // 5 blocks a second: the sweep wraps twice
+        fill(1, 300 + 100 * tick);
+        view_.PumpNewData();
+        QCoreApplication::processEvents();
+    }
+    const QImage window =
+        view_.screen()->grabWindow(view_.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage canvas = view_.canvas().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(window.size(), canvas.size());
+    // Right of the channel buttons: the plot, its state labels and the time axis below it.
+    const monitor::PixelRect plot = view_.plotRect();
+    const QRect traces(plot.left - 1, 0, canvas.width() - plot.left + 1, canvas.height());
+    EXPECT_TRUE(window.copy(traces) == canvas.copy(traces));
 }
 
 // A view fed by a document of 1-sample blocks, recording the last text and level values it
