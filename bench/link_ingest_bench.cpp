@@ -190,7 +190,9 @@ void BM_LinkIngest(benchmark::State& state) {
     ::close(savedOut);
     fs::remove_all(folder);
     state.SetItemsProcessed(state.iterations() * kSamples);
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(stream.size()));
+    state.counters["stream_bytes_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(stream.size()),
+                           benchmark::Counter::kIsRate);
     state.SetLabel("vs BM_SocketSink/" + std::to_string(seconds ? 1 : 0) + "/real_time");
 }
 // Arguments: packet kind (0: 0x55FF frames of 100 samples, 1: 0x55DF seconds), the site's block
@@ -240,7 +242,9 @@ void BM_SocketSink(benchmark::State& state) {
     reader.join();
     ::close(listener);
     state.SetItemsProcessed(state.iterations() * kSamples);
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(stream.size()));
+    state.counters["stream_bytes_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(stream.size()),
+                           benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SocketSink)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
