@@ -1,20 +1,27 @@
-// Decoding speed of the compressed sample coding, 500-sample blocks, for schemes 0, 11, 22 and 23,
-// against libmseed's Steim2 decoder on the same samples (one 4096-byte record per block).
-// Read the "items_per_second" column: decoded samples per second. Each row of ours names its
-// Steim2 row in its label; scripts/bench prints the two side by side.
+// Decoding speed of the compressed sample coding on a seismic-like signal, beside libmseed's
+// Steim2 and Steim1 decoders and memcpy on the same samples, all in the same run. Read the
+// "items_per_second" column: decoded samples per second. Every row names the Steim2 row in its
+// label; scripts/bench prints the two side by side.
 //
-// The Steim2 figure goes through msr_unpack_data, libmseed's public entry to its decoders, on a
-// record whose header was parsed once outside the loop.
+// The signal is a random walk of small steps (background noise) with an occasional large step
+// (an event), 2048 distinct 500-sample blocks in a row, so that the decoders meet many different
+// blocks as they do on a link, not one block the branch predictor has learnt. Each iteration
+// decodes every block once.
+//   BM_SampleDecode     blocks as the encoder codes them (the scheme and selectors it picks)
+//   BM_SampleDecodeRaw  the same blocks as raw samples (scheme 23)
+//   BM_Steim2Decode     one 4096-byte Steim2 miniSEED record per block (the reference)
+//   BM_Steim1Decode     one 4096-byte Steim1 record per block
+//   BM_MemcpySamples    memcpy of each block's samples: the bound of any decoder
+// The Steim rows go through msr_unpack_data, libmseed's public entry to its decoders, on records
+// whose headers were parsed once outside the loop.
 #include <benchmark/benchmark.h>
 #include <libmseed.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <stdexcept>
-#include <string>
 #include <vector>
 
 #include "formats/sample_coding.h"
@@ -22,67 +29,101 @@
 namespace {
 
 constexpr int kBlock = 500;
+constexpr int kBlocks = 2048;
 
-// A random walk whose steps use most of the widths a scheme offers: mostly small steps with
-// bursts, as seismic traces have. Steps stay below 2^29 so that Steim2 can code them too.
-std::vector<std::int32_t> samplesFor(int scheme) {
-    const int topBits = scheme == 0 ? 8 : scheme == 11 ? 19 : 29;
-    std::mt19937 rng(static_cast<unsigned>(1000 + topBits));  // schemes 22 and 23 share their samples
-    std::vector<std::int32_t> s(kBlock);
-    std::int64_t v = 12345;
-    for (int j = 0; j < kBlock; ++j) {
-        const int bits = (j / 10) % 4 == 3 ? topBits : topBits - 3;
-        const std::int64_t limit = (std::int64_t{1} << (bits - 1)) - 1;
-        v += std::uniform_int_distribution<std::int64_t>(-limit, limit)(rng);
-        v = std::clamp<std::int64_t>(v, -(std::int64_t{1} << 30), std::int64_t{1} << 30);
-        s[static_cast<std::size_t>(j)] = static_cast<std::int32_t>(v);
-    }
-    return s;
+// The walk: steps of a few tens of counts, and about once in 400 samples a step of up to 2^20.
+const std::vector<std::int32_t>& signal() {
+    static const std::vector<std::int32_t> samples = [] {
+        std::mt19937 rng(20231115);
+        std::normal_distribution<double> noise(0.0, 40.0);
+        std::uniform_int_distribution<int> event(0, 399);
+        std::uniform_int_distribution<std::int32_t> jump(-(1 << 20), 1 << 20);
+        std::vector<std::int32_t> s(static_cast<std::size_t>(kBlock) * kBlocks);
+        std::int64_t v = 12345;
+        for (auto& x : s) {
+            v += static_cast<std::int64_t>(noise(rng));
+            if (event(rng) == 0) v += jump(rng);
+            v = std::clamp<std::int64_t>(v, -(std::int64_t{1} << 28), std::int64_t{1} << 28);
+            x = static_cast<std::int32_t>(v);
+        }
+        return s;
+    }();
+    return samples;
 }
 
-std::vector<std::uint8_t> encodeAs(const std::vector<std::int32_t>& samples, int scheme) {
-    std::vector<std::uint8_t> stream;
-    if (formats::encodeSamples(samples, stream, {scheme, {}}) != formats::CodingError::None)
-        throw std::runtime_error("samples do not fit scheme " + std::to_string(scheme));
-    return stream;
+std::span<const std::int32_t> block(int b) {
+    return std::span<const std::int32_t>(signal()).subspan(static_cast<std::size_t>(b) * kBlock, kBlock);
+}
+
+struct CodedBlocks {
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::size_t> starts;  // kBlocks + 1 offsets
+};
+
+CodedBlocks encodeAll(int scheme) {
+    CodedBlocks coded;
+    for (int b = 0; b < kBlocks; ++b) {
+        coded.starts.push_back(coded.bytes.size());
+        if (formats::encodeSamples(block(b), coded.bytes, {scheme, {}}) != formats::CodingError::None)
+            throw std::runtime_error("a block does not encode");
+    }
+    coded.starts.push_back(coded.bytes.size());
+    return coded;
+}
+
+void runOurDecoder(benchmark::State& state, int scheme) {
+    const CodedBlocks coded = encodeAll(scheme);
+    std::vector<std::int32_t> out(kBlock);
+    for (int b = 0; b < kBlocks; ++b) {
+        const std::span<const std::uint8_t> stream(
+            coded.bytes.data() + coded.starts[static_cast<std::size_t>(b)],
+            coded.bytes.size() - coded.starts[static_cast<std::size_t>(b)]);
+        if (!formats::decodeSamples(stream, kBlock, out) ||
+            !std::equal(out.begin(), out.end(), block(b).begin())) {
+            state.SkipWithError("round trip failed");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        for (int b = 0; b < kBlocks; ++b) {
+            const std::size_t start = coded.starts[static_cast<std::size_t>(b)];
+            const auto r = formats::decodeSamples(
+                std::span<const std::uint8_t>(coded.bytes.data() + start, coded.bytes.size() - start), kBlock,
+                out);
+            benchmark::DoNotOptimize(r);
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kBlock * kBlocks);
+    state.counters["bytes_per_sample"] = static_cast<double>(coded.bytes.size()) / (kBlock * kBlocks);
+    state.SetLabel("vs BM_Steim2Decode");
 }
 
 void BM_SampleDecode(benchmark::State& state) {
-    const int scheme = static_cast<int>(state.range(0));
-    const auto samples = samplesFor(scheme);
-    const auto stream = encodeAs(samples, scheme);
-    std::vector<std::int32_t> out(kBlock);
-    if (!formats::decodeSamples(stream, kBlock, out) || out != samples) {
-        state.SkipWithError("round trip failed");
-        return;
-    }
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(stream.data());
-        const auto r = formats::decodeSamples(stream, kBlock, out);
-        benchmark::DoNotOptimize(r);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kBlock);
-    state.counters["bytes_per_block"] = static_cast<double>(stream.size());
-    // Steim2 decodes the samples of this scheme; scheme 23 shares the samples of scheme 22.
-    state.SetLabel("vs BM_Steim2Decode/" + std::to_string(scheme == 23 ? 22 : scheme));
+    runOurDecoder(state, -1);
 }
-BENCHMARK(BM_SampleDecode)->Arg(0)->Arg(11)->Arg(22)->Arg(23);
+BENCHMARK(BM_SampleDecode);
+
+void BM_SampleDecodeRaw(benchmark::State& state) {
+    runOurDecoder(state, formats::kRawScheme);
+}
+BENCHMARK(BM_SampleDecodeRaw);
 
 void keepRecord(char* record, int length, void* handlerData) {
     auto* records = static_cast<std::vector<std::vector<char>>*>(handlerData);
     records->emplace_back(record, record + length);
 }
 
-// The samples of the same scheme packed as Steim2 into one miniSEED record.
-std::vector<char> steim2Record(std::vector<std::int32_t> samples) {
+// One 4096-byte miniSEED record of `encoding` holding the samples of block `b`.
+std::vector<char> steimRecord(int b, std::int8_t encoding) {
+    std::vector<std::int32_t> samples(block(b).begin(), block(b).end());
     MSRecord* msr = msr_init(nullptr);
     std::strcpy(msr->network, "XX");
     std::strcpy(msr->station, "BENCH");
     std::strcpy(msr->channel, "HHZ");
     msr->samprate = 500.0;
     msr->reclen = 4096;
-    msr->encoding = DE_STEIM2;
+    msr->encoding = encoding;
     msr->byteorder = 1;
     msr->datasamples = samples.data();
     msr->numsamples = kBlock;
@@ -92,38 +133,61 @@ std::vector<char> steim2Record(std::vector<std::int32_t> samples) {
     const int count = msr_pack(msr, keepRecord, &records, &packed, 1, 0);
     msr->datasamples = nullptr;  // ours, not libmseed's
     msr_free(&msr);
-    if (count != 1 || packed != kBlock) throw std::runtime_error("Steim2 packing did not give one record");
+    if (count != 1 || packed != kBlock) throw std::runtime_error("a block does not pack into one record");
     return records.front();
 }
 
-void BM_Steim2Decode(benchmark::State& state) {
-    const int scheme = static_cast<int>(state.range(0));
-    const auto samples = samplesFor(scheme);
-    auto record = steim2Record(samples);
-    MSRecord* msr = nullptr;
-    if (msr_unpack(record.data(), static_cast<int>(record.size()), &msr, 0, 0) != MS_NOERROR) {
-        state.SkipWithError("msr_unpack failed");
-        return;
-    }
+void runSteim(benchmark::State& state, std::int8_t encoding) {
+    std::vector<std::vector<char>> records;
+    std::vector<MSRecord*> parsed(kBlocks, nullptr);
     // miniSEED data are big-endian: swap on a little-endian host.
     const int swap = ms_bigendianhost() ? 0 : 1;
-    if (msr_unpack_data(msr, swap, 0) != kBlock ||
-        std::memcmp(msr->datasamples, samples.data(), kBlock * sizeof(std::int32_t)) != 0) {
-        msr_free(&msr);
-        state.SkipWithError("Steim2 round trip failed");
-        return;
+    for (int b = 0; b < kBlocks; ++b) {
+        records.push_back(steimRecord(b, encoding));
+        MSRecord*& msr = parsed[static_cast<std::size_t>(b)];
+        if (msr_unpack(records.back().data(), static_cast<int>(records.back().size()), &msr, 0, 0) !=
+                MS_NOERROR ||
+            msr_unpack_data(msr, swap, 0) != kBlock ||
+            std::memcmp(msr->datasamples, block(b).data(), kBlock * sizeof(std::int32_t)) != 0) {
+            state.SkipWithError("Steim round trip failed");
+            for (MSRecord*& m : parsed) msr_free(&m);
+            return;
+        }
     }
     for (auto _ : state) {
-        benchmark::DoNotOptimize(record.data());
-        const int n = msr_unpack_data(msr, swap, 0);
-        benchmark::DoNotOptimize(n);
-        benchmark::ClobberMemory();
+        for (MSRecord* msr : parsed) {
+            const int n = msr_unpack_data(msr, swap, 0);
+            benchmark::DoNotOptimize(n);
+            benchmark::ClobberMemory();
+        }
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kBlock);
-    msr_free(&msr);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kBlock * kBlocks);
+    for (MSRecord*& m : parsed) msr_free(&m);
 }
-// Steim2 takes the samples generated for each scheme; it has no raw 32-bit form, so the
-// scheme-23 row decodes the samples of scheme 22 (the same ones the raw scheme codes).
-BENCHMARK(BM_Steim2Decode)->Arg(0)->Arg(11)->Arg(22);
+
+void BM_Steim2Decode(benchmark::State& state) {
+    runSteim(state, DE_STEIM2);
+}
+BENCHMARK(BM_Steim2Decode);
+
+void BM_Steim1Decode(benchmark::State& state) {
+    runSteim(state, DE_STEIM1);
+    state.SetLabel("vs BM_Steim2Decode");
+}
+BENCHMARK(BM_Steim1Decode);
+
+void BM_MemcpySamples(benchmark::State& state) {
+    std::vector<std::int32_t> out(kBlock);
+    for (auto _ : state) {
+        for (int b = 0; b < kBlocks; ++b) {
+            std::memcpy(out.data(), block(b).data(), kBlock * sizeof(std::int32_t));
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kBlock * kBlocks);
+    state.SetLabel("vs BM_Steim2Decode");
+}
+BENCHMARK(BM_MemcpySamples);
 
 }  // namespace

@@ -1,26 +1,40 @@
-// Cost of the waveform view's drawing: one 200 ms tick of timer 2 with twelve channels at 500
-// samples per second (one 100-sample block each) on a 1920-pixel-wide view, and a full repaint
-// that rebuilds the canvas from the point buffers after a whole sweep. Runs on the offscreen
-// platform.
+// Cost of the waveform view's work per 200 ms tick of timer 2 as the monitor runs it: three
+// channels at 500 samples per second in blocks of 1, 10, 100 or 500 samples (the argument),
+// drawn on a 1920-pixel-wide plot, with the level fields of the status panel and the toolbar's
+// time box connected as the main frame connects them, and the paint of everything the tick
+// changed (the view's canvas copy, the panel's fields, the toolbar's box) on the offscreen
+// platform. A tick takes the blocks completed in its 200 ms (100 samples per channel), so with
+// 500-sample blocks only every fifth tick has one. Every row is printed beside the 100-sample
+// row, the demo site's block length; the goal for 1-sample blocks is 1 ms per tick.
+//
+// BM_FullRepaint: a full repaint that rebuilds the canvas from the point buffers after 29 s of a
+// 30 s sweep.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDockWidget>
+#include <QEvent>
 #include <QImage>
+#include <QLineEdit>
+#include <QMainWindow>
 #include <QPainter>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "monitor/core/display/sweep_geometry.h"
 #include "monitor/core/link/channel_group.h"
+#include "monitor/ui/main_toolbar.h"
 #include "monitor/ui/plenvar_view.h"
+#include "monitor/ui/status_panel_bar.h"
 
 namespace {
 
-constexpr int kChannels = 12;
+constexpr int kChannels = 3;
 constexpr int kRate = 500;
-constexpr int kBlocksPerSecond = 5;
-constexpr int kBlock = kRate / kBlocksPerSecond;
+constexpr int kTickSamples = kRate / 5;  // samples per channel arriving in one 200 ms tick
 
 QApplication& app() {
     static int argc = 1;
@@ -31,36 +45,49 @@ QApplication& app() {
     return *a;
 }
 
-// Twelve channel groups with their rings, fed as the link thread would.
+// Three channel groups of a site built as the document builds them, their rings fed as the link
+// thread feeds them.
 class BenchDocument : public monitor::ViewDocument {
   public:
-    BenchDocument() {
-        for (int c = 0; c < kChannels; ++c) {
-            auto g = std::make_unique<monitor::ChannelGroup>();
-            g->channelIndex = c;
-            g->displayName = "CH" + std::to_string(c + 1);
-            g->blocksPerSecond = kBlocksPerSecond;
-            g->sampleRate = kRate;
-            g->pointBuffer.resize(monitor::kSweepPointCount);
-            monitor::RingAlloc(g->sampleRing, monitor::kSampleNodeValues, kBlocksPerSecond);
-            groups_.push_back(std::move(g));
+    explicit BenchDocument(int blockLength) : blockLength_(blockLength) {
+        monitor::SiteLinkRecord site;
+        site.name = "bench";
+        site.ch_sum = kChannels;
+        for (int i = 0; i < kChannels; ++i) {
+            monitor::ChannelFormat& f = site.formats[i];
+            f.chn_id = i + 1;
+            f.samp = kRate;
+            f.phase = 2;
+            f.data_cnt = blockLength;
+            f.blocks_per_second = kRate / blockLength;
         }
-        monitor::RingAlloc(groups_[0]->replyRing, monitor::kReplyNodeValues, monitor::kReplyBlocksPerSecond);
+        const std::vector<monitor::ChannelNameEntry> names = {{"Z", monitor::kUnitCount, 1.0f},
+                                                              {"E", monitor::kUnitCount, 1.0f},
+                                                              {"N", monitor::kUnitCount, 1.0f}};
+        monitor::BuildChannelGroups(&site, names, groups_);
     }
+
+    // The blocks completed during the next 200 ms.
     void pushTick() {
-        std::vector<std::int32_t> samples(kBlock);
-        for (auto& g : groups_) {
-            for (int i = 0; i < kBlock; ++i) {
-                samples[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(
-                    900 * std::sin(0.05 * static_cast<double>(t_ + i)) + (i % 7) * 30);
+        arrived_ += kTickSamples;
+        std::vector<std::int32_t> samples(static_cast<std::size_t>(blockLength_));
+        while (pushed_ + blockLength_ <= arrived_) {
+            for (auto& g : groups_) {
+                for (int i = 0; i < blockLength_; ++i) {
+                    const double t = static_cast<double>(pushed_ + i);
+                    samples[static_cast<std::size_t>(i)] =
+                        static_cast<std::int32_t>(900 * std::sin(0.05 * t) + ((pushed_ + i) % 7) * 30);
+                }
+                monitor::BlockHeader h;
+                h.time = 1700000000 + static_cast<std::int32_t>(pushed_ / kRate);
+                h.offset = static_cast<std::int16_t>(pushed_ % kRate);
+                h.rate = kRate;
+                h.phase = 2;
+                g->sampleRing.pushSamples(h, samples);
+                g->sampleRate = kRate;
             }
-            monitor::BlockHeader h;
-            h.time = 1700000000 + static_cast<std::int32_t>(t_ / kRate);
-            h.rate = kRate;
-            h.phase = 2;
-            g->sampleRing.pushSamples(h, samples);
+            pushed_ += blockLength_;
         }
-        t_ += kBlock;
     }
 
     bool ready() const override { return true; }
@@ -91,47 +118,100 @@ class BenchDocument : public monitor::ViewDocument {
     }
 
   private:
+    int blockLength_;
     monitor::ChannelGroupList groups_;
-    long t_ = 0;
+    long arrived_ = 0;
+    long pushed_ = 0;
 };
 
-struct Setup {
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+  public:
+    long paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// The main frame's parts the view's tick reaches: the toolbar with its time box, the view, the
+// status panel docked below, shown.
+struct Frame {
     BenchDocument doc;
-    CPlenvarView view;
-    Setup() {
-        view.setDocument(&doc);
-        view.resize(1920 + monitor::kPlotLeftMarginChars * view.averageCharWidth(), 1000);
-        view.OnInitialUpdate();
-        view.OnWaveformDisplay();
+    QMainWindow window;
+    CMainToolBar* toolBar = new CMainToolBar(&window);
+    CPlenvarView* view = new CPlenvarView(&window);
+    CStatusPanelBar* panel = new CStatusPanelBar(&window);
+    PaintCounter viewPaints;
+    PaintCounter panelPaints;
+    PaintCounter timeBoxPaints;
+
+    explicit Frame(int blockLength) : doc(blockLength) {
+        toolBar->LoadButtons([this](int) { return new QAction(&window); });
+        window.addToolBar(Qt::TopToolBarArea, toolBar);
+        toolBar->AddToolbarTextBoxes();
+        window.setCentralWidget(view);
+        auto* dock = new QDockWidget(&window);
+        dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+        dock->setWidget(panel);
+        window.addDockWidget(Qt::BottomDockWidgetArea, dock);
+        monitor::ViewOutputs outputs;
+        outputs.toolbarTime = [this](const QString& text) {
+            if (toolBar->timeBox() != nullptr) toolBar->timeBox()->setText(text);
+        };
+        outputs.showLevel = [this](int code, std::int32_t value, int kind) {
+            panel->ShowLevel(code, value, kind);
+        };
+        view->setDocument(&doc);
+        view->setOutputs(std::move(outputs));
+        window.resize(1920 + monitor::kPlotLeftMarginChars * view->averageCharWidth() + 40, 1050);
+        view->OnInitialUpdate();
+        window.show();
+        QApplication::processEvents();
+        view->OnWaveformDisplay();
+        QApplication::processEvents();
+        view->installEventFilter(&viewPaints);
+        panel->installEventFilter(&panelPaints);
+        if (toolBar->timeBox() != nullptr) toolBar->timeBox()->installEventFilter(&timeBoxPaints);
     }
 };
 
 void BM_DrawTick(benchmark::State& state) {
     app();
-    Setup s;
+    const int blockLength = static_cast<int>(state.range(0));
+    Frame f(blockLength);
     for (auto _ : state) {
         state.PauseTiming();
-        s.doc.pushTick();
+        f.doc.pushTick();
         state.ResumeTiming();
-        s.view.PumpNewData();
+        f.view->PumpNewData();
+        QApplication::processEvents();  // the paints the tick asked for
     }
-    state.counters["plotWidth"] = s.view.plotRect().width();
+    const auto ticks = static_cast<double>(state.iterations());
+    state.counters["plotWidth"] = f.view->plotRect().width();
+    state.counters["viewPaintsPerTick"] = static_cast<double>(f.viewPaints.paints) / ticks;
+    state.counters["panelPaintsPerTick"] = static_cast<double>(f.panelPaints.paints) / ticks;
+    state.counters["timeBoxPaintsPerTick"] = static_cast<double>(f.timeBoxPaints.paints) / ticks;
+    if (blockLength != 100) state.SetLabel("vs BM_DrawTick/100");
 }
-BENCHMARK(BM_DrawTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawTick)->Arg(1)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 void BM_FullRepaint(benchmark::State& state) {
     app();
-    Setup s;
+    Frame f(100);
     for (int i = 0; i < 5 * 29; ++i) {  // 29 s of a 30 s sweep
-        s.doc.pushTick();
-        s.view.PumpNewData();
+        f.doc.pushTick();
+        f.view->PumpNewData();
     }
-    QImage image(s.view.size(), QImage::Format_RGB32);
-    const monitor::PixelRect client{0, 0, s.view.width(), s.view.height()};
+    QApplication::processEvents();
+    QImage image(f.view->size(), QImage::Format_RGB32);
+    const monitor::PixelRect client{0, 0, f.view->width(), f.view->height()};
     for (auto _ : state) {
         image.fill(Qt::white);
         QPainter painter(&image);
-        s.view.OnDraw(painter, client, false);
+        f.view->OnDraw(painter, client, false);
     }
 }
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);

@@ -10,7 +10,11 @@
 namespace monitor {
 
 // CRC over `count` bytes at `data`; a count of 0 gives 0. Pure; callable from any thread.
+// Takes eight bytes at a time through sliced tables.
 std::uint16_t FrameCrc16(const std::uint8_t* data, std::size_t count);
 std::uint16_t FrameCrc16(std::span<const std::uint8_t> bytes);
+// The same CRC one byte at a time through one table: the plain form the sliced one must agree
+// with.
+std::uint16_t FrameCrc16Bytewise(const std::uint8_t* data, std::size_t count);
 
 }  // namespace monitor

@@ -9,6 +9,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QTimerEvent>
 #include <QToolTip>
@@ -199,7 +200,7 @@ void CPlenvarView::paintEvent(QPaintEvent* event) {
         painter.fillRect(event->rect(), sweepColours().window);
         return;
     }
-    painter.drawImage(event->rect(), canvas_, event->rect());
+    for (const QRect& r : event->region()) painter.drawImage(r, canvas_, r);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -336,11 +337,11 @@ void CPlenvarView::DrawAmplitudeLabels(QPainter& painter) {
     painter.restore();
 }
 
-void CPlenvarView::drawPoints(QPainter& painter, const ChannelGroup& group, int first, int last) {
+QRect CPlenvarView::drawPoints(QPainter& painter, const ChannelGroup& group, int first, int last) {
     const int limit = static_cast<int>(group.pointBuffer.size()) - 1;
     first = std::max(first, 0);
     last = std::min(last, limit);
-    if (last < first) return;
+    if (last < first) return {};
     QPolygon polygon(last - first + 1);
     for (int i = first; i <= last; ++i) {
         const monitor::SweepPoint& p = group.pointBuffer[static_cast<std::size_t>(i)];
@@ -351,6 +352,7 @@ void CPlenvarView::drawPoints(QPainter& painter, const ChannelGroup& group, int 
     } else {
         painter.drawPolyline(polygon);
     }
+    return polygon.boundingRect();
 }
 
 void CPlenvarView::DrawWaveforms(QPainter& painter) {
@@ -376,8 +378,9 @@ void CPlenvarView::DrawWaveforms(QPainter& painter) {
 // ---------------------------------------------------------------------------------------------
 // Incremental drawing
 
-QRect CPlenvarView::DrawChannelBackground(QPainter& painter, int row, int position, int blocksPerSweep) {
-    const monitor::BandSpan band = monitor::clearBand(plot_, position, blocksPerSweep);
+QRect CPlenvarView::DrawChannelBackground(QPainter& painter, int row, int position, int blocksPerSweep,
+                                          int blockCount) {
+    const monitor::BandSpan band = monitor::clearBand(plot_, position, blocksPerSweep, blockCount);
     if (band.empty()) return {};
     const monitor::RowBand r = monitor::rowBand(plot_, rows_, row);
     // Half-open, as the original's fill and lines: x1 and the row's bottom (the next row's first
@@ -440,7 +443,12 @@ void CPlenvarView::PumpNewData() {
         taking[i] = list[i]->sampleRing.pending(list[i]->sampleRing.readCursor);
     }
 
-    QRect dirty;
+    // What the tick changed on the canvas, one rectangle per row for its bands and segments and
+    // one per state label: only these are copied to the screen.
+    QRegion dirty;
+    const auto changed = [&dirty](const QRect& area) {
+        if (!area.isEmpty()) dirty += area.adjusted(-1, -1, 1, 1);
+    };
     if (!canvas_.isNull()) {
         QPainter painter(&canvas_);
         if (displayOn_) {
@@ -450,11 +458,17 @@ void CPlenvarView::PumpNewData() {
                 if (!g.displayed) continue;
                 const std::int64_t blocks = monitor::blocksPerSweep(g.blocksPerSecond, sweepSeconds_);
                 if (blocks > 0) {
+                    // The bands of consecutive blocks overlap: each run up to the sweep's end is
+                    // cleared as one band. A tick of a whole sweep or more clears every band.
                     std::int64_t b = std::clamp<std::int64_t>(g.sweep.blocksInSweep, 0, blocks - 1);
-                    for (std::uint64_t n = 0; n < taking[i]; ++n) {
-                        dirty |= DrawChannelBackground(painter, row, static_cast<int>(b),
-                                                       static_cast<int>(blocks));
-                        if (++b >= blocks) b = 0;
+                    std::int64_t left = static_cast<std::int64_t>(
+                        std::min<std::uint64_t>(taking[i], static_cast<std::uint64_t>(blocks)));
+                    while (left > 0) {
+                        const std::int64_t run = std::min(left, blocks - b);
+                        changed(DrawChannelBackground(painter, row, static_cast<int>(b),
+                                                      static_cast<int>(blocks), static_cast<int>(run)));
+                        left -= run;
+                        b = (b + run) % blocks;
                     }
                 }
                 ++row;
@@ -469,6 +483,14 @@ void CPlenvarView::PumpNewData() {
             bool took = false;
             int rate = 0;
             int phase = 0;
+            // Only the tick's last block can be seen in the level fields, the toolbar's time and
+            // the tooltip: they are given out once, after the tick's blocks are drawn.
+            bool drewDisplayed = false;
+            bool level = false;
+            std::int32_t mean = 0;
+            std::int32_t peak = 0;
+            QRect traced;
+            if (displayOn_ && g.displayed) painter.setPen(QPen(sweepColours().trace, 0));
             for (std::uint64_t n = 0; n < taking[i] && g.sampleRing.read(g.sampleRing.readCursor, node);
                  ++n) {
                 took = true;
@@ -481,43 +503,47 @@ void CPlenvarView::PumpNewData() {
                         context.sweepSeconds = sweepSeconds_;
                         context.autoCentre = autoCentre_;
                         const monitor::SweepBlockResult drawn = monitor::AddSweepBlock(g, node, context);
-                        if (drawn.drawn) {
-                            painter.setPen(QPen(sweepColours().trace, 0));
-                            drawPoints(painter, g, drawn.firstPoint, drawn.lastPoint);
-                            const monitor::RowBand band = monitor::rowBand(plot_, rows_, row);
-                            dirty |= QRect(QPoint(plot_.left, band.top), QPoint(plot_.right, band.bottom));
-                        }
+                        if (drawn.drawn) traced |= drawPoints(painter, g, drawn.firstPoint, drawn.lastPoint);
                         if (drawn.wrapped) wrapped_ = true;
-                        if (row == 0 && outputs_.toolbarTime) {
-                            outputs_.toolbarTime(
-                                qs(monitor::toolbarTimeText(g.newestTime, g.newestFraction)));
-                        }
-                        UpdateChannelTip(g, row);
+                        drewDisplayed = true;
                     }
-                    std::int32_t mean = 0;
-                    std::int32_t peak = 0;
-                    if (outputs_.showLevel && document_->blockMeanAndPeak(node.samples(), mean, peak)) {
-                        // The panel's rows belong to channels 1..3: the group's channel index picks the
-                        // row, so a site without channel 2 still shows channel 3 on its own row.
-                        const int channel = g.channelIndex + 1;
-                        outputs_.showLevel(channel, mean, 1);
-                        outputs_.showLevel(-channel, peak, 2);
+                    std::int32_t blockMean = 0;
+                    std::int32_t blockPeak = 0;
+                    if (outputs_.showLevel &&
+                        document_->blockMeanAndPeak(node.samples(), blockMean, blockPeak)) {
+                        level = true;
+                        mean = blockMean;
+                        peak = blockPeak;
                     }
                 }
                 g.calibrationStatus = node.status;
                 rate = node.rate;
                 phase = node.phase;
             }
+            changed(traced);
+            if (drewDisplayed) {
+                if (row == 0 && outputs_.toolbarTime) {
+                    outputs_.toolbarTime(qs(monitor::toolbarTimeText(g.newestTime, g.newestFraction)));
+                }
+                UpdateChannelTip(g, row);
+            }
+            if (level) {
+                // The panel's rows belong to channels 1..3: the group's channel index picks the
+                // row, so a site without channel 2 still shows channel 3 on its own row.
+                const int channel = g.channelIndex + 1;
+                outputs_.showLevel(channel, mean, 1);
+                outputs_.showLevel(-channel, peak, 2);
+            }
             if (took && g.displayed && g.sampleRate.load(std::memory_order_relaxed) > 0 &&
                 monitor::normalizedUnitKind(g.unitKind) != monitor::kUnitMegahertz) {
                 painter.setClipping(false);
-                dirty |= DrawChannelState(painter, g, row, rate, phase);
+                changed(DrawChannelState(painter, g, row, rate, phase));
                 painter.setClipRect(toQRect(plot_));
             }
             if (g.displayed) ++row;
         }
     }
-    if (!dirty.isEmpty()) update(dirty.adjusted(-1, -1, 1, 1));
+    if (!dirty.isEmpty()) update(dirty);
     pumpReplies();
 }
 

@@ -190,9 +190,12 @@ class CPlenvarView : public QWidget {
     void DrawTimeAxis(QPainter& painter);
     void DrawAmplitudeLabels(QPainter& painter);
     void DrawWaveforms(QPainter& painter);
-    QRect DrawChannelBackground(QPainter& painter, int row, int position, int blocksPerSweep);
+    // Clears the bands ahead of `blockCount` consecutive blocks from `position` on (one band: the
+    // bands of neighbouring blocks overlap) and draws the grid lines through it again.
+    QRect DrawChannelBackground(QPainter& painter, int row, int position, int blocksPerSweep, int blockCount);
     QRect DrawChannelState(QPainter& painter, monitor::ChannelGroup& group, int row, int rate, int phase);
-    void drawPoints(QPainter& painter, const monitor::ChannelGroup& group, int first, int last);
+    // Draws points `first` … `last` of `group` as one polyline; returns their bounding rectangle.
+    QRect drawPoints(QPainter& painter, const monitor::ChannelGroup& group, int first, int last);
     void pumpReplies();
     // A tick of timer `timer`: its work, while the document is ready.
     void runTimer(int timer);

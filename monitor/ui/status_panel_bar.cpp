@@ -90,7 +90,11 @@ QLabel* CStatusPanelBar::label(int id) const {
 }
 
 void CStatusPanelBar::setField(int id, const std::string& text) {
-    if (QLineEdit* edit = field(id)) edit->setText(qs(text));
+    QLineEdit* edit = field(id);
+    if (edit == nullptr) return;
+    // The same text again changes nothing on screen: no repaint of the field and its frame.
+    const QString value = qs(text);
+    if (edit->text() != value) edit->setText(value);
 }
 
 void CStatusPanelBar::SetChannelLabels(const std::filesystem::path& appFolder) {

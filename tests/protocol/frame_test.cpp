@@ -56,6 +56,38 @@ TEST(FrameCrc16, CheckValueEmptyAndExampleFrames) {
     EXPECT_EQ(FrameCrc16(Bytes{0x03, 0xB0, 0x04, 0x00, 0x04, 0x00}), 0x7483);
 }
 
+// The CRC taken eight bytes at a time agrees with the bytewise form on random buffers of every
+// length up to 64 (every split into whole groups and a tail), on long ones, and at every start
+// offset within a buffer (unaligned reads).
+TEST(FrameCrc16, TheSlicedFormAgreesWithTheBytewiseForm) {
+    std::mt19937 rng(16);
+    std::uniform_int_distribution<int> byte(0, 255);
+    const auto randomBytes = [&](std::size_t n) {
+        Bytes b(n);
+        for (auto& x : b) x = static_cast<std::uint8_t>(byte(rng));
+        return b;
+    };
+    for (std::size_t n = 0; n <= 64; ++n) {
+        for (int round = 0; round < 20; ++round) {
+            const Bytes b = randomBytes(n);
+            ASSERT_EQ(FrameCrc16(b.data(), n), FrameCrc16Bytewise(b.data(), n)) << "length " << n;
+        }
+    }
+    for (const std::size_t n : {255u, 1000u, 1996u, 4099u, 65543u}) {
+        const Bytes b = randomBytes(n);
+        EXPECT_EQ(FrameCrc16(b), FrameCrc16Bytewise(b.data(), n)) << "length " << n;
+        for (std::size_t start = 1; start < 8; ++start) {
+            EXPECT_EQ(FrameCrc16(b.data() + start, n - start),
+                      FrameCrc16Bytewise(b.data() + start, n - start))
+                << "length " << n << " from " << start;
+        }
+    }
+    const Bytes ones(100, 0xFF);
+    EXPECT_EQ(FrameCrc16(ones), FrameCrc16Bytewise(ones.data(), ones.size()));
+    const std::string check = "123456789";
+    EXPECT_EQ(FrameCrc16Bytewise(reinterpret_cast<const std::uint8_t*>(check.data()), check.size()), 0xFEE8);
+}
+
 TEST(InstrumentFrame, BuildsTheExampleQueriesByteForByte) {
     EXPECT_EQ(InstrumentFrame(0xB000).bytes(),
               (Bytes{0xBF, 0x13, 0x97, 0x74, 0x00, 0xB0, 0x02, 0x00, 0xC0, 0x05}));

@@ -7,9 +7,11 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <map>
 
 #include "fake_view_document.h"
 #include "monitor/core/display/sweep_geometry.h"
@@ -83,18 +85,22 @@ TEST_F(ViewTest, NewBlocksAreDrawnInEveryChannelRowAndFeedTheToolbarAndLevels) {
     const std::vector<int> after = tracePixelsPerRow(view_.canvas(), view_.plotRect(), 3);
     for (int r = 0; r < 3; ++r) EXPECT_GT(after[static_cast<std::size_t>(r)], 50) << "row " << r;
 
-    // Every node was taken; the first row's newest block went to the toolbar box.
+    // Every node was taken; the first row's newest block went to the toolbar box, once a tick.
     for (const auto& g : doc_.groups()) EXPECT_EQ(g->sampleRing.pending(g->sampleRing.readCursor), 0u);
-    ASSERT_EQ(toolbarTimes_.size(), 10u);
+    ASSERT_EQ(toolbarTimes_.size(), 1u);
     EXPECT_TRUE(toolbarTimes_.back().startsWith("2023-11-1"));
-    // Two level values per block and channel: the mean under its channel, the peak under its
-    // negative channel.
-    ASSERT_EQ(levels_.size(), 60u);
-    EXPECT_EQ(levels_[0].code, 1);
-    EXPECT_EQ(levels_[0].kind, 1);
-    EXPECT_EQ(levels_[1].code, -1);
-    EXPECT_EQ(levels_[1].kind, 2);
-    EXPECT_GT(levels_[1].value, 500);
+    // Two level values per channel and tick, of the tick's newest block: the mean under its
+    // channel, the peak under its negative channel.
+    ASSERT_EQ(levels_.size(), 6u);
+    for (int c = 0; c < 3; ++c) {
+        const Level& mean = levels_[static_cast<std::size_t>(2 * c)];
+        const Level& peak = levels_[static_cast<std::size_t>(2 * c + 1)];
+        EXPECT_EQ(mean.code, c + 1);
+        EXPECT_EQ(mean.kind, 1);
+        EXPECT_EQ(peak.code, -(c + 1));
+        EXPECT_EQ(peak.kind, 2);
+        EXPECT_GT(peak.value, 500);
+    }
     // The channel tip follows the newest block.
     EXPECT_TRUE(view_.channelButton(0)->toolTip().startsWith("演示台-垂直向\nRange(count): [1024] [-1024]"));
     EXPECT_EQ(view_.channelButton(1)->text(), "演示台-东西向");
@@ -452,6 +458,95 @@ TEST_F(ViewTest, PrintDirectAndPrintSetupUseTheViewsPrinter) {
     });
     view_.OnFilePrintSetup();
     EXPECT_EQ(setupPrinter, &view_.printer());
+}
+
+// A tick copies to the screen only the rectangles it changed on the canvas: after ticks that
+// draw, wrap and relabel, the window shows exactly the canvas.
+TEST_F(ViewTest, TheWindowShowsTheCanvasAfterTicksThatCopyOnlyWhatChanged) {
+    view_.setSweepSeconds(1);
+    view_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
+    view_.OnWaveformDisplay();
+    QCoreApplication::processEvents();
+    for (int tick = 0; tick < 9; ++tick) {  // 5 blocks a second: the sweep wraps twice
+        fill(1, 300 + 100 * tick);
+        view_.PumpNewData();
+        QCoreApplication::processEvents();
+    }
+    const QImage window =
+        view_.screen()->grabWindow(view_.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage canvas = view_.canvas().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(window.size(), canvas.size());
+    // Right of the channel buttons: the plot, its state labels and the time axis below it.
+    const monitor::PixelRect plot = view_.plotRect();
+    const QRect traces(plot.left - 1, 0, canvas.width() - plot.left + 1, canvas.height());
+    EXPECT_TRUE(window.copy(traces) == canvas.copy(traces));
+}
+
+// A view fed by a document of 1-sample blocks, recording the last text and level values it
+// gives out.
+struct FedView {
+    FakeViewDocument doc{500, 500};
+    CPlenvarView view;
+    std::vector<QString> toolbarTimes;
+    std::map<std::pair<int, int>, std::int32_t> lastLevels;  // (code, kind) -> value
+    int levelCalls = 0;
+
+    explicit FedView(int sweepSeconds) {
+        view.setDocument(&doc);
+        monitor::ViewOutputs out;
+        out.toolbarTime = [this](const QString& t) { toolbarTimes.push_back(t); };
+        out.showLevel = [this](int code, std::int32_t value, int kind) {
+            lastLevels[{code, kind}] = value;
+            ++levelCalls;
+        };
+        view.setOutputs(out);
+        view.resize(1091, 348);
+        view.OnInitialUpdate();
+        view.setSweepSeconds(sweepSeconds);
+        view.OnWaveformDisplay();
+    }
+    void push(int blocks) {
+        for (int b = 0; b < blocks; ++b) {
+            for (std::size_t g = 0; g < 3; ++g) doc.pushBlock(g, 700 + 50 * static_cast<int>(g));
+        }
+    }
+};
+
+// A tick that takes many 1-sample blocks at once ends as a tick per block would: the same
+// canvas, the same toolbar time, level values and channel tips, while the toolbar and the level
+// fields hear from it once per tick. Sweeps of 30 s (a pair of extremes per pixel column) and of
+// 1 s (a point per sample, wrapping within the fifth tick).
+TEST(ViewTickTest, ATickOfManyOneSampleBlocksEndsAsBlockByBlockTicksDo) {
+    testsupport::QtAppGuard app;
+    for (const int seconds : {30, 1}) {
+        SCOPED_TRACE(seconds);
+        FedView perBlock(seconds);
+        FedView perTick(seconds);
+        constexpr int kTicks = 6;
+        constexpr int kBlocksPerTick = 120;
+        for (int tick = 0; tick < kTicks; ++tick) {
+            for (int b = 0; b < kBlocksPerTick; ++b) {
+                perBlock.push(1);
+                perBlock.view.PumpNewData();
+            }
+            perTick.push(kBlocksPerTick);
+            perTick.view.PumpNewData();
+
+            EXPECT_TRUE(perTick.view.canvas() == perBlock.view.canvas()) << "tick " << tick;
+            ASSERT_EQ(perTick.toolbarTimes.size(), static_cast<std::size_t>(tick + 1));
+            EXPECT_EQ(perTick.toolbarTimes.back(), perBlock.toolbarTimes.back()) << "tick " << tick;
+            EXPECT_EQ(perTick.levelCalls, 6 * (tick + 1));
+            EXPECT_EQ(perTick.lastLevels, perBlock.lastLevels) << "tick " << tick;
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(perTick.view.channelButton(k)->toolTip(), perBlock.view.channelButton(k)->toolTip())
+                    << "tick " << tick << " row " << k;
+            }
+        }
+        EXPECT_EQ(perTick.lastLevels.size(), 6u);
+        const std::vector<int> traced = tracePixelsPerRow(perTick.view.canvas(), perTick.view.plotRect(), 3);
+        for (int r = 0; r < 3; ++r) EXPECT_GT(traced[static_cast<std::size_t>(r)], 100) << "row " << r;
+    }
 }
 
 }  // namespace
