@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+
 #include "ftp-tool/engine/ftp_tool_strings.h"
 #include "ftp-tool/ui/ip_mag_dlg.h"
 #include "ftp-tool/ui/login_dlg.h"
@@ -28,6 +30,15 @@ TEST(PeltoFtpApp, StartsWithItsWindowAndUsesTheSiteFileBesideTheProgram) {
     EXPECT_EQ(frame->windowTitle(), QString::fromUtf8("ORVA-KL-FTP"));
     EXPECT_FALSE(app.session().IsConnected());
     EXPECT_EQ(app.siteFile().path(), program.path() / "lg");
+
+    // The file-list view fills the upper pane, and the session reports to it.
+    ASSERT_NE(app.view(), nullptr);
+    EXPECT_EQ(frame->upperPane(), app.view());
+    EXPECT_TRUE(app.view()->isVisible());
+    EXPECT_EQ(app.session().fileView(), app.view());
+    // Without a connection the file commands are disabled, as the frame's rules say.
+    frame->refreshCommands();
+    EXPECT_FALSE(frame->commands().action(ftptool::kCmdDownload)->isEnabled());
 
     // The session writes to the frame's message pane.
     app.session().DisconnectSite();
