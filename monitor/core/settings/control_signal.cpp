@@ -119,26 +119,26 @@ std::filesystem::path signalTemplatePath(const std::filesystem::path& appFolder,
 }
 
 SignalTemplateResult parseSignalTemplate(std::string_view content) {
-    SignalTemplateResult result;
-    result.status = SignalTemplateStatus::Malformed;
-    if (content.size() > kMaxSignalTemplateBytes) return result;
+    // Nothing of a bad file is kept.
+    const SignalTemplateResult malformed{SignalTemplateStatus::Malformed, {}};
+    if (content.size() > kMaxSignalTemplateBytes) return malformed;
     std::size_t pos = content.find('\n');
-    if (pos == std::string_view::npos) return result;  // no line after the first
+    if (pos == std::string_view::npos) return malformed;  // no line after the first
     ++pos;
+    SignalWords words{};
     for (const SignalAction action : kFileOrder) {
-        if (pos >= content.size()) return result;
+        if (pos >= content.size()) return malformed;
         const std::size_t end = content.find('\n', pos);
         const std::string_view line =
             content.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
         pos = end == std::string_view::npos ? content.size() : end + 1;
-        const std::vector<std::string_view> words = wordsOf(line);
-        if (words.size() != 2) return result;
-        const std::optional<std::uint32_t> word = hexWord(words[1]);
-        if (!word) return result;
-        result.words[static_cast<std::size_t>(action)] = *word;
+        const std::vector<std::string_view> fields = wordsOf(line);
+        if (fields.size() != 2) return malformed;
+        const std::optional<std::uint32_t> word = hexWord(fields[1]);
+        if (!word) return malformed;
+        words[static_cast<std::size_t>(action)] = *word;
     }
-    result.status = SignalTemplateStatus::Read;
-    return result;
+    return {SignalTemplateStatus::Read, words};
 }
 
 SignalTemplateResult readSignalTemplate(const std::filesystem::path& file) {
