@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 
+#include "monitor/core/replies/reply_test_support.h"
 #include "monitor/ui/dialog_layer.h"
 #include "monitor/ui/dialogs/signal_preview_wnd.h"
 #include "platform/ui/scripted_message_service.h"
@@ -138,6 +139,25 @@ TEST_F(ControlSignalDialog, ControlModesSendTheirKindAndTheWordsBack) {
                              0xA054))
             << c.mode;
     }
+}
+
+TEST_F(ControlSignalDialog, ReportedSignalsGoBackUnchanged) {
+    // The instrument's report for sensor 1 through the reply renderer into the cache.
+    cache.sensorCount = 2;
+    const monitor::ControlSignalReply reported{1,           1,           0x03A0000Au, 0x41FFC000u,
+                                               0x82004090u, 0xC8554002u, 0xE0000000u};
+    monitor::DocumentParamFields fields;
+    monitor::testing::RecordingEffects effects;
+    monitor::RenderReply(cache, fields, monitor::testing::replyBytes(reported), effects);
+    ASSERT_EQ(cache.sensors[1].zeroSignal, 0x82004090u);
+    Dlg dlg(inputs);
+    const auto frame = run(dlg, [](ui::DialogDriver& d) {
+        d.select(Dlg::kSensorListId, 1);
+        EXPECT_EQ(shownModel(d), "自定义");
+        EXPECT_EQ(d.text(Dlg::kDelayIds[kZero]), "72");
+        d.press(ui::IDOK);
+    });
+    EXPECT_EQ(frame, monitor::replyFrame(reported, 0xA054));
 }
 
 TEST_F(ControlSignalDialog, ModelFoundFromTheFilesInTheirOwnOrder) {
