@@ -88,7 +88,5 @@ std::vector<std::vector<std::uint8_t>> DocumentUiAdapter::runParamDialog(
     std::unique_ptr<monitor::ParamDialog> dialog = makeParamDialog(dialogId, inputs);
     if (dialog == nullptr) return {};
     dialog->setParent(&frame_, dialog->windowFlags());
-    std::optional<std::vector<std::uint8_t>> frame = monitor::runParamDialog(*dialog);
-    if (!frame) return {};
-    return {std::move(*frame)};
+    return monitor::runParamDialogFrames(*dialog);
 }

@@ -2,17 +2,21 @@
 
 #include "monitor/core/replies/message_window_text.h"
 #include "monitor/core/session/site_link_record.h"
+#include "monitor/ui/dialogs/accelerometer_dlg.h"
 #include "monitor/ui/dialogs/active_send_dlg.h"
 #include "monitor/ui/dialogs/auto_trigger_dlg.h"
 #include "monitor/ui/dialogs/baud_rate_dlg.h"
 #include "monitor/ui/dialogs/calib_wait_dlg.h"
 #include "monitor/ui/dialogs/channel_scale_dlg.h"
 #include "monitor/ui/dialogs/connection_dlg.h"
+#include "monitor/ui/dialogs/control_signal_dlg.h"
 #include "monitor/ui/dialogs/data_manage_dlg.h"
 #include "monitor/ui/dialogs/display_param_dlg.h"
 #include "monitor/ui/dialogs/event_decision_dlg.h"
 #include "monitor/ui/dialogs/event_record_dlg.h"
 #include "monitor/ui/dialogs/ftp_login_dlg.h"
+#include "monitor/ui/dialogs/input_range_dlg.h"
+#include "monitor/ui/dialogs/intensity_method_dlg.h"
 #include "monitor/ui/dialogs/merix_send_dlg.h"
 #include "monitor/ui/dialogs/monitor_about_dlg.h"
 #include "monitor/ui/dialogs/net_data_service_dlg.h"
@@ -22,6 +26,7 @@
 #include "monitor/ui/dialogs/pseudo_random_calib_dlg.h"
 #include "monitor/ui/dialogs/pulse_calib_dlg.h"
 #include "monitor/ui/dialogs/return_info_dlg.h"
+#include "monitor/ui/dialogs/sample_rate_ctrl_dlg.h"
 #include "monitor/ui/dialogs/save_mode_dlg.h"
 #include "monitor/ui/dialogs/sensor_response_dlg.h"
 #include "monitor/ui/dialogs/serial_send_mode_dlg.h"
@@ -30,10 +35,12 @@
 #include "monitor/ui/dialogs/station_param_dlg.h"
 #include "monitor/ui/dialogs/status_interval_dlg.h"
 #include "monitor/ui/dialogs/strong_calib_dlg.h"
+#include "monitor/ui/dialogs/system_sample_rate_dlg.h"
 #include "monitor/ui/dialogs/system_time_dlg.h"
 #include "monitor/ui/dialogs/time_server_dlg.h"
 #include "monitor/ui/dialogs/time_zone_dlg.h"
 #include "monitor/ui/dialogs/timed_trigger_dlg.h"
+#include "monitor/ui/dialogs/zero_offset_dlg.h"
 
 namespace {
 
@@ -79,6 +86,14 @@ const DialogRegistryEntry kDialogs[] = {
     paramDialog<CTimeServerDlg>(),
     paramDialog<CSmsAlarmDlg>(),
     paramDialog<CSensorResponseDlg>(),
+    // Accelerometer, input range, zero offset, intensity method, control signals, sample rates.
+    paramDialog<CAccelerometerDlg>(),
+    paramDialog<CInputRangeDlg>(),
+    paramDialog<CZeroOffsetDlg>(),
+    paramDialog<CIntensityMethodDlg>(),
+    paramDialog<CControlSignalDlg>(),
+    paramDialog<CSystemSampleRateDlg>(),
+    paramDialog<CSampleRateCtrlDlg>(),
     // The other dialogs.
     otherDialog<CMonitorAboutDlg>(
         []() -> std::unique_ptr<ui::Dialog> { return std::make_unique<CMonitorAboutDlg>(); }),

@@ -14,6 +14,7 @@ void ParamDialog::onOK() {
     if (!checkValues()) return;
     std::vector<std::uint8_t> bytes = buildFrame();
     if (bytes.empty()) return;
+    secondFrame_ = buildSecondFrame();
     endWithFrame(std::move(bytes));
 }
 
@@ -44,6 +45,14 @@ void ParamDialog::endWithFrame(std::vector<std::uint8_t> frame) {
 std::optional<std::vector<std::uint8_t>> runParamDialog(ParamDialog& dialog) {
     if (ui::runModal(dialog) != ui::IDOK || dialog.frameLength() < 0) return std::nullopt;
     return dialog.frame();
+}
+
+std::vector<std::vector<std::uint8_t>> runParamDialogFrames(ParamDialog& dialog) {
+    std::optional<std::vector<std::uint8_t>> first = runParamDialog(dialog);
+    if (!first) return {};
+    std::vector<std::vector<std::uint8_t>> frames{std::move(*first)};
+    if (!dialog.secondFrame().empty()) frames.push_back(dialog.secondFrame());
+    return frames;
 }
 
 }  // namespace monitor

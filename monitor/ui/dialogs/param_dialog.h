@@ -43,6 +43,8 @@ class ParamDialog : public ui::Dialog {
     const std::vector<std::uint8_t>& frame() const { return frame_; }
     // Its length (L + 8), -1 until OK built it.
     int frameLength() const { return frame_.empty() ? -1 : static_cast<int>(frame_.size()); }
+    // The frame OK built after the first one (a dialog that sets two things); empty when none.
+    const std::vector<std::uint8_t>& secondFrame() const { return secondFrame_; }
 
   protected:
     void onOK() override;
@@ -50,6 +52,8 @@ class ParamDialog : public ui::Dialog {
     virtual bool checkValues() { return true; }
     // The frame of OK (use layoutFrame or finishFrame); empty keeps the dialog open.
     virtual std::vector<std::uint8_t> buildFrame() = 0;
+    // A frame to send after the first one, built right after it; empty for none (the default).
+    virtual std::vector<std::uint8_t> buildSecondFrame() { return {}; }
 
     // The frame's bytes when its code is a setting of the code table and its payload has the
     // size the table gives; else empty.
@@ -67,9 +71,13 @@ class ParamDialog : public ui::Dialog {
   private:
     const DeviceParamCache* cache_;
     std::vector<std::uint8_t> frame_;
+    std::vector<std::uint8_t> secondFrame_;
 };
 
 // Runs a parameter dialog modally; the frame to send when it ended with IDOK and built one.
 std::optional<std::vector<std::uint8_t>> runParamDialog(ParamDialog& dialog);
+// Runs a parameter dialog modally; every frame to send, in sending order (none unless it ended
+// with IDOK and built its frame).
+std::vector<std::vector<std::uint8_t>> runParamDialogFrames(ParamDialog& dialog);
 
 }  // namespace monitor

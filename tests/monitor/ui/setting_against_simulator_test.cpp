@@ -15,61 +15,127 @@
 #include "monitor/core/session/query_commands.h"
 #include "monitor/core/settings/setting_commands.h"
 #include "monitor/ui/dialog_layer.h"
+#include "monitor/ui/dialogs/accelerometer_dlg.h"
 #include "monitor/ui/dialogs/dialog_registry.h"
 #include "monitor/ui/dialogs/time_zone_dlg.h"
 #include "monitor/ui/document_ui_adapter.h"
 #include "monitor/ui/document_view_adapter.h"
 #include "monitor/ui/main_frame.h"
-#include "monitor_session.h"
 #include "platform/ui/scripted_message_service.h"
 #include "support/loopback.h"
 #include "support/qt_test_app.h"
-#include "support/sim_options.h"
 #include "tools/instrument-sim/instrument_simulator.h"
 
 namespace {
 
-TEST(SettingAgainstSimulator, TheTimeZoneIsSetAnsweredAndReadBack) {
-    monitor::installDialogLayer();
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const std::filesystem::path root(folder.path().toStdString());
-    std::filesystem::create_directories(root / "cfg");
-    std::filesystem::copy_file(std::filesystem::path(PROJECT_SOURCE_DIR) / "cfg" / "zone.txt",
-                               root / "cfg" / "zone.txt");
-    ui::ScriptedMessageService boxes;
-    ui::ScopedMessageService scope(boxes);
+monitor::SiteLinkRecord listeningSite(int port) {
+    monitor::SiteLinkRecord site;
+    site.name = "演示台站";
+    site.ch_sum = 3;
+    site.sens_sum = 1;
+    site.ip_addr = "127.0.0.1";
+    site.cmd_port = port;
+    site.protocol = monitor::SiteProtocol::Server;
+    for (int i = 0; i < 3; ++i)
+        site.formats[static_cast<std::size_t>(i)] = testsupport::channelFormat(i + 1, 100, 5);
+    return site;
+}
 
-    const int port = testsupport::freePort();
-    // Connect, active send: an administrator session.
-    testsupport::MonitorSession session(testsupport::monitorSettings(root),
-                                        testsupport::threeChannelServerSite("演示台站", port),
-                                        monitor::ConnectionChoice{2, 0, true});
-    auto& frame = session.frame;
-    auto& document = session.document;
-    monitor::SettingCommands commands(*document, *session.documentUi, *session.documentUi);
-    bindSettingCommands(*frame, commands);
-    frame->attachDocument(session.adapter.get());
-    std::vector<std::string> messages;
-    frame->setMessageWindowHooks([&](const std::string& t) { messages.push_back(t); }, [] {}, [] {});
-    const auto shown = [&](const std::string& text) {
+sim::SimulatorOptions simulatorOptions(int port) {
+    sim::SimulatorOptions o;
+    o.mode = sim::SimMode::Server;
+    o.host = "127.0.0.1";
+    o.port = port;
+    for (int c = 1; c <= 3; ++c) {
+        sim::SimChannel channel;
+        channel.number = c;
+        channel.rate = 100;
+        channel.packet = sim::ChannelPacket::Frame;
+        channel.frameLength = 20;
+        o.channels.push_back(channel);
+    }
+    o.realTime = true;
+    o.retryInterval = std::chrono::milliseconds(50);
+    o.verbose = false;
+    o.instrument = sim::defaultInstrumentState(1);  // as many sensors as the site has
+    return o;
+}
+
+// The monitor listening with the simulator connected as an administrator site, its own
+// query-all sequence answered.
+class SettingAgainstSimulator : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        monitor::installDialogLayer();
+        ASSERT_TRUE(folder.isValid());
+        root = std::filesystem::path(folder.path().toStdString());
+        std::filesystem::create_directories(root / "cfg");
+        std::filesystem::copy_file(std::filesystem::path(PROJECT_SOURCE_DIR) / "cfg" / "zone.txt",
+                                   root / "cfg" / "zone.txt");
+        const int port = testsupport::freePort();
+        frame = std::make_unique<CMainFrame>();
+        frame->setSiteChooser([](const monitor::ConnectionManagerRequest&) {
+            return monitor::ConnectionChoice{2, 0, true};  // Connect, active send: an administrator session
+        });
+        monitor::DocumentSettings settings;
+        settings.appFolder = root;
+        settings.logFolder = root / "log";
+        settings.dataFolder = root / "data";
+        documentUi = std::make_unique<DocumentUiAdapter>(*frame);
+        document = std::make_unique<monitor::CPlenvarDoc>(*documentUi, settings);
+        document->sites().push_back(std::make_unique<monitor::CQKSitelinkObj>(listeningSite(port)));
+        document->OnNewDocument();
+        adapter = std::make_unique<DocumentViewAdapter>(*document, *frame, root, root / "log");
+        bindDocumentCommands(*frame, *document);
+        commands = std::make_unique<monitor::SettingCommands>(*document, *documentUi, *documentUi);
+        bindSettingCommands(*frame, *commands);
+        frame->attachDocument(adapter.get());
+        frame->setMessageWindowHooks([this](const std::string& t) { messages.push_back(t); }, [] {}, [] {});
+
+        ASSERT_TRUE(frame->executeCommand(monitor::kCmdConnectionManager));
+        simulator = std::make_unique<sim::InstrumentSimulator>(simulatorOptions(port), &simLog);
+        ASSERT_TRUE(simulator->Start()) << simulator->error();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return document->GetLinkState() == 1; }, 10000)) << simLog.str();
+        ASSERT_TRUE(document->administratorSession());
+        // The connection's own query-all sequence is answered first (the instrument's zone GMT+8).
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown("（GMT+8）"); }, 10000)) << simLog.str();
+        frame->refreshCommands();
+    }
+    void TearDown() override {
+        if (frame) frame->attachDocument(nullptr);
+        document.reset();
+        if (simulator) simulator->Stop();
+        frame.reset();
+    }
+
+    bool shown(const std::string& text) const {
         return std::any_of(messages.begin(), messages.end(),
                            [&](const std::string& m) { return m.find(text) != std::string::npos; });
-    };
+    }
+    long received(std::uint16_t code) const {
+        const std::vector<std::uint16_t> codes = simulator->receivedCodes();
+        return std::count(codes.begin(), codes.end(), code);
+    }
 
-    ASSERT_TRUE(frame->executeCommand(monitor::kCmdConnectionManager));
+    QTemporaryDir folder;
+    std::filesystem::path root;
+    ui::ScriptedMessageService boxes;
+    ui::ScopedMessageService scope{boxes};
+    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<DocumentUiAdapter> documentUi;
+    std::unique_ptr<monitor::CPlenvarDoc> document;
+    std::unique_ptr<DocumentViewAdapter> adapter;
+    std::unique_ptr<monitor::SettingCommands> commands;
+    std::vector<std::string> messages;
     std::ostringstream simLog;
-    sim::InstrumentSimulator simulator(testsupport::settableSimulatorOptions(port), &simLog);
-    ASSERT_TRUE(simulator.Start()) << simulator.error();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return document->GetLinkState() == 1; }, 10000)) << simLog.str();
-    ASSERT_TRUE(document->administratorSession());
-    // The connection's own query-all sequence is answered first (the instrument's zone GMT+8).
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("（GMT+8）"); }, 10000)) << simLog.str();
+    std::unique_ptr<sim::InstrumentSimulator> simulator;
+};
+
+TEST_F(SettingAgainstSimulator, TheTimeZoneIsSetAnsweredAndReadBack) {
     EXPECT_EQ(document->paramCache().timeZoneOffset, -8);
 
     // The command, its dialog on the shipped zone list, and the frame it sends.
     constexpr int kTimeZoneCommand = 32876;
-    frame->refreshCommands();
     // A dialog command is offered exactly when the program has its dialog.
     for (const monitor::SettingDialogCommand& c : monitor::kSettingDialogCommands) {
         const DialogRegistryEntry* entry = findRegisteredDialog(c.dialogId);
@@ -94,10 +160,6 @@ TEST(SettingAgainstSimulator, TheTimeZoneIsSetAnsweredAndReadBack) {
     boxes.expect(monitor::kRestartQuestionString, ui::IDNO);  // the zone needs a restart: not now
     ASSERT_TRUE(frame->executeCommand(kTimeZoneCommand));
     EXPECT_EQ(runner.runs(), 1);
-    const auto received = [&](std::uint16_t code) {
-        const std::vector<std::uint16_t> codes = simulator.receivedCodes();
-        return std::count(codes.begin(), codes.end(), code);
-    };
     ASSERT_TRUE(QTest::qWaitFor([&] { return received(0xA075) == 1; }, 10000)) << simLog.str();
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("（GMT-5）"); }, 10000)) << simLog.str();
     EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.scriptDone(); }, 5000));
@@ -111,11 +173,39 @@ TEST(SettingAgainstSimulator, TheTimeZoneIsSetAnsweredAndReadBack) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("（GMT-5）"); }, 10000)) << simLog.str();
     EXPECT_EQ(received(0xA078), 0);  // no restart was sent
     EXPECT_TRUE(boxes.failures().empty()) << (boxes.failures().empty() ? "" : boxes.failures().front());
+}
 
-    frame->attachDocument(nullptr);
-    document.reset();
-    simulator.Stop();
-    frame.reset();
+TEST_F(SettingAgainstSimulator, TheAccelerometerAndItsAnglesGoOutInOrder) {
+    constexpr int kAccelerometerCommand = 32870;
+    ASSERT_TRUE(frame->commandAction(kAccelerometerCommand)->isEnabled());
+    commands->setAngleSwitch(1);
+    ASSERT_FALSE(document->paramCache().sensors[0].accelerometerSerialNumber().empty())
+        << "reported at connection";
+    ui::ScriptedDialogRunner runner([](ui::DialogDriver& d) {
+        EXPECT_TRUE(d.visible(CAccelerometerDlg::kAzimuthId));
+        d.type(CAccelerometerDlg::kDepthId, "42");
+        d.type(CAccelerometerDlg::kAzimuthId, "90.5");
+        d.type(CAccelerometerDlg::kVerticalAngleId, "1.25");
+        d.press(ui::IDOK);
+    });
+    ui::ScopedDialogRunner installRunner(runner);
+    ASSERT_TRUE(frame->executeCommand(kAccelerometerCommand));
+    EXPECT_EQ(runner.runs(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received(0xA007) == 1; }, 10000)) << simLog.str();
+    const std::vector<std::uint16_t> codes = simulator->receivedCodes();
+    const auto first = std::find(codes.begin(), codes.end(), 0xA001);
+    const auto second = std::find(codes.begin(), codes.end(), 0xA007);
+    ASSERT_NE(first, codes.end());
+    EXPECT_LT(first, second);
+    // The instrument's answers come back into the cache.
+    const monitor::SensorParamRecord& sensor = document->paramCache().sensors[0];
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sensor.azimuth == 90.5F && sensor.accelerometerDepth() == 42; }, 10000))
+        << simLog.str();
+    EXPECT_EQ(sensor.verticalAngle, 1.25F);
+    EXPECT_EQ(sensor.accelerometerResponseFile(), "sens_0.cfg");
+    EXPECT_EQ(sensor.accelerometerComponentCount(), 3);
+    EXPECT_TRUE(boxes.failures().empty()) << (boxes.failures().empty() ? "" : boxes.failures().front());
 }
 
 }  // namespace

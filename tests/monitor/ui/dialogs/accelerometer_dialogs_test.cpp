@@ -1,0 +1,359 @@
+// The accelerometer, input range, zero offset and intensity method dialogs end to end through the
+// scripted runner: the cached values shown, OK building the exact frame(s), the checks, Cancel.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <optional>
+
+#include "monitor/core/replies/reply_test_support.h"
+#include "monitor/ui/dialog_layer.h"
+#include "monitor/ui/dialogs/accelerometer_dlg.h"
+#include "monitor/ui/dialogs/input_range_dlg.h"
+#include "monitor/ui/dialogs/intensity_method_dlg.h"
+#include "monitor/ui/dialogs/zero_offset_dlg.h"
+#include "platform/ui/scripted_message_service.h"
+#include "protocol/reply_payloads.h"
+#include "support/comma_locale.h"
+#include "support/frame_check.h"
+#include "support/qt_test_app.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Frames = std::vector<Bytes>;
+using Acc = CAccelerometerDlg;
+
+// The entry shown in a drop-down list.
+std::string listText(ui::DialogDriver& d, int id) {
+    const int sel = d.selection(id);
+    return sel < 0 ? std::string() : d.dialog().itemString(id, sel);
+}
+
+class AccelerometerDialogs : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        monitor::installDialogLayer();
+        cache.resetForNewDocument();
+        inputs.cache = &cache;
+        inputs.fields = &fields;
+        inputs.appFolder = app.path();
+        reported.sensor = 0;
+        reported.model.set("ACC-3");
+        reported.text1.set("说明");
+        reported.serialNumber.set("A123");
+        reported.text2.set("t2");
+        reported.text3.set("t3");
+        reported.depthMetres = 12;
+        reported.siteType.set("基岩");
+        reported.orientation = 7.0F;
+        reported.responseFile.set("x.cfg");
+        reported.componentCount = 3;
+        reported.channels = {1, 2, 3};
+        reported.componentTexts[0].set("UD");
+        reported.componentTexts[1].set("EW");
+        reported.componentTexts[2].set("NS");
+    }
+
+    Frames run(monitor::ParamDialog& dlg, std::function<void(ui::DialogDriver&)> script) {
+        ui::ScriptedDialogRunner runner(std::move(script));
+        ui::ScopedDialogRunner install(runner);
+        return monitor::runParamDialogFrames(dlg);
+    }
+    template <typename T>
+    void report(const T& reply) {
+        monitor::testing::RecordingEffects effects;
+        monitor::RenderReply(cache, fields, monitor::testing::replyBytes(reply), effects);
+    }
+    // What the accelerometer setting carries for `values` typed over the reported ones.
+    Bytes accelerometerFrame(const monitor::AccelerometerReply& sent) {
+        monitor::AccelerometerReply r = sent;
+        r.letter.setGbk("A");
+        r.responseFile.set("sens_0.cfg");
+        r.componentCount = 3;
+        r.channels = {1, 2, 3};
+        return monitor::replyFrame(r, 0xA001);
+    }
+
+    testsupport::TempFolder app;
+    monitor::DeviceParamCache cache;
+    monitor::DocumentParamFields fields;
+    monitor::ParamDialogInputs inputs;
+    monitor::AccelerometerReply reported;
+    ui::ScriptedMessageService messages;
+    ui::ScopedMessageService installMessages{messages};
+};
+
+TEST_F(AccelerometerDialogs, AccelerometerWithoutAnglesSendsTheReportedRecordBack) {
+    // A full 16-byte serial number runs straight into the letter field; it goes back unchanged.
+    std::memcpy(reported.serialNumber.bytes.data(), "SN-0123456789ABC", 16);
+    reported.letter.setGbk("Z");
+    reported.componentCount = 50;  // whatever the instrument held, the setting sends 3 and 1, 2, 3
+    reported.channels = {7, 8, 9};
+    report(reported);
+    Acc dlg(inputs);
+    const Frames frames = run(dlg, [](ui::DialogDriver& d) {
+        for (int id :
+             {Acc::kVerticalAngleLabelId, Acc::kAzimuthLabelId, Acc::kVerticalAngleId, Acc::kAzimuthId})
+            EXPECT_FALSE(d.visible(id)) << id;
+        EXPECT_EQ(d.text(Acc::kSerialNumberId), "SN-0123456789ABC");
+        EXPECT_TRUE(d.dialog().isItemReadOnly(Acc::kSerialNumberId));
+        EXPECT_EQ(d.text(Acc::kDepthId), "12");
+        EXPECT_EQ(d.text(Acc::kSiteTypeId), "基岩");
+        EXPECT_EQ(listText(d, Acc::kOrientationId), "Z/X/Y");  // 7.0 is no orientation code
+        d.press(ui::IDOK);
+    });
+    ASSERT_EQ(frames.size(), 1u);
+    monitor::AccelerometerReply expected = reported;
+    expected.orientation = 0.0F;
+    EXPECT_EQ(frames[0], accelerometerFrame(expected));
+    EXPECT_EQ(frames[0].size(), 222u);
+    EXPECT_EQ(std::memcmp(frames[0].data() + 8 + 52, "SN-0123456789ABCA\0\0\0", 20), 0);
+    EXPECT_EQ(dlg.restartRequest(), 0);
+}
+
+TEST_F(AccelerometerDialogs, AccelerometerWithAnglesSendsBothFramesInOrder) {
+    reported.serialNumber.set("101");
+    reported.orientation = 5.9F;
+    report(reported);
+    report(monitor::AccelerometerAnglesReply{0, 10.0F, 2.0F});
+    inputs.angleSwitch = 1;
+    Acc dlg(inputs);
+    const Frames frames = run(dlg, [](ui::DialogDriver& d) {
+        EXPECT_TRUE(d.visible(Acc::kAzimuthId));
+        EXPECT_EQ(d.text(Acc::kAzimuthId), "10");
+        EXPECT_EQ(d.text(Acc::kVerticalAngleId), "2");
+        EXPECT_EQ(listText(d, Acc::kOrientationId), "Y/Z/X");  // 5.9 cut to 5
+        d.type(Acc::kSerialNumberId, "B-77");
+        d.type(Acc::kDepthId, "30");
+        d.type(Acc::kSiteTypeId, "土层");
+        d.select(Acc::kOrientationId, 3);
+        d.type(Acc::kAzimuthId, "90.5");
+        d.type(Acc::kVerticalAngleId, "1.25");
+        d.press(ui::IDOK);
+    });
+    ASSERT_EQ(frames.size(), 2u);
+    monitor::AccelerometerReply expected = reported;
+    expected.serialNumber.set("B-77");
+    expected.depthMetres = 30;
+    expected.siteType.set("土层");
+    expected.orientation = 3.0F;
+    EXPECT_EQ(frames[0], accelerometerFrame(expected));
+    EXPECT_EQ(frames[1], monitor::replyFrame(monitor::AccelerometerAnglesReply{0, 90.5F, 1.25F}, 0xA007));
+    const testsupport::FrameCheck angles(frames[1]);
+    EXPECT_TRUE(angles.sound()) << angles.problem();
+    EXPECT_EQ(frames[1].size(), 22u);
+}
+
+TEST_F(AccelerometerDialogs, AccelerometerChecksAndCancel) {
+    // Nothing reported: the serial number is empty and read-only, so OK does nothing.
+    {
+        Acc dlg(inputs);
+        const Frames frames = run(dlg, [](ui::DialogDriver& d) {
+            EXPECT_TRUE(d.dialog().isItemReadOnly(Acc::kSerialNumberId));
+            d.press(ui::IDOK);
+            EXPECT_FALSE(d.ended());
+            d.press(ui::IDCANCEL);
+        });
+        EXPECT_TRUE(frames.empty());
+        EXPECT_EQ(dlg.frameLength(), -1);
+    }
+    reported.serialNumber.set("101");
+    report(reported);
+    Acc dlg(inputs);
+    messages.expect(ui::kMsgIntRange);
+    messages.expect(ui::kMsgStringSize);
+    messages.expect(ui::kMsgStringSize);
+    const Frames frames = run(dlg, [&](ui::DialogDriver& d) {
+        d.type(Acc::kDepthId, "3000000000");  // beyond the i32 field
+        d.press(ui::IDOK);
+        EXPECT_EQ(messages.take().text, "“请填入一个在0和2147483647之间的整数。”");
+        d.type(Acc::kDepthId, "2147483647");
+        d.dialog().setItemText(Acc::kSiteTypeId,
+                               std::string(29, 'x') + "地层");  // 31 characters, 33 GBK bytes
+        d.press(ui::IDOK);
+        EXPECT_EQ(messages.take().text, "“请填入不多于32个的字符。”");
+        d.type(Acc::kSiteTypeId, "x");
+        d.dialog().setItemText(Acc::kSerialNumberId, "一二三四五六七八九");  // 18 GBK bytes
+        d.press(ui::IDOK);
+        EXPECT_EQ(messages.take().text, "“请填入不多于16个的字符。”");
+        d.type(Acc::kSerialNumberId, "");
+        d.press(ui::IDOK);  // empty: refused without a message
+        EXPECT_FALSE(d.ended());
+        d.press(ui::IDCANCEL);
+    });
+    EXPECT_TRUE(frames.empty());
+}
+
+TEST_F(AccelerometerDialogs, AccelerometerAnglesUnderACommaLocale) {
+    testsupport::ScopedCommaLocale comma;
+    if (!comma.active()) GTEST_SKIP() << "no comma-decimal locale on this machine";
+    report(reported);
+    report(monitor::AccelerometerAnglesReply{0, 1.5F, 0.25F});
+    inputs.angleSwitch = 1;
+    Acc dlg(inputs);
+    const Frames frames = run(dlg, [](ui::DialogDriver& d) {
+        EXPECT_EQ(d.text(Acc::kAzimuthId), "1.5");
+        EXPECT_EQ(d.text(Acc::kVerticalAngleId), "0.25");
+        d.type(Acc::kAzimuthId, "90.5");
+        d.press(ui::IDOK);
+    });
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1], monitor::replyFrame(monitor::AccelerometerAnglesReply{0, 90.5F, 0.25F}, 0xA007));
+}
+
+TEST_F(AccelerometerDialogs, InputRangeByCachedCode) {
+    const struct {
+        std::int32_t cached;
+        int checkedId;  // 0: none
+        int clickId;    // 0: none
+        std::uint16_t sent;
+    } cases[] = {
+        {3, CInputRangeDlg::kRangeIds[3], 0, 3},
+        {0, CInputRangeDlg::kRangeIds[0], 0, 0},
+        {7, 0, 0, 7},  // no radio for 7: sent back as it is
+        {7, 0, CInputRangeDlg::kRangeIds[1], 1},
+        {2, CInputRangeDlg::kRangeIds[2], CInputRangeDlg::kRangeIds[0], 0},
+    };
+    for (const auto& c : cases) {
+        cache.sensors[0].inputRange = c.cached;
+        CInputRangeDlg dlg(inputs);
+        const Frames frames = run(dlg, [&](ui::DialogDriver& d) {
+            for (int id : CInputRangeDlg::kRangeIds)
+                EXPECT_EQ(d.checked(id), id == c.checkedId ? ui::kChecked : ui::kUnchecked)
+                    << c.cached << " " << id;
+            if (c.clickId != 0) {
+                d.press(c.clickId);
+                for (int id : CInputRangeDlg::kRangeIds)
+                    EXPECT_EQ(d.checked(id), id == c.clickId ? ui::kChecked : ui::kUnchecked);
+            }
+            d.press(ui::IDOK);
+        });
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames[0], monitor::replyFrame(monitor::InputRangeSetting{0, c.sent}, 0xA005)) << c.cached;
+    }
+    // 2.5 V for sensor 0: the frame as it goes out.
+    cache.sensors[0].inputRange = 3;
+    CInputRangeDlg dlg(inputs);
+    const Frames frames = run(dlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); });
+    ASSERT_EQ(frames.size(), 1u);
+    const testsupport::FrameCheck check(frames[0]);
+    EXPECT_TRUE(check.sound()) << check.problem();
+    EXPECT_EQ(Bytes(frames[0].begin(), frames[0].begin() + 12),
+              (Bytes{0xBF, 0x13, 0x97, 0x74, 0x05, 0xA0, 0x06, 0x00, 0x00, 0x00, 0x03, 0x00}));
+
+    // A cached code that does not fit the u16 field is refused, and Cancel sends nothing.
+    cache.sensors[0].inputRange = -1;
+    CInputRangeDlg negative(inputs);
+    messages.expect(ui::kMsgIntRange);
+    const Frames none = run(negative, [](ui::DialogDriver& d) {
+        d.press(ui::IDOK);
+        EXPECT_FALSE(d.ended());
+        d.press(ui::IDCANCEL);
+    });
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_F(AccelerometerDialogs, ZeroOffsetsFromTheMeansAndSigned) {
+    inputs.zeroOffsetSensorCount = 1;
+    inputs.currentMeans[0] = 100;
+    inputs.currentMeans[1] = -50;
+    inputs.currentMeans[2] = 7;
+    inputs.currentMeans[3] = 999;  // sensor 1: not this dialog's
+    CZeroOffsetDlg dlg(inputs);
+    const Frames frames = run(dlg, [](ui::DialogDriver& d) {
+        EXPECT_EQ(d.text(CZeroOffsetDlg::kLabelIds[0]), "CH1(count):");
+        EXPECT_EQ(d.text(CZeroOffsetDlg::kLabelIds[2]), "CH3(count):");
+        EXPECT_EQ(d.text(CZeroOffsetDlg::kOffsetIds[1]), "-50");
+        d.press(ui::IDOK);
+    });
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0], monitor::replyFrame(monitor::ZeroCorrectionReply{0, {100, -50, 7}}, 0xA006));
+    EXPECT_EQ(frames[0].size(), 26u);
+
+    CZeroOffsetDlg typed(inputs);
+    messages.expect(ui::kMsgParseInt);
+    const Frames second = run(typed, [&](ui::DialogDriver& d) {
+        d.type(CZeroOffsetDlg::kOffsetIds[0], "-123");  // a minus sign can be typed
+        d.type(CZeroOffsetDlg::kOffsetIds[2], "1.5");
+        d.press(ui::IDOK);
+        EXPECT_EQ(d.focus(), CZeroOffsetDlg::kOffsetIds[2]);
+        d.type(CZeroOffsetDlg::kOffsetIds[2], "-2147483648");
+        d.press(ui::IDOK);
+    });
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0],
+              monitor::replyFrame(monitor::ZeroCorrectionReply{0, {-123, -50, -2147483647 - 1}}, 0xA006));
+
+    CZeroOffsetDlg cancelled(inputs);
+    EXPECT_TRUE(run(cancelled, [](ui::DialogDriver& d) { d.press(ui::IDCANCEL); }).empty());
+}
+
+TEST_F(AccelerometerDialogs, ZeroOffsetLabelsFromChannelNames) {
+    std::filesystem::create_directories(app.path() / "cfg");
+    std::ofstream(app.path() / "cfg" / "channel.cfg", std::ios::binary)
+        << "UD 3 1.0\r\nEW 3 1.0\r\nNS 3 1.0\r\n";
+    CZeroOffsetDlg dlg(inputs);
+    run(dlg, [](ui::DialogDriver& d) {
+        EXPECT_EQ(d.text(CZeroOffsetDlg::kLabelIds[0]), "UD(count):");
+        EXPECT_EQ(d.text(CZeroOffsetDlg::kLabelIds[1]), "EW(count):");
+        EXPECT_EQ(d.text(CZeroOffsetDlg::kLabelIds[2]), "NS(count):");
+        d.press(ui::IDCANCEL);
+    });
+}
+
+TEST_F(AccelerometerDialogs, IntensityMethodFrames) {
+    using Dlg = CIntensityMethodDlg;
+    inputs.intensityMethod = 1;
+    inputs.intensityPeakKind = 2;
+    Dlg standard(inputs);
+    const Frames frames = run(standard, [](ui::DialogDriver& d) {
+        EXPECT_EQ(d.checked(Dlg::kStandardId), ui::kChecked);
+        EXPECT_EQ(listText(d, Dlg::kPeakListId), "三分向合成峰值");
+        d.press(ui::IDOK);
+    });
+    Bytes expected = {0xBF, 0x13, 0x97, 0x74, 0x43, 0xA0, 0x26, 0x00, 0x01, 0x00, 0x00, 0x00};
+    expected.insert(expected.end(), 28, 0x00);
+    expected.insert(expected.end(), {0x02, 0x00, 0x00, 0x00, 0x3F, 0x6C});
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0], expected);
+
+    // Method 0 sends the cached peak kind though the method does not use it; the radios switch
+    // the peak list off and on.
+    inputs.intensityMethod = 0;
+    inputs.intensityPeakKind = 1;
+    Dlg empirical(inputs);
+    const Frames second = run(empirical, [](ui::DialogDriver& d) {
+        EXPECT_EQ(d.checked(Dlg::kEmpiricalId), ui::kChecked);
+        EXPECT_TRUE(d.enabled(Dlg::kPeakListId));  // left enabled at opening
+        d.press(Dlg::kEmpiricalId);
+        EXPECT_FALSE(d.enabled(Dlg::kPeakListId));
+        d.press(Dlg::kStandardId);
+        EXPECT_TRUE(d.enabled(Dlg::kPeakListId));
+        d.press(Dlg::kEmpiricalId);
+        d.press(ui::IDOK);
+    });
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0], monitor::replyFrame(monitor::IntensityMethodReply{0, {}, 1}, 0xA043));
+
+    // A method that is neither: no radio checked, sent back as it is; a peak kind outside the
+    // list: no selection, sent as -1.
+    inputs.intensityMethod = 5;
+    inputs.intensityPeakKind = 9;
+    Dlg other(inputs);
+    const Frames third = run(other, [](ui::DialogDriver& d) {
+        EXPECT_EQ(d.checked(Dlg::kEmpiricalId), ui::kUnchecked);
+        EXPECT_EQ(d.checked(Dlg::kStandardId), ui::kUnchecked);
+        EXPECT_EQ(d.selection(Dlg::kPeakListId), -1);
+        d.press(ui::IDOK);
+    });
+    ASSERT_EQ(third.size(), 1u);
+    EXPECT_EQ(third[0], monitor::replyFrame(monitor::IntensityMethodReply{5, {}, -1}, 0xA043));
+
+    Dlg cancelled(inputs);
+    EXPECT_TRUE(run(cancelled, [](ui::DialogDriver& d) { d.press(ui::IDCANCEL); }).empty());
+}
+
+}  // namespace

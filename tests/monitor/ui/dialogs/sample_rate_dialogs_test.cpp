@@ -1,0 +1,160 @@
+// The system sample rate and rate control dialogs end to end: the cached rate and phase shown,
+// the phase sent being the one shown, the rate control's state per rate and phase, and OK
+// refused without a rate.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include "monitor/core/replies/reply_test_support.h"
+#include "monitor/ui/dialog_layer.h"
+#include "monitor/ui/dialogs/sample_rate_ctrl_dlg.h"
+#include "monitor/ui/dialogs/system_sample_rate_dlg.h"
+#include "platform/ui/scripted_message_service.h"
+#include "protocol/reply_payloads.h"
+#include "support/qt_test_app.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Sys = CSystemSampleRateDlg;
+using Ctrl = CSampleRateCtrlDlg;
+
+// The entry shown in a drop-down list.
+std::string listText(ui::DialogDriver& d, int id) {
+    const int sel = d.selection(id);
+    return sel < 0 ? std::string() : d.dialog().itemString(id, sel);
+}
+
+class SampleRateDialogs : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        monitor::installDialogLayer();
+        cache.resetForNewDocument();
+        inputs.cache = &cache;
+        inputs.fields = &fields;
+    }
+    std::optional<Bytes> run(monitor::ParamDialog& dlg, std::function<void(ui::DialogDriver&)> script) {
+        ui::ScriptedDialogRunner runner(std::move(script));
+        ui::ScopedDialogRunner install(runner);
+        return monitor::runParamDialog(dlg);
+    }
+    void report(const monitor::RateReply& reply) {
+        monitor::testing::RecordingEffects effects;
+        monitor::RenderReply(cache, fields, monitor::testing::replyBytes(reply), effects);
+    }
+    static Bytes rateFrame(int phase, int code, int enabled, int system) {
+        return monitor::replyFrame(
+            monitor::RateReply{0, static_cast<std::int8_t>(phase), static_cast<std::int8_t>(code),
+                               static_cast<std::int8_t>(enabled), static_cast<std::int8_t>(system)},
+            0xA003);
+    }
+
+    monitor::DeviceParamCache cache;
+    monitor::DocumentParamFields fields;
+    monitor::ParamDialogInputs inputs;
+    ui::ScriptedMessageService messages;
+    ui::ScopedMessageService installMessages{messages};
+};
+
+TEST_F(SampleRateDialogs, SystemRateFromTheReportedRate) {
+    report(monitor::RateReply{0, 2, 5, 1, 1});  // 100 sps, minimum phase, the system rate
+    Sys dlg(inputs);
+    const auto frame = run(dlg, [](ui::DialogDriver& d) {
+        EXPECT_EQ(listText(d, Sys::kRateListId), "100Hz");
+        EXPECT_EQ(d.checked(Sys::kMinimumId), ui::kChecked);
+        EXPECT_EQ(d.checked(Sys::kLinearId), ui::kUnchecked);
+        d.press(ui::IDOK);
+    });
+    EXPECT_EQ(frame, (Bytes{0xBF, 0x13, 0x97, 0x74, 0x03, 0xA0, 0x08, 0x00, 0x00, 0x00, 0x02, 0x05, 0x01,
+                            0x01, 0x47, 0x72}));
+}
+
+TEST_F(SampleRateDialogs, SystemRatePhaseShownIsPhaseSent) {
+    const struct {
+        std::int16_t rate;
+        std::int16_t phase;
+        int select;  // -1: keep
+        int click;   // 0: none
+        std::optional<Bytes> frame;
+    } cases[] = {
+        {50, 1, -1, 0, rateFrame(1, 4, 1, 1)},
+        {200, 0, -1, 0, rateFrame(2, 7, 1, 1)},  // no phase reported yet: minimum shown and sent
+        {200, 2, -1, 1038, rateFrame(1, 7, 1, 1)},
+        {500, 1, 0, 1039, rateFrame(2, 4, 1, 1)},  // a rate the list lacks: chosen by hand
+    };
+    for (const auto& c : cases) {
+        cache.sensors[0].currentRate = c.rate;
+        cache.sensors[0].currentPhase = c.phase;
+        Sys dlg(inputs);
+        const auto frame = run(dlg, [&](ui::DialogDriver& d) {
+            if (c.select >= 0) d.select(Sys::kRateListId, c.select);
+            if (c.click != 0) d.press(c.click);
+            d.press(ui::IDOK);
+        });
+        EXPECT_EQ(frame, c.frame) << c.rate << "/" << c.phase;
+    }
+    // No rate chosen: OK does nothing; Cancel builds nothing.
+    cache.sensors[0].currentRate = 125;
+    Sys none(inputs);
+    EXPECT_FALSE(run(none, [](ui::DialogDriver& d) {
+        EXPECT_EQ(d.selection(Sys::kRateListId), -1);
+        d.press(ui::IDOK);
+        EXPECT_FALSE(d.ended());
+        d.press(ui::IDCANCEL);
+    }));
+    EXPECT_EQ(none.frameLength(), -1);
+}
+
+TEST_F(SampleRateDialogs, RateControlStateFollowsRateAndPhase) {
+    report(monitor::RateReply{0, 2, 5, 1, 1});  // system rate 100 sps minimum phase
+    report(monitor::RateReply{0, 1, 7, 1, 0});  // 200 sps linear on
+    Ctrl dlg(inputs);
+    const auto frame = run(dlg, [](ui::DialogDriver& d) {
+        EXPECT_EQ(d.selection(Ctrl::kRateListId), -1);
+        EXPECT_EQ(d.checked(Ctrl::kLinearId), ui::kChecked);
+        EXPECT_EQ(d.text(Ctrl::kNoteId), "");
+        EXPECT_TRUE(d.enabled(ui::IDOK));
+        d.press(ui::IDOK);  // no rate: nothing
+        EXPECT_FALSE(d.ended());
+
+        d.select(Ctrl::kRateListId, 1);
+        EXPECT_EQ(d.checked(Ctrl::kEnabledId), ui::kUnchecked);
+        d.press(Ctrl::kMinimumId);  // the system rate and phase
+        EXPECT_EQ(d.text(Ctrl::kNoteId), "当前系统采样率");
+        EXPECT_EQ(d.checked(Ctrl::kEnabledId), ui::kChecked);
+        EXPECT_FALSE(d.enabled(Ctrl::kEnabledId));
+        EXPECT_FALSE(d.enabled(ui::IDOK));
+        d.press(Ctrl::kLinearId);  // the other phase: allowed again
+        EXPECT_EQ(d.text(Ctrl::kNoteId), "");
+        EXPECT_TRUE(d.enabled(Ctrl::kEnabledId));
+        EXPECT_TRUE(d.enabled(ui::IDOK));
+
+        d.select(Ctrl::kRateListId, 2);  // 200 sps linear is on
+        EXPECT_EQ(d.checked(Ctrl::kEnabledId), ui::kChecked);
+        d.press(Ctrl::kEnabledId);  // switch it off
+        d.press(ui::IDOK);
+    });
+    EXPECT_EQ(frame, rateFrame(1, 7, 0, 0));
+
+    Ctrl on(inputs);
+    const auto second = run(on, [](ui::DialogDriver& d) {
+        d.select(Ctrl::kRateListId, 3);
+        d.press(Ctrl::kMinimumId);
+        d.press(Ctrl::kEnabledId);
+        d.press(ui::IDOK);
+    });
+    EXPECT_EQ(second, rateFrame(2, 8, 1, 0));
+
+    // Enter on the current system rate sends nothing either.
+    Ctrl current(inputs);
+    EXPECT_FALSE(run(current, [](ui::DialogDriver& d) {
+        d.select(Ctrl::kRateListId, 1);
+        d.press(Ctrl::kMinimumId);
+        d.pressEnter();
+        EXPECT_FALSE(d.ended());
+        d.press(ui::IDCANCEL);
+    }));
+}
+
+}  // namespace
