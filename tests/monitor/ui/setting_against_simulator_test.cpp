@@ -21,45 +21,14 @@
 #include "monitor/ui/document_ui_adapter.h"
 #include "monitor/ui/document_view_adapter.h"
 #include "monitor/ui/main_frame.h"
+#include "monitor_session.h"
 #include "platform/ui/scripted_message_service.h"
 #include "support/loopback.h"
 #include "support/qt_test_app.h"
+#include "support/sim_options.h"
 #include "tools/instrument-sim/instrument_simulator.h"
 
 namespace {
-
-monitor::SiteLinkRecord listeningSite(int port) {
-    monitor::SiteLinkRecord site;
-    site.name = "演示台站";
-    site.ch_sum = 3;
-    site.sens_sum = 1;
-    site.ip_addr = "127.0.0.1";
-    site.cmd_port = port;
-    site.protocol = monitor::SiteProtocol::Server;
-    for (int i = 0; i < 3; ++i)
-        site.formats[static_cast<std::size_t>(i)] = testsupport::channelFormat(i + 1, 100, 5);
-    return site;
-}
-
-sim::SimulatorOptions simulatorOptions(int port) {
-    sim::SimulatorOptions o;
-    o.mode = sim::SimMode::Server;
-    o.host = "127.0.0.1";
-    o.port = port;
-    for (int c = 1; c <= 3; ++c) {
-        sim::SimChannel channel;
-        channel.number = c;
-        channel.rate = 100;
-        channel.packet = sim::ChannelPacket::Frame;
-        channel.frameLength = 20;
-        o.channels.push_back(channel);
-    }
-    o.realTime = true;
-    o.retryInterval = std::chrono::milliseconds(50);
-    o.verbose = false;
-    o.instrument = sim::defaultInstrumentState(1);  // as many sensors as the site has
-    return o;
-}
 
 // The monitor listening with the simulator connected as an administrator site, its own
 // query-all sequence answered.
@@ -73,27 +42,21 @@ class SettingAgainstSimulator : public ::testing::Test {
         std::filesystem::copy_file(std::filesystem::path(PROJECT_SOURCE_DIR) / "cfg" / "zone.txt",
                                    root / "cfg" / "zone.txt");
         const int port = testsupport::freePort();
-        frame = std::make_unique<CMainFrame>();
-        frame->setSiteChooser([](const monitor::ConnectionManagerRequest&) {
-            return monitor::ConnectionChoice{2, 0, true};  // Connect, active send: an administrator session
-        });
-        monitor::DocumentSettings settings;
-        settings.appFolder = root;
-        settings.logFolder = root / "log";
-        settings.dataFolder = root / "data";
-        documentUi = std::make_unique<DocumentUiAdapter>(*frame);
-        document = std::make_unique<monitor::CPlenvarDoc>(*documentUi, settings);
-        document->sites().push_back(std::make_unique<monitor::CQKSitelinkObj>(listeningSite(port)));
-        document->OnNewDocument();
-        adapter = std::make_unique<DocumentViewAdapter>(*document, *frame, root, root / "log");
-        bindDocumentCommands(*frame, *document);
+        // Connect, active send: an administrator session.
+        session = std::make_unique<testsupport::MonitorSession>(
+            testsupport::monitorSettings(root), testsupport::threeChannelServerSite("演示台站", port),
+            monitor::ConnectionChoice{2, 0, true});
+        frame = session->frame.get();
+        documentUi = session->documentUi.get();
+        document = session->document.get();
         commands = std::make_unique<monitor::SettingCommands>(*document, *documentUi, *documentUi);
         bindSettingCommands(*frame, *commands);
-        frame->attachDocument(adapter.get());
+        frame->attachDocument(session->adapter.get());
         frame->setMessageWindowHooks([this](const std::string& t) { messages.push_back(t); }, [] {}, [] {});
 
         ASSERT_TRUE(frame->executeCommand(monitor::kCmdConnectionManager));
-        simulator = std::make_unique<sim::InstrumentSimulator>(simulatorOptions(port), &simLog);
+        simulator =
+            std::make_unique<sim::InstrumentSimulator>(testsupport::settableSimulatorOptions(port), &simLog);
         ASSERT_TRUE(simulator->Start()) << simulator->error();
         ASSERT_TRUE(QTest::qWaitFor([&] { return document->GetLinkState() == 1; }, 10000)) << simLog.str();
         ASSERT_TRUE(document->administratorSession());
@@ -102,10 +65,12 @@ class SettingAgainstSimulator : public ::testing::Test {
         frame->refreshCommands();
     }
     void TearDown() override {
-        if (frame) frame->attachDocument(nullptr);
-        document.reset();
+        if (!session) return;
+        frame->attachDocument(nullptr);
+        commands.reset();
+        session->document.reset();
         if (simulator) simulator->Stop();
-        frame.reset();
+        session.reset();
     }
 
     bool shown(const std::string& text) const {
@@ -121,10 +86,10 @@ class SettingAgainstSimulator : public ::testing::Test {
     std::filesystem::path root;
     ui::ScriptedMessageService boxes;
     ui::ScopedMessageService scope{boxes};
-    std::unique_ptr<CMainFrame> frame;
-    std::unique_ptr<DocumentUiAdapter> documentUi;
-    std::unique_ptr<monitor::CPlenvarDoc> document;
-    std::unique_ptr<DocumentViewAdapter> adapter;
+    std::unique_ptr<testsupport::MonitorSession> session;
+    CMainFrame* frame = nullptr;
+    DocumentUiAdapter* documentUi = nullptr;
+    monitor::CPlenvarDoc* document = nullptr;
     std::unique_ptr<monitor::SettingCommands> commands;
     std::vector<std::string> messages;
     std::ostringstream simLog;
