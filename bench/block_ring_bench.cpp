@@ -116,27 +116,21 @@ BENCHMARK(BM_StoreChannelSamples)->Arg(100)->Arg(20)->Arg(1);
 BENCHMARK(BM_Memcpy)->Args({80, 80})->Args({400, 400})->Args({2000, 2000})->Args({64, 64});
 
 // Memory held by the sample rings of 12 channels at 500 samples per second, for a frame length
-// (data_cnt) of state.range(0), plus the one reply ring. The rings of the common sizes are
-// really allocated and measured; the worst case (data_cnt 1: 500 blocks per second) is computed
-// only, it would take about 0.7 GB.
+// (data_cnt) of state.range(0), plus the one reply ring, sized as the channel groups size them
+// (values for 60 s at the channel's rate). The rings are really allocated and measured.
 void BM_RingMemory12Channels(benchmark::State& state) {
     const int dataCnt = static_cast<int>(state.range(0));
     const int blocks = blocksPerSecond(500, dataCnt);
-    const std::size_t perRing = RingMemoryBytes(kSampleNodeValues, blocks);
     const std::size_t reply = RingMemoryBytes(kReplyNodeValues, kReplyBlocksPerSecond);
     std::size_t measured = 0;
     for (auto _ : state) {
-        if (blocks <= 50) {
-            std::array<BlockRing, 12> rings;
-            measured = 0;
-            for (auto& ring : rings) {
-                RingAlloc(ring, kSampleNodeValues, blocks);
-                measured += ring.memoryBytes();
-            }
-            benchmark::DoNotOptimize(rings.data());
-        } else {
-            measured = 12 * perRing;
+        std::array<BlockRing, 12> rings;
+        measured = 0;
+        for (auto& ring : rings) {
+            RingAlloc(ring, kSampleNodeValues, blocks, 500);
+            measured += ring.memoryBytes();
         }
+        benchmark::DoNotOptimize(rings.data());
     }
     state.counters["blocks_per_s"] = blocks;
     state.counters["nodes_per_ring"] = 60.0 * blocks;

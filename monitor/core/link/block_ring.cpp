@@ -169,8 +169,11 @@ void BlockRing::pushNode(const BlockHeader& header, std::int16_t count, std::siz
     slot.phase.store(header.phase, std::memory_order_release);
     slot.words.store(static_cast<std::uint16_t>(words), std::memory_order_release);
     slot.valueStart.store(start, std::memory_order_release);
+    // One division for the node, then a wrap test per value.
+    std::size_t at = static_cast<std::size_t>(start % valueCapacity_);
     for (std::size_t i = 0; i < words; ++i) {
-        storeValue(values_[static_cast<std::size_t>((start + i) % valueCapacity_)], fill(i));
+        storeValue(values_[at], fill(i));
+        if (++at == valueCapacity_) at = 0;
     }
     slot.stamp.store(position + 1, std::memory_order_release);
     published_.store(position + 1, std::memory_order_release);
@@ -235,8 +238,10 @@ BlockRing::Copy BlockRing::copyNode(std::uint64_t position, BlockRingNode& out, 
                                                     static_cast<std::size_t>(valuesPerNode_));
     const std::uint64_t start = slot.valueStart.load(std::memory_order_acquire);
     if (withArea) {
+        std::size_t at = static_cast<std::size_t>(start % valueCapacity_);
         for (std::size_t i = 0; i < words; ++i) {
-            out.area[i] = loadValue(values_[static_cast<std::size_t>((start + i) % valueCapacity_)]);
+            out.area[i] = loadValue(values_[at]);
+            if (++at == valueCapacity_) at = 0;
         }
     }
     // If any load above saw a store the writer made after marking the node busy (or after
