@@ -354,7 +354,11 @@ FtpResult FtpClient::perform(Op op, const std::string& path, const StopCheck& st
         reconnectAllowed_ = true;
         probeNeeded_ = true;
     } else {
+        // The control connection is gone. libcurl reports that as whatever it met first (a
+        // refused reconnect, or a reply it could not read); the user is told the same thing.
         open_ = false;
+        if (!reconnectRefused_)
+            r.text = limitChars("The connection to the server was lost (" + r.text + ").", 1024);
     }
     return r;
 }
