@@ -1,6 +1,9 @@
 #include "monitor/core/session/xml_tree_handler.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <type_traits>
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/parsers/SAXParser.hpp>
 #include <xercesc/sax/AttributeList.hpp>
@@ -11,6 +14,7 @@
 #include <xercesc/util/XMLException.hpp>
 
 #include "platform/text/gbk_codec.h"
+#include "platform/text/utf16_field.h"
 
 namespace monitor {
 
@@ -22,34 +26,11 @@ namespace xc = xercesc;
 // small limit stops an expansion bomb long before it costs memory.
 constexpr XMLSize_t kEntityExpansionLimit = 1000;
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+static_assert(std::is_same_v<XMLCh, char16_t>, "the parser's text is UTF-16 in char16_t");
 
-// Appends the UTF-16 character starting at s[i] and returns the index after it. A lone
-// surrogate (which the parser never delivers) becomes U+FFFD.
-std::size_t appendUtf16Char(std::string& out, const XMLCh* s, std::size_t i, std::size_t n) {
-    const char32_t u = s[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-        appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (static_cast<char32_t>(s[i + 1]) - 0xDC00));
-        return i + 2;
-    }
-    appendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u);
-    return i + 1;
+// UTF-16 to UTF-8 (a lone surrogate, which the parser never delivers, becomes U+FFFD).
+std::string toUtf8(const XMLCh* s, std::size_t n) {
+    return text::utf16ToUtf8(std::u16string_view(s, n));
 }
 
 std::size_t xmlLength(const XMLCh* s) {
@@ -62,10 +43,7 @@ std::size_t xmlLength(const XMLCh* s) {
 
 // Plain UTF-16 to UTF-8, for texts of the parser itself (messages, file names).
 std::string utf16ToUtf8(const XMLCh* s) {
-    std::string out;
-    const std::size_t n = xmlLength(s);
-    for (std::size_t i = 0; i < n;) i = appendUtf16Char(out, s, i, n);
-    return out;
+    return toUtf8(s, xmlLength(s));
 }
 
 std::u16string utf8ToUtf16(std::string_view s) {
@@ -199,24 +177,22 @@ int CXmlTreeHandler::ParseFile(const std::filesystem::path& path) {
 }
 
 std::string CXmlTreeHandler::toText(const XMLCh* chars, std::size_t length) const {
+    if (!latin1Source_) return toUtf8(chars, length);
+    // The file's bytes are GBK read as iso-8859-1: runs of U+0000..U+00FF are bytes, the other
+    // runs are text as it stands.
     std::string out;
-    if (!latin1Source_) {
-        for (std::size_t i = 0; i < length;) i = appendUtf16Char(out, chars, i, length);
-        return out;
-    }
-    // The file's bytes are GBK read as iso-8859-1: collect runs of U+0000..U+00FF as bytes.
-    std::string bytes;
     for (std::size_t i = 0; i < length;) {
+        std::size_t end = i;
         if (chars[i] < 0x100) {
-            bytes += static_cast<char>(chars[i]);
-            ++i;
-            continue;
+            std::string bytes;
+            for (; end < length && chars[end] < 0x100; ++end) bytes += static_cast<char>(chars[end]);
+            out += text::gbkToUtf8(bytes);
+        } else {
+            while (end < length && chars[end] >= 0x100) ++end;
+            out += toUtf8(chars + i, end - i);
         }
-        out += text::gbkToUtf8(bytes);
-        bytes.clear();
-        i = appendUtf16Char(out, chars, i, length);
+        i = end;
     }
-    out += text::gbkToUtf8(bytes);
     return out;
 }
 
