@@ -1,5 +1,6 @@
 // Counts the pixels of the sweep's trace colour inside a plot, per row, in a grabbed image of
-// the monitor's view: how the view tests see which rows a waveform was drawn in.
+// the monitor's view: how the view tests see which rows a waveform was drawn in, or whether a
+// trace runs along a row's edge.
 #pragma once
 
 #include <QImage>
@@ -23,6 +24,14 @@ inline std::vector<int> tracePixelsPerRow(const QImage& image, const monitor::Pi
         }
     }
     return counts;
+}
+
+// Trace pixels on line `y` of the plot: a trace clamped to its row's edge lies on that line.
+inline int tracePixelsOnLine(const QImage& image, const monitor::PixelRect& plot, int y) {
+    const QRgb trace = sweepColours().trace.rgb();
+    int count = 0;
+    for (int x = plot.left; x < plot.right; ++x) count += image.pixel(x, y) == trace;
+    return count;
 }
 
 }  // namespace testsupport

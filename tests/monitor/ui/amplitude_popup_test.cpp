@@ -13,33 +13,17 @@
 #include "monitor/ui/plenvar_view.h"
 #include "monitor/ui/sweep_colours.h"
 #include "support/qt_test_app.h"
+#include "support/trace_pixels.h"
+#include "view_on_fake_document.h"
 
 namespace {
 
 using testsupport::FakeViewDocument;
 
-// Trace pixels on one line of the plot: a trace clamped to its row's edge lies on that line.
-int tracePixelsOnLine(const QImage& image, const monitor::PixelRect& plot, int y) {
-    int count = 0;
-    for (int x = plot.left; x < plot.right; ++x) count += image.pixel(x, y) == sweepColours().trace.rgb();
-    return count;
-}
+using testsupport::tracePixelsOnLine;
 
-class AmplitudePopup : public ::testing::Test {
+class AmplitudePopup : public testsupport::ViewOnFakeDocument {
   protected:
-    void SetUp() override {
-        monitor::installDialogLayer();
-        view_.setDocument(&doc_);
-        view_.resize(1091, 348);
-        view_.OnInitialUpdate();
-    }
-
-    void drawBlocks(int blocks, int amplitude) {
-        for (int b = 0; b < blocks; ++b) {
-            for (std::size_t g = 0; g < 3; ++g) doc_.pushBlock(g, amplitude);
-        }
-        view_.PumpNewData();
-    }
     // Trace pixels on the top line of each row.
     std::vector<int> rowTopPixels() const {
         std::vector<int> counts;
@@ -64,10 +48,6 @@ class AmplitudePopup : public ::testing::Test {
                                                               {"C", monitor::kUnitCount, 1.0f}};
         ASSERT_EQ(monitor::BuildChannelGroups(&site, names, doc_.groups()), 1);
     }
-
-    testsupport::QtAppGuard app_;
-    FakeViewDocument doc_;
-    CPlenvarView view_;
 };
 
 TEST_F(AmplitudePopup, ATypedRangeChangesTheChannelAndItsTraceAndEqualValuesChangeNothing) {

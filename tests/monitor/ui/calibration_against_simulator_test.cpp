@@ -5,79 +5,43 @@
 // wait before a calibration goes the same way.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <fstream>
-#include <memory>
-#include <sstream>
 
-#include "fake_view_document.h"
-#include "monitor/core/session/plenvar_doc.h"
+#include "administrator_against_simulator.h"
 #include "monitor/core/session/query_commands.h"
-#include "monitor/core/settings/setting_commands.h"
-#include "monitor/ui/dialog_layer.h"
 #include "monitor/ui/dialogs/calib_wait_dlg.h"
 #include "monitor/ui/dialogs/sine_calib_dlg.h"
-#include "monitor/ui/document_ui_adapter.h"
-#include "monitor/ui/document_view_adapter.h"
-#include "monitor/ui/main_frame.h"
-#include "monitor_session.h"
 #include "platform/ui/file_chooser.h"
-#include "platform/ui/scripted_message_service.h"
-#include "support/loopback.h"
 #include "support/qt_test_app.h"
-#include "support/sim_options.h"
-#include "tools/instrument-sim/instrument_simulator.h"
 
 namespace {
 
 constexpr int kSineCommand = 32803;
 constexpr int kWaitCommand = 32897;
 
-TEST(CalibrationAgainstSimulator, SinePointsAndWaitAreSentAppliedAndReportedBack) {
-    monitor::installDialogLayer();
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const std::filesystem::path root(folder.path().toStdString());
-    std::filesystem::create_directories(root / "cfg");
+// The file chooser answers the point file import.
+class CalibrationAgainstSimulator : public testsupport::AdministratorAgainstSimulator {
+  protected:
+    ui::ScriptedFileChooser chooser;
+    ui::ScopedFileChooser installChooser{chooser};
+};
+
+TEST_F(CalibrationAgainstSimulator, SinePointsAndWaitAreSentAppliedAndReportedBack) {
     const auto pointFile = root / "cfg" / "three.cal";
     {
         std::ofstream out(pointFile, std::ios::binary);
         out << "3\r\n10 1.5 100\r\n20 2.25 50\r\n30 10 25\r\n";
     }
-    ui::ScriptedMessageService boxes;
-    ui::ScopedMessageService scope(boxes);
-    ui::ScriptedFileChooser chooser;
-    ui::ScopedFileChooser installChooser(chooser);
-
-    const int port = testsupport::freePort();
     monitor::DocumentSettings settings = testsupport::monitorSettings(root);
     settings.calibrationQueries = 1;  // the CALIBRATION switch: the query asks for every schedule
-    // Connect, active send: an administrator session.
-    testsupport::MonitorSession session(settings, testsupport::threeChannelServerSite("标定台站", port),
-                                        monitor::ConnectionChoice{2, 0, true});
-    auto& frame = session.frame;
-    auto& document = session.document;
-    monitor::SettingCommands commands(*document, *session.documentUi, *session.documentUi);
-    bindSettingCommands(*frame, commands);
-    frame->attachDocument(session.adapter.get());
-
-    ASSERT_TRUE(frame->executeCommand(monitor::kCmdConnectionManager));
-    std::ostringstream simLog;
-    sim::InstrumentSimulator simulator(testsupport::settableSimulatorOptions(port), &simLog);
-    ASSERT_TRUE(simulator.Start()) << simulator.error();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return document->GetLinkState() == 1; }, 10000)) << simLog.str();
-    ASSERT_TRUE(document->administratorSession());
+    ASSERT_NO_FATAL_FAILURE(connect(settings, "标定台站"));
 
     // The instrument's schedules: the sine calibration weekly on Monday at 03:00 with five points.
     const monitor::SineCalibration& sine = document->paramCache().sensors[0].sineCalibration;
     ASSERT_TRUE(frame->executeCommand(monitor::kCmdQueryCalibration));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sine.pointCount == 5; }, 10000)) << simLog.str();
-    const auto received = [&](std::uint16_t code) {
-        const std::vector<std::uint16_t> codes = simulator.receivedCodes();
-        return std::count(codes.begin(), codes.end(), code);
-    };
 
     // The sine command: its dialog shows what the instrument reported; a point file replaces
     // the points, and OK sends them.
@@ -124,11 +88,6 @@ TEST(CalibrationAgainstSimulator, SinePointsAndWaitAreSentAppliedAndReportedBack
         << simLog.str();
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_TRUE(boxes.failures().empty()) << (boxes.failures().empty() ? "" : boxes.failures().front());
-
-    frame->attachDocument(nullptr);
-    document.reset();
-    simulator.Stop();
-    frame.reset();
 }
 
 }  // namespace

@@ -16,35 +16,19 @@
 #include "platform/ui/scripted_message_service.h"
 #include "support/qt_test_app.h"
 #include "support/trace_pixels.h"
+#include "view_on_fake_document.h"
 
 namespace {
 
 using Dlg = CDisplayParamDlg;
 using testsupport::FakeViewDocument;
 
-class DisplayParamsView : public ::testing::Test {
+class DisplayParamsView : public testsupport::ViewOnFakeDocument {
   protected:
-    void SetUp() override {
-        monitor::installDialogLayer();
-        view_.setDocument(&doc_);
-        view_.resize(1091, 348);
-        view_.OnInitialUpdate();
-    }
-    void drawBlocks(int blocks, int amplitude) {
-        for (int b = 0; b < blocks; ++b) {
-            for (std::size_t g = 0; g < 3; ++g) doc_.pushBlock(g, amplitude);
-        }
-        view_.PumpNewData();
-    }
     // Trace pixels on the top line of row r.
     int rowTopPixels(int r) const {
         const monitor::PixelRect plot = view_.plotRect();
-        const int y = monitor::rowBand(plot, 3, r).top;
-        int count = 0;
-        for (int x = plot.left; x < plot.right; ++x) {
-            count += view_.canvas().pixel(x, y) == sweepColours().trace.rgb();
-        }
-        return count;
+        return testsupport::tracePixelsOnLine(view_.canvas(), plot, monitor::rowBand(plot, 3, r).top);
     }
     void runDialog(ui::ScriptedDialogRunner::Script script) {
         ui::ScriptedDialogRunner runner(std::move(script));
@@ -53,9 +37,6 @@ class DisplayParamsView : public ::testing::Test {
         EXPECT_EQ(runner.runs(), 1);
     }
 
-    testsupport::QtAppGuard app_;
-    FakeViewDocument doc_;
-    CPlenvarView view_;
     ui::ScriptedMessageService messages;
     ui::ScopedMessageService installMessages{messages};
 };

@@ -4,96 +4,32 @@
 // answer is shown and asks for the restart the setting needs; a query then reads the new zone.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
-#include <memory>
-#include <sstream>
 
+#include "administrator_against_simulator.h"
 #include "fake_view_document.h"
-#include "monitor/core/session/plenvar_doc.h"
 #include "monitor/core/session/query_commands.h"
-#include "monitor/core/settings/setting_commands.h"
-#include "monitor/ui/dialog_layer.h"
 #include "monitor/ui/dialogs/accelerometer_dlg.h"
 #include "monitor/ui/dialogs/dialog_registry.h"
 #include "monitor/ui/dialogs/time_zone_dlg.h"
-#include "monitor/ui/document_ui_adapter.h"
-#include "monitor/ui/document_view_adapter.h"
-#include "monitor/ui/main_frame.h"
-#include "monitor_session.h"
-#include "platform/ui/scripted_message_service.h"
-#include "support/loopback.h"
 #include "support/qt_test_app.h"
-#include "support/sim_options.h"
-#include "tools/instrument-sim/instrument_simulator.h"
 
 namespace {
 
 // The monitor listening with the simulator connected as an administrator site, its own
 // query-all sequence answered.
-class SettingAgainstSimulator : public ::testing::Test {
+class SettingAgainstSimulator : public testsupport::AdministratorAgainstSimulator {
   protected:
     void SetUp() override {
-        monitor::installDialogLayer();
-        ASSERT_TRUE(folder.isValid());
-        root = std::filesystem::path(folder.path().toStdString());
-        std::filesystem::create_directories(root / "cfg");
+        ASSERT_NO_FATAL_FAILURE(AdministratorAgainstSimulator::SetUp());
         std::filesystem::copy_file(std::filesystem::path(PROJECT_SOURCE_DIR) / "cfg" / "zone.txt",
                                    root / "cfg" / "zone.txt");
-        const int port = testsupport::freePort();
-        // Connect, active send: an administrator session.
-        session = std::make_unique<testsupport::MonitorSession>(
-            testsupport::monitorSettings(root), testsupport::threeChannelServerSite("演示台站", port),
-            monitor::ConnectionChoice{2, 0, true});
-        frame = session->frame.get();
-        documentUi = session->documentUi.get();
-        document = session->document.get();
-        commands = std::make_unique<monitor::SettingCommands>(*document, *documentUi, *documentUi);
-        bindSettingCommands(*frame, *commands);
-        frame->attachDocument(session->adapter.get());
-        frame->setMessageWindowHooks([this](const std::string& t) { messages.push_back(t); }, [] {}, [] {});
-
-        ASSERT_TRUE(frame->executeCommand(monitor::kCmdConnectionManager));
-        simulator =
-            std::make_unique<sim::InstrumentSimulator>(testsupport::settableSimulatorOptions(port), &simLog);
-        ASSERT_TRUE(simulator->Start()) << simulator->error();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return document->GetLinkState() == 1; }, 10000)) << simLog.str();
-        ASSERT_TRUE(document->administratorSession());
+        ASSERT_NO_FATAL_FAILURE(connect(testsupport::monitorSettings(root), "演示台站"));
         // The connection's own query-all sequence is answered first (the instrument's zone GMT+8).
         ASSERT_TRUE(QTest::qWaitFor([&] { return shown("（GMT+8）"); }, 10000)) << simLog.str();
         frame->refreshCommands();
     }
-    void TearDown() override {
-        if (!session) return;
-        frame->attachDocument(nullptr);
-        commands.reset();
-        session->document.reset();
-        if (simulator) simulator->Stop();
-        session.reset();
-    }
-
-    bool shown(const std::string& text) const {
-        return std::any_of(messages.begin(), messages.end(),
-                           [&](const std::string& m) { return m.find(text) != std::string::npos; });
-    }
-    long received(std::uint16_t code) const {
-        const std::vector<std::uint16_t> codes = simulator->receivedCodes();
-        return std::count(codes.begin(), codes.end(), code);
-    }
-
-    QTemporaryDir folder;
-    std::filesystem::path root;
-    ui::ScriptedMessageService boxes;
-    ui::ScopedMessageService scope{boxes};
-    std::unique_ptr<testsupport::MonitorSession> session;
-    CMainFrame* frame = nullptr;
-    DocumentUiAdapter* documentUi = nullptr;
-    monitor::CPlenvarDoc* document = nullptr;
-    std::unique_ptr<monitor::SettingCommands> commands;
-    std::vector<std::string> messages;
-    std::ostringstream simLog;
-    std::unique_ptr<sim::InstrumentSimulator> simulator;
 };
 
 TEST_F(SettingAgainstSimulator, TheTimeZoneIsSetAnsweredAndReadBack) {

@@ -5,100 +5,25 @@
 // leaves the instrument's list as it was.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
-#include <memory>
-#include <sstream>
 
-#include "fake_view_document.h"
-#include "monitor/core/session/plenvar_doc.h"
-#include "monitor/core/settings/setting_commands.h"
-#include "monitor/ui/dialog_layer.h"
+#include "administrator_against_simulator.h"
 #include "monitor/ui/dialogs/auto_trigger_dlg.h"
-#include "monitor/ui/document_ui_adapter.h"
-#include "monitor/ui/document_view_adapter.h"
-#include "monitor/ui/main_frame.h"
-#include "platform/ui/scripted_message_service.h"
-#include "support/loopback.h"
 #include "support/qt_test_app.h"
-#include "tools/instrument-sim/instrument_simulator.h"
 
 namespace {
 
 constexpr int kAutoTriggerCommand = 32809;
 
-monitor::SiteLinkRecord listeningSite(int port) {
-    monitor::SiteLinkRecord site;
-    site.name = "演示台站";
-    site.ch_sum = 3;
-    site.sens_sum = 1;
-    site.ip_addr = "127.0.0.1";
-    site.cmd_port = port;
-    site.protocol = monitor::SiteProtocol::Server;
-    for (int i = 0; i < 3; ++i)
-        site.formats[static_cast<std::size_t>(i)] = testsupport::channelFormat(i + 1, 100, 5);
-    return site;
-}
+class TriggerAgainstSimulator : public testsupport::AdministratorAgainstSimulator {};
 
-sim::SimulatorOptions simulatorOptions(int port) {
-    sim::SimulatorOptions o;
-    o.mode = sim::SimMode::Server;
-    o.host = "127.0.0.1";
-    o.port = port;
-    for (int c = 1; c <= 3; ++c) {
-        sim::SimChannel channel;
-        channel.number = c;
-        channel.rate = 100;
-        channel.packet = sim::ChannelPacket::Frame;
-        channel.frameLength = 20;
-        o.channels.push_back(channel);
-    }
-    o.realTime = true;
-    o.retryInterval = std::chrono::milliseconds(50);
-    o.verbose = false;
-    o.instrument = sim::defaultInstrumentState(1);
-    return o;
-}
-
-TEST(TriggerAgainstSimulator, ATriggerAddedAtAPresetLevelComesBackAtThatLevelAndIsDeleted) {
-    monitor::installDialogLayer();
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const std::filesystem::path root(folder.path().toStdString());
-    std::filesystem::create_directories(root / "cfg");
+TEST_F(TriggerAgainstSimulator, ATriggerAddedAtAPresetLevelComesBackAtThatLevelAndIsDeleted) {
     for (const char* name : {"channel.cfg", "rate1.cfg", "rate2.cfg", "rate3.cfg", "rate4.cfg"}) {
         std::filesystem::copy_file(std::filesystem::path(PROJECT_SOURCE_DIR) / "cfg" / name,
                                    root / "cfg" / name);
     }
-    ui::ScriptedMessageService boxes;
-    ui::ScopedMessageService scope(boxes);
-
-    const int port = testsupport::freePort();
-    auto frame = std::make_unique<CMainFrame>();
-    frame->setSiteChooser([](const monitor::ConnectionManagerRequest&) {
-        return monitor::ConnectionChoice{2, 0, true};  // Connect, active send: an administrator session
-    });
-    monitor::DocumentSettings settings;
-    settings.appFolder = root;
-    settings.logFolder = root / "log";
-    settings.dataFolder = root / "data";
-    DocumentUiAdapter documentUi(*frame);
-    auto document = std::make_unique<monitor::CPlenvarDoc>(documentUi, settings);
-    document->sites().push_back(std::make_unique<monitor::CQKSitelinkObj>(listeningSite(port)));
-    document->OnNewDocument();
-    DocumentViewAdapter adapter(*document, *frame, root, root / "log");
-    bindDocumentCommands(*frame, *document);
-    monitor::SettingCommands commands(*document, documentUi, documentUi);
-    bindSettingCommands(*frame, commands);
-    frame->attachDocument(&adapter);
-
-    ASSERT_TRUE(frame->executeCommand(monitor::kCmdConnectionManager));
-    std::ostringstream simLog;
-    sim::InstrumentSimulator simulator(simulatorOptions(port), &simLog);
-    ASSERT_TRUE(simulator.Start()) << simulator.error();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return document->GetLinkState() == 1; }, 10000)) << simLog.str();
-    ASSERT_TRUE(document->administratorSession());
+    ASSERT_NO_FATAL_FAILURE(connect(testsupport::monitorSettings(root), "演示台站"));
     const auto triggers = [&] { return document->paramCache().sensors[0].storedTriggerCount(); };
     // The connection's own query-all sequence reports the instrument's two triggers.
     ASSERT_TRUE(QTest::qWaitFor([&] { return triggers() == 2; }, 10000)) << simLog.str();
@@ -138,14 +63,9 @@ TEST(TriggerAgainstSimulator, ATriggerAddedAtAPresetLevelComesBackAtThatLevelAnd
         EXPECT_EQ(runner.runs(), 1);
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return triggers() == 2; }, 10000)) << simLog.str();
-    const std::vector<std::uint16_t> codes = simulator.receivedCodes();
+    const std::vector<std::uint16_t> codes = simulator->receivedCodes();
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 0xA040), 2);
     EXPECT_TRUE(boxes.failures().empty()) << (boxes.failures().empty() ? "" : boxes.failures().front());
-
-    frame->attachDocument(nullptr);
-    document.reset();
-    simulator.Stop();
-    frame.reset();
 }
 
 }  // namespace

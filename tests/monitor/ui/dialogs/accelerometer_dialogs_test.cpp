@@ -15,6 +15,7 @@
 #include "monitor/ui/dialogs/zero_offset_dlg.h"
 #include "platform/ui/scripted_message_service.h"
 #include "protocol/reply_payloads.h"
+#include "setting_dialog_test.h"
 #include "support/comma_locale.h"
 #include "support/frame_check.h"
 #include "support/qt_test_app.h"
@@ -26,19 +27,12 @@ using Bytes = std::vector<std::uint8_t>;
 using Frames = std::vector<Bytes>;
 using Acc = CAccelerometerDlg;
 
-// The entry shown in a drop-down list.
-std::string listText(ui::DialogDriver& d, int id) {
-    const int sel = d.selection(id);
-    return sel < 0 ? std::string() : d.dialog().itemString(id, sel);
-}
+using testsupport::listText;
 
-class AccelerometerDialogs : public ::testing::Test {
+class AccelerometerDialogs : public testsupport::SettingDialogTest {
   protected:
     void SetUp() override {
-        monitor::installDialogLayer();
-        cache.resetForNewDocument();
-        inputs.cache = &cache;
-        inputs.fields = &fields;
+        SettingDialogTest::SetUp();
         inputs.appFolder = app.path();
         reported.sensor = 0;
         reported.model.set("ACC-3");
@@ -58,14 +52,7 @@ class AccelerometerDialogs : public ::testing::Test {
     }
 
     Frames run(monitor::ParamDialog& dlg, std::function<void(ui::DialogDriver&)> script) {
-        ui::ScriptedDialogRunner runner(std::move(script));
-        ui::ScopedDialogRunner install(runner);
-        return monitor::runParamDialogFrames(dlg);
-    }
-    template <typename T>
-    void report(const T& reply) {
-        monitor::testing::RecordingEffects effects;
-        monitor::RenderReply(cache, fields, monitor::testing::replyBytes(reply), effects);
+        return testsupport::runScriptedFrames(dlg, std::move(script));
     }
     // What the accelerometer setting carries for `values` typed over the reported ones.
     Bytes accelerometerFrame(const monitor::AccelerometerReply& sent) {
@@ -78,12 +65,7 @@ class AccelerometerDialogs : public ::testing::Test {
     }
 
     testsupport::TempFolder app;
-    monitor::DeviceParamCache cache;
-    monitor::DocumentParamFields fields;
-    monitor::ParamDialogInputs inputs;
     monitor::AccelerometerReply reported;
-    ui::ScriptedMessageService messages;
-    ui::ScopedMessageService installMessages{messages};
 };
 
 TEST_F(AccelerometerDialogs, AccelerometerWithoutAnglesSendsTheReportedRecordBack) {

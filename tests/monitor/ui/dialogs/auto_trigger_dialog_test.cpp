@@ -14,6 +14,7 @@
 #include "monitor/ui/dialogs/auto_trigger_dlg.h"
 #include "platform/ui/scripted_message_service.h"
 #include "protocol/reply_payloads.h"
+#include "setting_dialog_test.h"
 #include "support/comma_locale.h"
 #include "support/frame_check.h"
 #include "support/qt_test_app.h"
@@ -41,18 +42,15 @@ Bytes actionFrame(TriggerEntry entry, std::int16_t action) {
     return monitor::replyFrame(value, 0xA040);
 }
 
-class AutoTriggerDialog : public ::testing::Test {
+class AutoTriggerDialog : public testsupport::SettingDialogTest {
   protected:
     void SetUp() override {
-        monitor::installDialogLayer();
-        cache.resetForNewDocument();
+        SettingDialogTest::SetUp();
         std::filesystem::create_directories(cfg());
         for (const char* name : {"channel.cfg", "rate1.cfg", "rate2.cfg", "rate3.cfg", "rate4.cfg"}) {
             std::filesystem::copy_file(std::filesystem::path(PROJECT_SOURCE_DIR) / "cfg" / name,
                                        cfg() / name);
         }
-        inputs.cache = &cache;
-        inputs.fields = &fields;
         inputs.appFolder = app.path();
     }
 
@@ -60,25 +58,17 @@ class AutoTriggerDialog : public ::testing::Test {
 
     std::optional<Bytes> run(std::function<void(ui::DialogDriver&)> script) {
         Dlg dlg(inputs);
-        ui::ScriptedDialogRunner runner(std::move(script));
-        ui::ScopedDialogRunner install(runner);
-        return monitor::runParamDialog(dlg);
+        return testsupport::runScripted(dlg, std::move(script));
     }
     // The instrument's trigger list rendered into the cache as the reply pump does.
     void report(std::vector<TriggerEntry> entries) {
         monitor::TriggerListReply reply;
         for (std::size_t i = 0; i < entries.size(); ++i) reply.entries[i] = entries[i];
         reply.entryCount = entries.size();
-        monitor::testing::RecordingEffects effects;
-        monitor::RenderReply(cache, fields, monitor::testing::replyBytes(reply), effects);
+        SettingDialogTest::report(reply);
     }
 
     testsupport::TempFolder app;
-    monitor::DeviceParamCache cache;
-    monitor::DocumentParamFields fields;
-    monitor::ParamDialogInputs inputs;
-    ui::ScriptedMessageService messages;
-    ui::ScopedMessageService installMessages{messages};
 };
 
 TEST_F(AutoTriggerDialog, WithoutCachedTriggersTheDefaultsShowAndAddNeedsAMethod) {

@@ -18,6 +18,7 @@
 #include "platform/ui/scripted_message_service.h"
 #include "protocol/frame_crc16.h"
 #include "protocol/reply_payloads.h"
+#include "setting_dialog_test.h"
 #include "support/comma_locale.h"
 #include "support/frame_check.h"
 #include "support/qt_test_app.h"
@@ -44,22 +45,17 @@ Bytes withNextStart(Bytes frame, std::optional<std::int32_t> start) {
     return frame;
 }
 
-class CalibrationDialogs : public ::testing::Test {
+class CalibrationDialogs : public testsupport::SettingDialogTest {
   protected:
     void SetUp() override {
-        monitor::installDialogLayer();
-        cache.resetForNewDocument();
-        inputs.cache = &cache;
-        inputs.fields = &fields;
+        SettingDialogTest::SetUp();
         inputs.appFolder = folder.path();
         std::filesystem::create_directories(folder.path() / "cfg");
     }
 
     std::optional<Bytes> run(monitor::ParamDialog& dlg, std::function<void(ui::DialogDriver&)> script) {
         if (auto* schedule = dynamic_cast<CCalibScheduleDlg*>(&dlg)) schedule->setClock([] { return kNow; });
-        ui::ScriptedDialogRunner runner(std::move(script));
-        ui::ScopedDialogRunner install(runner);
-        return monitor::runParamDialog(dlg);
+        return testsupport::runScripted(dlg, std::move(script));
     }
 
     std::filesystem::path writeFile(const std::string& name, std::string_view bytes) {
@@ -72,11 +68,6 @@ class CalibrationDialogs : public ::testing::Test {
     monitor::SensorParamRecord& first() { return cache.sensors[0]; }
 
     testsupport::TempFolder folder;
-    monitor::DeviceParamCache cache;
-    monitor::DocumentParamFields fields;
-    monitor::ParamDialogInputs inputs;
-    ui::ScriptedMessageService messages;
-    ui::ScopedMessageService installMessages{messages};
     ui::ScriptedFileChooser chooser;
     ui::ScopedFileChooser installChooser{chooser};
 };

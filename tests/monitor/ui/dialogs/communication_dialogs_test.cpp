@@ -16,6 +16,7 @@
 #include "monitor/ui/dialogs/status_interval_dlg.h"
 #include "platform/ui/scripted_message_service.h"
 #include "protocol/reply_payloads.h"
+#include "setting_dialog_test.h"
 #include "support/frame_check.h"
 #include "support/qt_test_app.h"
 
@@ -23,22 +24,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class CommunicationDialogs : public ::testing::Test {
+class CommunicationDialogs : public testsupport::SettingDialogTest {
   protected:
-    void SetUp() override {
-        monitor::installDialogLayer();
-        cache.resetForNewDocument();
-        inputs.cache = &cache;
-        inputs.fields = &fields;
-    }
-
-    // Runs `dlg` under `script`; the frame it left, if any.
-    std::optional<Bytes> run(monitor::ParamDialog& dlg, std::function<void(ui::DialogDriver&)> script) {
-        ui::ScriptedDialogRunner runner(std::move(script));
-        ui::ScopedDialogRunner install(runner);
-        return monitor::runParamDialog(dlg);
-    }
-
     // The payload of a whole frame that checks sound and carries `code`.
     static Bytes payloadOf(const Bytes& frame, std::uint16_t code) {
         const testsupport::FrameCheck check(frame);
@@ -46,12 +33,6 @@ class CommunicationDialogs : public ::testing::Test {
         EXPECT_EQ(check.code(), code);
         return Bytes(frame.begin() + 8, frame.end() - 2);
     }
-
-    monitor::DeviceParamCache cache;
-    monitor::DocumentParamFields fields;
-    monitor::ParamDialogInputs inputs;
-    ui::ScriptedMessageService messages;
-    ui::ScopedMessageService installMessages{messages};
 };
 
 TEST_F(CommunicationDialogs, DataManageOpensOnThePolicyAndSendsItBack) {

@@ -15,6 +15,7 @@
 #include "monitor/ui/dialogs/signal_preview_wnd.h"
 #include "platform/ui/scripted_message_service.h"
 #include "protocol/reply_payloads.h"
+#include "setting_dialog_test.h"
 #include "support/frame_check.h"
 #include "support/qt_test_app.h"
 #include "support/temp_folder.h"
@@ -27,11 +28,7 @@ using monitor::SignalAction;
 
 constexpr int kUnlock = 0, kLock = 1, kZero = 2, kCalibrate = 3, kStop = 4;
 
-// The entry shown in a drop-down list.
-std::string listText(ui::DialogDriver& d, int id) {
-    const int sel = d.selection(id);
-    return sel < 0 ? std::string() : d.dialog().itemString(id, sel);
-}
+using testsupport::listText;
 
 class ControlSignalDialog : public ::testing::Test {
   protected:
@@ -49,9 +46,7 @@ class ControlSignalDialog : public ::testing::Test {
     }
 
     std::optional<Bytes> run(Dlg& dlg, std::function<void(ui::DialogDriver&)> script) {
-        ui::ScriptedDialogRunner runner(std::move(script));
-        ui::ScopedDialogRunner install(runner);
-        return monitor::runParamDialog(dlg);
+        return testsupport::runScripted(dlg, std::move(script));
     }
     void setWords(monitor::SensorParamRecord& s, const monitor::SignalWords& w) {
         s.unlockSignal = w[kUnlock];

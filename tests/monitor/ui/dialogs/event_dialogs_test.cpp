@@ -14,6 +14,7 @@
 #include "monitor/ui/dialogs/timed_trigger_dlg.h"
 #include "platform/ui/scripted_message_service.h"
 #include "protocol/reply_payloads.h"
+#include "setting_dialog_test.h"
 #include "support/frame_check.h"
 #include "support/qt_test_app.h"
 
@@ -21,33 +22,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class EventDialogs : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        monitor::installDialogLayer();
-        cache.resetForNewDocument();
-        inputs.cache = &cache;
-        inputs.fields = &fields;
-    }
-
-    std::optional<Bytes> run(monitor::ParamDialog& dlg, std::function<void(ui::DialogDriver&)> script) {
-        ui::ScriptedDialogRunner runner(std::move(script));
-        ui::ScopedDialogRunner install(runner);
-        return monitor::runParamDialog(dlg);
-    }
-    // The reply rendered into the cache as the reply pump does.
-    template <typename T>
-    void report(const T& reply) {
-        monitor::testing::RecordingEffects effects;
-        monitor::RenderReply(cache, fields, monitor::testing::replyBytes(reply), effects);
-    }
-
-    monitor::DeviceParamCache cache;
-    monitor::DocumentParamFields fields;
-    monitor::ParamDialogInputs inputs;
-    ui::ScriptedMessageService messages;
-    ui::ScopedMessageService installMessages{messages};
-};
+class EventDialogs : public testsupport::SettingDialogTest {};
 
 // The picker value of a local date and time.
 QDateTime localPicker(std::int64_t instant) {

@@ -19,6 +19,7 @@
 #include "monitor/ui/dialogs/time_server_dlg.h"
 #include "platform/ui/scripted_message_service.h"
 #include "protocol/reply_payloads.h"
+#include "setting_dialog_test.h"
 #include "support/frame_check.h"
 #include "support/qt_test_app.h"
 
@@ -26,25 +27,10 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class ForwardingDialogs : public ::testing::Test {
+class ForwardingDialogs : public testsupport::SettingDialogTest {
   protected:
-    void SetUp() override {
-        monitor::installDialogLayer();
-        cache.resetForNewDocument();
-        inputs.cache = &cache;
-        inputs.fields = &fields;
-    }
-
-    std::optional<Bytes> run(monitor::ParamDialog& dlg, std::function<void(ui::DialogDriver&)> script) {
-        ui::ScriptedDialogRunner runner(std::move(script));
-        ui::ScopedDialogRunner install(runner);
-        return monitor::runParamDialog(dlg);
-    }
-
     static std::optional<Bytes> pressOk(monitor::ParamDialog& dlg) {
-        ui::ScriptedDialogRunner runner([](ui::DialogDriver& d) { d.press(ui::IDOK); });
-        ui::ScopedDialogRunner install(runner);
-        return monitor::runParamDialog(dlg);
+        return testsupport::runScripted(dlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); });
     }
 
     static monitor::ActiveSendEntry activeEntry(std::uint16_t k, const char* address, std::uint16_t type) {
@@ -83,12 +69,6 @@ class ForwardingDialogs : public ::testing::Test {
         e.resumeLimitSeconds = 600;
         return e;
     }
-
-    monitor::DeviceParamCache cache;
-    monitor::DocumentParamFields fields;
-    monitor::ParamDialogInputs inputs;
-    ui::ScriptedMessageService messages;
-    ui::ScopedMessageService installMessages{messages};
 };
 
 TEST_F(ForwardingDialogs, ActiveSendEditsTwoServersAndSendsAllFour) {

@@ -12,6 +12,7 @@
 #include "monitor/ui/dialogs/system_sample_rate_dlg.h"
 #include "platform/ui/scripted_message_service.h"
 #include "protocol/reply_payloads.h"
+#include "setting_dialog_test.h"
 #include "support/qt_test_app.h"
 
 namespace {
@@ -20,41 +21,16 @@ using Bytes = std::vector<std::uint8_t>;
 using Sys = CSystemSampleRateDlg;
 using Ctrl = CSampleRateCtrlDlg;
 
-// The entry shown in a drop-down list.
-std::string listText(ui::DialogDriver& d, int id) {
-    const int sel = d.selection(id);
-    return sel < 0 ? std::string() : d.dialog().itemString(id, sel);
-}
+using testsupport::listText;
 
-class SampleRateDialogs : public ::testing::Test {
+class SampleRateDialogs : public testsupport::SettingDialogTest {
   protected:
-    void SetUp() override {
-        monitor::installDialogLayer();
-        cache.resetForNewDocument();
-        inputs.cache = &cache;
-        inputs.fields = &fields;
-    }
-    std::optional<Bytes> run(monitor::ParamDialog& dlg, std::function<void(ui::DialogDriver&)> script) {
-        ui::ScriptedDialogRunner runner(std::move(script));
-        ui::ScopedDialogRunner install(runner);
-        return monitor::runParamDialog(dlg);
-    }
-    void report(const monitor::RateReply& reply) {
-        monitor::testing::RecordingEffects effects;
-        monitor::RenderReply(cache, fields, monitor::testing::replyBytes(reply), effects);
-    }
     static Bytes rateFrame(int phase, int code, int enabled, int system) {
         return monitor::replyFrame(
             monitor::RateReply{0, static_cast<std::int8_t>(phase), static_cast<std::int8_t>(code),
                                static_cast<std::int8_t>(enabled), static_cast<std::int8_t>(system)},
             0xA003);
     }
-
-    monitor::DeviceParamCache cache;
-    monitor::DocumentParamFields fields;
-    monitor::ParamDialogInputs inputs;
-    ui::ScriptedMessageService messages;
-    ui::ScopedMessageService installMessages{messages};
 };
 
 TEST_F(SampleRateDialogs, SystemRateFromTheReportedRate) {

@@ -13,6 +13,7 @@
 #include "monitor/ui/dialogs/dialog_grid.h"
 #include "platform/ui/file_chooser.h"
 #include "platform/ui/scripted_message_service.h"
+#include "setting_dialog_test.h"
 #include "support/comma_locale.h"
 #include "support/file_bytes.h"
 #include "support/frame_check.h"
@@ -24,13 +25,10 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Dlg = CSensorResponseDlg;
 
-class SensorResponseDialog : public ::testing::Test {
+class SensorResponseDialog : public testsupport::SettingDialogTest {
   protected:
     void SetUp() override {
-        monitor::installDialogLayer();
-        cache.resetForNewDocument();
-        inputs.cache = &cache;
-        inputs.fields = &fields;
+        SettingDialogTest::SetUp();
         inputs.appFolder = app.path();
         std::filesystem::create_directories(app.path() / "cfg");
         reply.sensor = 0;
@@ -56,23 +54,12 @@ class SensorResponseDialog : public ::testing::Test {
         cache.sensors[0].setResponseFrame(std::span<const std::uint8_t>(frame).subspan(4));
     }
 
-    std::optional<Bytes> run(monitor::ParamDialog& dlg, std::function<void(ui::DialogDriver&)> script) {
-        ui::ScriptedDialogRunner runner(std::move(script));
-        ui::ScopedDialogRunner install(runner);
-        return monitor::runParamDialog(dlg);
-    }
-
     static std::string cell(Dlg& dlg, bool poles, int row, int col) {
         return dialog_grid::cellText(poles ? dlg.poleGrid() : dlg.zeroGrid(), row, col);
     }
 
     testsupport::TempFolder app;
-    monitor::DeviceParamCache cache;
-    monitor::DocumentParamFields fields;
-    monitor::ParamDialogInputs inputs;
     monitor::ResponseReply reply;
-    ui::ScriptedMessageService messages;
-    ui::ScopedMessageService installMessages{messages};
 };
 
 TEST_F(SensorResponseDialog, ShowsTheCachedReplyAndSendsItBackUnchanged) {

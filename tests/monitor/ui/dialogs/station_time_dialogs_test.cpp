@@ -15,6 +15,7 @@
 #include "platform/text/gbk_codec.h"
 #include "platform/ui/scripted_message_service.h"
 #include "protocol/reply_payloads.h"
+#include "setting_dialog_test.h"
 #include "support/comma_locale.h"
 #include "support/frame_check.h"
 #include "support/qt_test_app.h"
@@ -24,21 +25,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class StationTimeDialogs : public ::testing::Test {
+class StationTimeDialogs : public testsupport::SettingDialogTest {
   protected:
-    void SetUp() override {
-        monitor::installDialogLayer();
-        cache.resetForNewDocument();
-        inputs.cache = &cache;
-        inputs.fields = &fields;
-    }
-
-    std::optional<Bytes> run(monitor::ParamDialog& dlg, std::function<void(ui::DialogDriver&)> script) {
-        ui::ScriptedDialogRunner runner(std::move(script));
-        ui::ScopedDialogRunner install(runner);
-        return monitor::runParamDialog(dlg);
-    }
-
     // The station as the instrument reports it, stored in the cache as the renderer stores it.
     monitor::StationReply reportStation() {
         monitor::StationReply r;
@@ -65,12 +53,6 @@ class StationTimeDialogs : public ::testing::Test {
         cache.longitudeUnits = r.longitude;
         cache.elevationCm = r.elevationCm;
     }
-
-    monitor::DeviceParamCache cache;
-    monitor::DocumentParamFields fields;
-    monitor::ParamDialogInputs inputs;
-    ui::ScriptedMessageService messages;
-    ui::ScopedMessageService installMessages{messages};
 };
 
 TEST_F(StationTimeDialogs, StationBuildsTheFrameOfTheTypedValues) {

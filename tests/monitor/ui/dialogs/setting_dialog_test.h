@@ -1,0 +1,73 @@
+// Helpers of the setting dialog tests: a dialog run under a scripted user, the entry a drop-down
+// list shows, and a fixture holding the cache, the document fields and the dialog inputs on
+// them, with the dialog layer and scripted message boxes installed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "monitor/core/replies/reply_test_support.h"
+#include "monitor/ui/dialog_layer.h"
+#include "monitor/ui/dialogs/param_dialog.h"
+#include "platform/ui/dialog_runner.h"
+#include "platform/ui/scripted_message_service.h"
+
+namespace testsupport {
+
+// Runs `dlg` under a runner playing `script`; the frame it left, if any.
+inline std::optional<std::vector<std::uint8_t>> runScripted(monitor::ParamDialog& dlg,
+                                                            std::function<void(ui::DialogDriver&)> script) {
+    ui::ScriptedDialogRunner runner(std::move(script));
+    ui::ScopedDialogRunner install(runner);
+    return monitor::runParamDialog(dlg);
+}
+
+// The same for a dialog that may leave several frames: all of them, in order.
+inline std::vector<std::vector<std::uint8_t>> runScriptedFrames(
+    monitor::ParamDialog& dlg, std::function<void(ui::DialogDriver&)> script) {
+    ui::ScriptedDialogRunner runner(std::move(script));
+    ui::ScopedDialogRunner install(runner);
+    return monitor::runParamDialogFrames(dlg);
+}
+
+// The entry shown in a drop-down list.
+inline std::string listText(ui::DialogDriver& d, int id) {
+    const int sel = d.selection(id);
+    return sel < 0 ? std::string() : d.dialog().itemString(id, sel);
+}
+
+// A setting dialog on a new document's cache and fields.
+class SettingDialogTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        monitor::installDialogLayer();
+        cache.resetForNewDocument();
+        inputs.cache = &cache;
+        inputs.fields = &fields;
+    }
+
+    std::optional<std::vector<std::uint8_t>> run(monitor::ParamDialog& dlg,
+                                                 std::function<void(ui::DialogDriver&)> script) {
+        return runScripted(dlg, std::move(script));
+    }
+    // The reply rendered into the cache as the reply pump does.
+    template <typename T>
+    void report(const T& reply) {
+        monitor::testing::RecordingEffects effects;
+        monitor::RenderReply(cache, fields, monitor::testing::replyBytes(reply), effects);
+    }
+
+    monitor::DeviceParamCache cache;
+    monitor::DocumentParamFields fields;
+    monitor::ParamDialogInputs inputs;
+    ui::ScriptedMessageService messages;
+    ui::ScopedMessageService installMessages{messages};
+};
+
+}  // namespace testsupport
