@@ -37,8 +37,7 @@ constexpr ui::ControlTemplate kControls[] = {
 };
 constexpr ui::DialogTemplate kTemplate{Dlg::kDialogId, "设置正弦标定", 267, 283, kControls};
 
-constexpr ScheduleControlIds kScheduleIds{Dlg::kEnabledId, Dlg::kModeId,   Dlg::kMonthId,   Dlg::kDayId,
-                                          Dlg::kHourId,    Dlg::kMinuteId, Dlg::kDayLabelId};
+constexpr ScheduleControlIds kScheduleIds = scheduleIdsOf<Dlg>();
 
 constexpr int kNumberHeaderString = 215;  // "序号"; 216 "周期数", 217 "频率" follow
 constexpr int kFilterString = 218;
