@@ -110,6 +110,12 @@ class CCalibScheduleDlg : public monitor::ParamDialog {
 
     const monitor::CalibrationScheduleHead& head() const { return head_; }
 
+    // The amplitude type list of the pulse and pseudo-random dialogs ("counts", "µA") and the unit
+    // label beside the amplitude that follows it: fills the list and shows the label of
+    // `unitIndex`.
+    void fillAmplitudeTypes(int typeId, int unitLabelId, int unitIndex);
+    // After a change of the type list: its selection, with the unit label set to match.
+    int amplitudeTypeChanged(int typeId, int unitLabelId);
 
   private:
     void enableTimingControls();

@@ -1,7 +1,5 @@
 #include "monitor/ui/dialogs/pseudo_random_calib_dlg.h"
 
-#include "monitor/core/config/monitor_strings.h"
-
 namespace {
 
 using ui::ControlKind;
@@ -46,9 +44,7 @@ CPseudoRandomCalibDlg::CPseudoRandomCalibDlg(const monitor::ParamDialogInputs& i
 
 bool CPseudoRandomCalibDlg::onInitDialog() {
     for (const std::string_view name : monitor::kSignalCodeNames) addString(kSignalCodeId, name);
-    addString(kAmplitudeTypeId, monitor::monitorString(monitor::kCountsTypeString));
-    addString(kAmplitudeTypeId, monitor::monitorString(monitor::kMicroampTypeString));
-    setItemText(kUnitLabelId, monitor::unitLabel(values_.unitIndex));
+    fillAmplitudeTypes(kAmplitudeTypeId, kUnitLabelId, values_.unitIndex);
     return CCalibScheduleDlg::onInitDialog();
 }
 
@@ -65,8 +61,7 @@ void CPseudoRandomCalibDlg::doDataExchange(ui::DataExchange& dx) {
 }
 
 void CPseudoRandomCalibDlg::OnAmplitudeTypeChanged() {
-    values_.unitIndex = curSel(kAmplitudeTypeId);
-    setItemText(kUnitLabelId, monitor::unitLabel(values_.unitIndex));
+    values_.unitIndex = amplitudeTypeChanged(kAmplitudeTypeId, kUnitLabelId);
 }
 
 bool CPseudoRandomCalibDlg::checkValues() {

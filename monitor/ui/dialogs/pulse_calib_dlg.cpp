@@ -1,7 +1,5 @@
 #include "monitor/ui/dialogs/pulse_calib_dlg.h"
 
-#include "monitor/core/config/monitor_strings.h"
-
 namespace {
 
 using ui::ControlKind;
@@ -43,9 +41,7 @@ CPulseCalibDlg::CPulseCalibDlg(const monitor::ParamDialogInputs& inputs, QWidget
 }
 
 bool CPulseCalibDlg::onInitDialog() {
-    addString(kAmplitudeTypeId, monitor::monitorString(monitor::kCountsTypeString));
-    addString(kAmplitudeTypeId, monitor::monitorString(monitor::kMicroampTypeString));
-    setItemText(kUnitLabelId, monitor::unitLabel(unitIndex_));
+    fillAmplitudeTypes(kAmplitudeTypeId, kUnitLabelId, unitIndex_);
     return CCalibScheduleDlg::onInitDialog();
 }
 
@@ -65,8 +61,7 @@ void CPulseCalibDlg::doDataExchange(ui::DataExchange& dx) {
 }
 
 void CPulseCalibDlg::OnAmplitudeTypeChanged() {
-    unitIndex_ = curSel(kAmplitudeTypeId);
-    setItemText(kUnitLabelId, monitor::unitLabel(unitIndex_));
+    unitIndex_ = amplitudeTypeChanged(kAmplitudeTypeId, kUnitLabelId);
 }
 
 bool CPulseCalibDlg::checkValues() {
