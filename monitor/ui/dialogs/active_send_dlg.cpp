@@ -36,12 +36,9 @@ const ui::DialogTemplate& CActiveSendDlg::dialogTemplateData() {
 }
 
 CActiveSendDlg::CActiveSendDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : CServerEntryDlg(kTemplate, inputs, parent), modelFlag_(inputs.modelFlag) {
-    if (inputs.cache != nullptr) records_ = inputs.cache->activeSend;
-    for (int k = 0; k < monitor::kServerEntryCount; ++k) {
-        records_[static_cast<std::size_t>(k)].serverIndex = static_cast<std::uint16_t>(k);
-    }
-}
+    : CServerRecordsDlg(kTemplate, inputs, inputs.cache != nullptr ? &inputs.cache->activeSend : nullptr,
+                        parent),
+      modelFlag_(inputs.modelFlag) {}
 
 bool CActiveSendDlg::onInitDialog() {
     if (modelFlag_ == 0) showItem(kThirdTypeId, false);
@@ -60,14 +57,6 @@ void CActiveSendDlg::doDataExchange(ui::DataExchange& dx) {
     dx.uintRange(fields_.timeout, monitor::kMinActiveSendTimeout, monitor::kMaxActiveSendTimeout);
     dx.check(kBroadcastId, fields_.broadcast);
     dx.check(kRunStateId, fields_.runState);
-}
-
-void CActiveSendDlg::loadRecord(int server) {
-    monitor::loadServerFields(records_[static_cast<std::size_t>(server)], fields_);
-}
-
-bool CActiveSendDlg::saveRecord(int server) {
-    return monitor::saveServerFields(fields_, sensorCount_, records_[static_cast<std::size_t>(server)]);
 }
 
 std::vector<std::uint8_t> CActiveSendDlg::buildFrame() {

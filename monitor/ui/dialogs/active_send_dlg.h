@@ -4,11 +4,9 @@
 // four entries. GUI thread only.
 #pragma once
 
-#include <array>
-
 #include "monitor/ui/dialogs/server_entry_dlg.h"
 
-class CActiveSendDlg : public CServerEntryDlg {
+class CActiveSendDlg : public CServerRecordsDlg<monitor::ActiveSendEntry> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 161;
@@ -20,18 +18,11 @@ class CActiveSendDlg : public CServerEntryDlg {
 
     explicit CActiveSendDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
 
-    const std::array<monitor::ActiveSendEntry, monitor::kServerEntryCount>& records() const {
-        return records_;
-    }
-
   protected:
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
     std::vector<std::uint8_t> buildFrame() override;
-    void loadRecord(int server) override;
-    bool saveRecord(int server) override;
 
   private:
-    std::array<monitor::ActiveSendEntry, monitor::kServerEntryCount> records_{};
     int modelFlag_ = 0;
 };

@@ -108,3 +108,15 @@ bool CCalibScheduleDlg::requireSelection(int id, int index) {
     gotoDlgCtrl(id);
     return false;
 }
+
+void CCalibScheduleDlg::fillAmplitudeTypes(int typeId, int unitLabelId, int unitIndex) {
+    addString(typeId, monitor::monitorString(monitor::kCountsTypeString));
+    addString(typeId, monitor::monitorString(monitor::kMicroampTypeString));
+    setItemText(unitLabelId, monitor::unitLabel(unitIndex));
+}
+
+int CCalibScheduleDlg::amplitudeTypeChanged(int typeId, int unitLabelId) {
+    const int unitIndex = curSel(typeId);
+    setItemText(unitLabelId, monitor::unitLabel(unitIndex));
+    return unitIndex;
+}

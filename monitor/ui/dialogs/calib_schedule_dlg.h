@@ -18,12 +18,15 @@
 // GUI thread only.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 
 #include "monitor/core/settings/calibration_rules.h"
 #include "monitor/ui/dialogs/param_dialog.h"
+#include "platform/ui/dialog_template.h"
 
 struct ScheduleControlIds {
     int enabled = 1062;
@@ -34,6 +37,46 @@ struct ScheduleControlIds {
     int minute = 0;
     int dayLabel = 1129;
 };
+
+// The schedule ids of a dialog class that names them kEnabledId … kDayLabelId.
+template <class Dlg>
+constexpr ScheduleControlIds scheduleIdsOf() {
+    return {Dlg::kEnabledId, Dlg::kModeId,   Dlg::kMonthId,   Dlg::kDayId,
+            Dlg::kHourId,    Dlg::kMinuteId, Dlg::kDayLabelId};
+}
+
+inline constexpr std::size_t kScheduleControlCount = 11;
+
+// The check box and the five lists with their labels as the pulse, pseudo-random and
+// strong-motion dialogs lay them out, at the top left of the dialog.
+constexpr std::array<ui::ControlTemplate, kScheduleControlCount> scheduleControls(
+    const ScheduleControlIds& ids) {
+    using ui::ControlKind;
+    return {{
+        {ids.enabled, ControlKind::CheckBox, "定时标定", {7, 9, 63, 11}},
+        {ui::kStaticId, ControlKind::Static, "定时方式：", {7, 23, 45, 10}},
+        {ids.mode, ControlKind::DropList, "", {60, 23, 59, 72}},
+        {ui::kStaticId, ControlKind::Static, "月：", {7, 38, 43, 11}},
+        {ids.month, ControlKind::DropList, "", {60, 39, 60, 83}},
+        {ids.dayLabel, ControlKind::Static, "日：", {7, 55, 43, 11}},
+        {ids.day, ControlKind::DropList, "", {60, 54, 60, 83}},
+        {ui::kStaticId, ControlKind::Static, "时：", {7, 71, 43, 11}},
+        {ids.hour, ControlKind::DropList, "", {60, 69, 60, 83}},
+        {ui::kStaticId, ControlKind::Static, "分：", {7, 88, 43, 11}},
+        {ids.minute, ControlKind::DropList, "", {60, 86, 60, 83}},
+    }};
+}
+
+// A template's controls: the schedule controls above, then the dialog's own in their order.
+template <std::size_t N>
+constexpr std::array<ui::ControlTemplate, kScheduleControlCount + N> withScheduleControls(
+    const ScheduleControlIds& ids, const std::array<ui::ControlTemplate, N>& own) {
+    std::array<ui::ControlTemplate, kScheduleControlCount + N> all{};
+    const std::array<ui::ControlTemplate, kScheduleControlCount> schedule = scheduleControls(ids);
+    for (std::size_t i = 0; i < kScheduleControlCount; ++i) all[i] = schedule[i];
+    for (std::size_t i = 0; i < N; ++i) all[kScheduleControlCount + i] = own[i];
+    return all;
+}
 
 class CCalibScheduleDlg : public monitor::ParamDialog {
     Q_OBJECT
@@ -66,6 +109,13 @@ class CCalibScheduleDlg : public monitor::ParamDialog {
     bool requireSelection(int id, int index);
 
     const monitor::CalibrationScheduleHead& head() const { return head_; }
+
+    // The amplitude type list of the pulse and pseudo-random dialogs ("counts", "µA") and the unit
+    // label beside the amplitude that follows it: fills the list and shows the label of
+    // `unitIndex`.
+    void fillAmplitudeTypes(int typeId, int unitLabelId, int unitIndex);
+    // After a change of the type list: its selection, with the unit label set to match.
+    int amplitudeTypeChanged(int typeId, int unitLabelId);
 
   private:
     void enableTimingControls();

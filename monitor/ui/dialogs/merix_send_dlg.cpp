@@ -54,12 +54,8 @@ const ui::DialogTemplate& CMerixSendDlg::dialogTemplateData() {
 }
 
 CMerixSendDlg::CMerixSendDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : CServerEntryDlg(kTemplate, inputs, parent) {
-    if (inputs.cache != nullptr) records_ = inputs.cache->merixServers;
-    for (int k = 0; k < monitor::kServerEntryCount; ++k) {
-        records_[static_cast<std::size_t>(k)].serverIndex = static_cast<std::uint16_t>(k);
-    }
-}
+    : CServerRecordsDlg(kTemplate, inputs, inputs.cache != nullptr ? &inputs.cache->merixServers : nullptr,
+                        parent) {}
 
 CMerixSendDlg::~CMerixSendDlg() {
     wipeSecrets();
@@ -106,14 +102,6 @@ void CMerixSendDlg::doDataExchange(ui::DataExchange& dx) {
         dx.failWith(ui::kMsgParseUInt);
     dx.listIndex(kFrameLengthId, fields_.frameLength);
     dx.listIndex(kResumeId, fields_.resume);
-}
-
-void CMerixSendDlg::loadRecord(int server) {
-    monitor::loadServerFields(records_[static_cast<std::size_t>(server)], fields_);
-}
-
-bool CMerixSendDlg::saveRecord(int server) {
-    return monitor::saveServerFields(fields_, sensorCount_, records_[static_cast<std::size_t>(server)]);
 }
 
 std::vector<std::uint8_t> CMerixSendDlg::buildFrame() {

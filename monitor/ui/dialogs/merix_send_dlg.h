@@ -4,11 +4,9 @@
 // server and builds 0xA037 with the four entries and two zero bytes. GUI thread only.
 #pragma once
 
-#include <array>
-
 #include "monitor/ui/dialogs/server_entry_dlg.h"
 
-class CMerixSendDlg : public CServerEntryDlg {
+class CMerixSendDlg : public CServerRecordsDlg<monitor::MerixServerEntry> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 191;
@@ -28,19 +26,11 @@ class CMerixSendDlg : public CServerEntryDlg {
     explicit CMerixSendDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
     ~CMerixSendDlg() override;
 
-    const std::array<monitor::MerixServerEntry, monitor::kServerEntryCount>& records() const {
-        return records_;
-    }
-
   protected:
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
     std::vector<std::uint8_t> buildFrame() override;
-    void loadRecord(int server) override;
-    bool saveRecord(int server) override;
 
   private:
     void wipeSecrets();
-
-    std::array<monitor::MerixServerEntry, monitor::kServerEntryCount> records_{};
 };

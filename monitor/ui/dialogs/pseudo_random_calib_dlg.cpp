@@ -1,43 +1,29 @@
 #include "monitor/ui/dialogs/pseudo_random_calib_dlg.h"
 
-#include "monitor/core/config/monitor_strings.h"
-
 namespace {
 
 using ui::ControlKind;
 using Dlg = CPseudoRandomCalibDlg;
 
-constexpr ui::ControlTemplate kControls[] = {
-    {Dlg::kEnabledId, ControlKind::CheckBox, "定时标定", {7, 9, 63, 11}},
-    {ui::kStaticId, ControlKind::Static, "定时方式：", {7, 23, 45, 10}},
-    {Dlg::kModeId, ControlKind::DropList, "", {60, 23, 59, 72}},
-    {ui::kStaticId, ControlKind::Static, "月：", {7, 38, 43, 11}},
-    {Dlg::kMonthId, ControlKind::DropList, "", {60, 39, 60, 83}},
-    {Dlg::kDayLabelId, ControlKind::Static, "日：", {7, 55, 43, 11}},
-    {Dlg::kDayId, ControlKind::DropList, "", {60, 54, 60, 83}},
-    {ui::kStaticId, ControlKind::Static, "时：", {7, 71, 43, 11}},
-    {Dlg::kHourId, ControlKind::DropList, "", {60, 69, 60, 83}},
-    {ui::kStaticId, ControlKind::Static, "分：", {7, 88, 43, 11}},
-    {Dlg::kMinuteId, ControlKind::DropList, "", {60, 86, 60, 83}},
-    {ui::kStaticId, ControlKind::Static, "幅度类型:", {7, 104, 35, 8}},
-    {Dlg::kAmplitudeTypeId, ControlKind::DropList, "", {60, 102, 60, 83}},
-    {ui::kStaticId, ControlKind::Static, "信号幅度：", {7, 121, 45, 9}},
-    {Dlg::kAmplitudeId, ControlKind::Edit, "", {60, 119, 55, 13}},
-    {Dlg::kUnitLabelId, ControlKind::Static, "(count)", {119, 120, 31, 12}},
-    {ui::kStaticId, ControlKind::Static, "码元宽度：", {7, 140, 52, 9}},
-    {Dlg::kCodeWidthId, ControlKind::Edit, "", {60, 136, 55, 13}},
-    {ui::kStaticId, ControlKind::Static, "（毫秒）", {119, 140, 40, 11}},
-    {ui::kStaticId, ControlKind::Static, "信号码：", {7, 157, 45, 9}},
-    {Dlg::kSignalCodeId, ControlKind::DropList, "", {60, 154, 60, 60}},
-    {ui::kStaticId, ControlKind::Static, "重复次数：", {7, 174, 45, 9}},
-    {Dlg::kRepeatId, ControlKind::Edit, "", {60, 171, 55, 13}, ui::kNumber},
-    {ui::IDOK, ControlKind::PushButton, "确定", {175, 5, 50, 14}, ui::kDefault},
-    {ui::IDCANCEL, ControlKind::PushButton, "取消", {175, 22, 50, 14}},
-};
+constexpr ScheduleControlIds kScheduleIds = scheduleIdsOf<Dlg>();
+constexpr auto kControls = withScheduleControls(
+    kScheduleIds, std::to_array<ui::ControlTemplate>({
+                      {ui::kStaticId, ControlKind::Static, "幅度类型:", {7, 104, 35, 8}},
+                      {Dlg::kAmplitudeTypeId, ControlKind::DropList, "", {60, 102, 60, 83}},
+                      {ui::kStaticId, ControlKind::Static, "信号幅度：", {7, 121, 45, 9}},
+                      {Dlg::kAmplitudeId, ControlKind::Edit, "", {60, 119, 55, 13}},
+                      {Dlg::kUnitLabelId, ControlKind::Static, "(count)", {119, 120, 31, 12}},
+                      {ui::kStaticId, ControlKind::Static, "码元宽度：", {7, 140, 52, 9}},
+                      {Dlg::kCodeWidthId, ControlKind::Edit, "", {60, 136, 55, 13}},
+                      {ui::kStaticId, ControlKind::Static, "（毫秒）", {119, 140, 40, 11}},
+                      {ui::kStaticId, ControlKind::Static, "信号码：", {7, 157, 45, 9}},
+                      {Dlg::kSignalCodeId, ControlKind::DropList, "", {60, 154, 60, 60}},
+                      {ui::kStaticId, ControlKind::Static, "重复次数：", {7, 174, 45, 9}},
+                      {Dlg::kRepeatId, ControlKind::Edit, "", {60, 171, 55, 13}, ui::kNumber},
+                      {ui::IDOK, ControlKind::PushButton, "确定", {175, 5, 50, 14}, ui::kDefault},
+                      {ui::IDCANCEL, ControlKind::PushButton, "取消", {175, 22, 50, 14}},
+                  }));
 constexpr ui::DialogTemplate kTemplate{Dlg::kDialogId, "设置伪随加码标定", 235, 194, kControls};
-
-constexpr ScheduleControlIds kScheduleIds{Dlg::kEnabledId, Dlg::kModeId,   Dlg::kMonthId,   Dlg::kDayId,
-                                          Dlg::kHourId,    Dlg::kMinuteId, Dlg::kDayLabelId};
 
 const monitor::PseudoRandomCalibration* cachedCode(const monitor::DeviceParamCache* cache) {
     return cache != nullptr ? &cache->sensors[0].pseudoRandomCalibration : nullptr;
@@ -58,9 +44,7 @@ CPseudoRandomCalibDlg::CPseudoRandomCalibDlg(const monitor::ParamDialogInputs& i
 
 bool CPseudoRandomCalibDlg::onInitDialog() {
     for (const std::string_view name : monitor::kSignalCodeNames) addString(kSignalCodeId, name);
-    addString(kAmplitudeTypeId, monitor::monitorString(monitor::kCountsTypeString));
-    addString(kAmplitudeTypeId, monitor::monitorString(monitor::kMicroampTypeString));
-    setItemText(kUnitLabelId, monitor::unitLabel(values_.unitIndex));
+    fillAmplitudeTypes(kAmplitudeTypeId, kUnitLabelId, values_.unitIndex);
     return CCalibScheduleDlg::onInitDialog();
 }
 
@@ -77,8 +61,7 @@ void CPseudoRandomCalibDlg::doDataExchange(ui::DataExchange& dx) {
 }
 
 void CPseudoRandomCalibDlg::OnAmplitudeTypeChanged() {
-    values_.unitIndex = curSel(kAmplitudeTypeId);
-    setItemText(kUnitLabelId, monitor::unitLabel(values_.unitIndex));
+    values_.unitIndex = amplitudeTypeChanged(kAmplitudeTypeId, kUnitLabelId);
 }
 
 bool CPseudoRandomCalibDlg::checkValues() {

@@ -1,39 +1,24 @@
 #include "monitor/ui/dialogs/pulse_calib_dlg.h"
 
-#include "monitor/core/config/monitor_strings.h"
-
 namespace {
 
 using ui::ControlKind;
 
-constexpr ui::ControlTemplate kControls[] = {
-    {CPulseCalibDlg::kEnabledId, ControlKind::CheckBox, "定时标定", {7, 9, 63, 11}},
-    {ui::kStaticId, ControlKind::Static, "定时方式：", {7, 23, 45, 10}},
-    {CPulseCalibDlg::kModeId, ControlKind::DropList, "", {60, 23, 59, 72}},
-    {ui::kStaticId, ControlKind::Static, "月：", {7, 38, 43, 11}},
-    {CPulseCalibDlg::kMonthId, ControlKind::DropList, "", {60, 39, 60, 83}},
-    {CPulseCalibDlg::kDayLabelId, ControlKind::Static, "日：", {7, 55, 43, 11}},
-    {CPulseCalibDlg::kDayId, ControlKind::DropList, "", {60, 54, 60, 83}},
-    {ui::kStaticId, ControlKind::Static, "时：", {7, 71, 43, 11}},
-    {CPulseCalibDlg::kHourId, ControlKind::DropList, "", {60, 69, 60, 83}},
-    {ui::kStaticId, ControlKind::Static, "分：", {7, 88, 43, 11}},
-    {CPulseCalibDlg::kMinuteId, ControlKind::DropList, "", {60, 86, 60, 83}},
-    {ui::kStaticId, ControlKind::Static, "幅度类型:", {7, 104, 35, 8}},
-    {CPulseCalibDlg::kAmplitudeTypeId, ControlKind::DropList, "", {60, 102, 60, 83}},
-    {ui::kStaticId, ControlKind::Static, "脉冲幅度：", {7, 121, 45, 9}},
-    {CPulseCalibDlg::kAmplitudeId, ControlKind::Edit, "", {60, 119, 55, 13}},
-    {CPulseCalibDlg::kUnitLabelId, ControlKind::Static, "(count)", {119, 120, 31, 12}},
-    {ui::kStaticId, ControlKind::Static, "脉冲宽度：", {7, 140, 52, 9}},
-    {CPulseCalibDlg::kWidthId, ControlKind::Edit, "", {60, 136, 55, 13}},
-    {ui::kStaticId, ControlKind::Static, "(秒)", {119, 140, 33, 11}},
-    {ui::IDOK, ControlKind::PushButton, "确定", {175, 5, 50, 14}, ui::kDefault},
-    {ui::IDCANCEL, ControlKind::PushButton, "取消", {175, 22, 50, 14}},
-};
+constexpr ScheduleControlIds kScheduleIds = scheduleIdsOf<CPulseCalibDlg>();
+constexpr auto kControls = withScheduleControls(
+    kScheduleIds, std::to_array<ui::ControlTemplate>({
+                      {ui::kStaticId, ControlKind::Static, "幅度类型:", {7, 104, 35, 8}},
+                      {CPulseCalibDlg::kAmplitudeTypeId, ControlKind::DropList, "", {60, 102, 60, 83}},
+                      {ui::kStaticId, ControlKind::Static, "脉冲幅度：", {7, 121, 45, 9}},
+                      {CPulseCalibDlg::kAmplitudeId, ControlKind::Edit, "", {60, 119, 55, 13}},
+                      {CPulseCalibDlg::kUnitLabelId, ControlKind::Static, "(count)", {119, 120, 31, 12}},
+                      {ui::kStaticId, ControlKind::Static, "脉冲宽度：", {7, 140, 52, 9}},
+                      {CPulseCalibDlg::kWidthId, ControlKind::Edit, "", {60, 136, 55, 13}},
+                      {ui::kStaticId, ControlKind::Static, "(秒)", {119, 140, 33, 11}},
+                      {ui::IDOK, ControlKind::PushButton, "确定", {175, 5, 50, 14}, ui::kDefault},
+                      {ui::IDCANCEL, ControlKind::PushButton, "取消", {175, 22, 50, 14}},
+                  }));
 constexpr ui::DialogTemplate kTemplate{CPulseCalibDlg::kDialogId, "设置脉冲标定", 235, 187, kControls};
-
-constexpr ScheduleControlIds kScheduleIds{
-    CPulseCalibDlg::kEnabledId, CPulseCalibDlg::kModeId,   CPulseCalibDlg::kMonthId,   CPulseCalibDlg::kDayId,
-    CPulseCalibDlg::kHourId,    CPulseCalibDlg::kMinuteId, CPulseCalibDlg::kDayLabelId};
 
 const monitor::PulseCalibration* cachedPulse(const monitor::DeviceParamCache* cache) {
     return cache != nullptr ? &cache->sensors[0].pulseCalibration : nullptr;
@@ -56,9 +41,7 @@ CPulseCalibDlg::CPulseCalibDlg(const monitor::ParamDialogInputs& inputs, QWidget
 }
 
 bool CPulseCalibDlg::onInitDialog() {
-    addString(kAmplitudeTypeId, monitor::monitorString(monitor::kCountsTypeString));
-    addString(kAmplitudeTypeId, monitor::monitorString(monitor::kMicroampTypeString));
-    setItemText(kUnitLabelId, monitor::unitLabel(unitIndex_));
+    fillAmplitudeTypes(kAmplitudeTypeId, kUnitLabelId, unitIndex_);
     return CCalibScheduleDlg::onInitDialog();
 }
 
@@ -78,8 +61,7 @@ void CPulseCalibDlg::doDataExchange(ui::DataExchange& dx) {
 }
 
 void CPulseCalibDlg::OnAmplitudeTypeChanged() {
-    unitIndex_ = curSel(kAmplitudeTypeId);
-    setItemText(kUnitLabelId, monitor::unitLabel(unitIndex_));
+    unitIndex_ = amplitudeTypeChanged(kAmplitudeTypeId, kUnitLabelId);
 }
 
 bool CPulseCalibDlg::checkValues() {

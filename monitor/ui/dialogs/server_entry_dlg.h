@@ -11,6 +11,10 @@
 // GUI thread only.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 #include "monitor/core/settings/forwarding_rules.h"
 #include "monitor/core/settings/param_dialog_ui.h"
 #include "monitor/ui/dialogs/param_dialog.h"
@@ -62,4 +66,33 @@ class CServerEntryDlg : public monitor::ParamDialog {
 
     int selected_ = 0;   // the server shown
     int listLine_ = -1;  // the list's highlighted line (none at first)
+};
+
+// The four `Record`s of a server entry dialog: taken from the cache (or left
+// empty) and numbered 0 to 3 whatever the cache holds; a record goes to the fields and back
+// through forwarding_rules.h.
+template <class Record>
+class CServerRecordsDlg : public CServerEntryDlg {
+  public:
+    using Records = std::array<Record, monitor::kServerEntryCount>;
+
+    const Records& records() const { return records_; }
+
+  protected:
+    CServerRecordsDlg(const ui::DialogTemplate& tmpl, const monitor::ParamDialogInputs& inputs,
+                      const Records* cached, QWidget* parent)
+        : CServerEntryDlg(tmpl, inputs, parent) {
+        if (cached != nullptr) records_ = *cached;
+        for (std::size_t k = 0; k < records_.size(); ++k)
+            records_[k].serverIndex = static_cast<std::uint16_t>(k);
+    }
+
+    void loadRecord(int server) override {
+        monitor::loadServerFields(records_[static_cast<std::size_t>(server)], fields_);
+    }
+    bool saveRecord(int server) override {
+        return monitor::saveServerFields(fields_, sensorCount_, records_[static_cast<std::size_t>(server)]);
+    }
+
+    Records records_{};
 };

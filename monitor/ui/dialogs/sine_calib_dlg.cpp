@@ -6,6 +6,7 @@
 #include "monitor/core/config/monitor_strings.h"
 #include "platform/ui/file_chooser.h"
 #include "platform/ui/message_service.h"
+#include "platform/ui/qt_text.h"
 
 namespace {
 
@@ -37,8 +38,7 @@ constexpr ui::ControlTemplate kControls[] = {
 };
 constexpr ui::DialogTemplate kTemplate{Dlg::kDialogId, "设置正弦标定", 267, 283, kControls};
 
-constexpr ScheduleControlIds kScheduleIds{Dlg::kEnabledId, Dlg::kModeId,   Dlg::kMonthId,   Dlg::kDayId,
-                                          Dlg::kHourId,    Dlg::kMinuteId, Dlg::kDayLabelId};
+constexpr ScheduleControlIds kScheduleIds = scheduleIdsOf<Dlg>();
 
 constexpr int kNumberHeaderString = 215;  // "序号"; 216 "周期数", 217 "频率" follow
 constexpr int kFilterString = 218;
@@ -54,11 +54,6 @@ constexpr std::uint32_t kCellFormat = GridFormatCenter | GridFormatVCenter | Gri
 
 const monitor::SineCalibration* cachedSine(const monitor::DeviceParamCache* cache) {
     return cache != nullptr ? &cache->sensors[0].sineCalibration : nullptr;
-}
-
-std::string utf8(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 }  // namespace
@@ -139,8 +134,7 @@ void CSineCalibDlg::FillPointGrid() {
 
 void CSineCalibDlg::setKindHeader() {
     const int header = unitIndex_ == 0 ? kAttenuationHeaderString : kAmplitudeHeaderString;
-    const std::string_view text = monitor::monitorString(header);
-    grid_.SetCellText(0, kGridCols - 1, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    grid_.SetCellText(0, kGridCols - 1, ui::qs(monitor::monitorString(header)));
     grid_.FitColumnWidth(kGridCols - 1);
     grid_.viewport()->update();
 }
@@ -149,8 +143,9 @@ std::optional<std::vector<monitor::SinePointValues>> CSineCalibDlg::readPointRow
     grid_.EndEditing();
     std::vector<monitor::SinePointValues> rows;
     for (int row = 1; row <= count && row < kGridRows; ++row) {
-        const monitor::SinePointReading reading = monitor::readSinePoint(
-            {utf8(grid_.CellText(row, 1)), utf8(grid_.CellText(row, 2)), utf8(grid_.CellText(row, 3))});
+        const monitor::SinePointReading reading =
+            monitor::readSinePoint({ui::utf8(grid_.CellText(row, 1)), ui::utf8(grid_.CellText(row, 2)),
+                                    ui::utf8(grid_.CellText(row, 3))});
         if (reading.values) {
             rows.push_back(*reading.values);
             continue;
