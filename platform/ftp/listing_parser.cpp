@@ -57,9 +57,11 @@ int monthNumber(std::string_view s) {
     return 0;
 }
 
-// Seconds since 1970 of a UTC date and time, or nullopt when the date does not exist.
+// Seconds since 1970 of a UTC date and time, or nullopt when the date does not exist. A year
+// outside the calendar's range (a line may carry any digits there) is no date either.
 std::optional<std::int64_t> utcSeconds(int year, int month, int day, int hour, int minute) {
     using namespace std::chrono;
+    if (year < static_cast<int>(year::min()) || year > static_cast<int>(year::max())) return std::nullopt;
     const year_month_day date{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
                               std::chrono::day(static_cast<unsigned>(day))};
     if (!date.ok() || hour < 0 || hour > 23 || minute < 0 || minute > 59) return std::nullopt;
@@ -71,6 +73,19 @@ int utcYear(std::int64_t seconds) {
     using namespace std::chrono;
     const sys_days days{std::chrono::days(seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400)};
     return static_cast<int>(year_month_day(days).year());
+}
+
+// A date given without a year: the most recent one that is not more than a day after `now`.
+// 29 February goes back to the last leap year; any other date to this year or the last.
+std::optional<std::int64_t> recentDate(int month, int day, int hour, int minute, std::int64_t now) {
+    const int thisYear = utcYear(now);
+    // Leap years are at most eight years apart (2096, 2104), so nine years always hold one.
+    for (int year = thisYear; year > thisYear - 9; --year) {
+        const auto when = utcSeconds(year, month, day, hour, minute);
+        if (when && *when <= now + 86400) return when;
+        if (!when && (month != 2 || day != 29)) return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 // "HH:MM" into hour and minute.
@@ -120,11 +135,7 @@ std::optional<FtpEntry> parseUnix(std::string_view line, std::int64_t now) {
         int hour = 0;
         int minute = 0;
         if (clockTime(when.text, hour, minute)) {
-            // No year: the most recent date that is not more than a day in the future.
-            int year = utcYear(now);
-            entry.modified = utcSeconds(year, month, *day, hour, minute);
-            if (entry.modified && *entry.modified > now + 86400)
-                entry.modified = utcSeconds(year - 1, month, *day, hour, minute);
+            entry.modified = recentDate(month, *day, hour, minute, now);
         } else if (const auto year = number<int>(when.text)) {
             entry.modified = utcSeconds(*year, month, *day, 0, 0);
         }

@@ -88,6 +88,48 @@ TEST(ListingParser, SkipsLinesInNeitherLayout) {
     }
 }
 
+TEST(ListingParser, DatesWithoutAYearTakeTheMostRecentOneThatExists) {
+    struct Case {
+        const char* when;  // month, day and time of the line
+        std::int64_t now;
+        std::int64_t modified;
+    };
+    const Case cases[] = {
+        // 29 February in a year that is not a leap year: the last leap year's.
+        {"Feb 29 10:00", utc(2025, 6, 15, 12, 0), utc(2024, 2, 29, 10, 0)},
+        {"Feb 29 10:00", utc(2023, 1, 2, 0, 0), utc(2020, 2, 29, 10, 0)},
+        // In a leap year, but still ahead: four years back.
+        {"Feb 29 10:00", utc(2024, 1, 10, 0, 0), utc(2020, 2, 29, 10, 0)},
+        {"Feb 29 10:00", utc(2024, 3, 1, 0, 0), utc(2024, 2, 29, 10, 0)},
+        // 2100 is no leap year: eight years back.
+        {"Feb 29 10:00", utc(2101, 1, 5, 0, 0), utc(2096, 2, 29, 10, 0)},
+        // A day ahead is still this year.
+        {"Jun 16 11:00", kNow, utc(2024, 6, 16, 11, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        const auto entry = parseListingLine(std::string("-rw-r--r-- 1 a b 4 ") + c.when + " n", c.now);
+        ASSERT_TRUE(entry.has_value());
+        ASSERT_TRUE(entry->modified.has_value());
+        EXPECT_EQ(*entry->modified, c.modified);
+    }
+}
+
+TEST(ListingParser, ImpossibleDatesLeaveTheTimeUnknown) {
+    for (const char* line : {// Years beyond the calendar's range.
+                             "-rw-r--r-- 1 a b 4 Jan  1 67556 n", "-rw-r--r-- 1 a b 4 Jan  1 32768 n",
+                             "-rw-r--r-- 1 a b 4 Jan  1 2147483647 n",
+                             // Days that no year has, and clock times past the day.
+                             "-rw-r--r-- 1 a b 4 Feb 30 10:00 n", "-rw-r--r-- 1 a b 4 Apr 31  2024 n",
+                             "-rw-r--r-- 1 a b 4 Mar  7 24:00 n"}) {
+        SCOPED_TRACE(line);
+        const auto entry = parseListingLine(line, kNow);
+        ASSERT_TRUE(entry.has_value());
+        EXPECT_EQ(entry->rawName, "n");
+        EXPECT_FALSE(entry->modified.has_value());
+    }
+}
+
 TEST(ListingParser, KeepsGbkNameBytesBesideTheirText) {
     // "数据.dat" in GBK.
     const std::string raw = "\xca\xfd\xbe\xdd.dat";
