@@ -92,9 +92,8 @@ int CPlenvarDoc::OnNewDocument() {
         if (siteFile_->LoadSiteList(sites_) == 0) {
             std::cerr << "site list not read: " << siteFile_->lastError().detail << '\n';
             tellSiteListNotRead();
-        } else {
-            tellUnreadablePasswords();
         }
+        tellUnreadablePasswords();
     }
     ready_ = true;
     return 1;
@@ -111,7 +110,21 @@ void CPlenvarDoc::tellSiteListNotRead() {
     } else {
         text += std::string(kSiteListKeptText) + "\n" + error.kept.string();
     }
-    ui_.messageBox(0, text, BoxButtons::Ok);
+    // A damaged list beside a backup that reads whole: the user chooses; the backup stays either way.
+    SiteList backup;
+    const bool damaged =
+        error.code == SiteListErrorCode::Unreadable || error.code == SiteListErrorCode::NotASiteList;
+    if (!damaged || siteFile_->LoadBackup(backup) == 0) {
+        ui_.messageBox(0, text, BoxButtons::Ok);
+        return;
+    }
+    text += "\n" + std::string(kSiteListBackupGoodText) + "\n" + siteFile_->backupPath().string() + "\n" +
+            std::to_string(backup.size()) + std::string(kSiteListBackupSitesText);
+    if (ui_.messageBox(0, text, BoxButtons::YesNo) != BoxAnswer::Yes) return;
+    if (siteFile_->RestoreBackup(sites_) == 0) {
+        ui_.messageBox(0, std::string(kSiteListNotRestoredText) + "\n" + siteFile_->lastError().detail,
+                       BoxButtons::Ok);
+    }
 }
 
 void CPlenvarDoc::tellUnreadablePasswords() {

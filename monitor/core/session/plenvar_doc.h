@@ -65,6 +65,12 @@ inline constexpr std::string_view kSiteListDamagedText = "台站连接参数文�
 inline constexpr std::string_view kSiteListKeyUnusableText = "保存密码的密钥不能使用，台站连接参数未读取：";
 inline constexpr std::string_view kSiteListKeptText = "原文件已另存为：";
 inline constexpr std::string_view kSiteListNotKeptText = "原文件未能另存，请自行备份后再修改连接。";
+// Added to that box, which then asks Yes/No, when the backup of the list reads whole: the
+// backup's path and its number of sites follow. Yes makes the backup the site list again.
+inline constexpr std::string_view kSiteListBackupGoodText = "上次保存的备份完好，可以恢复：";
+inline constexpr std::string_view kSiteListBackupSitesText = "个台站。是否用备份恢复台站连接参数？";
+// The box when restoring the backup failed; the reason follows. The sites then start empty.
+inline constexpr std::string_view kSiteListNotRestoredText = "未能用备份恢复台站连接参数：";
 // The question before connecting such a site: "%s" is the site's name.
 inline constexpr std::string_view kEnterPasswordText = "台站%s保存的密码无法读取，请输入登录密码：";
 

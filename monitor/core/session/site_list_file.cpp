@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -131,6 +132,13 @@ void appendAttr(std::string& out, std::string_view name, std::int64_t value) {
     appendAttr(out, name, std::to_string(value));
 }
 
+std::vector<std::string> siteNames(const SiteList& list) {
+    std::vector<std::string> names;
+    names.reserve(list.size());
+    for (const auto& site : list) names.push_back(site->record.name);
+    return names;
+}
+
 bool isKeyProblem(ProtectErrorCode code) {
     return code == ProtectErrorCode::NoKeyLocation || code == ProtectErrorCode::KeyFileIo ||
            code == ProtectErrorCode::KeyFileInsecure || code == ProtectErrorCode::KeyFileBadSize ||
@@ -202,16 +210,47 @@ int SiteListFile::failedLoad(SiteListErrorCode code, std::string detail) {
 
 int SiteListFile::LoadSiteList(SiteList& list) {
     lastError_ = {};
+    SiteList sites;
+    if (SiteListError error = readSites(file_, sites); error.code != SiteListErrorCode::None)
+        return failedLoad(error.code, std::move(error.detail));
+    list = std::move(sites);
+    disk_ = DiskState::Good;
+    diskSites_ = siteNames(list);
+    return 1;
+}
+
+int SiteListFile::LoadBackup(SiteList& list) {
+    SiteList sites;
+    if (readSites(backupPath(), sites).code != SiteListErrorCode::None) return 0;
+    list = std::move(sites);
+    return 1;
+}
+
+int SiteListFile::RestoreBackup(SiteList& list) {
+    lastError_ = {};
+    SiteList sites;
+    if (SiteListError error = readSites(backupPath(), sites); error.code != SiteListErrorCode::None)
+        return fail(error.code, std::move(error.detail));
+    // Written as any list is: the file that failed to load goes aside again (it already is), the
+    // backup stays where it is, and the passwords are protected with this user's key.
+    disk_ = DiskState::Failed;
+    if (WriteSiteList(sites) == 0) return 0;
+    list = std::move(sites);
+    console_ << "site list: " << file_.string() << " restored from " << backupPath().string() << '\n';
+    return 1;
+}
+
+SiteListError SiteListFile::readSites(const fs::path& path, SiteList& out) {
     CXmlTreeHandler handler(console_);
-    if (handler.ParseFile(file_) == 0 || handler.root() == nullptr) {
+    if (handler.ParseFile(path) == 0 || handler.root() == nullptr) {
         std::error_code ec;
-        if (!fs::exists(file_, ec))
-            return failedLoad(SiteListErrorCode::NotFound, file_.string() + " does not exist");
-        return failedLoad(SiteListErrorCode::Unreadable, file_.string() + " is damaged or cannot be read");
+        if (!fs::exists(path, ec))
+            return {SiteListErrorCode::NotFound, path.string() + " does not exist", {}};
+        return {SiteListErrorCode::Unreadable, path.string() + " is damaged or cannot be read", {}};
     }
     if (handler.root()->name != "ROOT") {
-        console_ << "\n" << file_.string() << " is not a site list (its document element is not ROOT)\n";
-        return failedLoad(SiteListErrorCode::NotASiteList, file_.string() + " is not a site list");
+        console_ << "\n" << path.string() << " is not a site list (its document element is not ROOT)\n";
+        return {SiteListErrorCode::NotASiteList, path.string() + " is not a site list", {}};
     }
 
     SiteList sites;
@@ -247,7 +286,7 @@ int SiteListFile::LoadSiteList(SiteList& list) {
                 } else if (isKeyProblem(opened.error.code)) {
                     console_ << "site list: the stored passwords cannot be read: " << opened.error.detail
                              << '\n';
-                    return failedLoad(SiteListErrorCode::KeyUnavailable, opened.error.detail);
+                    return {SiteListErrorCode::KeyUnavailable, opened.error.detail, {}};
                 } else {
                     // Kept as it stands: another user's key may still open it, and the next
                     // write must not lose it. The user is asked to enter it again.
@@ -283,9 +322,20 @@ int SiteListFile::LoadSiteList(SiteList& list) {
         }
         sites.push_back(std::make_unique<CQKSitelinkObj>(r));
     }
-    list = std::move(sites);
-    disk_ = DiskState::Good;
-    return 1;
+    out = std::move(sites);
+    return {};
+}
+
+bool SiteListFile::mayReplaceBackup() {
+    SiteList backup;
+    if (readSites(backupPath(), backup).code != SiteListErrorCode::None)
+        return true;  // nothing whole to keep
+    for (const auto& site : backup) {
+        const std::string& name = site->record.name;
+        const bool onDisk = std::find(diskSites_.begin(), diskSites_.end(), name) != diskSites_.end();
+        if (!onDisk && !deletedSites_.contains(name)) return false;
+    }
+    return true;
 }
 
 int SiteListFile::WriteSiteList(const SiteList& list) {
@@ -357,6 +407,12 @@ int SiteListFile::WriteSiteList(const SiteList& list) {
             return kept;
         }
         const bool good = disk_ == DiskState::Good;
+        if (good && !mayReplaceBackup()) {
+            console_ << "site list: " << backupPath().string()
+                     << " holds sites that the list does not and that were not deleted; it is kept\n";
+            kept.ok = true;
+            return kept;
+        }
         const fs::path keep = good ? backupPath() : keptPath();
         std::error_code ec;
         fs::copy_file(file_, keep, fs::copy_options::overwrite_existing, ec);
@@ -376,6 +432,11 @@ int SiteListFile::WriteSiteList(const SiteList& list) {
     const file::WriteResult written = file::writeFileAtomically(file_, out, keepOldFile, 0600);
     if (!written.ok) return fail(SiteListErrorCode::CannotWrite, written.detail);
     disk_ = DiskState::Good;
+    std::vector<std::string> names = siteNames(list);
+    for (const std::string& name : diskSites_) {
+        if (std::find(names.begin(), names.end(), name) == names.end()) deletedSites_.insert(name);
+    }
+    diskSites_ = std::move(names);
     return 1;
 }
 

@@ -36,7 +36,10 @@
 // old file; a failed write leaves the old file as it was. Before the rename the old file is
 // copied to "qksitelst.xml.bak" when this object loaded it (or wrote it) successfully, and to
 // "qksitelst.xml.bad" otherwise, so a file that failed to load, or was never loaded, is never
-// lost to a list that does not hold its sites. A list is written only when every site passes
+// lost to a list that does not hold its sites. A backup that reads whole is replaced only when
+// every site it holds is in the old file or was deleted (or renamed) by a write of this object:
+// after a damaged list, the good backup outlives the new, shorter lists until the user restores
+// it or deletes its sites. A list is written only when every site passes
 // `checkSiteRecord`, and every password could be protected: nothing is ever written in the clear.
 //
 // Console texts and error details name sites and fields, never a password's value.
@@ -46,7 +49,9 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "monitor/core/session/site_link_record.h"
 #include "platform/protect/secret_protector.h"
@@ -95,6 +100,14 @@ class SiteListFile {
     // as it was, and lastError() says why (the caller shows string 104).
     int WriteSiteList(const SiteList& list);
 
+    // Reads the backup ("qksitelst.xml.bak") by the same rules. 1: `list` holds its sites; 0:
+    // it is missing or does not read whole, and `list` is untouched. Nothing on disk changes.
+    int LoadBackup(SiteList& list);
+    // After a failed load: makes the backup the site list again. The file that failed stays kept
+    // aside ("qksitelst.xml.bad"), the backup stays, and the list is written from the backup's
+    // sites. 1: `list` holds them; 0: nothing changed and lastError() says why.
+    int RestoreBackup(SiteList& list);
+
     const SiteListError& lastError() const { return lastError_; }
     const std::filesystem::path& path() const { return file_; }
     std::filesystem::path backupPath() const;  // "qksitelst.xml.bak"
@@ -107,10 +120,17 @@ class SiteListFile {
     // A failed load: the state, the error, and the copy of an existing file kept aside. 0.
     int failedLoad(SiteListErrorCode code, std::string detail);
 
+    // Reads `path` by the reader's rules into `out` (untouched on failure); code None when read.
+    SiteListError readSites(const std::filesystem::path& path, SiteList& out);
+    // Whether the old file may take the backup's place (see the header comment).
+    bool mayReplaceBackup();
+
     std::filesystem::path file_;
     protect::SecretProtector& protector_;
     std::ostream& console_;
     DiskState disk_ = DiskState::Unknown;
+    std::vector<std::string> diskSites_;  // names of the list this object last loaded or wrote
+    std::set<std::string> deletedSites_;  // names that a write of this object left out
     SiteListError lastError_;
 };
 

@@ -92,7 +92,8 @@ class ScriptedDocumentUi : public DocumentUi {
     BoxAnswer messageBox(int stringId, std::string_view text, BoxButtons buttons) override {
         boxes.push_back({stringId, std::string(text)});
         log_.add("box " + std::to_string(stringId));
-        return buttons == BoxButtons::YesNo ? BoxAnswer::No : BoxAnswer::Ok;
+        if (buttons != BoxButtons::YesNo) return BoxAnswer::Ok;
+        return yesToBoxes ? BoxAnswer::Yes : BoxAnswer::No;
     }
     bool confirmPrompt(std::string_view promptText) override {
         prompts.emplace_back(promptText);
@@ -148,6 +149,7 @@ class ScriptedDocumentUi : public DocumentUi {
     void setDocumentTitle(std::string_view title) override { this->title = std::string(title); }
 
     std::vector<ShownBox> boxes;
+    bool yesToBoxes = false;  // the answer to every Yes/No box (No unless a test says otherwise)
     std::vector<std::string> prompts;
     std::deque<bool> promptAnswers;
     std::optional<SaveModeSettings> saveModeShown;

@@ -701,6 +701,64 @@ TEST(PlenvarDocSiteList, ADamagedSiteListIsToldInABoxNamingTheKeptCopy) {
     EXPECT_TRUE(quiet.boxes.empty());
 }
 
+TEST(PlenvarDocSiteList, ADamagedListBesideAGoodBackupOffersTheBackup) {
+    for (const bool restore : {true, false}) {
+        SCOPED_TRACE(restore ? "restore taken" : "restore declined");
+        TempFolder temp;
+        fs::create_directories(temp.path() / "cfg");
+        protect::SecretProtector protector(temp.path() / "key" / "protect.key");
+        const fs::path list = siteListPath(temp.path());
+        {
+            SiteListFile writer(list, protector);
+            SiteList sites;
+            for (const char* name : {"S1", "S2"}) {
+                SiteLinkRecord r;
+                r.name = name;
+                r.protocol = SiteProtocol::Client;
+                r.ip_addr = "10.0.0.1";
+                r.cmd_port = 5001;
+                r.user = "zovu";
+                r.password = "secret";
+                r.ch_sum = 3;
+                r.sens_sum = 1;
+                r.formats[0] = {1, 100, 2, 20, 5};
+                sites.push_back(std::make_unique<CQKSitelinkObj>(r));
+            }
+            ASSERT_EQ(writer.WriteSiteList(sites), 1);
+            ASSERT_EQ(writer.WriteSiteList(sites), 1);
+        }
+        const fs::path bak = list.string() + ".bak";
+        std::ifstream bakIn(bak, std::ios::binary);
+        const std::string backup(std::istreambuf_iterator<char>(bakIn), {});
+        std::ofstream(list, std::ios::binary | std::ios::trunc)
+            << "<?xml version=\"1.0\"?>\r\n<ROOT>\r\n<ORVA";
+
+        SiteListFile file(list, protector);
+        EventLog log;
+        ScriptedDocumentUi ui(log);
+        ui.yesToBoxes = restore;
+        DocumentSettings settings;
+        settings.appFolder = temp.path();
+        CPlenvarDoc doc(ui, settings, &file, {});
+        doc.OnNewDocument();
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_NE(ui.boxes[0].text.find(std::string(kSiteListBackupGoodText) + "\n" + bak.string() + "\n2"),
+                  std::string::npos)
+            << ui.boxes[0].text;
+        ASSERT_EQ(doc.sites().size(), restore ? 2u : 0u);
+        if (restore) {
+            EXPECT_EQ(doc.sites()[1]->record.name, "S2");
+            EXPECT_EQ(doc.sites()[1]->record.password, "secret");
+            SiteList reread;
+            SiteListFile again(list, protector);
+            EXPECT_EQ(again.LoadSiteList(reread), 1);
+            EXPECT_EQ(reread.size(), 2u);
+        }
+        std::ifstream after(bak, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), backup);
+    }
+}
+
 TEST(PlenvarDocSiteList, SitesWhosePasswordsCannotBeReadAreNamedOnceAndAskedForAtConnect) {
     TempFolder temp;
     fs::create_directories(temp.path() / "cfg");

@@ -274,6 +274,64 @@ TEST_F(SiteListFileTest, AWriteAfterAFailedLoadKeepsTheDamagedFileAside) {
     EXPECT_EQ(readFileBytes(s.backupPath()), first);
 }
 
+TEST_F(SiteListFileTest, AGoodBackupOutlivesShorterListsAfterADamagedFile) {
+    auto s = store();
+    const SiteList five =
+        siteListOf({clientSite("A", "10.0.0.1", 5001, "", ""), clientSite("B", "10.0.0.2", 5001, "", ""),
+                    clientSite("C", "10.0.0.3", 5001, "", "")});
+    ASSERT_EQ(s.WriteSiteList(five), 1);
+    ASSERT_EQ(s.WriteSiteList(five), 1);  // the first list is now also the backup
+    const std::string goodBackup = readFileBytes(s.backupPath());
+    const std::string full = readFileBytes(file());
+    writeFileBytes(file(), full.substr(0, full.size() / 2));  // cut short
+
+    auto next = store();  // the next start
+    SiteList list;
+    ASSERT_EQ(next.LoadSiteList(list), 0);
+    SiteList backup;
+    ASSERT_EQ(next.LoadBackup(backup), 1);
+    EXPECT_EQ(backup.size(), 3u);
+    EXPECT_TRUE(list.empty());
+
+    // Declined: the user builds a new list; however often it is saved, the backup stays.
+    list = siteListOf({clientSite("New", "10.0.0.9", 5001, "", "")});
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(next.WriteSiteList(list), 1) << next.lastError().detail;
+        EXPECT_EQ(readFileBytes(next.backupPath()), goodBackup) << "write " << i;
+    }
+    EXPECT_EQ(readFileBytes(next.keptPath()), full.substr(0, full.size() / 2));
+
+    // Restored later by another start: the backup's sites are the list, and the backup stays.
+    auto later = store();
+    writeFileBytes(file(), "<ROOT");
+    SiteList restored;
+    ASSERT_EQ(later.LoadSiteList(restored), 0);
+    ASSERT_EQ(later.RestoreBackup(restored), 1) << later.lastError().detail;
+    ASSERT_EQ(restored.size(), 3u);
+    EXPECT_EQ(restored[2]->record.name, "C");
+    EXPECT_EQ(readFileBytes(later.backupPath()), goodBackup);
+    SiteList reread;
+    ASSERT_EQ(store().LoadSiteList(reread), 1);
+    EXPECT_EQ(reread.size(), 3u);
+}
+
+TEST_F(SiteListFileTest, DeletingSitesLetsTheShorterListBecomeTheBackup) {
+    auto s = store();
+    SiteList list =
+        siteListOf({clientSite("A", "10.0.0.1", 5001, "", ""), clientSite("B", "10.0.0.2", 5001, "", ""),
+                    clientSite("C", "10.0.0.3", 5001, "", "")});
+    ASSERT_EQ(s.WriteSiteList(list), 1);
+    ASSERT_EQ(s.WriteSiteList(list), 1);
+    list.erase(list.begin());  // the user deletes A
+    ASSERT_EQ(s.WriteSiteList(list), 1);
+    list.erase(list.begin());  // and then B
+    ASSERT_EQ(s.WriteSiteList(list), 1);
+    SiteList backup;
+    ASSERT_EQ(s.LoadBackup(backup), 1);
+    ASSERT_EQ(backup.size(), 2u);  // the list before B went, not the one before A went
+    EXPECT_EQ(backup[0]->record.name, "B");
+}
+
 TEST_F(SiteListFileTest, WritesTheOriginalLayoutByteForByte) {
     SiteLinkRecord a = clientSite("A&B<'>", "192.168.1.10", 5001, "", "");
     a.ch_sum = 6;
