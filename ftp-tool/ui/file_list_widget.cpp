@@ -2,8 +2,10 @@
 
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QStyle>
 #include <algorithm>
 
 #include "ftp-tool/engine/ftp_tool_strings.h"
@@ -15,9 +17,7 @@ FileListWidget::FileListWidget(QWidget* parent) : QTreeWidget(parent) {
     setHeaderLabels({QString::fromUtf8(ftpToolString(kNameColumnString)),
                      QString::fromUtf8(ftpToolString(kSizeColumnString)),
                      QString::fromUtf8(ftpToolString(kTimeColumnString))});
-    setColumnWidth(0, 150);
-    setColumnWidth(1, 60);
-    setColumnWidth(2, 120);
+    fitColumnsToHeadings();
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -29,6 +29,22 @@ FileListWidget::FileListWidget(QWidget* parent) : QTreeWidget(parent) {
     setDropIndicatorShown(false);
     setDragDropMode(QAbstractItemView::DragDrop);
     setSortingEnabled(false);
+}
+
+void FileListWidget::fitColumnsToHeadings() {
+    // 150, 60 and 120 pixels, each widened where its heading would not fit at the font in use.
+    constexpr int kWidths[] = {150, 60, 120};
+    const QFontMetrics metrics(header()->font());
+    const int margins = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header()) + 4;
+    for (int column = 0; column < 3; ++column) {
+        const int heading = metrics.horizontalAdvance(headerItem()->text(column)) + margins;
+        setColumnWidth(column, std::max(kWidths[column], heading));
+    }
+}
+
+void FileListWidget::changeEvent(QEvent* event) {
+    QTreeWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fitColumnsToHeadings();
 }
 
 QByteArray FileListWidget::dragToken() const {

@@ -1,6 +1,6 @@
 // One list of the file-list view: a report list of three columns (name with its icon, size text,
-// time text) whose rows carry the folder mark (1 for a folder, 0 for a file) and, for remote
-// rows, the name's bytes as the server sent them.
+// time text; 150, 60 and 120 pixels wide, or wider where a heading needs it) whose rows carry the folder mark
+// (1 for a folder, 0 for a file) and, for remote rows, the name's bytes as the server sent them.
 //
 // Rows dragged from one list may be dropped only on its partner, the other list of the same
 // view: the drag carries a private type naming its source, every other drop is refused (and the
@@ -40,12 +40,14 @@ class FileListWidget : public QTreeWidget {
     void droppedFromPartner();
 
   protected:
+    void changeEvent(QEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
   private:
+    void fitColumnsToHeadings();
     bool fromPartner(const QMimeData* data) const;
     FileListWidget* partner_ = nullptr;
 };

@@ -13,10 +13,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
@@ -61,6 +63,35 @@ constexpr ui::ControlTemplate kControls[] = {
 
 constexpr ui::DialogTemplate kTemplate{
     130, "", 492, 230, kControls, ui::kDefaultFontFace, ui::kDefaultFontPoints, ui::DialogStyle::Child};
+
+// How a control follows the form when the window is larger than the template: the room gained
+// in width is shared by the two halves, the room gained in height goes to the lists, and the
+// buttons stay below the lists.
+enum Stretch : unsigned {
+    kFixed = 0,
+    kMoveByLeft = 1,    // moves right by the left half's gain (everything right of the local side)
+    kWidenByLeft = 2,   // takes the left half's gain in width
+    kWidenByRight = 4,  // takes the right half's gain in width
+    kMoveDown = 8,      // moves down by the height gained
+    kTaller = 16,       // takes the height gained
+};
+struct StretchRule {
+    int id;
+    unsigned stretch;
+};
+constexpr StretchRule kStretchRules[] = {
+    {CFtpMagView::kLocalGroupId, kWidenByLeft | kTaller},
+    {CFtpMagView::kLocalListId, kWidenByLeft | kTaller},
+    {CFtpMagView::kLocalPathId, kWidenByLeft},
+    {CFtpMagView::kRemoteGroupId, kMoveByLeft | kWidenByRight | kTaller},
+    {CFtpMagView::kRemoteListId, kMoveByLeft | kWidenByRight | kTaller},
+    {CFtpMagView::kRemotePathId, kMoveByLeft | kWidenByRight},
+    {CFtpMagView::kRemoteUpId, kMoveByLeft},
+    {CFtpMagView::kUploadId, kMoveByLeft | kMoveDown},
+    {CFtpMagView::kDownloadId, kMoveByLeft | kMoveDown},
+    {CFtpMagView::kDeleteLocalId, kMoveByLeft | kMoveDown},
+    {CFtpMagView::kDeleteRemoteId, kMoveByLeft | kMoveDown},
+};
 
 constexpr int kRawPathRole = Qt::UserRole;  // remote combo items: the path as the server's bytes
 
@@ -128,6 +159,8 @@ CFtpMagView::CFtpMagView(CFtpSession& session, TransferDriver& driver, fs::path 
       converter_(std::make_unique<PostDownloadConverter>(session.state())),
       opener_(openWithDesktop) {
     setMinimumSize(dialogPixelSize());
+    for (const ui::ControlTemplate& c : kControls)
+        baseRects_.insert(c.id, ui::dluToPixels(c.rect, dialogBaseUnits()));
 
     localList_ = new FileListWidget(this);
     remoteList_ = new FileListWidget(this);
@@ -213,6 +246,24 @@ CFtpMagView::~CFtpMagView() {
     if (!tempFolder_.empty()) {
         std::error_code ignored;
         fs::remove_all(tempFolder_, ignored);
+    }
+}
+
+void CFtpMagView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QSize base = dialogPixelSize();
+    const int gainX = std::max(0, width() - base.width());
+    const int gainY = std::max(0, height() - base.height());
+    const int leftGain = gainX / 2;
+    const int rightGain = gainX - leftGain;
+    for (const StretchRule& rule : kStretchRules) {
+        QRect r = baseRects_.value(rule.id);
+        if ((rule.stretch & kMoveByLeft) != 0) r.translate(leftGain, 0);
+        if ((rule.stretch & kWidenByLeft) != 0) r.setWidth(r.width() + leftGain);
+        if ((rule.stretch & kWidenByRight) != 0) r.setWidth(r.width() + rightGain);
+        if ((rule.stretch & kMoveDown) != 0) r.translate(0, gainY);
+        if ((rule.stretch & kTaller) != 0) r.setHeight(r.height() + gainY);
+        item(rule.id)->setGeometry(r);
     }
 }
 

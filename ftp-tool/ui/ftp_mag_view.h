@@ -18,6 +18,8 @@
 // GUI thread only.
 #pragma once
 
+#include <QHash>
+#include <QRect>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -137,6 +139,9 @@ class CFtpMagView : public QWidget, public ui::ControlSet, public FileView, publ
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Lays the controls out for the view's size: the template's layout at its own size, the lists
+    // grown and the buttons moved down and apart when the window is larger.
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void FillDriveCombo();
@@ -164,6 +169,7 @@ class CFtpMagView : public QWidget, public ui::ControlSet, public FileView, publ
     QComboBox* remotePathCombo_ = nullptr;
     QToolButton* localUpButton_ = nullptr;
     QToolButton* remoteUpButton_ = nullptr;
+    QHash<int, QRect> baseRects_;   // each control's rectangle at the template's size
     std::string remoteFolderText_;  // the path of the last successful remote listing
     std::string desktopPath_;
     std::vector<std::string> arguments_;

@@ -3,12 +3,14 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
+#include <algorithm>
 #include <iostream>
 
 #include "ftp-tool/engine/ftp_tool_strings.h"
@@ -61,9 +63,6 @@ CMainFrame::CMainFrame(FrameServices services, QWidget* parent)
     setObjectName(QStringLiteral("ftpMainFrame"));
     // Prompts, tooltips and box captions come from the tool's string table.
     ui::setAppStrings(ftpToolStrings(), kAppTitleString);
-    // A window of fixed size with a close box only.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
     setWindowTitle(qs(ftpToolString(kMainCaptionString)));
     setWindowIcon(QIcon(ftpAppIcon(32)));
     buildMenu();
@@ -71,11 +70,7 @@ CMainFrame::CMainFrame(FrameServices services, QWidget* parent)
     buildStatusBar();
     OnCreateClient();
     bindCommands();
-    setFixedSize(kWidth, kHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(kWidth / 2, kHeight / 2));
-    }
+    fitContents();
     connect(&refreshTimer_, &QTimer::timeout, this, [this] {
         refreshCommands();
         if (closeAfterRun_ && !services_.driver.active()) close();
@@ -86,6 +81,32 @@ CMainFrame::CMainFrame(FrameServices services, QWidget* parent)
 
 CMainFrame::~CMainFrame() {
     refreshTimer_.stop();
+}
+
+void CMainFrame::fitContents() {
+    // At least the old 765 × 520, and never smaller than what the form and the bars need at the
+    // fonts in use, so that no control is cut off.
+    // The bars' and the form's sizes are known only once their style and fonts are applied.
+    ensurePolished();
+    if (layout() != nullptr) {
+        splitter_->updateGeometry();
+        layout()->invalidate();
+        layout()->activate();
+    }
+    const QSize wanted = QSize(kWidth, kHeight).expandedTo(minimumSizeHint());
+    if (isVisible()) {
+        resize(size().expandedTo(wanted));
+        return;
+    }
+    resize(wanted);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        QPoint topLeft = area.center() - QPoint(wanted.width() / 2, wanted.height() / 2);
+        // A screen smaller than the window: its top left corner stays reachable.
+        topLeft.setX(std::max(topLeft.x(), area.left()));
+        topLeft.setY(std::max(topLeft.y(), area.top()));
+        move(topLeft);
+    }
 }
 
 void CMainFrame::buildMenu() {
@@ -141,6 +162,7 @@ void CMainFrame::OnCreateClient() {
     placeholder_ = new QWidget(splitter_);
     placeholder_->setObjectName(QStringLiteral("fileListPlaceholder"));
     messagePane_ = new CPELTOFTPView(splitter_);
+    messagePane_->setMinimumHeight(kMessagePaneHeight);
     splitter_->addWidget(placeholder_);
     splitter_->addWidget(messagePane_);
     splitter_->setSizes({kFileListHeight, kMessagePaneHeight});
@@ -161,6 +183,7 @@ void CMainFrame::setFileListPane(FileListPane* pane) {
     placeholder_->deleteLater();
     placeholder_ = nullptr;
     splitter_->setSizes(sizes);
+    fitContents();
     bindFileCommand(kCmdDeleteLocal, true, [this] { pane_->OnDeleteLocalFiles(); });
     bindFileCommand(kCmdDeleteRemote, false, [this] { pane_->OnDeleteRemoteFiles(); });
     bindFileCommand(kCmdRefreshLocal, true, [this] { pane_->OnRefreshLocalFolder(); });

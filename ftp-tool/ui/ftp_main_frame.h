@@ -1,7 +1,9 @@
-// CMainFrame of the FTP tool: a window of fixed size (765 × 520, centred, close box only) with
-// menu 128, toolbar 128 (nine buttons with the program's own icons), the status bar, and a
-// vertical splitter: the file-list view above (an empty placeholder until the view is set with
-// `setFileListPane`) and the message pane below.
+// CMainFrame of the FTP tool: a resizable window, centred, with menu 128, toolbar 128 (nine
+// buttons with the program's own icons), the status bar, and a vertical splitter: the file-list
+// view above (an empty placeholder until the view is set with `setFileListPane`) and the message
+// pane below. It opens at 765 × 520 or, when the form and the bars need more at the fonts in use,
+// at the size they need; it never gets smaller than that, so every control of the form stays
+// inside the window.
 //
 // Commands run only while no transfer runs (`transferIdle`) and no connect is in progress;
 // their update rules:
@@ -64,6 +66,7 @@ struct FrameServices {
 class CMainFrame : public QMainWindow {
     Q_OBJECT
   public:
+    // The least size the window opens at.
     static constexpr int kWidth = 765;
     static constexpr int kHeight = 520;
     static constexpr int kRefreshInterval = 250;  // ms: the toolbar follows the state
@@ -106,6 +109,8 @@ class CMainFrame : public QMainWindow {
     void buildToolBar();
     void buildStatusBar();
     void OnCreateClient();
+    // Grows the window to what its contents need (and centres it while it is not shown yet).
+    void fitContents();
     void bindCommands();
     // Binds a file command: runs `action` when connected (or always, `local`), else disconnects.
     void bindFileCommand(int id, bool local, std::function<void()> action);

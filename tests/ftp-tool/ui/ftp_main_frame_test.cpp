@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -15,13 +17,16 @@
 
 #include "ftp-tool/engine/ftp_tool_strings.h"
 #include "ftp-tool/engine/last_folder_file.h"
+#include "ftp-tool/ui/file_list_widget.h"
 #include "ftp-tool/ui/ftp_dialog_layer.h"
+#include "ftp-tool/ui/ftp_mag_view.h"
 #include "ftp-tool/ui/peltoftp_view.h"
 #include "ftp-tool/ui/qt_transfer_ui.h"
 #include "platform/ui/scripted_message_service.h"
 #include "support/file_bytes.h"
 #include "support/qt_test_app.h"
 #include "support/temp_folder.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -73,14 +78,13 @@ class MainFrameTest : public ::testing::Test {
         std::make_unique<CMainFrame>(FrameServices{session, driver, connector, sites, temp.path()});
 };
 
-TEST_F(MainFrameTest, FrameHasItsPartsAndAFixedSize) {
+TEST_F(MainFrameTest, FrameHasItsParts) {
     frame->show();
     EXPECT_EQ(frame->windowTitle(), QString::fromUtf8("ORVA-KL-FTP"));
-    EXPECT_EQ(frame->size(), QSize(765, 520));
-    EXPECT_EQ(frame->minimumSize(), frame->maximumSize());
-    EXPECT_FALSE(frame->windowFlags() & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(frame->windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_TRUE(frame->windowFlags() & Qt::WindowCloseButtonHint);
+    // At least 765 × 520, and resizable.
+    EXPECT_GE(frame->width(), 765);
+    EXPECT_GE(frame->height(), 520);
+    EXPECT_NE(frame->minimumSize(), frame->maximumSize());
 
     // The splitter: the file-list placeholder above the message pane.
     ASSERT_EQ(frame->splitter()->orientation(), Qt::Vertical);
@@ -122,7 +126,67 @@ TEST_F(MainFrameTest, FrameHasItsPartsAndAFixedSize) {
     fs::create_directories(folder);
     const QPixmap picture = frame->grab();
     EXPECT_TRUE(picture.save(QString::fromStdString((folder / "ftp_main_frame.png").string()), "PNG"));
-    EXPECT_EQ(picture.size(), QSize(765, 520));
+    EXPECT_EQ(picture.size(), frame->size());
+}
+
+// Every visible widget of `window` that lies outside its client area, by class and object name.
+std::vector<std::string> widgetsOutside(const QWidget& window) {
+    std::vector<std::string> outside;
+    for (const QWidget* w : window.findChildren<QWidget*>()) {
+        if (w->isWindow() || !w->isVisibleTo(&window)) continue;
+        const QRect inWindow(w->mapTo(&window, QPoint(0, 0)), w->size());
+        if (!window.rect().contains(inWindow))
+            outside.push_back(std::string(w->metaObject()->className()) + " " +
+                              w->objectName().toStdString());
+    }
+    return outside;
+}
+
+// Also run with QT_SCALE_FACTOR=1.25 (see CMakeLists.txt).
+TEST_F(MainFrameTest, EveryControlOfTheFormLiesInsideTheWindow) {
+    auto* view = new CFtpMagView(session, driver, temp.path());
+    frame->setFileListPane(view);
+    frame->show();
+    QApplication::processEvents();
+    EXPECT_EQ(widgetsOutside(*frame), std::vector<std::string>{});
+    // A 1280 × 1024 screen at 125 % scaling shows 1024 × 819 of these pixels.
+    EXPECT_LE(frame->width(), 1024);
+    EXPECT_LE(frame->height(), 819);
+    for (int id : {CFtpMagView::kUploadId, CFtpMagView::kDownloadId, CFtpMagView::kDeleteLocalId,
+                   CFtpMagView::kDeleteRemoteId}) {
+        QWidget* button = view->item(id);
+        EXPECT_TRUE(button->isVisibleTo(frame.get())) << id;
+        EXPECT_TRUE(frame->rect().contains(QRect(button->mapTo(frame.get(), QPoint(0, 0)), button->size())))
+            << id;
+    }
+
+    // Ten thousand rows: the list scrolls, with its scroll bar inside the window.
+    FileListWidget* list = view->remoteList();
+    for (int i = 0; i < 10000; ++i)
+        list->insertRow(i, QString("file%1.dat").arg(i), {}, false, "1.000", "2021- 3- 7  9: 5: 0");
+    const QScrollBar* bar = list->verticalScrollBar();
+    // The list lays its rows out in a later pass of the event loop.
+    EXPECT_TRUE(testsupport::waitFor([&] {
+        QApplication::processEvents();
+        return bar->isVisibleTo(frame.get());
+    }));
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_TRUE(frame->rect().contains(QRect(bar->mapTo(frame.get(), QPoint(0, 0)), bar->size())));
+    EXPECT_EQ(widgetsOutside(*frame), std::vector<std::string>{});
+    // Each list shows all three columns whole.
+    for (const FileListWidget* l : {view->localList(), list}) {
+        const int columns = l->columnWidth(0) + l->columnWidth(1) + l->columnWidth(2);
+        EXPECT_LE(columns, l->viewport()->width());
+    }
+
+    // A larger window gives the room to the lists; the buttons stay below them.
+    const int listHeight = list->height();
+    frame->resize(frame->width() + 200, frame->height() + 150);
+    QApplication::processEvents();
+    EXPECT_GT(list->height(), listHeight);
+    EXPECT_GT(view->item(CFtpMagView::kDownloadId)->y(), list->geometry().bottom());
+    EXPECT_EQ(widgetsOutside(*frame), std::vector<std::string>{});
+    frame.reset();
 }
 
 TEST_F(MainFrameTest, CommandsFollowTheConnectionAndTheTransferState) {
