@@ -15,3 +15,15 @@ function(project_test_folder)
     project_test(${stem} ${flags} SOURCES ${src} LIBS ${ARG_LIBS})
   endforeach()
 endfunction()
+# Runs the tests of Qt test program `name` once more with the windows scaled by `factor`
+# (QT_SCALE_FACTOR), as on a screen set to that scale; the tests are named "<test>@<factor>".
+function(project_test_at_scale name factor)
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  gtest_discover_tests(${name}
+    TEST_SUFFIX "@${factor}"
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS qt ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=${factor}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

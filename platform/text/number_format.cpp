@@ -77,4 +77,11 @@ std::string formatShortest(double value) {
     return std::string(buffer, ptr);
 }
 
+std::string formatShortestFloat(float value) {
+    char buffer[64];
+    const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (ec != std::errc{}) return std::string("nan");
+    return std::string(buffer, ptr);
+}
+
 }  // namespace text

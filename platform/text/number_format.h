@@ -24,6 +24,9 @@ std::optional<double> parseDouble(std::string_view s);
 std::string formatFixed(double value, int decimals);
 // The shortest text that reads back as the same double ("%g"-like, C locale).
 std::string formatShortest(double value);
+// The shortest text that reads back as the same float: a single-precision value read back into
+// a float gives `value` again ("-0.0370184" rather than the double's "-0.03701840154826641").
+std::string formatShortestFloat(float value);
 
 }  // namespace text
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/text/printf_format.h"
+#include "platform/text/number_format.h"
 
 namespace monitor {
 
@@ -118,7 +118,7 @@ double leadingNumber(std::string_view text) {
 }
 
 std::string poleZeroText(float value) {
-    return text::formatPrintf("%e", {value}).value_or(std::string());
+    return text::formatShortestFloat(value);
 }
 
 }  // namespace monitor

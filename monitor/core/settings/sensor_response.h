@@ -70,7 +70,8 @@ float toSingle(double value);
 // A grid cell's text as a value: leading blanks skipped, then the longest prefix that reads as a
 // decimal number in the C locale; 0 when none does (an empty or a non-numeric cell).
 double leadingNumber(std::string_view text);
-// A pole or zero part as its grid cell shows it: "%e".
+// A pole or zero part as its grid cell shows it: every digit the float needs and no more, so that
+// the text reads back as the same float ("-3.7018428", "1e-05").
 std::string poleZeroText(float value);
 
 }  // namespace monitor

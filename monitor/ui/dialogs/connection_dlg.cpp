@@ -41,7 +41,7 @@ constexpr ui::ControlTemplate kControls[] = {
      {170, 134, 126, 23}},
     {ui::kStaticId, ControlKind::Static, "通道数据格式:", {93, 168, 88, 8}},
     {CConnectionDlg::kGridPlaceholderId, ControlKind::Placeholder, "Static", {94, 182, 209, 98}},
-    {CConnectionDlg::kAddId, ControlKind::PushButton, "增加", {37, 310, 50, 14}},
+    {CConnectionDlg::kAddId, ControlKind::PushButton, "增加", {37, 310, 49, 14}},
     {CConnectionDlg::kUpdateId, ControlKind::PushButton, "更新", {86, 310, 50, 14}},
     {CConnectionDlg::kDeleteId, ControlKind::PushButton, "删除", {136, 310, 50, 14}},
     {CConnectionDlg::kConnectId, ControlKind::PushButton, "连接", {186, 310, 50, 14}},

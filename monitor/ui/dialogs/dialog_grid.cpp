@@ -1,5 +1,8 @@
 #include "monitor/ui/dialogs/dialog_grid.h"
 
+#include <QStyle>
+#include <algorithm>
+
 #include "monitor/grid/in_place_edit.h"
 #include "monitor/grid/in_place_list.h"
 #include "platform/ui/qt_text.h"
@@ -27,6 +30,19 @@ void putCell(CGridCtrl& grid, int row, int col, const std::string& utf8, std::ui
     cell.text = utf8;
     cell.format = format;
     grid.PutItem(cell);
+}
+
+void spreadValueColumns(CGridCtrl& grid) {
+    const int cols = grid.ColCount();
+    if (cols < 2 || !grid.FitColumnWidth(0)) return;
+    const int bar = grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
+    const int share = (grid.width() - 2 * grid.frameWidth() - bar - grid.ColWidth(0)) / (cols - 1);
+    for (int col = 1; col < cols; ++col) {
+        grid.FitColumnWidth(col);
+        grid.SetColWidth(col, std::max(grid.ColWidth(col), share));
+    }
+    grid.ResetScrollBars();
+    grid.viewport()->update();
 }
 
 std::string cellText(const CGridCtrl& grid, int row, int col) {

@@ -22,6 +22,10 @@ inline constexpr std::uint32_t kValueFormat =
 // cannot be sized.
 bool resetNumberedTable(CGridCtrl& grid, int rows, const std::vector<std::string>& headers, int numberedRows);
 void putCell(CGridCtrl& grid, int row, int col, const std::string& utf8, std::uint32_t format = kValueFormat);
+// Fits the row-number column to its texts and shares the rest of the grid's width (less a vertical
+// scroll bar) among the value columns, each at least as wide as its widest text, so that every
+// value shows whole.
+void spreadValueColumns(CGridCtrl& grid);
 // The cell's text as UTF-8.
 std::string cellText(const CGridCtrl& grid, int row, int col);
 // Ends an open in-place editor, keeping its text in the cell, as a click elsewhere would.

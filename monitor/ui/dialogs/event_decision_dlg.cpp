@@ -8,7 +8,7 @@ using ui::ControlKind;
 
 constexpr ui::ControlTemplate kControls[] = {
     {ui::kStaticId, ControlKind::Static, "地震事件判定方式：", {7, 7, 74, 13}},
-    {CEventDecisionDlg::kModeListId, ControlKind::DropList, "", {84, 7, 87, 93}},
+    {CEventDecisionDlg::kModeListId, ControlKind::DropList, "", {84, 7, 98, 93}},
     {ui::kStaticId, ControlKind::Static, "触发地震计数：", {7, 28, 74, 13}},
     {CEventDecisionDlg::kTriggerCountId, ControlKind::Edit, "", {84, 28, 45, 13}},
     {ui::kStaticId, ControlKind::Static, "触发时间窗（秒）：", {7, 50, 74, 13}},

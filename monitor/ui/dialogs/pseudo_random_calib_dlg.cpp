@@ -9,7 +9,7 @@ constexpr ScheduleControlIds kScheduleIds = scheduleIdsOf<Dlg>();
 constexpr auto kControls = withScheduleControls(
     kScheduleIds, std::to_array<ui::ControlTemplate>({
                       {ui::kStaticId, ControlKind::Static, "幅度类型:", {7, 104, 35, 8}},
-                      {Dlg::kAmplitudeTypeId, ControlKind::DropList, "", {60, 102, 60, 83}},
+                      {Dlg::kAmplitudeTypeId, ControlKind::DropList, "", {60, 102, 72, 83}},
                       {ui::kStaticId, ControlKind::Static, "信号幅度：", {7, 121, 45, 9}},
                       {Dlg::kAmplitudeId, ControlKind::Edit, "", {60, 119, 55, 13}},
                       {Dlg::kUnitLabelId, ControlKind::Static, "(count)", {119, 120, 31, 12}},

@@ -8,7 +8,7 @@ constexpr ScheduleControlIds kScheduleIds = scheduleIdsOf<CPulseCalibDlg>();
 constexpr auto kControls = withScheduleControls(
     kScheduleIds, std::to_array<ui::ControlTemplate>({
                       {ui::kStaticId, ControlKind::Static, "幅度类型:", {7, 104, 35, 8}},
-                      {CPulseCalibDlg::kAmplitudeTypeId, ControlKind::DropList, "", {60, 102, 60, 83}},
+                      {CPulseCalibDlg::kAmplitudeTypeId, ControlKind::DropList, "", {60, 102, 72, 83}},
                       {ui::kStaticId, ControlKind::Static, "脉冲幅度：", {7, 121, 45, 9}},
                       {CPulseCalibDlg::kAmplitudeId, ControlKind::Edit, "", {60, 119, 55, 13}},
                       {CPulseCalibDlg::kUnitLabelId, ControlKind::Static, "(count)", {119, 120, 31, 12}},

@@ -12,7 +12,7 @@ constexpr ui::ControlTemplate kControls[] = {
     {CSaveModeDlg::kFolderId, ControlKind::Edit, "", {55, 8, 113, 12}, ui::kAnyText},
     {CSaveModeDlg::kBrowseId, ControlKind::PushButton, "浏览(&B)", {176, 7, 41, 14}},
     {-1, ControlKind::GroupBox, "存盘方式", {7, 33, 159, 62}},
-    {CSaveModeDlg::kHourlyId, ControlKind::RadioButton, "分小时存盘", {18, 44, 71, 14}, ui::kGroupStart},
+    {CSaveModeDlg::kHourlyId, ControlKind::RadioButton, "分小时存盘", {18, 44, 71, 13}, ui::kGroupStart},
     {CSaveModeDlg::kContinuousId, ControlKind::RadioButton, "连续存盘", {18, 57, 71, 14}},
     {CSaveModeDlg::kTextExportId, ControlKind::CheckBox, "分道", {18, 73, 45, 12}},
     {ui::IDOK, ControlKind::PushButton, "确定", {177, 63, 41, 14}, ui::kDefault},

@@ -121,6 +121,7 @@ void CSensorResponseDlg::FillPoleZeroGrid(CGridCtrl& grid, const monitor::PoleZe
         dialog_grid::putCell(grid, row, 1, monitor::poleZeroText(pz[0]));
         dialog_grid::putCell(grid, row, 2, monitor::poleZeroText(pz[1]));
     }
+    dialog_grid::spreadValueColumns(grid);
 }
 
 void CSensorResponseDlg::ReadPoleZeroGrid(CGridCtrl& grid, monitor::PoleZeroList& values, int count) {
@@ -134,7 +135,7 @@ void CSensorResponseDlg::ReadPoleZeroGrid(CGridCtrl& grid, monitor::PoleZeroList
             const std::size_t part = static_cast<std::size_t>(col - 1);
             const float before = shown[static_cast<std::size_t>(row - 1)][part];
             const std::string text = dialog_grid::cellText(grid, row, col);
-            // A cell left as it was shown keeps its value ("%e" holds seven digits, a float needs nine).
+            // A cell left as it was shown keeps the value behind it, whatever its text reads as.
             pz[part] = text == monitor::poleZeroText(before)
                            ? before
                            : monitor::toSingle(monitor::leadingNumber(text));

@@ -1,60 +1,94 @@
-// The FTP tool's dialog templates are sound, and offscreen pictures of its dialogs for anyone to
-// look at: PNG files under the build folder (dialog-screenshots/ftp_dialog_131.png, 166, 100).
+// Every window of the FTP tool fits what it holds: its dialogs (the site manager, the login, the
+// about box, the transfer progress, the delete confirmation and the download options) and its main
+// window with the file-list form pass the layout check (support/window_layout_check.h), at the
+// scale the test runs with (once as it is, once with QT_SCALE_FACTOR=1.25). Pictures are kept for
+// anyone to look at: PNG files under the build folder
+// (dialog-screenshots/scale-<factor>/ftp_dialog_<id>.png, ftp_main_window.png).
 #include <gtest/gtest.h>
 
-#include <QPixmap>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTreeWidget>
-#include <filesystem>
 
+#include "ftp-tool/ui/delete_file_dlg.h"
+#include "ftp-tool/ui/download_file_dlg.h"
 #include "ftp-tool/ui/ftp_about_dlg.h"
 #include "ftp-tool/ui/ftp_dialog_layer.h"
 #include "ftp-tool/ui/ip_mag_dlg.h"
 #include "ftp-tool/ui/login_dlg.h"
+#include "ftp-tool/ui/message_dlg.h"
 #include "ftp-tool/ui/qt_transfer_ui.h"
+#include "platform/ui/scripted_message_service.h"
 #include "support/qt_test_app.h"
 #include "support/temp_folder.h"
+#include "support/window_layout_test.h"
 
 namespace {
 
-void grab(ui::Dialog& dlg, const std::string& name) {
-    EXPECT_TRUE(ui::templateProblems(dlg.dialogTemplate()).empty()) << name;
-    EXPECT_TRUE(dlg.bindingProblems().empty()) << name;
-    dlg.show();
-    const QPixmap picture = dlg.grab();
-    const std::filesystem::path folder = std::filesystem::path(PROJECT_BINARY_DIR) / "dialog-screenshots";
-    std::filesystem::create_directories(folder);
-    ASSERT_TRUE(picture.save(QString::fromStdString((folder / (name + ".png")).string()), "PNG"));
-    EXPECT_EQ(picture.size(), dlg.dialogPixelSize());
-    const QImage image = picture.toImage();
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
-    EXPECT_GT(dark, 100) << "no text drawn in " << name;
-    dlg.hide();
+void checkWindow(QWidget& window, const std::string& name) {
+    testsupport::expectWholeLayout(window, name);
 }
 
-TEST(FtpDialogScreenshots, SiteManagerLoginAndAbout) {
-    ftptool::installDialogLayer();
+void checkDialog(ui::Dialog& dlg, const std::string& name) {
+    EXPECT_TRUE(ui::templateProblems(dlg.dialogTemplate()).empty()) << name;
+    EXPECT_TRUE(dlg.bindingProblems().empty()) << name;
+    EXPECT_EQ(dlg.size(), dlg.dialogPixelSize()) << name;
+    checkWindow(dlg, name);
+}
+
+class FtpWindowLayout : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ftptool::installDialogLayer();
+        // The scale asked for is the scale the windows are built at.
+        ASSERT_DOUBLE_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(),
+                         std::stod(testsupport::screenScaleName()));
+        ASSERT_TRUE(
+            sites.write({{"192.168.1.20", 21, "admin", "pw", ""}, {"记录器", 2121, "观测员", "", ""}}).ok);
+    }
+
     testsupport::TempFolder temp;
+    ui::ScriptedMessageService messages;
+    ui::ScopedMessageService installMessages{messages};
     ftptool::FtpTransferState state;
     ftptool::QtTransferUi gui;
-    ftptool::CFtpSession session(state, gui);
-    ftptool::ConnectRunner connector(session);
-    protect::SecretProtector protector(temp.path() / "protect.key");
-    ftptool::SiteFile sites(ftptool::siteFilePath(temp.path()), protector);
-    ASSERT_TRUE(
-        sites.write({{"192.168.1.20", 21, "admin", "pw", ""}, {"记录器", 2121, "观测员", "", ""}}).ok);
+    ftptool::CFtpSession session{state, gui};
+    ftptool::TransferDriver driver{session, gui};
+    ftptool::ConnectRunner connector{session};
+    protect::SecretProtector protector{temp.path() / "protect.key"};
+    ftptool::SiteFile sites{ftptool::siteFilePath(temp.path()), protector};
+};
 
+TEST_F(FtpWindowLayout, SiteManagerLoginAndAbout) {
     CIPMagDlg manager(connector, sites);
     manager.initDialog();
     EXPECT_EQ(manager.siteList().topLevelItemCount(), 2);
-    grab(manager, "ftp_dialog_131");
+    checkDialog(manager, "ftp_dialog_131");
     CLoginDlg login(connector, sites);
     login.initDialog();
-    grab(login, "ftp_dialog_166");
+    checkDialog(login, "ftp_dialog_166");
     CAboutDlg about;
     about.initDialog();
-    grab(about, "ftp_dialog_100");
+    checkDialog(about, "ftp_dialog_100");
+}
+
+TEST_F(FtpWindowLayout, TransferDialogs) {
+    CMessageDlg progress(driver);
+    progress.initDialog();
+    progress.SetStatusText("正在下载 /data/2026/12/18/BJT_20261218_0800.evt");
+    checkDialog(progress, "ftp_dialog_132");
+
+    std::vector<ftptool::FileListRecord> records;
+    for (int n = 0; n < 40; ++n)
+        records.push_back(
+            {"BJT_20261218_08" + std::to_string(10 + n) + ".evt", "1,234,567", "2026-12-18 08:00", "", {}});
+    ftptool::CDeleteFile remove(std::move(records), false);
+    remove.initDialog();
+    checkDialog(remove, "ftp_dialog_182");
+
+    ftptool::CDownloadFile download;
+    download.initDialog();
+    checkDialog(download, "ftp_dialog_183");
 }
 
 }  // namespace

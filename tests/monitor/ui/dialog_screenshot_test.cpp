@@ -1,77 +1,52 @@
-// Offscreen pictures of dialogs, so that anyone can look at them: PNG files under the build
-// folder (dialog-screenshots/dialog_170.png, dialog_151.png, dialog_100.png, dialog_132.png and
-// one for each parameter dialog of the registry).
+// Every window of the monitor fits what it holds: each dialog of the dialog registry (on a demo
+// cache, or on the sample values the registry gives), the richer samples of a few dialogs, and
+// the main window pass the layout check (support/window_layout_check.h), at the scale the test
+// runs with (the test runs once as it is and once with QT_SCALE_FACTOR=1.25). Pictures of the
+// windows are kept for anyone to look at: PNG files under the build folder
+// (dialog-screenshots/scale-<factor>/dialog_<id>.png, main_window.png).
 #include <gtest/gtest.h>
 
-#include <QImage>
-#include <QPixmap>
-#include <filesystem>
+#include <QGuiApplication>
+#include <QScreen>
 
+#include "grid_layout_inspector.h"
 #include "monitor/core/replies/message_window_text.h"
 #include "monitor/ui/dialog_layer.h"
 #include "monitor/ui/dialogs/dialog_registry.h"
 #include "monitor/ui/dialogs/display_param_dlg.h"
 #include "monitor/ui/dialogs/ftp_login_dlg.h"
-#include "monitor/ui/dialogs/monitor_about_dlg.h"
 #include "monitor/ui/dialogs/return_info_dlg.h"
+#include "monitor/ui/main_frame.h"
+#include "platform/ui/scripted_message_service.h"
+#include "protocol/reply_payloads.h"
+#include "protocol/wire_layout.h"
 #include "support/qt_test_app.h"
+#include "support/window_layout_test.h"
 
 namespace {
 
-// Saves the dialog's picture and checks that it shows something: more than one colour.
-void grab(ui::Dialog& dlg, const std::string& name) {
-    dlg.show();
-    const QPixmap picture = dlg.grab();
-    const std::filesystem::path folder = std::filesystem::path(PROJECT_BINARY_DIR) / "dialog-screenshots";
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path file = folder / (name + ".png");
-    ASSERT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG"));
-    const QImage image = picture.toImage();
-    EXPECT_EQ(image.size(), dlg.dialogPixelSize());
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+void checkWindow(QWidget& window, const std::string& name) {
+    testsupport::expectWholeLayout(window, name, {testsupport::gridLayoutInspector()});
+}
+
+void checkDialog(ui::Dialog& dlg, const std::string& name) {
+    EXPECT_EQ(dlg.size(), dlg.dialogPixelSize()) << name;
+    checkWindow(dlg, name);
+}
+
+class WindowLayout : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        monitor::installDialogLayer();
+        // The scale asked for is the scale the windows are built at.
+        const double factor = std::stod(testsupport::screenScaleName());
+        ASSERT_DOUBLE_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), factor);
     }
-    EXPECT_GT(dark, 100) << "no text drawn in " << file;
-    dlg.hide();
-}
+    ui::ScriptedMessageService messages;
+    ui::ScopedMessageService installMessages{messages};
+};
 
-TEST(DialogScreenshots, FtpLoginAndMessageWindow) {
-    monitor::installDialogLayer();
-    CFtpLoginDlg login(FtpLogin{"192.168.1.20", "admin", "secret"});
-    login.initDialog();
-    grab(login, "dialog_170");
-
-    monitor::MessageWindowText text;
-    text.appendText(
-        "\r\n台号: 1 台站名: 北京 台名缩写: BJ\r\n台网标志: SC\r\n纬度: 39.9000度 经度: 116.4000度 高程: "
-        "43.500米\r\n");
-    CReturnInfoDlg messages(text);
-    messages.initDialog();
-    messages.showCurrentText();
-    grab(messages, "dialog_151");
-}
-
-TEST(DialogScreenshots, AboutBox) {
-    monitor::installDialogLayer();
-    CMonitorAboutDlg about;
-    about.initDialog();
-    grab(about, "dialog_100");
-}
-
-TEST(DialogScreenshots, DisplayParameters) {
-    monitor::installDialogLayer();
-    std::vector<monitor::DisplayParamCopy> copies = {
-        {"北京台", "北京台-垂直向", 2.0f, -2.0f, monitor::kUnitGal, 500.0f},
-        {"北京台", "北京台-东西向", 1024.0f, -1024.0f, monitor::kUnitCount, 1.0f},
-    };
-    CDisplayParamDlg dlg(std::move(copies), 30);
-    dlg.initDialog();
-    grab(dlg, "dialog_132");
-}
-
-TEST(DialogScreenshots, ParameterDialogsOnADemoCache) {
-    monitor::installDialogLayer();
+TEST_F(WindowLayout, EveryParameterDialogOnADemoCache) {
     monitor::DeviceParamCache cache;
     cache.resetForNewDocument();
     cache.stationName.set("北京台");
@@ -82,6 +57,28 @@ TEST(DialogScreenshots, ParameterDialogsOnADemoCache) {
     cache.elevation = 43.5f;
     cache.storageMaintenance = 30;
     cache.serialAnswerMode = 1;
+    monitor::SensorParamRecord& first = cache.sensors[0];
+    first.calibrationWaitSeconds = 60;
+    first.sineCalibration.pointCount = 1;
+    first.pseudoRandomCalibration.amplitude = 1;
+    first.pseudoRandomCalibration.repeatCount = 1;
+    cache.activeSend[0].timeoutSeconds = 30;
+    // A response whose poles and zeros need all the digits a float has.
+    monitor::ResponseReply response;
+    response.normalisation = 98696.0469F;
+    response.sensitivity = {1234.567F, 987.654F, 1000.001F};
+    response.poleCount = 5;
+    response.zeroCount = 3;
+    response.poles[0] = {-0.037018428F, 0.037016427F};
+    response.poles[1] = {-0.037018428F, -0.037016427F};
+    response.poles[2] = {-222.11238F, 222.11238F};
+    response.poles[3] = {-3.7018428F, 0.0F};
+    response.poles[4] = {-1.2345678e-05F, 1.5e-07F};
+    response.zeros[2] = {-1234.5678F, 0.0F};
+    response.damping = {0.707F, 0.7071234F, 0.69F};
+    response.naturalPeriod = {1.0F, 0.0166667F, 50.0F};
+    const std::vector<std::uint8_t> reply = monitor::replyFrame(response, 0xC002);
+    first.setResponseFrame(std::span<const std::uint8_t>(reply).subspan(4));
     monitor::DocumentParamFields fields;
     monitor::ParamDialogInputs inputs;
     inputs.cache = &cache;
@@ -90,15 +87,52 @@ TEST(DialogScreenshots, ParameterDialogsOnADemoCache) {
     inputs.timeZoneOffset = -8;
     inputs.statusInterval = 600;
     inputs.baudIndex = 1;
+    inputs.service = {5000, 8000, 30, 4};
     inputs.addresses = {"192.168.1.10", "255.255.255.0", "192.168.1.1"};
     inputs.newestBlockTime = 1700000000;
     for (const DialogRegistryEntry& entry : dialogRegistry()) {
         if (entry.makeParamDialog == nullptr) continue;
-        SCOPED_TRACE(entry.dialogId);
         std::unique_ptr<monitor::ParamDialog> dlg = entry.makeParamDialog(inputs);
         dlg->initDialog();
-        grab(*dlg, "dialog_" + std::to_string(entry.dialogId));
+        checkDialog(*dlg, "dialog_" + std::to_string(entry.dialogId));
     }
+}
+
+TEST_F(WindowLayout, EveryOtherRegisteredDialogOnItsSample) {
+    for (const DialogRegistryEntry& entry : dialogRegistry()) {
+        if (entry.makeSample == nullptr) continue;
+        std::unique_ptr<ui::Dialog> dlg = entry.makeSample();
+        dlg->initDialog();
+        checkDialog(*dlg, "dialog_" + std::to_string(entry.dialogId));
+    }
+}
+
+TEST_F(WindowLayout, DialogsWithTheirOwnTexts) {
+    CFtpLoginDlg login(FtpLogin{"192.168.1.20", "admin", "secret"});
+    login.initDialog();
+    checkDialog(login, "dialog_170_filled");
+
+    monitor::MessageWindowText text;
+    text.appendText(
+        "\r\n台号: 1 台站名: 北京 台名缩写: BJ\r\n台网标志: SC\r\n纬度: 39.9000度 经度: 116.4000度 高程: "
+        "43.500米\r\n");
+    CReturnInfoDlg messageWindow(text);
+    messageWindow.initDialog();
+    messageWindow.showCurrentText();
+    checkDialog(messageWindow, "dialog_151_filled");
+
+    std::vector<monitor::DisplayParamCopy> copies = {
+        {"北京台", "北京台-垂直向", 2.0f, -2.0f, monitor::kUnitGal, 500.0f},
+        {"北京台", "北京台-东西向", 1024.0f, -1024.0f, monitor::kUnitCount, 1.0f},
+    };
+    CDisplayParamDlg display(std::move(copies), 30);
+    display.initDialog();
+    checkDialog(display, "dialog_132_filled");
+}
+
+TEST_F(WindowLayout, MainWindow) {
+    CMainFrame frame;
+    checkWindow(frame, "main_window");
 }
 
 }  // namespace

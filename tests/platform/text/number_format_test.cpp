@@ -54,4 +54,16 @@ TEST(NumberFormat, DoubleParseAndFormatIgnoreTheLocale) {
     EXPECT_EQ(text::formatShortest(1e300).substr(0, 4), "1e+3");
 }
 
+TEST(NumberFormat, ShortestFloatReadsBackAsTheSameFloat) {
+    EXPECT_EQ(text::formatShortestFloat(0.1F), "0.1");
+    EXPECT_EQ(text::formatShortestFloat(-3.7018428F), "-3.7018428");
+    EXPECT_EQ(text::formatShortestFloat(0.0F), "0");
+    for (const float value :
+         {-3.7018428F, 1.0F / 3.0F, 1.17549435e-38F, 3.40282347e38F, -2.5e-7F, 98696.04F}) {
+        const std::optional<double> back = text::parseDouble(text::formatShortestFloat(value));
+        ASSERT_TRUE(back.has_value()) << value;
+        EXPECT_EQ(static_cast<float>(*back), value);
+    }
+}
+
 }  // namespace

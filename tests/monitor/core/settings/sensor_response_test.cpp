@@ -132,7 +132,12 @@ TEST(SensorResponse, GridCellsReadAsFarAsTheyAreNumbers) {
         SCOPED_TRACE(r.text);
         EXPECT_EQ(monitor::leadingNumber(r.text), r.value);
     }
-    EXPECT_EQ(monitor::poleZeroText(-0.0123F), "-1.230000e-02");
+    // A cell shows a pole or zero whole, and its text reads back as the same float.
+    EXPECT_EQ(monitor::poleZeroText(-0.0123F), "-0.0123");
+    for (const float value : {-3.7018428F, -0.037018428F, 0.0F, 1e-5F, -222.11F, 1.17549435e-38F}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(monitor::toSingle(monitor::leadingNumber(monitor::poleZeroText(value))), value);
+    }
 }
 
 TEST(SensorResponseFile, WritesTheFormatAndReadsItBack) {

@@ -80,9 +80,10 @@ TEST_F(SensorResponseDialog, ShowsTheCachedReplyAndSendsItBackUnchanged) {
         EXPECT_EQ(cell(dlg, true, 0, 1), "实部");
         EXPECT_EQ(cell(dlg, true, 0, 2), "虚部");
         EXPECT_EQ(cell(dlg, true, 1, 0), "1");
-        EXPECT_EQ(cell(dlg, true, 3, 1), "-1.234568e+02");
+        EXPECT_EQ(cell(dlg, true, 3, 1), "-123.45679");  // every digit the float needs
         EXPECT_EQ(cell(dlg, true, 4, 0), "");
-        EXPECT_EQ(cell(dlg, false, 2, 1), "1.500000e-07");
+        EXPECT_EQ(cell(dlg, true, 1, 1), "-0.012345679");
+        EXPECT_EQ(cell(dlg, false, 2, 1), "1.5e-07");
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(frame);
@@ -121,7 +122,7 @@ TEST_F(SensorResponseDialog, CountsAndGridRowsMakeTheSlots) {
     Dlg bounded(inputs);
     const auto full = run(bounded, [&](ui::DialogDriver& d) {
         EXPECT_EQ(d.text(Dlg::kPoleCountId), "25");
-        EXPECT_EQ(cell(bounded, true, 25, 2), "2.000000e+00");
+        EXPECT_EQ(cell(bounded, true, 25, 2), "2");
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(full);
@@ -174,7 +175,7 @@ TEST_F(SensorResponseDialog, TemplatesAreReadWholeOrNotAtAll) {
         d.select(Dlg::kTemplateId, 2);  // "VML-7QPZ(100Hz)" reads the "VML-7" file
         EXPECT_EQ(d.text(Dlg::kSensitivityIds[0]), "500");
         EXPECT_EQ(d.text(Dlg::kPoleCountId), "2");
-        EXPECT_EQ(cell(dlg, true, 2, 2), "-4.440000e+00");
+        EXPECT_EQ(cell(dlg, true, 2, 2), "-4.44");
         EXPECT_EQ(cell(dlg, true, 3, 1), "");
         d.press(ui::IDOK);
     });
