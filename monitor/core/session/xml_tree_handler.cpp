@@ -1,17 +1,23 @@
 #include "monitor/core/session/xml_tree_handler.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/parsers/SAXParser.hpp>
 #include <xercesc/sax/AttributeList.hpp>
+#include <xercesc/sax/InputSource.hpp>
+#include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLException.hpp>
+#include <xercesc/validators/DTD/DTDEntityDecl.hpp>
 
 #include "platform/text/gbk_codec.h"
 #include "platform/text/utf16_field.h"
@@ -22,9 +28,9 @@ namespace {
 
 namespace xc = xercesc;
 
-// Entity references the parser may expand in one document: the site list uses none, so a
-// small limit stops an expansion bomb long before it costs memory.
-constexpr XMLSize_t kEntityExpansionLimit = 1000;
+// Ends a parse that passed one of the reader's bounds; thrown from the handler through the
+// parser, which cleans up after itself, and caught in ParseFile.
+struct RefusedFile {};
 
 static_assert(std::is_same_v<XMLCh, char16_t>, "the parser's text is UTF-16 in char16_t");
 
@@ -82,10 +88,53 @@ bool isLatin1EncodingName(const XMLCh* name) {
            upper == "LATIN-1" || upper == "L1" || upper == "ISO-LATIN-1" || upper == "ISO_8859-1:1987";
 }
 
+// The file's bytes, read through the parser's own file stream, refused beyond the file cap (a
+// file may grow after its size was looked at, or be no regular file at all).
+class CappedFileStream : public xc::BinInputStream {
+  public:
+    CappedFileStream(xc::BinInputStream* file, std::function<void()> refuse)
+        : file_(file), refuse_(std::move(refuse)) {}
+
+    XMLFilePos curPos() const override { return file_->curPos(); }
+    XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override {
+        const XMLSize_t got = file_->readBytes(toFill, maxToRead);
+        read_ += got;
+        if (read_ > kMaxXmlFileBytes) refuse_();
+        return got;
+    }
+    const XMLCh* getContentType() const override { return file_->getContentType(); }
+
+  private:
+    std::unique_ptr<xc::BinInputStream> file_;
+    std::uintmax_t read_ = 0;
+    std::function<void()> refuse_;
+};
+
+class CappedFileSource : public xc::InputSource {
+  public:
+    CappedFileSource(const XMLCh* path, std::function<void()> refuse)
+        : xc::InputSource(), file_(path), refuse_(std::move(refuse)) {
+        setSystemId(file_.getSystemId());
+    }
+    xc::BinInputStream* makeStream() const override {
+        xc::BinInputStream* file = file_.makeStream();
+        return file == nullptr ? nullptr : new CappedFileStream(file, refuse_);
+    }
+
+  private:
+    xc::LocalFileInputSource file_;
+    std::function<void()> refuse_;
+};
+
 // The SAX parser of the site list, told of the file's encoding by its XML declaration.
 class TreeParser : public xc::SAXParser {
   public:
     explicit TreeParser(CXmlTreeHandler& handler) : handler_(handler) {}
+
+    void entityDecl(const xc::DTDEntityDecl& decl, const bool isPEDecl, const bool isIgnored) override {
+        handler_.checkEntityDeclaration(isPEDecl, decl.getValueLen());
+        xc::SAXParser::entityDecl(decl, isPEDecl, isIgnored);
+    }
 
     void XMLDecl(const XMLCh* const versionStr, const XMLCh* const encodingStr,
                  const XMLCh* const standaloneStr, const XMLCh* const actualEncodingStr) override {
@@ -133,6 +182,34 @@ void CXmlTreeHandler::clear() {
     nodes_.clear();
     errors_ = 0;
     latin1Source_ = false;
+    locator_ = nullptr;
+    treeTextBytes_ = 0;
+    path_.clear();
+}
+
+void CXmlTreeHandler::refuse(const std::string& why) {
+    if (locator_ != nullptr) {
+        console_ << "\nFatal Error at (file " << utf16ToUtf8(locator_->getSystemId()) << ", line "
+                 << locator_->getLineNumber() << ", char " << locator_->getColumnNumber() << "): " << why
+                 << '\n';
+    } else {
+        console_ << "\nFatal Error at (file " << path_ << ", line 0, char 0): " << why << '\n';
+    }
+    ++errors_;
+    throw RefusedFile{};
+}
+
+void CXmlTreeHandler::spend(std::size_t bytes) {
+    treeTextBytes_ += bytes;
+    if (treeTextBytes_ > kMaxXmlTreeTextBytes)
+        refuse("the file's names, values and texts come to more than " +
+               std::to_string(kMaxXmlTreeTextBytes) + " bytes");
+}
+
+void CXmlTreeHandler::checkEntityDeclaration(bool parameterEntity, std::size_t valueChars) {
+    if (parameterEntity) refuse("parameter entities are not read");
+    if (valueChars > kMaxEntityValueChars)
+        refuse("an entity's text is longer than " + std::to_string(kMaxEntityValueChars) + " characters");
 }
 
 int CXmlTreeHandler::ParseFile(const std::filesystem::path& path) {
@@ -142,23 +219,35 @@ int CXmlTreeHandler::ParseFile(const std::filesystem::path& path) {
         console_ << "Error during initialization! Message:\n" << initMessage << '\n';
         return 0;
     }
+    path_ = path.string();
     try {
+        const std::string tooLarge = "the file is larger than " + std::to_string(kMaxXmlFileBytes) + " bytes";
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec) &&
+            std::filesystem::file_size(path, ec) > kMaxXmlFileBytes)
+            refuse(tooLarge);
+
         TreeParser parser(*this);
-        parser.setDoNamespaces(true);
+        // Namespace processing would look every element's prefix up through all open elements.
+        parser.setDoNamespaces(false);
         parser.setValidationScheme(xc::SAXParser::Val_Never);
         parser.setLoadExternalDTD(false);
         parser.setDisableDefaultEntityResolution(true);
         xc::SecurityManager security;
-        security.setEntityExpansionLimit(kEntityExpansionLimit);
+        security.setEntityExpansionLimit(kMaxEntityExpansions);
         parser.setSecurityManager(&security);
         parser.setDocumentHandler(this);
         parser.setErrorHandler(this);
+        parser.setDTDHandler(this);      // without one the parser reports no entity declaration
         parser.setEntityResolver(this);  // HandlerBase resolves nothing
 
-        const std::u16string xmlPath = utf8ToUtf16(path.string());
-        xc::LocalFileInputSource source(reinterpret_cast<const XMLCh*>(xmlPath.c_str()));
+        const std::u16string xmlPath = utf8ToUtf16(path_);
+        CappedFileSource source(reinterpret_cast<const XMLCh*>(xmlPath.c_str()),
+                                [this, tooLarge] { refuse(tooLarge); });
         parser.parse(source);
         errors_ = std::max(errors_, static_cast<int>(parser.getErrorCount()));
+    } catch (const RefusedFile&) {
+        // Printed and counted where it was refused.
     } catch (const xc::OutOfMemoryException&) {
         console_ << "\nOut of memory while reading '" << path.string() << "'\n";
         ++errors_;
@@ -197,8 +286,11 @@ std::string CXmlTreeHandler::toText(const XMLCh* chars, std::size_t length) cons
 }
 
 XmlTreeNode* CXmlTreeHandler::CreateNode(const XMLCh* name, xc::AttributeList& attributes) {
+    if (open_.size() >= kMaxXmlDepth)
+        refuse("elements are nested more than " + std::to_string(kMaxXmlDepth) + " deep");
     XmlTreeNode& node = nodes_.emplace_back();
     node.name = toText(name, xmlLength(name));
+    spend(node.name.size());
     const XMLSize_t count = attributes.getLength();
     node.attributes.reserve(count);
     for (XMLSize_t i = 0; i < count; ++i) {
@@ -208,6 +300,7 @@ XmlTreeNode* CXmlTreeHandler::CreateNode(const XMLCh* name, xc::AttributeList& a
         const std::size_t valueLength = xmlLength(attrValue);
         if (nameLength == 0 || valueLength == 0) continue;
         node.attributes.push_back({toText(attrName, nameLength), toText(attrValue, valueLength)});
+        spend(node.attributes.back().name.size() + node.attributes.back().value.size());
     }
     XmlTreeNode* parent = open_.empty() ? nullptr : open_.back();
     node.parent = parent;
@@ -232,7 +325,13 @@ void CXmlTreeHandler::endElement(const XMLCh* const) {
 
 void CXmlTreeHandler::characters(const XMLCh* const chars, const XMLSize_t length) {
     // The parser may deliver one text in several pieces: join them.
-    if (!open_.empty()) open_.back()->text += toText(chars, length);
+    if (open_.empty()) return;
+    std::string& text = open_.back()->text;
+    const std::string piece = toText(chars, length);
+    if (text.size() + piece.size() > kMaxXmlElementTextBytes)
+        refuse("an element's text is longer than " + std::to_string(kMaxXmlElementTextBytes) + " bytes");
+    spend(piece.size());
+    text += piece;
 }
 
 void CXmlTreeHandler::report(const char* kind, const xc::SAXParseException& exc) {

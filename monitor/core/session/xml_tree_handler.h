@@ -4,7 +4,19 @@
 // its document and error handler. A parse counts as good only when the parser reported no error
 // and no fatal error: a missing, truncated or malformed file fails whole (its messages go to the
 // console), and the tree of a failed parse must not be used. Warnings are printed and tolerated.
-// The parser loads no external DTD, resolves no external entity and limits entity expansion.
+// The parser loads no external DTD, resolves no external entity and processes no namespaces
+// (neither file of the monitor uses them).
+//
+// Bounds, so that no file costs more than linear time and bounded memory; a file beyond one is
+// refused like a malformed one (a "Fatal Error at" line on the console, result 0):
+//   - the file: at most kMaxXmlFileBytes;
+//   - elements nested at most kMaxXmlDepth deep;
+//   - internal entities: at most kMaxEntityExpansions expansions, each entity's replacement text
+//     at most kMaxEntityValueChars, so all expansions together give at most about the file cap;
+//     parameter entities (which the parser does not count) are refused;
+//   - the text of one element at most kMaxXmlElementTextBytes, and the whole tree's names,
+//     attribute values and texts at most kMaxXmlTreeTextBytes (attribute defaults of the
+//     document's own DTD are repeated on every element, so the file cap alone bounds nothing).
 //
 // Text: names, attribute values and element text are held as UTF-8. In a file declared
 // "iso-8859-1" (how the site list is written) the characters U+0000..U+00FF are the file's own
@@ -17,6 +29,8 @@
 // once per process (`initXmlPlatform`) and terminated at exit.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <iostream>
@@ -26,6 +40,13 @@
 #include <xercesc/sax/HandlerBase.hpp>
 
 namespace monitor {
+
+inline constexpr std::uintmax_t kMaxXmlFileBytes = 1 << 20;
+inline constexpr std::size_t kMaxXmlDepth = 64;
+inline constexpr std::size_t kMaxEntityExpansions = 1000;
+inline constexpr std::size_t kMaxEntityValueChars = kMaxXmlFileBytes / kMaxEntityExpansions;
+inline constexpr std::size_t kMaxXmlElementTextBytes = 64 * 1024;
+inline constexpr std::size_t kMaxXmlTreeTextBytes = 4 * kMaxXmlFileBytes;
 
 struct XmlTreeAttr {
     std::string name;
@@ -55,7 +76,8 @@ class CXmlTreeHandler : public xercesc::HandlerBase {
     CXmlTreeHandler& operator=(const CXmlTreeHandler&) = delete;
 
     // Parses `path` into a new tree. 1 when the whole file was read without an error, 0 when
-    // the platform cannot start, the file cannot be read or it is not well-formed.
+    // the platform cannot start, the file cannot be read, it is not well-formed or it passes
+    // one of the bounds above.
     int ParseFile(const std::filesystem::path& path);
 
     // The document element, or null before a parse or after one that produced nothing.
@@ -85,8 +107,17 @@ class CXmlTreeHandler : public xercesc::HandlerBase {
 
     // Set by the parser from the file's XML declaration before the first element.
     void setLatin1Source(bool latin1) { latin1Source_ = latin1; }
+    // Where the parser is, for the messages of refused files.
+    void setDocumentLocator(const xercesc::Locator* const locator) override { locator_ = locator; }
+    // Called by the parser for every entity declaration of the document's DTD: refuses the ones
+    // that could expand beyond the bounds.
+    void checkEntityDeclaration(bool parameterEntity, std::size_t valueChars);
 
   private:
+    // Prints the reason as an error at the parser's position and ends the parse.
+    [[noreturn]] void refuse(const std::string& why);
+    // Counts `bytes` more text into the tree's budget.
+    void spend(std::size_t bytes);
     XmlTreeNode* CreateNode(const XMLCh* name, xercesc::AttributeList& attributes);
     std::string toText(const XMLCh* chars, std::size_t length) const;
     void report(const char* kind, const xercesc::SAXParseException& exc);
@@ -98,6 +129,9 @@ class CXmlTreeHandler : public xercesc::HandlerBase {
     std::vector<XmlTreeNode*> open_;  // the open elements, innermost last
     int errors_ = 0;
     bool latin1Source_ = false;
+    const xercesc::Locator* locator_ = nullptr;
+    std::size_t treeTextBytes_ = 0;
+    std::string path_;  // the file being parsed
 };
 
 }  // namespace monitor

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "monitor/core/session/connection_manager_rules.h"
+#include "monitor/core/session/xml_tree_handler.h"
 #include "support/config_home.h"
 #include "support/file_bytes.h"
 #include "support/site_records.h"
@@ -53,6 +54,16 @@ const std::string kFmt = "<DATAFMT chn_id=\"1\" samp=\"100\" phase=\"2\" data_cn
 
 std::string orva(const std::string& attrs, const std::string& children = kFmt) {
     return "<ORVA " + attrs + ">\r\n" + children + "</ORVA>\r\n";
+}
+
+std::string nestedElements(int depth) {
+    std::string open;
+    std::string close;
+    for (int i = 0; i < depth; ++i) {
+        open += "<X>";
+        close += "</X>";
+    }
+    return open + close + "\r\n";
 }
 
 // Each test has its own monitor folder and its own key under its own XDG_CONFIG_HOME.
@@ -206,6 +217,14 @@ TEST_F(SiteListFileTest, AFailedLoadKeepsThePreviousListAndTheFile) {
         {"empty", "", SiteListErrorCode::Unreadable},
         {"another document", "<?xml version=\"1.0\"?><OTHER><ORVA/></OTHER>",
          SiteListErrorCode::NotASiteList},
+        {"larger than the cap", good + std::string(monitor::kMaxXmlFileBytes, ' '),
+         SiteListErrorCode::Unreadable},
+        {"nested too deep",
+         kHead +
+             orva("name=\"A\" protocol=\"1\" cmd_port=\"5001\" ch_sum=\"3\" sens_sum=\"1\"",
+                  kFmt + nestedElements(100)) +
+             kTail,
+         SiteListErrorCode::Unreadable},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

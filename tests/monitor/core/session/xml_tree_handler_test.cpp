@@ -1,11 +1,18 @@
 #include "monitor/core/session/xml_tree_handler.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "support/temp_folder.h"
 
@@ -146,6 +153,116 @@ TEST_F(XmlTreeHandlerTest, LoadsNoExternalDtdOrEntityAndLimitsExpansion) {
     console_.str("");
     EXPECT_EQ(handler_.ParseFile(write("bomb.xml", bomb)), 0);
     EXPECT_NE(console_.str().find("entity expansions"), std::string::npos) << console_.str();
+}
+
+std::string repeated(std::string_view piece, std::size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+std::string nested(std::size_t depth) {
+    return repeated("<a>", depth) + repeated("</a>", depth);
+}
+
+// Files that would cost the reader more than linear time or unbounded memory are refused whole,
+// like malformed ones; none of them takes long (the test's own time-out is the check).
+TEST_F(XmlTreeHandlerTest, FilesBeyondTheBoundsAreRefused) {
+    const std::string bigEntity = "<!DOCTYPE r [<!ENTITY e \"" + std::string(900000, 'x') + "\">]>";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* message;  // part of the console text
+    };
+    const Case cases[] = {
+        // 840 KB of 120,000 nested elements.
+        {"deep nesting", nested(120000), "nested more than 64 deep"},
+        {"one level too deep", nested(monitor::kMaxXmlDepth + 1), "nested more than 64 deep"},
+        // One 900 KB entity, 990 times: 890 MB of text.
+        {"large entity in text", bigEntity + "<r>" + repeated("&e;", 990) + "</r>",
+         "entity's text is longer"},
+        {"large entity in a value", bigEntity + "<r a=\"" + repeated("&e;", 990) + "\"/>",
+         "entity's text is longer"},
+        {"entity just too long",
+         "<!DOCTYPE r [<!ENTITY e \"" + std::string(monitor::kMaxEntityValueChars + 1, 'x') + "\">]><r/>",
+         "entity's text is longer"},
+        // Parameter entities are expanded without being counted.
+        {"parameter entity",
+         "<!DOCTYPE r [<!ENTITY % p \"<!ENTITY e 'y'>\">" + repeated("%p;", 1000) + "]><r/>",
+         "parameter entities are not read"},
+        {"long element text", "<r>" + std::string(monitor::kMaxXmlElementTextBytes + 1, 't') + "</r>",
+         "element's text is longer"},
+        {"long text from entities",
+         "<!DOCTYPE r [<!ENTITY e \"" + std::string(1000, 'x') + "\">]><r>" + repeated("&e;", 100) + "</r>",
+         "element's text is longer"},
+        // A default attribute of the document's DTD lands on every element.
+        {"repeated default attribute",
+         "<!DOCTYPE r [<!ATTLIST a x CDATA \"" + std::string(500000, 'z') + "\">]><r>" +
+             repeated("<a/>", 100000) + "</r>",
+         "come to more than"},
+        {"larger than the file cap", "<r>" + std::string(monitor::kMaxXmlFileBytes, ' ') + "</r>",
+         "larger than 1048576 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        console_.str("");
+        EXPECT_EQ(handler_.ParseFile(write("bounds.xml", c.bytes)), 0);
+        EXPECT_GE(handler_.errorCount(), 1);
+        EXPECT_NE(console_.str().find("Fatal Error at (file "), std::string::npos) << console_.str();
+        EXPECT_NE(console_.str().find(c.message), std::string::npos) << console_.str();
+    }
+}
+
+// A file whose size cannot be looked at first (here a pipe) is still read no further than the cap.
+TEST_F(XmlTreeHandlerTest, APipeIsReadNoFurtherThanTheFileCap) {
+    const fs::path pipe = dir_ / "pipe.xml";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::thread writer([&] {
+        // The reader stops early: the write then fails instead of raising SIGPIPE.
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+        const int fd = ::open(pipe.c_str(), O_WRONLY);
+        if (fd < 0) return;
+        const std::string bytes = "<r>" + std::string(2 * monitor::kMaxXmlFileBytes, ' ') + "</r>";
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    });
+    EXPECT_EQ(handler_.ParseFile(pipe), 0);
+    writer.join();
+    EXPECT_NE(console_.str().find("larger than 1048576 bytes"), std::string::npos) << console_.str();
+}
+
+TEST_F(XmlTreeHandlerTest, FilesAtTheBoundsAreRead) {
+    const std::string entity = std::string(monitor::kMaxEntityValueChars, 'x');
+    const std::string fullText = std::string(monitor::kMaxXmlElementTextBytes, 't');
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"nested as deep as allowed", nested(monitor::kMaxXmlDepth)},
+        {"longest entity, in text and values",
+         "<!DOCTYPE r [<!ENTITY e \"" + entity + "\">]><r a=\"&e;&e;\">&e;</r>"},
+        {"longest element text", "<r>" + fullText + "</r>"},
+        {"many elements side by side", "<r>" + repeated("<a b=\"c\"/>", 50000) + "</r>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        console_.str("");
+        EXPECT_EQ(handler_.ParseFile(write("bounds.xml", c.bytes)), 1) << console_.str();
+    }
+    ASSERT_EQ(handler_.ParseFile(write("e.xml", "<!DOCTYPE r [<!ENTITY e \"" + entity +
+                                                    "\">]><r a=\"&e;&e;\">" + fullText + "</r>")),
+              1);
+    EXPECT_EQ(handler_.root()->attributes[0].value, entity + entity);
+    EXPECT_EQ(handler_.root()->text, fullText);
 }
 
 }  // namespace

@@ -148,6 +148,12 @@ TEST(SinePointFile, HostileTextFilesAreRefusedAtTheirFirstBadLine) {
                     .data);
 }
 
+std::string repeatText(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
 TEST(SinePointFile, HostileXmlAndOversizedFilesAreRefusedWhole) {
     testsupport::TempFolder folder;
     const std::string head = "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>\n";
@@ -179,6 +185,16 @@ TEST(SinePointFile, HostileXmlAndOversizedFilesAreRefusedWhole) {
          "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
          "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">]>"
          "<SINE_CAL freq_sum=\"&e;\"></SINE_CAL>",
+         SinePointFileFault::BadXml, -1},
+        // 840 KB, under the file cap, of 120,000 nested elements.
+        {"deep nesting",
+         head + "<SINE_CAL freq_sum=\"1\">" + repeatText("<a>", 119999) + repeatText("</a>", 119999) +
+             "</SINE_CAL>",
+         SinePointFileFault::BadXml, -1},
+        // One 900 KB entity used 990 times.
+        {"large entity",
+         "<?xml version=\"1.0\"?><!DOCTYPE SINE_CAL [<!ENTITY e \"" + std::string(900000, '1') +
+             "\">]><SINE_CAL freq_sum=\"1\">" + repeatText("&e;", 990) + "</SINE_CAL>",
          SinePointFileFault::BadXml, -1},
         {"external entity",
          "<?xml version=\"1.0\"?><!DOCTYPE SINE_CAL [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>"
