@@ -6,6 +6,7 @@
 // (dialog-screenshots/scale-<factor>/ftp_dialog_<id>.png, ftp_main_window.png).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTreeWidget>
@@ -14,6 +15,8 @@
 #include "ftp-tool/ui/download_file_dlg.h"
 #include "ftp-tool/ui/ftp_about_dlg.h"
 #include "ftp-tool/ui/ftp_dialog_layer.h"
+#include "ftp-tool/ui/ftp_mag_view.h"
+#include "ftp-tool/ui/ftp_main_frame.h"
 #include "ftp-tool/ui/ip_mag_dlg.h"
 #include "ftp-tool/ui/login_dlg.h"
 #include "ftp-tool/ui/message_dlg.h"
@@ -89,6 +92,15 @@ TEST_F(FtpWindowLayout, TransferDialogs) {
     ftptool::CDownloadFile download;
     download.initDialog();
     checkDialog(download, "ftp_dialog_183");
+}
+
+TEST_F(FtpWindowLayout, MainWindowWithTheFileListForm) {
+    ftptool::CMainFrame frame(ftptool::FrameServices{session, driver, connector, sites, temp.path()});
+    auto* view = new ftptool::CFtpMagView(session, driver, temp.path());
+    frame.setFileListPane(view);
+    frame.show();
+    QApplication::processEvents();
+    checkWindow(frame, "ftp_main_window");
 }
 
 }  // namespace
