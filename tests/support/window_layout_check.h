@@ -11,7 +11,8 @@
 // Controls the check does not know (a dialog's own grid) are checked by the inspectors given.
 //
 // Each fault names the window, the control (its template id when the window is a control set)
-// and what is wrong. GUI thread only; the window need not be shown.
+// and what is wrong. The check lets the event loop run its pending work first, so that it sees
+// the window as the user does. GUI thread only; the window need not be shown.
 #pragma once
 
 #include <QAbstractButton>
@@ -21,6 +22,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
@@ -309,6 +311,8 @@ class Walker {
 // Every fault of `window`'s layout, each "<windowName>: <control>: <fault>"; empty when sound.
 inline std::vector<std::string> layoutFaults(const QWidget& window, const std::string& windowName,
                                              const std::vector<ControlInspector>& inspectors = {}) {
+    // Scroll areas show or hide their bars in a later pass of the event loop, as the user sees them.
+    QCoreApplication::processEvents();
     return layout_detail::Walker(window, windowName, inspectors).run();
 }
 

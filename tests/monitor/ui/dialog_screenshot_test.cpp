@@ -34,6 +34,44 @@ void checkDialog(ui::Dialog& dlg, const std::string& name) {
     checkWindow(dlg, name);
 }
 
+// Answers every box with Cancel: the sweep over the choices may meet a dialog's own messages.
+class CancelEveryBox : public ui::MessageService {
+  public:
+    int show(const ui::MessageRequest&) override { return ui::IDCANCEL; }
+};
+
+// Every state a choice puts the dialog in: each entry of each drop-down list, each radio button
+// and both states of each check box, chosen as a user would, and the layout checked after each
+// (labels, units and the controls shown follow the choice).
+void checkEveryChoice(ui::Dialog& dlg, const std::string& name) {
+    dlg.show();
+    std::string faults;
+    const auto check = [&](const std::string& state) {
+        for (const std::string& fault :
+             testsupport::layoutFaults(dlg, name + " (" + state + ")", {testsupport::gridLayoutInspector()}))
+            faults += "\n  " + fault;
+    };
+    for (const ui::ControlTemplate& control : dlg.dialogTemplate().controls) {
+        if (control.id == ui::kStaticId || !dlg.isItemVisible(control.id) || !dlg.isItemEnabled(control.id))
+            continue;
+        if (control.kind == ui::ControlKind::DropList) {
+            for (int index = 0; index < dlg.itemCount(control.id); ++index) {
+                if (dlg.userSelect(control.id, index))
+                    check("entry " + std::to_string(index) + " of " + std::to_string(control.id));
+            }
+        } else if (control.kind == ui::ControlKind::RadioButton) {
+            if (dlg.userClick(control.id)) check("radio " + std::to_string(control.id));
+        } else if (control.kind == ui::ControlKind::CheckBox) {
+            // Both states of the box, ending where it began.
+            for (int click = 0; click < 2; ++click) {
+                if (dlg.userClick(control.id)) check("check box " + std::to_string(control.id) + " clicked");
+            }
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << "layout faults:" << faults;
+    dlg.hide();
+}
+
 class WindowLayout : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -41,60 +79,76 @@ class WindowLayout : public ::testing::Test {
         // The scale asked for is the scale the windows are built at.
         const double factor = std::stod(testsupport::screenScaleName());
         ASSERT_DOUBLE_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), factor);
+        fillDemoCache();
     }
+
+    void fillDemoCache() {
+        cache.resetForNewDocument();
+        cache.stationName.set("北京台");
+        cache.stationCode.set("BJT");
+        cache.networkCode.set("BJ");
+        cache.latitude = 39.9f;
+        cache.longitude = 116.4f;
+        cache.elevation = 43.5f;
+        cache.storageMaintenance = 30;
+        cache.serialAnswerMode = 1;
+        monitor::SensorParamRecord& first = cache.sensors[0];
+        first.calibrationWaitSeconds = 60;
+        first.sineCalibration.pointCount = 1;
+        first.pseudoRandomCalibration.amplitude = 1;
+        first.pseudoRandomCalibration.repeatCount = 1;
+        cache.activeSend[0].timeoutSeconds = 30;
+        // A response whose poles and zeros need all the digits a float has.
+        monitor::ResponseReply response;
+        response.normalisation = 98696.0469F;
+        response.sensitivity = {1234.567F, 987.654F, 1000.001F};
+        response.poleCount = 5;
+        response.zeroCount = 3;
+        response.poles[0] = {-0.037018428F, 0.037016427F};
+        response.poles[1] = {-0.037018428F, -0.037016427F};
+        response.poles[2] = {-222.11238F, 222.11238F};
+        response.poles[3] = {-3.7018428F, 0.0F};
+        response.poles[4] = {-1.2345678e-05F, 1.5e-07F};
+        response.zeros[2] = {-1234.5678F, 0.0F};
+        response.damping = {0.707F, 0.7071234F, 0.69F};
+        response.naturalPeriod = {1.0F, 0.0166667F, 50.0F};
+        const std::vector<std::uint8_t> reply = monitor::replyFrame(response, 0xC002);
+        first.setResponseFrame(std::span<const std::uint8_t>(reply).subspan(4));
+        inputs.cache = &cache;
+        inputs.fields = &fields;
+        inputs.appFolder = PROJECT_SOURCE_DIR;
+        inputs.timeZoneOffset = -8;
+        inputs.statusInterval = 600;
+        inputs.baudIndex = 1;
+        inputs.service = {5000, 8000, 30, 4};
+        inputs.addresses = {"192.168.1.10", "255.255.255.0", "192.168.1.1"};
+        inputs.newestBlockTime = 1700000000;
+    }
+
     ui::ScriptedMessageService messages;
     ui::ScopedMessageService installMessages{messages};
+    monitor::DeviceParamCache cache;
+    monitor::DocumentParamFields fields;
+    monitor::ParamDialogInputs inputs;
 };
 
 TEST_F(WindowLayout, EveryParameterDialogOnADemoCache) {
-    monitor::DeviceParamCache cache;
-    cache.resetForNewDocument();
-    cache.stationName.set("北京台");
-    cache.stationCode.set("BJT");
-    cache.networkCode.set("BJ");
-    cache.latitude = 39.9f;
-    cache.longitude = 116.4f;
-    cache.elevation = 43.5f;
-    cache.storageMaintenance = 30;
-    cache.serialAnswerMode = 1;
-    monitor::SensorParamRecord& first = cache.sensors[0];
-    first.calibrationWaitSeconds = 60;
-    first.sineCalibration.pointCount = 1;
-    first.pseudoRandomCalibration.amplitude = 1;
-    first.pseudoRandomCalibration.repeatCount = 1;
-    cache.activeSend[0].timeoutSeconds = 30;
-    // A response whose poles and zeros need all the digits a float has.
-    monitor::ResponseReply response;
-    response.normalisation = 98696.0469F;
-    response.sensitivity = {1234.567F, 987.654F, 1000.001F};
-    response.poleCount = 5;
-    response.zeroCount = 3;
-    response.poles[0] = {-0.037018428F, 0.037016427F};
-    response.poles[1] = {-0.037018428F, -0.037016427F};
-    response.poles[2] = {-222.11238F, 222.11238F};
-    response.poles[3] = {-3.7018428F, 0.0F};
-    response.poles[4] = {-1.2345678e-05F, 1.5e-07F};
-    response.zeros[2] = {-1234.5678F, 0.0F};
-    response.damping = {0.707F, 0.7071234F, 0.69F};
-    response.naturalPeriod = {1.0F, 0.0166667F, 50.0F};
-    const std::vector<std::uint8_t> reply = monitor::replyFrame(response, 0xC002);
-    first.setResponseFrame(std::span<const std::uint8_t>(reply).subspan(4));
-    monitor::DocumentParamFields fields;
-    monitor::ParamDialogInputs inputs;
-    inputs.cache = &cache;
-    inputs.fields = &fields;
-    inputs.appFolder = PROJECT_SOURCE_DIR;
-    inputs.timeZoneOffset = -8;
-    inputs.statusInterval = 600;
-    inputs.baudIndex = 1;
-    inputs.service = {5000, 8000, 30, 4};
-    inputs.addresses = {"192.168.1.10", "255.255.255.0", "192.168.1.1"};
-    inputs.newestBlockTime = 1700000000;
     for (const DialogRegistryEntry& entry : dialogRegistry()) {
         if (entry.makeParamDialog == nullptr) continue;
         std::unique_ptr<monitor::ParamDialog> dlg = entry.makeParamDialog(inputs);
         dlg->initDialog();
         checkDialog(*dlg, "dialog_" + std::to_string(entry.dialogId));
+    }
+}
+
+TEST_F(WindowLayout, EveryChoiceInEveryRegisteredDialog) {
+    CancelEveryBox cancel;
+    ui::ScopedMessageService quiet(cancel);
+    for (const DialogRegistryEntry& entry : dialogRegistry()) {
+        std::unique_ptr<ui::Dialog> dlg =
+            entry.makeParamDialog != nullptr ? entry.makeParamDialog(inputs) : entry.makeSample();
+        dlg->initDialog();
+        checkEveryChoice(*dlg, "dialog_" + std::to_string(entry.dialogId));
     }
 }
 
