@@ -46,6 +46,7 @@ void CWaveFileStore::FileState::reset(std::int32_t second, int samplesPerSecond)
     start = second;
     rate = samplesPerSecond;
     newest = second;
+    skipped = 0;
     hourEnd = nextLocalHour(second);
     for (ReassemblySlot& slot : reassembly) slot.useStamp = 0;
     writtenSecond.fill(kNoSecond);
@@ -84,7 +85,8 @@ StoreStatus CWaveFileStore::ConsumeNode(const BlockRingNode& node) {
         const bool rateChanged = node.rate != cur.rate;
         const bool steppedBack =
             t64 + kLateWindowSeconds < cur.newest || t64 + kLateWindowSeconds < cur.start;
-        const bool jumpedAhead = t64 > static_cast<std::int64_t>(cur.newest) + kMaxGapSeconds;
+        const std::int64_t gap = t64 - cur.newest - 1;
+        const bool jumpedAhead = gap > 0 && cur.skipped + gap >= kMaxGapSeconds;
         const bool hourChanged = mode_ == SaveMode::Hourly && t64 >= cur.hourEnd;
         if (rateChanged || steppedBack || jumpedAhead) {
             ++counters_.newTimeBases;
@@ -144,7 +146,10 @@ StoreStatus CWaveFileStore::openAt(std::int32_t second, int rate) {
 
 StoreStatus CWaveFileStore::place(FileState& f, const BlockRingNode& node) {
     const std::int32_t t = node.time;
-    f.newest = std::max(f.newest, t);
+    if (t > f.newest) {
+        f.skipped += static_cast<std::int64_t>(t) - f.newest - 1;
+        f.newest = t;
+    }
     bool whole = false;
     if (written(f, t, whole)) {
         if (whole) {
@@ -209,6 +214,12 @@ StoreStatus CWaveFileStore::TakeSlot(FileState& f, std::int32_t second, Reassemb
 }
 
 StoreStatus CWaveFileStore::writeSlot(FileState& f, ReassemblySlot& slot, std::int32_t code) {
+    bool wasWhole = false;
+    if (written(f, slot.second, wasWhole) && wasWhole) {
+        // Its record already holds the whole second.
+        slot.useStamp = 0;
+        return {};
+    }
     const bool whole = slot.covered == f.rate;
     StoreStatus s = WriteSecondRecord(f, slot.second, code, slot.samples.data());
     slot.useStamp = 0;
@@ -232,6 +243,9 @@ StoreStatus CWaveFileStore::WriteSecondRecord(FileState& f, std::int32_t second,
 
 void CWaveFileStore::markWritten(FileState& f, std::int32_t second, bool whole) {
     const std::size_t at = static_cast<std::uint32_t>(second) % FileState::kWrittenWindow;
+    // A second written out late (a slot freed for a newer one) lies a window or more before the
+    // newer second that shares its entry: no block can belong to it any more.
+    if (f.writtenSecond[at] != kNoSecond && f.writtenSecond[at] > second) return;
     f.writtenSecond[at] = second;
     f.writtenWhole[at] = whole ? 1 : 0;
 }

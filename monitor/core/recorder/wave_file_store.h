@@ -10,7 +10,9 @@
 // one more is needed, the one taken longest ago is written with code 1 (its samples where they
 // arrived, zeros elsewhere) and a block arriving for it later is dropped (counted). A block for
 // a second already written whole is a duplicate and is dropped (counted); within a second, a
-// sample that is already there is kept.
+// sample that is already there is kept. The store remembers every written second that a later
+// block may still belong to (the late window, or the whole of an hourly file), so a record that
+// holds a whole second is never written again, least of all with part of it.
 //
 // Nodes that are dropped (counted in `StoreCounters`), never written past a buffer:
 //   - a count outside 1..500, an offset below 0, offset + count beyond the rate, a rate
@@ -21,9 +23,10 @@
 // New time base (the current file is closed and the next one starts at the node's second):
 //   - the node's rate differs from the file's (the file holds one rate) and its second is newer
 //     than the newest one placed; an older node at another rate is dropped (counted);
-//   - the node lies more than `kMaxGapSeconds` after the newest second (a clock stepped
-//     forward, or an outage longer than the bound): fillers for such a gap would be written on
-//     the GUI thread, and an hourly file never spans more than an hour anyway;
+//   - the node lies so far after the newest second that the seconds the file has skipped
+//     (its fillers) would come to `kMaxGapSeconds` or more (a clock stepped forward, an outage
+//     longer than the bound, or many shorter jumps): fillers are written on the GUI thread, and
+//     an hourly file never spans more than an hour anyway, so no file takes more;
 //   - the node lies more than `kLateWindowSeconds` before the newest second, or before the file
 //     start by more than that (a clock stepped back): its seconds get a file of their own
 //     instead of overwriting or being dropped;
@@ -56,7 +59,7 @@
 namespace monitor {
 
 inline constexpr int kReassemblySlots = 20;           // seconds waiting for late blocks
-inline constexpr std::int32_t kMaxGapSeconds = 3600;  // forward jump that starts a new file
+inline constexpr std::int32_t kMaxGapSeconds = 3600;  // skipped seconds that start a new file
 inline constexpr std::int32_t kLateWindowSeconds = 120;
 inline constexpr std::int32_t kHourTailSeconds = 60;  // the ring's length: later blocks are lost anyway
 inline constexpr int kMaxSecondSamples = 500;         // largest rate a ring carries
@@ -142,11 +145,16 @@ class CWaveFileStore {
         std::vector<std::uint8_t> recordBuffer;
         std::int32_t start = 0;
         int rate = 0;
-        std::int32_t newest = 0;  // newest second placed
+        std::int32_t newest = 0;   // newest second placed
+        std::int64_t skipped = 0;  // seconds jumped over on the way to `newest`
         std::int64_t hourEnd = 0;
         std::array<ReassemblySlot, kReassemblySlots> reassembly{};
         // Seconds written, by second modulo the window: the second, and whether it was whole.
-        static constexpr std::size_t kWrittenWindow = 256;
+        // A later block may belong to any second of an hourly file (at most two hours long when
+        // the clocks go back) or to one within the late window of the newest: the window holds
+        // them all, and a second never takes the place of a newer one.
+        static constexpr std::size_t kWrittenWindow = 8192;
+        static_assert(kWrittenWindow > 2 * 3600 && kWrittenWindow > kLateWindowSeconds);
         std::array<std::int32_t, kWrittenWindow> writtenSecond{};
         std::array<std::uint8_t, kWrittenWindow> writtenWhole{};
         void reset(std::int32_t second, int samplesPerSecond);

@@ -146,6 +146,22 @@ std::vector<ArrivalCase> arrivalCases() {
          join({wholeSeconds(0, 0), {{1, 4000, 20, 0}, {1, 90, 20, 0}, {1, 0, 101, 0}}, wholeSeconds(1, 1)}),
          {{0}, {0}},
          dropped(3, 0, 0, 0, 0)});
+    {
+        // A whole second, then the second that shares its place in the table of written seconds
+        // (256 s earlier) goes out late to free a slot; a partial repeat of the whole second is
+        // still a duplicate, and its record keeps the whole second.
+        ArrivalCase c{
+            "a whole second is never written again with part of it", {}, {}, dropped(0, 0, 1, 0, 21)};
+        c.steps.push_back({0, 0, 20, 0});
+        c.steps.push_back({256, 0, 100, 0});
+        for (std::int32_t t = 257; t <= 276; ++t) c.steps.push_back({t, 0, 20, 0});
+        c.steps.push_back({256, 0, 20, 0});
+        c.records.push_back({1, 20, 100});
+        for (int i = 1; i < 256; ++i) c.records.push_back({1, 0, 0, true});
+        c.records.push_back({0});
+        for (int i = 257; i <= 276; ++i) c.records.push_back({1, 20, 100});
+        cases.push_back(std::move(c));
+    }
     return cases;
 }
 
@@ -316,6 +332,42 @@ TEST_F(RecorderArrival, ClockJumpsBeginNewFilesInsteadOfHugeFillsOrLoss) {
     EXPECT_NE(logText.find("recorder stream 1:"), std::string::npos);
     EXPECT_NE(logText.find("1 before the file start"), std::string::npos);
     EXPECT_NE(logText.find("2 new files for a rate change or clock step"), std::string::npos);
+}
+
+TEST_F(RecorderArrival, ForwardJumpsAreBoundedPerFileNotPerNode) {
+    // Seconds of one-node data, relative to kT0, and the files (start, records) they make.
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> seconds;
+        std::vector<std::pair<std::int32_t, std::size_t>> files;
+    };
+    const Case cases[] = {
+        {"two gaps just under the bound together", {0, 1800, 3600}, {{0, 3601}}},
+        {"two gaps that together reach the bound", {0, 2000, 4000}, {{0, 2001}, {4000, 1}}},
+        // Each node lies less than the bound after the one before.
+        {"nodes each 3599 s ahead", {0, 3599, 7198, 10797}, {{0, 3600}, {7198, 3600}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setUpRecorder();
+        ASSERT_TRUE(recorder->Start());
+        for (const std::int32_t t : c.seconds) {
+            push(kT0 + t, 0, 100);
+            tick();
+        }
+        recorder->Stop();
+        ASSERT_EQ(recorder->closedFiles().size(), c.files.size());
+        for (std::size_t f = 0; f < c.files.size(); ++f) {
+            SCOPED_TRACE("file " + std::to_string(f));
+            const ReadBack file = readBack(recorder->closedFiles()[f].path);
+            EXPECT_EQ(file.start(), kT0 + c.files[f].first);
+            ASSERT_EQ(file.records.size(), c.files[f].second);
+            EXPECT_EQ(
+                file.records.back().stations[0].samples,
+                expectedSamples(0, file.start() + static_cast<std::int32_t>(c.files[f].second) - 1, 100));
+        }
+        TearDown();
+    }
 }
 
 TEST_F(RecorderArrival, AnHourChangeClosesTheFilesExportsAndMergesThem) {
