@@ -1,7 +1,10 @@
 #include "ftp-tool/convert/channel_text.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "formats/channel_text_files.h"
 #include "formats/event_file_reader.h"
@@ -51,6 +54,19 @@ std::string headerLines(const formats::EventFileHeader& header, const formats::E
     return out;
 }
 
+// The numbers in the channels' file names: their component numbers when those tell every
+// channel apart (the files of the monitor, the recorder and the converters), else their
+// positions in file order, so that no channel's file replaces another's (two stations both
+// number their channels from 0).
+std::vector<std::int32_t> fileNumbers(std::vector<std::int32_t> componentNumbers) {
+    std::vector<std::int32_t> sorted = componentNumbers;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) return componentNumbers;
+    for (std::size_t i = 0; i < componentNumbers.size(); ++i)
+        componentNumbers[i] = static_cast<std::int32_t>(i);
+    return componentNumbers;
+}
+
 }  // namespace
 
 ChannelTextResult WriteChannelText(const std::filesystem::path& eventPath,
@@ -65,13 +81,17 @@ ChannelTextResult WriteChannelText(const std::filesystem::path& eventPath,
 
     formats::ChannelTextJob job;
     job.line = sampleLine;
+    std::vector<std::int32_t> numbers;
     for (const formats::EventStation& station : head.stations) {
         for (const formats::EventChannelBlock& channel : station.channels) {
-            char suffix[32];
-            std::snprintf(suffix, sizeof suffix, "_%03d.txt", static_cast<int>(channel.componentNumber));
-            job.paths.push_back(prefix.string() + suffix);
+            numbers.push_back(channel.componentNumber);
             job.heads.push_back(headerLines(head.header, station.block, channel, count));
         }
+    }
+    for (const std::int32_t number : fileNumbers(std::move(numbers))) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "_%03d.txt", static_cast<int>(number));
+        job.paths.push_back(prefix.string() + suffix);
     }
     formats::ChannelTextOutcome outcome = formats::writeChannelTextFiles(reader, count, job);
     result.names = std::move(outcome.files);

@@ -1,5 +1,8 @@
 // The per-channel text export of a "digital event" file: one text file per channel,
-// "<prefix>_%03d.txt" numbered by the channel block's component number, replacing any old file:
+// "<prefix>_%03d.txt" numbered by the channel block's component number, replacing any old file.
+// When two channels share a component number (two stations each counting from 0) every file is
+// numbered by its channel's position in the file instead (0, 1, ... over all stations, as the
+// SAC export numbers its files), so that each channel keeps its own file:
 //
 //   Data begin: <year>-<month>-<day> <hour>:<minute>:<second>  Record Length: <records>
 //   Name: <station code> Sample: <rate> Length: <rate x records>

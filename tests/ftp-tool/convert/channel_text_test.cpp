@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,48 @@ TEST(ChannelText, LocalStartTimeWithoutPaddingAndNumbersFromChannelBlocks) {
     EXPECT_EQ(result.names[0], dir.path() / "x_007.txt");
     const std::string text = testsupport::readFileBytes(dir.path() / "x_007.txt");
     EXPECT_EQ(text.substr(0, text.find("\r\n")), "Data begin: 2024-1-1 8:0:5  Record Length: 1");
+}
+
+TEST(ChannelText, EveryChannelOfTwoStationsGetsItsOwnFile) {
+    testsupport::ScopedTimeZone tz("UTC");
+    testsupport::TempFolder dir;
+    // Two stations, each numbering its channels from 0: the files follow the channels' order.
+    auto head = threeChannelHead(1, 32, 2);
+    auto second = threeChannelHead(1, 32, 3);
+    text::writeFixedField(second.stations[0].block.stationCode, "XYZ");
+    head.stations.push_back(second.stations[0]);
+    head.header.stationCount = 2;
+    const auto path = dir.path() / "two.evt";
+    {
+        formats::EventFileWriter writer;
+        ASSERT_TRUE(writer.create(path, head));
+        formats::EventSecondRecord record;
+        record.stations.push_back({0, {10, 11}});
+        record.stations.push_back({0, {20, 21, 22}});
+        ASSERT_TRUE(writer.writeRecord(0, record));
+        ASSERT_TRUE(writer.finish());
+    }
+    const auto result = ftptool::WriteChannelText(path, dir.path() / "two");
+    ASSERT_TRUE(result.ok) << result.detail;
+    const struct {
+        const char* name;
+        const char* code;
+        const char* sample;
+    } expected[] = {{"two_000.txt", "ABC", "    10"},
+                    {"two_001.txt", "ABC", "    11"},
+                    {"two_002.txt", "XYZ", "    20"},
+                    {"two_003.txt", "XYZ", "    21"},
+                    {"two_004.txt", "XYZ", "    22"}};
+    ASSERT_EQ(result.names.size(), std::size(expected));
+    for (std::size_t c = 0; c < std::size(expected); ++c) {
+        SCOPED_TRACE(expected[c].name);
+        EXPECT_EQ(result.names[c], dir.path() / expected[c].name);
+        const std::string text = testsupport::readFileBytes(dir.path() / expected[c].name);
+        EXPECT_NE(text.find(std::string("Name: ") + expected[c].code + " Sample: 1 Length: 1\r\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_TRUE(text.ends_with(std::string(expected[c].sample) + "\r\n")) << text;
+    }
 }
 
 TEST(ChannelText, SamplesAreReadInTheStationsWidth) {
