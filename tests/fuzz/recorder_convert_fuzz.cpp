@@ -3,12 +3,14 @@
 // from the next two bytes), a continuous-record file, an instrument event file or a
 // "digital event" file, each converted and exported as a download would be. Properties: a
 // decoded packet fits its sample buffer; a converted file is a whole "digital event" file that
-// holds no more seconds than its source can span; a failure always says why.
+// holds no more seconds than its source can span; the text export gives every channel a file of
+// its own; a failure always says why.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -41,6 +43,8 @@ void exportBoth(const fs::path& eventPath, const fs::path& folder) {
     fs::create_directories(folder);
     const auto text = ftptool::WriteChannelText(eventPath, folder / "t");
     FUZZ_CHECK(text.ok || (text.names.empty() && !text.detail.empty()));
+    // Every channel has a file of its own.
+    FUZZ_CHECK(std::set<fs::path>(text.names.begin(), text.names.end()).size() == text.names.size());
     const auto sac = ftptool::writeSacFiles(eventPath, folder / "s");
     FUZZ_CHECK(sac.ok || (sac.files.empty() && !sac.detail.empty()));
 }
