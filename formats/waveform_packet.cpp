@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/status_code.h"
 #include "platform/bytes/le_reader.h"
 #include "platform/text/hex_code.h"
 
@@ -129,7 +130,7 @@ PacketDecodeResult decodeSingleChannel(std::uint16_t code, std::span<const std::
         count = entry.dataCnt;
     }
     if (!decodeChannelSamples(code, payload, count, samples, r)) return r;
-    r.info.statusCodes[0] = mapStatusCode(r.info.statusCodes[0]);
+    r.info.statusCodes[0] = statusWord(r.info.statusCodes[0], r.info.statusCodes[0]);
     return r;
 }
 
@@ -159,7 +160,7 @@ PacketDecodeResult decodeMultiChannel(std::span<const std::uint8_t> payload, Lin
     for (unsigned i = 0; i < n; ++i) {
         info.channelNumbers[i] = static_cast<std::int32_t>(bitsAt(payload, fieldsAt + 3 * i, 3) + 6);
         const auto status = static_cast<std::int32_t>(bitsAt(payload, fieldsAt + 3 * n + 4 * i, 4));
-        info.statusCodes[i] = side == LinkSide::Client ? 0 : mapStatusCode(status);
+        info.statusCodes[i] = side == LinkSide::Client ? 0 : statusWord(status, status);
         samples[i] = static_cast<std::int32_t>(readU32(payload, valuesAt + 4 * i));
     }
     r.sampleCount = n;
@@ -209,19 +210,6 @@ int rateCodeForSampleRate(int samplesPerSecond) {
 int frameSampleCount(int samplesPerSecond) {
     if (samplesPerSecond <= 1) return 0;
     return std::max(samplesPerSecond / 5, 10);
-}
-
-std::int32_t mapStatusCode(std::int32_t status) {
-    switch (status) {
-        case 1:
-            return 4;
-        case 2:
-            return 6;
-        case 3:
-            return 2;
-        default:
-            return status;
-    }
 }
 
 std::string_view describe(PacketError error) {

@@ -56,9 +56,6 @@ int rateCodeForSampleRate(int samplesPerSecond);
 // less, where the channel format's frame length stays in force.
 int frameSampleCount(int samplesPerSecond);
 
-// The status code as the link reports it: 1 -> 4, 2 -> 6, 3 -> 2, any other unchanged.
-std::int32_t mapStatusCode(std::int32_t status);
-
 // The last data packet as the link describes it.
 struct DecodedBlockInfo {
     std::int32_t time = 0;          // the second of the block's first sample, seconds since 1970 UTC
@@ -124,7 +121,7 @@ struct PacketDecodeResult {
 // Decodes a waveform packet for the link: `code` is the frame code, `payload` its payload,
 // `rules` the side and the channel formats that fix N, `samples` the destination (at least
 // kMaxPacketSamples values covers every packet that can succeed). Status codes come out mapped
-// (mapStatusCode). Nothing is written to `samples` unless the packet decodes.
+// (statusWord, other codes unchanged). Nothing is written to `samples` unless the packet decodes.
 PacketDecodeResult decodeWaveformPacket(std::uint16_t code, std::span<const std::uint8_t> payload,
                                         const SampleCountRules& rules, std::span<std::int32_t> samples);
 

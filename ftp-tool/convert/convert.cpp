@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/event_file_writer.h"
+#include "formats/status_code.h"
 #include "ftp-tool/convert/ctn_file.h"
 #include "ftp-tool/convert/ctn_packet.h"
 #include "ftp-tool/convert/instrument_event_file.h"
@@ -208,7 +209,7 @@ ConvertResult CConvert::ConvertCtnToEvent() {
 
         reached = std::max(reached, index + packet.seconds);
         const auto seconds = static_cast<std::size_t>(packet.seconds);
-        const std::int32_t status = ctnStatusWord(packet.sampleCode);
+        const std::int32_t status = formats::statusWord(packet.sampleCode, 0);
         records.resize(seconds * recordBytes);
         for (std::size_t s = 0; s < seconds; ++s) {
             std::uint8_t* out = records.data() + s * recordBytes;

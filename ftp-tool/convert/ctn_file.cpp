@@ -64,19 +64,6 @@ formats::EventStationBlock stationBlockOf(std::span<const std::uint8_t> station)
 
 }  // namespace
 
-std::int32_t ctnStatusWord(int sampleCode) {
-    switch (sampleCode) {
-        case 1:
-            return 4;
-        case 2:
-            return 6;
-        case 3:
-            return 2;
-        default:
-            return 0;
-    }
-}
-
 std::string recorderRateProblem(std::int32_t samplesPerSecond) {
     if (samplesPerSecond >= 1 && samplesPerSecond <= kMaxRecorderRate) return {};
     return "samples per second " + std::to_string(samplesPerSecond) + " is outside 1.." +

@@ -78,8 +78,4 @@ struct CtnHeadResult {
 // entries the channel record has room for.
 CtnHeadResult parseCtnHead(std::span<const std::uint8_t> bytes);
 
-// The status word of the seconds of a packet with this sample code: 1 -> 4, 2 -> 6, 3 -> 2,
-// any other -> 0.
-std::int32_t ctnStatusWord(int sampleCode);
-
 }  // namespace ftptool
