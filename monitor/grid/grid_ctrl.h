@@ -104,7 +104,8 @@ class CGridCtrl : public QAbstractScrollArea, private grid::GridModelListener {
     bool SortOnHeaderClick() const { return model_.options().sortOnHeaderClick; }
     void SetHandleTabKey(bool on) { model_.options().handleTabKey = on; }
     bool HandleTabKey() const { return model_.options().handleTabKey; }
-    // Kept for callers; Qt paints every widget off-screen already.
+    // An option of the grid's calling interface that changes nothing here: Qt paints every widget
+    // through a back buffer already, whatever it holds.
     void SetDoubleBuffered(bool on) { doubleBuffered_ = on; }
     bool DoubleBuffered() const { return doubleBuffered_; }
     void SetTitleTipsEnabled(bool on) { titleTipsEnabled_ = on; }
