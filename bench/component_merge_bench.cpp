@@ -5,7 +5,6 @@
 // folder, so the page cache usually holds them: this measures the merger's own work, not a disk.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <array>
@@ -19,6 +18,7 @@
 #include "formats/event_second_record.h"
 #include "monitor/core/recorder/component_file_merger.h"
 #include "platform/text/fixed_field.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -31,20 +31,12 @@ constexpr std::int32_t kStart = 1709593209;
 class MergeData {
   public:
     MergeData() {
-        std::string pattern = (fs::temp_directory_path() / "merge-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        dir_ = pattern;
         for (int t = 0; t < 3; ++t) {
             inputs_[static_cast<std::size_t>(t)] = dir_ / ("in" + std::to_string(t) + ".dat");
             writeInput(inputs_[static_cast<std::size_t>(t)], t);
             bytes_ += fs::file_size(inputs_[static_cast<std::size_t>(t)]);
         }
     }
-    ~MergeData() {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
     const std::array<fs::path, 3>& inputs() const { return inputs_; }
     fs::path output(int i) const { return dir_ / ("out" + std::to_string(i) + ".dat"); }
     std::uint64_t bytes() const { return bytes_; }
@@ -73,7 +65,8 @@ class MergeData {
         if (!w.finish()) throw std::runtime_error("cannot finish " + path.string());
     }
 
-    fs::path dir_;
+    testsupport::TempFolder temp_;
+    fs::path dir_ = temp_.path();
     std::array<fs::path, 3> inputs_;
     std::uint64_t bytes_ = 0;
 };

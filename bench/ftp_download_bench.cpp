@@ -16,6 +16,7 @@
 
 #include "platform/ftp/ftp_client.h"
 #include "tests/support/ftp_test_server.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -27,18 +28,11 @@ constexpr std::size_t kFileBytes = 200u << 20;
 class Setup {
   public:
     Setup() {
-        std::string pattern = (fs::temp_directory_path() / "ftp-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        folder_ = pattern;
         fs::create_directory(root());
         writeFile(root() / "big.bin");
         server_ = std::make_unique<testsupport::FtpTestServer>(root());
     }
-    ~Setup() {
-        server_.reset();
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
+    ~Setup() { server_.reset(); }
 
     fs::path root() const { return folder_ / "root"; }
     fs::path out(const char* name) const { return folder_ / name; }
@@ -57,7 +51,8 @@ class Setup {
         ::close(fd);
     }
 
-    fs::path folder_;
+    testsupport::TempFolder temp_;
+    fs::path folder_ = temp_.path();
     std::unique_ptr<testsupport::FtpTestServer> server_;
 };
 

@@ -27,6 +27,7 @@
 #include "monitor/core/link/channel_group.h"
 #include "monitor/core/link/instrument_link.h"
 #include "monitor/core/session/site_link_record.h"
+#include "tests/support/temp_folder.h"
 #include "tools/instrument-sim/sim_packets.h"
 
 namespace {
@@ -127,12 +128,8 @@ void BM_LinkIngest(benchmark::State& state) {
     const bool seconds = state.range(0) != 0;
     const int blockLength = static_cast<int>(state.range(1));
     const std::vector<std::uint8_t>& stream = capturedStream(seconds);
-    char folderTemplate[] = "/tmp/link_ingest_bench.XXXXXX";
-    const char* folder = ::mkdtemp(folderTemplate);
-    if (folder == nullptr) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
+    const testsupport::TempFolder temp;
+    const fs::path& folder = temp.path();
 
     monitor::SiteLinkRecord site;
     site.name = "bench";
@@ -188,7 +185,6 @@ void BM_LinkIngest(benchmark::State& state) {
     std::fflush(stdout);
     ::dup2(savedOut, STDOUT_FILENO);
     ::close(savedOut);
-    fs::remove_all(folder);
     state.SetItemsProcessed(state.iterations() * kSamples);
     state.counters["stream_bytes_per_second"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(stream.size()),

@@ -8,7 +8,6 @@
 //
 // "late" delivers each second's blocks in reverse order, so every second goes through its slot.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <array>
 #include <cstdint>
@@ -22,6 +21,7 @@
 #include "monitor/core/link/block_ring.h"
 #include "monitor/core/recorder/wave_file_store.h"
 #include "platform/text/fixed_field.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -53,9 +53,6 @@ formats::EventFileHead headFor(std::int32_t start, int rate) {
 class Recording {
   public:
     Recording() {
-        std::string pattern = (fs::temp_directory_path() / "recorder-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        dir_ = pattern;
         for (int c = 0; c < kChannels; ++c) {
             rings_[static_cast<std::size_t>(c)] = std::make_unique<monitor::BlockRing>();
             monitor::RingAlloc(*rings_[static_cast<std::size_t>(c)], 500, kRate / kBlock);
@@ -76,8 +73,6 @@ class Recording {
     }
     ~Recording() {
         for (auto& s : stores_) s->Close();
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
 
     // The link thread's part: one second of blocks into every ring.
@@ -105,7 +100,8 @@ class Recording {
     }
 
   private:
-    fs::path dir_;
+    testsupport::TempFolder temp_;
+    fs::path dir_ = temp_.path();
     std::array<std::unique_ptr<monitor::BlockRing>, kChannels> rings_;
     std::array<std::unique_ptr<monitor::CWaveFileStore>, kChannels> stores_;
     std::vector<std::int32_t> samples_;

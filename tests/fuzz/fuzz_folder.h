@@ -2,32 +2,18 @@
 // removed at its end, for the readers that read files.
 #pragma once
 
-#include <stdlib.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
+
+#include "tests/support/temp_folder.h"
 
 namespace fuzzsupport {
 
 inline const std::filesystem::path& fuzzFolder() {
-    struct Folder {
-        Folder() {
-            std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-XXXXXX").string();
-            if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-            path = pattern;
-        }
-        ~Folder() {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-        std::filesystem::path path;
-    };
-    static Folder folder;
-    return folder.path;
+    static const testsupport::TempFolder folder;
+    return folder.path();
 }
 
 inline void writeBytes(const std::filesystem::path& file, const std::uint8_t* data, std::size_t size) {

@@ -5,29 +5,25 @@
 // before and LOCPATH at the end. Main thread only, one at a time.
 #pragma once
 
-#include <unistd.h>
-
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
+
+#include "support/temp_folder.h"
 
 namespace testsupport {
 
 class ScopedCommaLocale {
   public:
     ScopedCommaLocale() {
-        folder_ = std::filesystem::temp_directory_path() / ("comma-locale-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
         const std::string command =
-            "localedef -i de_DE -f UTF-8 '" + (folder_ / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+            "localedef -i de_DE -f UTF-8 '" + (folder_.path() / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
         built_ = std::system(command.c_str()) == 0;
         if (const char* previous = std::setlocale(LC_ALL, nullptr)) savedLocale_ = previous;
         if (const char* old = std::getenv("LOCPATH")) savedPath_ = old;
-        ::setenv("LOCPATH", folder_.c_str(), 1);
+        ::setenv("LOCPATH", folder_.path().c_str(), 1);
         if (built_ && std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr) {
             char probe[16];
             std::snprintf(probe, sizeof probe, "%.1f", 2.5);
@@ -41,8 +37,6 @@ class ScopedCommaLocale {
             ::unsetenv("LOCPATH");
         }
         if (std::setlocale(LC_ALL, savedLocale_.c_str()) == nullptr) std::setlocale(LC_ALL, "C");
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
     ScopedCommaLocale(const ScopedCommaLocale&) = delete;
     ScopedCommaLocale& operator=(const ScopedCommaLocale&) = delete;
@@ -51,7 +45,7 @@ class ScopedCommaLocale {
     bool active() const { return active_; }
 
   private:
-    std::filesystem::path folder_;
+    TempFolder folder_;
     std::string savedLocale_ = "C";
     std::optional<std::string> savedPath_;
     bool built_ = false;

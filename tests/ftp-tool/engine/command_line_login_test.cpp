@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace {
 
 using ftptool::CommandLineLogin;
@@ -95,14 +97,14 @@ TEST(CommandLineLogin, OnlyAPipeOrAFileIsRead) {
     ::close(devNull);
     EXPECT_EQ(readPasswordLine(-1), "");
 
-    char name[] = "/tmp/password-XXXXXX";
-    const int file = ::mkstemp(name);
+    const testsupport::TempFolder folder;
+    const std::string name = (folder.path() / "password").string();
+    const int file = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     ASSERT_GE(file, 0);
     ASSERT_EQ(::write(file, "fromfile\n", 9), 9);
     ASSERT_EQ(::lseek(file, 0, SEEK_SET), 0);
     EXPECT_EQ(readPasswordLine(file), "fromfile");
     ::close(file);
-    ::unlink(name);
 }
 
 }  // namespace

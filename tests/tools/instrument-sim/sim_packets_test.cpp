@@ -5,17 +5,15 @@
 #include "tools/instrument-sim/sim_packets.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
 
 #include "formats/waveform_packet.h"
 #include "protocol/frame_scanner.h"
+#include "support/temp_folder.h"
 #include "tools/instrument-sim/sim_options.h"
 
 namespace sim {
@@ -311,13 +309,10 @@ TEST(SimOptions, DemoAndDefaultsAndThePasswordFromAFileNeverFromTheCommandLine) 
     EXPECT_NE(usageText().find("report every " + std::to_string(kDemoStatusPeriod.count() / 1000) + " s"),
               std::string::npos);
 
-    char path[] = "/tmp/sim_password.XXXXXX";
-    const int fd = ::mkstemp(path);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
+    const testsupport::TempFolder folder;
+    const std::string path = (folder.path() / "password").string();
     std::ofstream(path) << "s3cret\r\nsecond line\n";
-    const auto withFile = parse({"--mode", "client", "--password-file", path});
-    std::remove(path);
+    const auto withFile = parse({"--mode", "client", "--password-file", path.c_str()});
     ASSERT_TRUE(withFile);
     EXPECT_EQ(withFile->password, "s3cret");
     EXPECT_FALSE(parse({"--password", "s3cret"}));

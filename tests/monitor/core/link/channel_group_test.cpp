@@ -1,7 +1,6 @@
 #include "monitor/core/link/channel_group.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "support/site_records.h"
+#include "support/temp_folder.h"
 
 namespace monitor {
 namespace {
@@ -93,8 +93,8 @@ TEST(ChannelGroups, MissingNamesTakeDefaults) {
 }
 
 TEST(ChannelGroups, NamesComeFromTheChannelFile) {
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("channel_group_test_" + std::to_string(::getpid()));
+    const testsupport::TempFolder temp;
+    const std::filesystem::path& folder = temp.path();
     std::filesystem::create_directories(folder / "cfg");
     {
         std::ofstream out(folder / "cfg" / "channel.cfg", std::ios::binary);
@@ -103,7 +103,6 @@ TEST(ChannelGroups, NamesComeFromTheChannelFile) {
     const SiteLinkRecord site = siteWithEntries0And2();
     ChannelGroupList groups;
     ASSERT_EQ(BuildChannelGroups(&site, folder, groups), 1);
-    std::filesystem::remove_all(folder);
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[0]->displayName, "北京台站-UD");
     EXPECT_EQ(groups[0]->unitKind, kUnitGal);
