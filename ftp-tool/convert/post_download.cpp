@@ -76,9 +76,13 @@ DownloadConversionResult ConvertDownloadedFile(const DownloadedFile& file,
         kind == SourceKind::ContinuousRecord ? convert.ConvertCtnToEvent() : convert.ConvertInstrumentEvent();
     if (!converted) {
         fail(result, "conversion of " + std::string(remote) + " failed: " + converted.detail);
-    } else if (!converted.detail.empty()) {
-        result.messages.push_back(std::string(remote) + ": " + converted.detail);
+        // What a failed conversion wrote (a full disk leaves part of the seconds under a header
+        // that counts none) is not kept, and nothing is made from it.
+        std::error_code ignored;
+        if (converted.targetWritten) std::filesystem::remove(eventPath, ignored);
+        return result;
     }
+    if (!converted.detail.empty()) result.messages.push_back(std::string(remote) + ": " + converted.detail);
     if (!converted.targetWritten) return result;
     result.files.push_back(eventPath);
 

@@ -13,7 +13,8 @@
 // only on an event file that this conversion wrote, never on an older one of the same name.
 //
 // Every failed step is reported, one line each, in `messages`; the other steps still run where
-// they can. Runs on the calling thread (the transfer worker); reentrant.
+// they can. A failed conversion leaves no event file (what it wrote is removed) and no exports. Runs on the
+// calling thread (the transfer worker); reentrant.
 #pragma once
 
 #include <filesystem>

@@ -1,29 +1,20 @@
 #include "ftp-tool/convert/post_download_converter.h"
 
-#include <utility>
-
 #include "ftp-tool/convert/post_download.h"
 
 namespace ftptool {
 
-void PostDownloadConverter::ConvertDownloadedFile(const std::string& remotePath,
-                                                  const std::filesystem::path& localPath,
-                                                  const std::string& /*name*/) {
+ConversionReport PostDownloadConverter::ConvertDownloadedFile(const std::string& remotePath,
+                                                              const std::filesystem::path& localPath,
+                                                              const std::string& /*name*/) {
     const ConvertOptions chosen = state_.convertOptions();
     const ConversionOptions options{chosen.convertEvt != 0, chosen.convertText != 0, chosen.convertSac != 0};
-    if (!options.any()) return;
+    if (!options.any()) return {};
     // The local copy carries the file's name, which gives the stem of the outputs.
     const DownloadedFile file{remotePath, localPath};
     const std::filesystem::path output(std::u8string(chosen.outputFolder.begin(), chosen.outputFolder.end()));
-    const DownloadConversionResult result = ftptool::ConvertDownloadedFile(file, output, options);
-    if (result.messages.empty()) return;
-    const std::lock_guard lock(mutex_);
-    messages_.insert(messages_.end(), result.messages.begin(), result.messages.end());
-}
-
-std::vector<std::string> PostDownloadConverter::takeMessages() {
-    const std::lock_guard lock(mutex_);
-    return std::exchange(messages_, {});
+    DownloadConversionResult result = ftptool::ConvertDownloadedFile(file, output, options);
+    return {result.ok, std::move(result.messages)};
 }
 
 }  // namespace ftptool

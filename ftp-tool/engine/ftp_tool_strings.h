@@ -45,7 +45,14 @@ inline constexpr int kCannotCreateFileString = 167;    // "不能建立文件%s�
 inline constexpr int kCannotCreateFolderString = 168;  // "不能建立目录%s！！！"
 inline constexpr int kUnsafeNameString = 169;  // "文件名%s不能用作本地文件名，已跳过！！！"
 inline constexpr int kTooDeepString = 170;     // "目录%s层次太深，未下载！！！"
-inline constexpr int kCannotOpenFileString = 171;  // "不能打开文件%s！！！"
+inline constexpr int kCannotOpenFileString = 171;        // "不能打开文件%s！！！"
+inline constexpr int kControlCharacterNameString = 173;  // "文件名%s含有控制字符，已跳过！！！"
+inline constexpr int kDownloadFailedString = 174;        // "下载文件%s失败！！！"
+inline constexpr int kUploadFailedString = 175;          // "上传文件%s失败！！！"
+// "下载结束：完成%d个文件，跳过%d个，失败%d个！！！" and the upload's
+inline constexpr int kDownloadEndedString = 176;
+inline constexpr int kUploadEndedString = 177;
+inline constexpr int kNoOpenerString = 178;  // "没有能打开文件%s的程序！！！"
 
 // Texts and messages of the file-list view and its dialogs.
 inline constexpr int kNameColumnString = 139;          // "名称"

@@ -32,14 +32,35 @@ void FtpTransferState::appendResult(TransferResult result) {
     results_.push_back(std::move(result));
 }
 
-void FtpTransferState::clearResults() {
-    std::lock_guard lock(mutex_);
-    results_.clear();
-}
-
 std::vector<TransferResult> FtpTransferState::results() const {
     std::lock_guard lock(mutex_);
     return results_;
+}
+
+void FtpTransferState::clearRun() {
+    std::lock_guard lock(mutex_);
+    results_.clear();
+    tally_ = {};
+}
+
+void FtpTransferState::countDone() {
+    std::lock_guard lock(mutex_);
+    ++tally_.done;
+}
+
+void FtpTransferState::countSkipped() {
+    std::lock_guard lock(mutex_);
+    ++tally_.skipped;
+}
+
+void FtpTransferState::countFailed(std::string displayName) {
+    std::lock_guard lock(mutex_);
+    tally_.failed.push_back(std::move(displayName));
+}
+
+RunTally FtpTransferState::tally() const {
+    std::lock_guard lock(mutex_);
+    return tally_;
 }
 
 void FtpTransferState::setHostText(std::string host) {

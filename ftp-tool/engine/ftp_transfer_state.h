@@ -1,15 +1,13 @@
 // The one transfer state of the FTP tool, shared by the interface thread and a transfer run's
 // worker thread.
 //
-// Flags are atomics: each is written by one side and polled by the other (the worker per block
-// and per item, the interface thread every 200 ms). The lists, texts and results are guarded by
-// a mutex and handed out as copies. Ordering the flags relies on:
-// - the driver sets its running flag and clears its finished flag before it starts the worker;
-// - the worker sets its finished flag before it clears its running flag;
-// - a cancel clears both running flags and sets both finished flags; `transferIdle` is set again
-//   only once the worker has ended, so that nothing else uses the connection while it still
-//   may (see transfer_driver.h).
-// `results` is handed to the view only after the worker has ended.
+// A run is one value, `phase`: Idle → Running (the driver, before it starts the worker) → Ended
+// (the worker, when it has walked its items) or Cancelled (the user, or the program's end) →
+// Idle again once the worker has ended and been joined (the driver), so that nothing else uses
+// the connection while the worker still may (see transfer_driver.h). `connected` and the
+// progress position are atomics too; the job, the texts, the results and the tally are guarded
+// by a mutex and handed out as copies. `results` and the tally are read only after the worker
+// has ended.
 #pragma once
 
 #include <atomic>
@@ -39,17 +37,41 @@ struct ConvertOptions {
     bool any() const { return convertEvt != 0 || convertSac != 0 || convertText != 0; }
 };
 
+enum class TransferDirection { Download, Upload };
+
+// One item of a run: a file, or (downloads only) a folder.
+struct TransferItem {
+    // Download: the remote item's name. Upload: `text` is the local file's name (UTF-8) and
+    // `bytes` its name on the wire.
+    RemoteName name;
+    std::int32_t listIndex = 0;     // the item's row in the list it came from
+    std::int64_t expectedSize = 0;  // bytes, for the progress bar
+    bool folder = false;
+
+    bool operator==(const TransferItem&) const = default;
+};
+
 // What the view fills in before it starts a run.
 struct TransferJob {
     std::string localFolder;   // UTF-8 path of the local folder
     std::string remoteFolder;  // remote folder (bytes), ending in "/"
-    std::vector<RemoteName> downloadNames;
-    std::vector<std::int32_t> downloadIndexes;
-    std::vector<std::int32_t> downloadKinds;  // item data of each download item: 1 marks a folder
-    std::vector<std::string> uploadNames;     // UTF-8 names of local files
-    std::vector<std::int32_t> uploadIndexes;
-    std::vector<std::int64_t> transferSizes;  // expected size in bytes of each item
-    ConvertOptions convert;
+    std::vector<TransferItem> items;
+    ConvertOptions convert;  // downloads only
+};
+
+enum class RunPhase { Idle, Running, Ended, Cancelled };
+
+// What a run came to, file by file (files inside a downloaded folder included).
+struct RunTally {
+    int done = 0;
+    // Not transferred on purpose: a name that cannot be used here, or a file the user chose not
+    // to overwrite.
+    int skipped = 0;
+    // Display names of the files that failed: refused, cut short, not written, or whose
+    // conversion failed.
+    std::vector<std::string> failed;
+
+    bool allDone() const { return skipped == 0 && failed.empty(); }
 };
 
 // The login of the site with which the site manager connected (used to reconnect).
@@ -62,14 +84,16 @@ struct SiteLogin {
 
 class FtpTransferState {
   public:
-    std::atomic<bool> connected{false};        // an FTP connection is open
-    std::atomic<bool> transferIdle{true};      // no transfer run is active
-    std::atomic<bool> downloadRunning{false};  // a download run is active
-    std::atomic<bool> uploadRunning{false};    // an upload run is active
-    std::atomic<bool> downloadFinished{true};  // the download run has ended
-    std::atomic<bool> uploadFinished{true};    // the upload run has ended
+    std::atomic<bool> connected{false};  // an FTP connection is open
+    std::atomic<RunPhase> phase{RunPhase::Idle};
     // Position of the progress bar in its range 0..100 (the worker writes, the dialog polls).
     std::atomic<int> progressPos{0};
+
+    // No run is active (the frame's commands need this).
+    bool transferIdle() const { return phase.load() == RunPhase::Idle; }
+    // The run goes on: not ended, not cancelled, still connected (the worker checks this between
+    // blocks and items).
+    bool runGoing() const { return phase.load() == RunPhase::Running && connected.load(); }
 
     void setJob(TransferJob job);
     TransferJob job() const;
@@ -80,8 +104,14 @@ class FtpTransferState {
     std::string statusText() const;
 
     void appendResult(TransferResult result);
-    void clearResults();
     std::vector<TransferResult> results() const;
+
+    // The run's tally; `clearRun` empties it and the results before a run.
+    void clearRun();
+    void countDone();
+    void countSkipped();
+    void countFailed(std::string displayName);
+    RunTally tally() const;
 
     // Host of the last successful connection; empty after a failed one.
     void setHostText(std::string host);
@@ -95,6 +125,7 @@ class FtpTransferState {
     TransferJob job_;
     std::string statusText_;
     std::vector<TransferResult> results_;
+    RunTally tally_;
     std::string hostText_;
     std::optional<SiteLogin> savedSite_;
 };

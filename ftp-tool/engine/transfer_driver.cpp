@@ -16,14 +16,7 @@ bool TransferDriver::start(TransferDirection direction) {
     FtpTransferState& state = session_.state();
     direction_ = direction;
     cancelled_ = false;
-    if (direction == TransferDirection::Download) {
-        state.downloadFinished = false;
-        state.downloadRunning = true;
-    } else {
-        state.uploadFinished = false;
-        state.uploadRunning = true;
-    }
-    state.transferIdle = false;
+    state.phase = RunPhase::Running;
     state.setStatusText({});
     state.progressPos = 0;
     if (FileView* view = session_.fileView()) view->setEnabled(false);
@@ -49,25 +42,19 @@ TransferDriver::Tick TransferDriver::poll() {
     tick.statusText = state.statusText();
     tick.progressPos = state.progressPos;
     tick.workerEnded = workerEnded_;
-    const bool finished = direction_ == TransferDirection::Download ? state.downloadFinished.load()
-                                                                    : state.uploadFinished.load();
-    tick.dialogOpen = active_ && !cancelled_ && !finished && state.connected && !tick.workerEnded;
+    tick.dialogOpen = active_ && !cancelled_ && state.runGoing() && !tick.workerEnded;
     return tick;
 }
 
 bool TransferDriver::canCancel() const {
-    const FtpTransferState& state = session_.state();
-    return active_ && !(state.uploadFinished && state.downloadFinished);
+    return active_ && session_.state().phase.load() == RunPhase::Running;
 }
 
 void TransferDriver::cancel() {
     if (!active_) return;
     FtpTransferState& state = session_.state();
     cancelled_ = true;
-    state.uploadRunning = false;
-    state.downloadRunning = false;
-    state.uploadFinished = true;
-    state.downloadFinished = true;
+    state.phase = RunPhase::Cancelled;
     channel_.close();
     session_.client().wake();
 }
@@ -76,33 +63,39 @@ void TransferDriver::join() {
     if (worker_.joinable()) worker_.join();
 }
 
+std::string TransferDriver::endText(const RunTally& tally) const {
+    const bool download = direction_ == TransferDirection::Download;
+    if (tally.allDone()) return formatString(download ? kDownloadDoneString : kUploadDoneString, {});
+    std::string text = formatString(download ? kDownloadEndedString : kUploadEndedString,
+                                    {tally.done, tally.skipped, static_cast<int>(tally.failed.size())});
+    // The failed files by name; a long list is cut, the count above stays whole.
+    constexpr std::size_t kNamesShown = 20;
+    for (std::size_t i = 0; i < tally.failed.size() && i < kNamesShown; ++i) text += "\n" + tally.failed[i];
+    if (tally.failed.size() > kNamesShown) text += "\n...";
+    return text;
+}
+
 void TransferDriver::finish() {
     if (!active_) return;
     join();
     active_ = false;
     FtpTransferState& state = session_.state();
-    state.transferIdle = true;
+    state.phase = RunPhase::Idle;
     const bool download = direction_ == TransferDirection::Download;
-    // Whatever the worker handed over last (a message pane line) comes before the run's end.
+    // Whatever the worker handed over last (message pane lines) comes before the run's end.
     channel_.presentPending(ui_);
     if (cancelled_)
         ui_.showLogMessage(formatString(download ? kDownloadCancelledString : kUploadCancelledString, {}));
     if (!state.connected) {
         ui_.showLogMessage(formatString(kSiteClosedString, {state.hostText()}));
     } else if (!cancelled_) {
-        const int done = download ? kDownloadDoneString : kUploadDoneString;
-        ui_.showMessage(done, formatString(done, {}));
+        const int id = download ? kDownloadDoneString : kUploadDoneString;
+        ui_.showMessage(id, endText(state.tally()));
     }
     FileView* view = session_.fileView();
     if (view == nullptr) return;
     view->setEnabled(true);
-    for (const TransferResult& result : state.results()) {
-        if (download) {
-            view->AddToLocalList(result, result.sizeText);
-        } else {
-            view->AddToRemoteList(result, result.sizeText);
-        }
-    }
+    view->listAgainAfterRun(direction_);
 }
 
 void TransferDriver::shutdown() {
@@ -111,7 +104,7 @@ void TransferDriver::shutdown() {
     channel_.close();
     join();
     active_ = false;
-    session_.state().transferIdle = true;
+    session_.state().phase = RunPhase::Idle;
 }
 
 }  // namespace ftptool

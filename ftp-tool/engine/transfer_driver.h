@@ -1,20 +1,23 @@
 // The interface thread's side of a transfer run, without the windows: what RunDownload and
 // RunUpload do around the progress dialog (ftp-tool/ui/transfer_run.h).
 //
-// A run: `start` sets the flags, empties the status text, disables the view and starts one
-// worker; the interface thread then calls `poll` every 200 ms, which shows the worker's
-// questions and boxes and tells what the dialog shows; once `poll` reports the worker ended,
-// `finish` joins it, reports the end and hands the new files to the view.
+// A run: `start` puts the state's phase to Running, empties the status text, disables the view
+// and starts one worker; the interface thread then calls `poll` every 200 ms, which shows the
+// worker's questions, boxes and pane lines and tells what the dialog shows; once `poll` reports
+// the worker ended, `finish` joins it, reports the end and has the view list again the folder the
+// run wrote into.
 //
 // What holds at every step:
 // - never two workers: `start` refuses while the previous one has not been finished;
 // - a worker is never killed: a cancel (or the program's end) stops it between blocks, wakes any
 //   wait of the FTP client and answers a question it is waiting on with No;
-// - `transferIdle` is set again only after the worker has ended, so that no other command uses
-//   the connection while the worker still may;
-// - the results reach the view only after the worker has ended, exactly once;
+// - the phase is Idle again only after the worker has ended, so that no other command uses the
+//   connection while the worker still may;
+// - the view lists its folder again only after the worker has ended, exactly once;
 // - a cancelled run says so in the message pane, never with the completion box; a run that lost
-//   the connection writes message 159 with the host.
+//   the connection writes message 159 with the host;
+// - the completion box says done (155, 156) only when every file of the run was done; otherwise
+//   it counts the files done, skipped and failed and names the failed ones.
 //
 // Interface thread only. The session, the user interface and the view must outlive the driver.
 #pragma once
@@ -55,17 +58,17 @@ class TransferDriver {
     // One poll: shows what the worker waits to show, and reports.
     Tick poll();
 
-    // Whether the cancel button acts: a run is going and not both finished flags are set.
+    // Whether the cancel button acts: a run is going (not ended, not cancelled).
     bool canCancel() const;
-    // Stops the run (the user confirmed the cancel): both running flags cleared, both finished
-    // flags set, the worker woken. The dialog closes; polling goes on until the worker has ended.
+    // Stops the run (the user confirmed the cancel): the phase Cancelled, the worker woken. The
+    // dialog closes; polling goes on until the worker has ended.
     void cancel();
-    // Once `poll` reported the worker ended: joins it, sets `transferIdle`, writes the
+    // Once `poll` reported the worker ended: joins it, sets the phase Idle, writes the
     // cancellation or the lost connection to the message pane, or shows the completion box,
-    // enables the view and adds the results to its list.
+    // enables the view and has it list its folder again.
     void finish();
-    // For the program's end, without polling: stops the run, waits for the worker, sets
-    // `transferIdle`; no message, nothing handed to the view.
+    // For the program's end, without polling: stops the run, waits for the worker, sets the
+    // phase Idle; no message, nothing handed to the view.
     void shutdown();
 
     bool active() const { return active_; }
@@ -75,6 +78,8 @@ class TransferDriver {
 
   private:
     void join();
+    // The completion box's text for the run's tally.
+    std::string endText(const RunTally& tally) const;
 
     CFtpSession& session_;
     TransferUi& ui_;

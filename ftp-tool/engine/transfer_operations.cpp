@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ftp-tool/engine/download_converter.h"
 #include "ftp-tool/engine/ftp_tool_strings.h"
 #include "ftp-tool/engine/local_path.h"
 #include "ftp-tool/engine/size_text.h"
@@ -31,10 +32,11 @@ bool pathTaken(const fs::path& path) {
     return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
 }
 
-// A failed client call: its text in a box, and `connected` cleared when the control connection
-// went with it.
-TransferStatus reportClientFailure(TransferContext& c, const ftp::FtpResult& r) {
-    c.ui.showMessage(0, r.message());
+// A failed client call: a box that names the item in the tool's words (string `stringId`), the
+// client's text after them, and `connected` cleared when the control connection went with it.
+TransferStatus reportClientFailure(TransferContext& c, int stringId, const std::string& item,
+                                   const ftp::FtpResult& r) {
+    c.ui.showMessage(stringId, formatString(stringId, {item}) + "\n" + r.message());
     if (!c.session.client().isOpen()) c.session.state().connected = false;
     return r.outcome == ftp::FtpOutcome::Refused ? TransferStatus::Refused : TransferStatus::Failed;
 }
@@ -96,6 +98,16 @@ std::string remoteFolderOf(const std::string& remotePath) {
     return remotePath.substr(0, slash);
 }
 
+// An upload that did not end done leaves no partial file under its name: whatever reached the
+// server is deleted while the connection is still there (a refusal before any byte leaves
+// nothing, and the delete's own refusal then changes nothing).
+void removePartialUpload(TransferContext& c, const std::string& remotePath) {
+    if (!c.session.client().isOpen()) return;
+    const ftp::FtpResult removed = c.session.client().remove(remotePath);
+    if (removed.outcome == ftp::FtpOutcome::Failed && !c.session.client().isOpen())
+        c.session.state().connected = false;
+}
+
 // What a stopped run means for the item in hand: the connection went, or the user cancelled.
 TransferStatus stoppedStatus(CFtpSession& session) {
     return session.state().connected ? TransferStatus::Cancelled : TransferStatus::Failed;
@@ -103,11 +115,54 @@ TransferStatus stoppedStatus(CFtpSession& session) {
 
 }  // namespace
 
-bool runStopped(CFtpSession& session, TransferDirection direction) {
-    const FtpTransferState& s = session.state();
-    if (s.transferIdle || !s.connected) return true;
-    if (direction == TransferDirection::Download) return !s.downloadRunning || s.downloadFinished;
-    return !s.uploadRunning || s.uploadFinished;
+bool runStopped(CFtpSession& session) {
+    return !session.state().runGoing();
+}
+
+void CountOutcome(FtpTransferState& state, const TransferOutcome& outcome, const std::string& displayName) {
+    switch (outcome.status) {
+        case TransferStatus::Done:
+            state.countDone();
+            break;
+        case TransferStatus::Declined:
+            state.countSkipped();
+            break;
+        case TransferStatus::Cancelled:
+            break;  // the run says it was cancelled
+        case TransferStatus::Refused:
+        case TransferStatus::Failed:
+            state.countFailed(displayName);
+            break;
+    }
+}
+
+bool SkipUnusableName(TransferContext& c, const std::string& remoteName, const std::string& localName) {
+    int reason = 0;
+    if (!isSafeLocalName(localName)) {
+        reason = kUnsafeNameString;
+    } else if (ftp::holdsControlCharacter(remoteName)) {
+        reason = kControlCharacterNameString;
+    }
+    if (reason == 0) return false;
+    c.ui.showLogMessage(formatString(reason, {localName}));
+    c.session.state().countSkipped();
+    return true;
+}
+
+TransferOutcome DownloadAndConvert(TransferContext& c, const std::string& remotePath,
+                                   const fs::path& localPath, const std::string& displayName,
+                                   std::int32_t listIndex, std::int64_t expectedSize, bool noRecord) {
+    FtpTransferState& state = c.session.state();
+    TransferOutcome outcome =
+        DownloadOneFile(c, remotePath, localPath, displayName, listIndex, expectedSize, noRecord);
+    DownloadConverter* converter = c.session.converter();
+    if (outcome.done() && outcome.bytes > 0 && state.convertOptions().any() && converter != nullptr) {
+        const ConversionReport report = converter->ConvertDownloadedFile(remotePath, localPath, displayName);
+        for (const std::string& line : report.lines) c.ui.showLogMessage(line);
+        if (!report.ok) outcome.status = TransferStatus::Failed;
+    }
+    CountOutcome(state, outcome, displayName);
+    return outcome;
 }
 
 std::string remoteChildPath(const std::string& folder, const std::string& name) {
@@ -137,7 +192,7 @@ TransferOutcome DownloadOneFile(TransferContext& c, const std::string& remotePat
             return {TransferStatus::Failed};
         }
     }
-    if (runStopped(c.session, c.direction)) return {stoppedStatus(c.session)};
+    if (runStopped(c.session)) return {stoppedStatus(c.session)};
 
     file::AtomicFileWriter writer(localPath);
     if (!writer.ok()) {
@@ -157,7 +212,7 @@ TransferOutcome DownloadOneFile(TransferContext& c, const std::string& remotePat
             if (const auto percent = progressPercent(received, expectedSize)) state.progressPos = *percent;
             return true;
         },
-        [&] { return runStopped(c.session, c.direction); });
+        [&] { return runStopped(c.session); });
 
     if (!r.done()) {
         writer.abandon();
@@ -166,7 +221,7 @@ TransferOutcome DownloadOneFile(TransferContext& c, const std::string& remotePat
             return {TransferStatus::Failed, received};
         }
         if (r.outcome == ftp::FtpOutcome::Cancelled) return {TransferStatus::Cancelled, received};
-        return {reportClientFailure(c, r), received};
+        return {reportClientFailure(c, kDownloadFailedString, displayName, r), received};
     }
     if (received == 0) {
         // Nothing to keep: no local file, nothing recorded.
@@ -196,15 +251,16 @@ TransferOutcome UploadOneFile(TransferContext& c, const fs::path& localPath, con
         return {TransferStatus::Failed};
     }
     state.setStatusText(formatString(kUploadingString, {displayName}));
-    if (runStopped(c.session, c.direction)) return {stoppedStatus(c.session)};
+    if (runStopped(c.session)) return {stoppedStatus(c.session)};
 
     // Is the remote file there? A listing of its folder tells; a folder the server will not list
     // counts as one without the file.
     std::vector<ftp::FtpEntry> entries;
-    const ftp::FtpResult listed = c.session.client().list(remoteFolderOf(remotePath), entries,
-                                                          [&] { return runStopped(c.session, c.direction); });
+    const ftp::FtpResult listed =
+        c.session.client().list(remoteFolderOf(remotePath), entries, [&] { return runStopped(c.session); });
     if (listed.outcome == ftp::FtpOutcome::Cancelled) return {TransferStatus::Cancelled};
-    if (listed.outcome == ftp::FtpOutcome::Failed) return {reportClientFailure(c, listed)};
+    if (listed.outcome == ftp::FtpOutcome::Failed)
+        return {reportClientFailure(c, kUploadFailedString, displayName, listed)};
     const std::string baseName = remoteBaseName(remotePath);
     bool wasNew = true;
     for (const ftp::FtpEntry& e : entries)
@@ -212,7 +268,7 @@ TransferOutcome UploadOneFile(TransferContext& c, const fs::path& localPath, con
     if (!wasNew && !c.ui.askYesNo(kUploadOverwriteString,
                                   formatString(kUploadOverwriteString, {ftp::displayName(remotePath)})))
         return {TransferStatus::Declined};
-    if (runStopped(c.session, c.direction)) return {stoppedStatus(c.session)};
+    if (runStopped(c.session)) return {stoppedStatus(c.session)};
 
     std::uint64_t sent = 0;
     bool localFailed = false;
@@ -228,16 +284,19 @@ TransferOutcome UploadOneFile(TransferContext& c, const fs::path& localPath, con
             if (const auto percent = progressPercent(sent, expectedSize)) state.progressPos = *percent;
             return n;
         },
-        [&] { return runStopped(c.session, c.direction); });
+        [&] { return runStopped(c.session); });
 
     if (!r.done()) {
+        TransferStatus status = TransferStatus::Cancelled;
         if (localFailed) {
             reportLocalFailure(c, kCannotOpenFileString, localPath,
                                std::generic_category().message(input.error()));
-            return {TransferStatus::Failed, sent};
+            status = TransferStatus::Failed;
+        } else if (r.outcome != ftp::FtpOutcome::Cancelled) {
+            status = reportClientFailure(c, kUploadFailedString, displayName, r);
         }
-        if (r.outcome == ftp::FtpOutcome::Cancelled) return {TransferStatus::Cancelled, sent};
-        return {reportClientFailure(c, r), sent};
+        removePartialUpload(c, remotePath);
+        return {status, sent};
     }
     if (state.connected && wasNew) RecordTransferResult(state, listIndex, sizeText(sent));
     return {TransferStatus::Done, sent};
@@ -247,8 +306,10 @@ TransferStatus DownloadFolder(TransferContext& c, const std::string& remoteFolde
                               const fs::path& localFolder, int depth) {
     FtpTransferState& state = c.session.state();
     if (!state.connected) return TransferStatus::Failed;
+    const std::string shownName = ftp::displayName(remoteFolder);
     if (depth > kMaxFolderDepth) {
         c.ui.showMessage(kTooDeepString, formatString(kTooDeepString, {pathText(localFolder)}));
+        state.countFailed(shownName);
         return TransferStatus::Failed;
     }
     std::error_code ec;
@@ -257,47 +318,50 @@ TransferStatus DownloadFolder(TransferContext& c, const std::string& remoteFolde
         // Only a real folder is written into; a link could lead anywhere.
         if (local.type() != fs::file_type::directory) {
             reportLocalFailure(c, kCannotCreateFolderString, localFolder, {});
+            state.countFailed(shownName);
             return TransferStatus::Failed;
         }
         if (!c.ui.askYesNo(kDownloadOverwriteString,
-                           formatString(kDownloadOverwriteString, {pathText(localFolder)})))
+                           formatString(kDownloadOverwriteString, {pathText(localFolder)}))) {
+            state.countSkipped();
             return TransferStatus::Declined;
+        }
     } else if (!fs::create_directory(localFolder, ec)) {
         reportLocalFailure(c, kCannotCreateFolderString, localFolder, ec.message());
+        state.countFailed(shownName);
         return TransferStatus::Failed;
     }
-    if (runStopped(c.session, c.direction)) return stoppedStatus(c.session);
+    if (runStopped(c.session)) return stoppedStatus(c.session);
 
     std::vector<ftp::FtpEntry> entries;
     const ftp::FtpResult listed =
-        c.session.client().list(remoteFolder, entries, [&] { return runStopped(c.session, c.direction); });
+        c.session.client().list(remoteFolder, entries, [&] { return runStopped(c.session); });
     if (listed.outcome == ftp::FtpOutcome::Cancelled) return TransferStatus::Cancelled;
-    if (!listed.done()) return reportClientFailure(c, listed);
+    if (!listed.done()) {
+        const TransferStatus status = reportClientFailure(c, kDownloadFailedString, shownName, listed);
+        state.countFailed(shownName);
+        return status;
+    }
 
-    const ConvertOptions convert = state.convertOptions();
     std::vector<std::pair<std::string, fs::path>> folders;
     for (const ftp::FtpEntry& entry : entries) {
-        if (runStopped(c.session, c.direction)) return stoppedStatus(c.session);
+        if (runStopped(c.session)) return stoppedStatus(c.session);
         if (entry.link) continue;  // never followed: a link can loop back up the tree
+        if (SkipUnusableName(c, entry.rawName, entry.name)) continue;
         const std::optional<fs::path> localChild = localChildPath(localFolder, entry.name);
-        if (!localChild) {
-            c.ui.showMessage(kUnsafeNameString, formatString(kUnsafeNameString, {entry.name}));
-            continue;
-        }
+        if (!localChild) continue;
         const std::string remoteChild = remoteChildPath(remoteFolder, entry.rawName);
         if (entry.folder) {
             folders.emplace_back(remoteChild, *localChild);
             continue;
         }
-        const TransferOutcome file = DownloadOneFile(c, remoteChild, *localChild, entry.name, 10, 1000, true);
-        if (file.done() && file.bytes > 0 && convert.any() && c.session.converter() != nullptr)
-            c.session.converter()->ConvertDownloadedFile(remoteChild, *localChild, entry.name);
+        DownloadAndConvert(c, remoteChild, *localChild, entry.name, 10, 1000, true);
     }
     for (const auto& [remoteChild, localChild] : folders) {
-        if (runStopped(c.session, c.direction)) return stoppedStatus(c.session);
+        if (runStopped(c.session)) return stoppedStatus(c.session);
         DownloadFolder(c, remoteChild, localChild, depth + 1);
     }
-    return runStopped(c.session, c.direction) ? stoppedStatus(c.session) : TransferStatus::Done;
+    return runStopped(c.session) ? stoppedStatus(c.session) : TransferStatus::Done;
 }
 
 }  // namespace ftptool

@@ -8,11 +8,21 @@
 //   the size the server gave. Otherwise the temporary file goes and an existing file stays as it
 //   was. A file of 0 bytes leaves no local file (an existing one the user agreed to overwrite is
 //   removed) and is not recorded.
-// - Names from the server never take a path out of the chosen folder (local_path.h); a folder
+// - An upload that does not end done (cancelled, refused, cut short, or the local file failed)
+//   leaves nothing under the remote name when the file was new there: what reached the server is
+//   deleted. Over an existing remote file the server has already replaced it; the partial file is
+//   deleted as well, so that no file of the wrong length stays under the name.
+// - Names from the server never take a path out of the chosen folder (local_path.h); a name that
+//   cannot be used (not a plain local name, or holding a control character that no FTP command
+//   can carry) is skipped with a line in the message pane, and the run goes on. A folder
 //   download does not walk into symbolic links, nor into a local folder that is a link, and
 //   stops at `kMaxFolderDepth` levels below the folder chosen.
-// - The operations stop between blocks when their run is stopped: `transferIdle` set, the run's
-//   running flag cleared or its finished flag set (a cancel), or `connected` cleared.
+// - Failures are shown in a box that names the file in the tool's own words, the FTP client's
+//   text after them.
+// - Every file is counted in the run's tally (done, skipped, failed), files inside a downloaded
+//   folder included, and a file whose conversion fails counts as failed.
+// - The operations stop between blocks when their run no longer goes on (`runGoing`: cancelled,
+//   ended, or `connected` cleared).
 // - A failed connection clears `connected` when the control connection is gone; a transfer that
 //   failed on a connection that is still sound leaves it set, and the run goes on.
 //
@@ -27,8 +37,6 @@
 #include "ftp-tool/engine/transfer_ui.h"
 
 namespace ftptool {
-
-enum class TransferDirection { Download, Upload };
 
 enum class TransferStatus {
     Done,       // moved completely (or, for a folder, walked to its end)
@@ -45,18 +53,17 @@ struct TransferOutcome {
     bool done() const { return status == TransferStatus::Done; }
 };
 
-// What an operation works with: the session (state, client, converter), the user interface of the
-// thread it runs on, and the run it belongs to.
+// What an operation works with: the session (state, client, converter) and the user interface of
+// the thread it runs on.
 struct TransferContext {
     CFtpSession& session;
     TransferUi& ui;
-    TransferDirection direction = TransferDirection::Download;
 };
 
 inline constexpr int kMaxFolderDepth = 32;
 
-// True when the context's run has been stopped (see above).
-bool runStopped(CFtpSession& session, TransferDirection direction);
+// True when the session's run no longer goes on (see above).
+bool runStopped(CFtpSession& session);
 
 // Downloads `remotePath` into `localPath`. `expectedSize` drives the progress bar. The file is
 // recorded (list index, size text) when it was new and `noRecord` is false.
@@ -69,6 +76,22 @@ TransferOutcome DownloadOneFile(TransferContext& context, const std::string& rem
 TransferOutcome UploadOneFile(TransferContext& context, const std::filesystem::path& localPath,
                               const std::string& remotePath, const std::string& displayName,
                               std::int32_t listIndex, std::int64_t expectedSize);
+
+// Counts a file's outcome in the run's tally: done, skipped (declined), failed (refused or
+// failed); a cancelled file is not counted.
+void CountOutcome(FtpTransferState& state, const TransferOutcome& outcome, const std::string& displayName);
+
+// Downloads one item of a run, counts it in the tally and, when it completed and the run chose a
+// conversion, converts it: the one rule for a file of its own and for one inside a folder.
+// `noRecord`: as for DownloadOneFile.
+TransferOutcome DownloadAndConvert(TransferContext& context, const std::string& remotePath,
+                                   const std::filesystem::path& localPath, const std::string& displayName,
+                                   std::int32_t listIndex, std::int64_t expectedSize, bool noRecord);
+
+// Skips a name that cannot be used (see above): true, with the line in the message pane and the
+// tally counted, when `localName` is not a plain local name or `remoteName` holds a control
+// character.
+bool SkipUnusableName(TransferContext& context, const std::string& remoteName, const std::string& localName);
 
 // Downloads the files of `remoteFolder` into `localFolder` (asked first when it exists, else
 // made), then its sub-folders depth first in listing order. Files inside are never recorded;

@@ -17,7 +17,7 @@ class TransferUi {
     // An OK box with `text`: string `stringId` filled in, or the FTP client's error text
     // (`stringId` 0). Returns when the user has closed it.
     virtual void showMessage(int stringId, const std::string& text) = 0;
-    // The message pane: one line, the latest. Interface thread only.
+    // Adds a line to the message pane. Interface thread only.
     virtual void showLogMessage(const std::string& text) = 0;
 };
 

@@ -3,74 +3,65 @@
 #include "ftp-tool/engine/ftp_tool_strings.h"
 #include "ftp-tool/engine/local_path.h"
 #include "ftp-tool/engine/transfer_operations.h"
-#include "platform/ftp/remote_name.h"
 
 namespace ftptool {
 namespace {
 
-template <typename T>
-T entryOr(const std::vector<T>& list, std::size_t i, T fallback) {
-    return i < list.size() ? list[i] : fallback;
-}
-
 std::filesystem::path folderPath(const std::string& utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+// The worker has walked its items: the run has ended, unless it was cancelled meanwhile.
+void endRun(FtpTransferState& state) {
+    RunPhase running = RunPhase::Running;
+    state.phase.compare_exchange_strong(running, RunPhase::Ended);
 }
 
 }  // namespace
 
 int DownloadThreadProc(CFtpSession& session, TransferUi& ui) {
     FtpTransferState& state = session.state();
-    state.clearResults();
+    state.clearRun();
     const TransferJob job = state.job();
-    TransferContext context{session, ui, TransferDirection::Download};
-    for (std::size_t i = 0; i < job.downloadNames.size() && !runStopped(session, context.direction); ++i) {
-        const RemoteName& name = job.downloadNames[i];
-        const std::string remotePath = remoteChildPath(job.remoteFolder, name.bytes);
+    TransferContext context{session, ui};
+    for (const TransferItem& item : job.items) {
+        if (runStopped(session)) break;
+        if (SkipUnusableName(context, item.name.bytes, item.name.text)) continue;
+        const std::string remotePath = remoteChildPath(job.remoteFolder, item.name.bytes);
         const std::optional<std::filesystem::path> localPath =
-            localChildPath(folderPath(job.localFolder), name.text);
-        if (!localPath) {
-            ui.showMessage(kUnsafeNameString, formatString(kUnsafeNameString, {name.text}));
-            continue;
-        }
+            localChildPath(folderPath(job.localFolder), item.name.text);
+        if (!localPath) continue;
         state.progressPos = 0;
-        if (entryOr(job.downloadKinds, i, 0) == 1) {
+        if (item.folder) {
             DownloadFolder(context, remotePath, *localPath);
             continue;
         }
-        const TransferOutcome outcome =
-            DownloadOneFile(context, remotePath, *localPath, name.text,
-                            entryOr(job.downloadIndexes, i, static_cast<std::int32_t>(i)),
-                            entryOr<std::int64_t>(job.transferSizes, i, 0), false);
-        if (outcome.done() && outcome.bytes > 0 && job.convert.any() && session.converter() != nullptr)
-            session.converter()->ConvertDownloadedFile(remotePath, *localPath, name.text);
+        DownloadAndConvert(context, remotePath, *localPath, item.name.text, item.listIndex, item.expectedSize,
+                           false);
     }
-    state.downloadFinished = true;
-    state.downloadRunning = false;
+    endRun(state);
     return 0;
 }
 
 int UploadThreadProc(CFtpSession& session, TransferUi& ui) {
     FtpTransferState& state = session.state();
-    state.clearResults();
+    state.clearRun();
     const TransferJob job = state.job();
-    TransferContext context{session, ui, TransferDirection::Upload};
-    for (std::size_t i = 0; i < job.uploadNames.size() && !runStopped(session, context.direction); ++i) {
-        const std::string& name = job.uploadNames[i];
+    TransferContext context{session, ui};
+    for (const TransferItem& item : job.items) {
+        if (runStopped(session)) break;
+        if (SkipUnusableName(context, item.name.bytes, item.name.text)) continue;
         const std::optional<std::filesystem::path> localPath =
-            localChildPath(folderPath(job.localFolder), name);
-        if (!localPath) {
-            ui.showMessage(kUnsafeNameString, formatString(kUnsafeNameString, {name}));
-            continue;
-        }
-        state.setStatusText(name);
+            localChildPath(folderPath(job.localFolder), item.name.text);
+        if (!localPath) continue;
+        state.setStatusText(item.name.text);
         state.progressPos = 0;
-        UploadOneFile(context, *localPath, remoteChildPath(job.remoteFolder, ftp::wireName(name)), name,
-                      entryOr(job.uploadIndexes, i, static_cast<std::int32_t>(i)),
-                      entryOr<std::int64_t>(job.transferSizes, i, 0));
+        const TransferOutcome outcome =
+            UploadOneFile(context, *localPath, remoteChildPath(job.remoteFolder, item.name.bytes),
+                          item.name.text, item.listIndex, item.expectedSize);
+        CountOutcome(state, outcome, item.name.text);
     }
-    state.uploadFinished = true;
-    state.uploadRunning = false;
+    endRun(state);
     return 0;
 }
 

@@ -1,5 +1,5 @@
-// The bodies of the transfer workers: each walks its run's lists (a copy of the job the view set)
-// while the run goes on, then sets its finished flag and clears its running flag. Each returns 0.
+// The bodies of the transfer workers: each walks its run's items (a copy of the job the view set)
+// while the run goes on, then ends the run (unless it was cancelled meanwhile). Each returns 0.
 // Worker thread; `ui` is the worker's way to the user (worker_ui_channel.h).
 #pragma once
 
@@ -8,7 +8,7 @@
 
 namespace ftptool {
 
-// Downloads each chosen item: a folder with DownloadFolder, a file with DownloadOneFile
+// Downloads each chosen item: a folder with DownloadFolder, a file with DownloadAndConvert
 // (recorded when new, converted when complete and a conversion option is set).
 int DownloadThreadProc(CFtpSession& session, TransferUi& ui);
 

@@ -18,7 +18,7 @@ bool WorkerUiChannel::submit(Request request, bool wait) {
     std::unique_lock lock(mutex_);
     if (closed_) return false;
     if (!wait) {
-        log_ = std::move(request);
+        logs_.push_back(std::move(request.text));
         return false;
     }
     request_ = std::move(request);
@@ -33,14 +33,13 @@ bool WorkerUiChannel::submit(Request request, bool wait) {
 bool WorkerUiChannel::presentPending(TransferUi& ui) {
     if (presenting_) return false;
     std::optional<Request> request;
-    std::optional<Request> log;
+    std::vector<std::string> logs;
     {
         std::lock_guard lock(mutex_);
-        log = std::move(log_);
-        log_.reset();
+        logs.swap(logs_);
         if (request_ && !hasAnswer_) request = request_;
     }
-    if (log) ui.showLogMessage(log->text);
+    for (const std::string& line : logs) ui.showLogMessage(line);
     if (!request) return false;
 
     presenting_ = true;
@@ -84,7 +83,7 @@ void WorkerUiChannel::open() {
     std::lock_guard lock(mutex_);
     closed_ = false;
     request_.reset();
-    log_.reset();
+    logs_.clear();
     hasAnswer_ = false;
 }
 

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ftp-tool/engine/transfer_ui.h"
 
@@ -27,7 +28,8 @@ class WorkerUiChannel : public TransferUi {
     // Handed on without waiting for it to be shown.
     void showLogMessage(const std::string& text) override;
 
-    // Shows the waiting request, if any, through `ui` and answers it; true when there was one.
+    // Shows the pane lines handed over so far, every one in order, then the waiting request, if
+    // any, through `ui` and answers it; true when there was a request.
     // A box runs its own event loop, in which the poll timer may call this again: such a nested
     // call does nothing.
     bool presentPending(TransferUi& ui);
@@ -51,7 +53,7 @@ class WorkerUiChannel : public TransferUi {
     mutable std::mutex mutex_;
     std::condition_variable answered_;
     std::optional<Request> request_;
-    std::optional<Request> log_;  // the latest pane line not shown yet
+    std::vector<std::string> logs_;  // pane lines not shown yet, oldest first
     bool answer_ = false;
     bool hasAnswer_ = false;
     bool closed_ = false;

@@ -176,6 +176,8 @@ CFtpMagView::CFtpMagView(CFtpSession& session, TransferDriver& driver, fs::path 
     for (QComboBox* combo : {localPathCombo_, remotePathCombo_}) {
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
+        // A typed path is taken as typed: no completion from the entries may change it.
+        combo->setCompleter(nullptr);
         combo->setMaxVisibleItems(12);
         combo->lineEdit()->installEventFilter(this);
         combo->installEventFilter(this);
@@ -273,24 +275,12 @@ void CFtpMagView::setEnabled(bool enabled) {
     QWidget::setEnabled(enabled);
 }
 
-void CFtpMagView::AddToLocalList(const TransferResult& result, const std::string& sizeText) {
-    const QTreeWidgetItem* source = remoteList_->row(result.listIndex);
-    if (source == nullptr) return;
-    const std::string name = rowText(source, 0);
-    const std::optional<fs::path> local = localChildPath(pathOf(localFolder()), name);
-    const QIcon icon = local ? icons_.local(QString::fromStdString(local->string())) : QIcon();
-    localList_->insertRow(localList_->rowCount(), qs(name), icon, false, qs(sizeText), source->text(2));
-}
-
-void CFtpMagView::AddToRemoteList(const TransferResult& result, const std::string& sizeText) {
-    const QTreeWidgetItem* source = localList_->row(result.listIndex);
-    if (source == nullptr) return;
-    const std::string name = rowText(source, 0);
-    const std::optional<fs::path> local = localChildPath(pathOf(localFolder()), name);
-    const QIcon icon = local ? icons_.local(QString::fromStdString(local->string())) : QIcon();
-    QTreeWidgetItem* row =
-        remoteList_->insertRow(remoteList_->rowCount(), qs(name), icon, false, qs(sizeText), source->text(2));
-    row->setData(0, FileListWidget::kRawNameRole, QByteArray::fromStdString(ftp::wireName(name)));
+void CFtpMagView::listAgainAfterRun(TransferDirection direction) {
+    if (direction == TransferDirection::Download) {
+        OnLocalPathSelChange();
+    } else {
+        OnRemotePathSelChange();
+    }
 }
 
 void CFtpMagView::refreshRemote() {
@@ -601,9 +591,9 @@ void CFtpMagView::OnUpload() {
             infoBox(kCannotUploadFolderString, std::string(ftpToolString(kCannotUploadFolderString)));
             return;
         }
-        job.transferSizes.push_back(expectedSizeFromText(rowText(row, 1)));
-        job.uploadNames.push_back(rowText(row, 0));
-        job.uploadIndexes.push_back(index);
+        const std::string name = rowText(row, 0);
+        job.items.push_back(
+            {{ftp::wireName(name), name}, index, expectedSizeFromText(rowText(row, 1)), false});
     }
     session_.state().setJob(std::move(job));
     RunUpload(driver_, this);
@@ -623,7 +613,6 @@ void CFtpMagView::OnDownload() {
     bool asked = false;
     for (int index : rows) {
         const QTreeWidgetItem* row = remoteList_->row(index);
-        job.downloadKinds.push_back(FileListWidget::isFolder(row) ? 1 : 0);
         const std::string raw = rawName(row);
         if (!asked && asksDownloadOptions(job.remoteFolder + raw)) {
             CDownloadFile options(this);
@@ -634,18 +623,13 @@ void CFtpMagView::OnDownload() {
             job.convert.convertText = options.writeText;
             asked = true;
         }
-        job.downloadNames.push_back({raw, rowText(row, 0)});
-        job.downloadIndexes.push_back(index);
-        job.transferSizes.push_back(expectedSizeFromText(rowText(row, 1)));
+        job.items.push_back({{raw, rowText(row, 0)},
+                             index,
+                             expectedSizeFromText(rowText(row, 1)),
+                             FileListWidget::isFolder(row)});
     }
     session_.state().setJob(std::move(job));
     RunDownload(driver_, this);
-    showConversionMessages();
-}
-
-void CFtpMagView::showConversionMessages() {
-    const std::vector<std::string> lines = converter_->takeMessages();
-    if (!lines.empty()) session_.ShowLogMessage(lines.back());
 }
 
 // ---- deletion ------------------------------------------------------------------------------------

@@ -84,8 +84,7 @@ class CFtpMagView : public QWidget, public ui::ControlSet, public FileView, publ
 
     // FileView.
     void setEnabled(bool enabled) override;
-    void AddToLocalList(const TransferResult& result, const std::string& sizeText) override;
-    void AddToRemoteList(const TransferResult& result, const std::string& sizeText) override;
+    void listAgainAfterRun(TransferDirection direction) override;
     void refreshRemote() override;  // the remote root, when connected
     void commandLineLogin() override { AutoLoginFromCommandLine(); }
 
@@ -156,7 +155,6 @@ class CFtpMagView : public QWidget, public ui::ControlSet, public FileView, publ
     std::string remoteFolderBytes() const;
     std::optional<std::filesystem::path> copyForOpening(const std::string& remotePath,
                                                         const std::string& name);
-    void showConversionMessages();
 
     CFtpSession& session_;
     TransferDriver& driver_;

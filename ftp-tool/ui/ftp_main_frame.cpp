@@ -194,7 +194,7 @@ void CMainFrame::setFileListPane(FileListPane* pane) {
 }
 
 bool CMainFrame::idle() const {
-    return services_.session.state().transferIdle && !services_.connector.connecting();
+    return services_.session.state().transferIdle() && !services_.connector.connecting();
 }
 
 void CMainFrame::bindFileCommand(int id, bool local, std::function<void()> action) {
@@ -213,7 +213,7 @@ void CMainFrame::bindCommands() {
     CFtpSession& session = services_.session;
     const auto idleCommand = [this](ui::CommandUi& s) {
         s.enable(!services_.connector.connecting() &&
-                 (!services_.session.IsConnected() || services_.session.state().transferIdle));
+                 (!services_.session.IsConnected() || services_.session.state().transferIdle()));
     };
     router_.onCommand(kCmdExit, [this] { close(); });
     router_.onUpdate(kCmdExit, idleCommand);
@@ -248,14 +248,6 @@ bool CMainFrame::executeCommand(int id) {
 
 void CMainFrame::ShowLogMessage(std::string_view text) {
     messagePane_->ShowLogMessage(text);
-}
-
-void CMainFrame::MarkTransferBusy() {
-    services_.session.state().transferIdle = false;
-}
-
-void CMainFrame::MarkTransferIdle() {
-    services_.session.state().transferIdle = true;
 }
 
 void CMainFrame::OnOpenSiteList() {

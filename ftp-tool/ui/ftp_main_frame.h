@@ -5,7 +5,7 @@
 // at the size they need; it never gets smaller than that, so every control of the form stays
 // inside the window.
 //
-// Commands run only while no transfer runs (`transferIdle`) and no connect is in progress;
+// Commands run only while no transfer runs (the state's `transferIdle`) and no connect is in progress;
 // their update rules:
 //   exit, site manager, About, the bar toggles: enabled when not connected or no transfer runs;
 //   打开连接: enabled when not connected;
@@ -90,11 +90,8 @@ class CMainFrame : public QMainWindow {
     // Runs the command when it is enabled after its update; false otherwise.
     bool executeCommand(int id);
 
-    // The message pane's one line.
+    // Adds a line to the message pane.
     void ShowLogMessage(std::string_view text);
-    // The upload run's marks (transfer_run).
-    void MarkTransferBusy();
-    void MarkTransferIdle();
 
     void OnOpenSiteList();
     void OnOpenConnection();

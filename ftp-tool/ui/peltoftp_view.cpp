@@ -10,10 +10,16 @@ CPELTOFTPView::CPELTOFTPView(QWidget* parent) : QListWidget(parent) {
 }
 
 void CPELTOFTPView::ShowLogMessage(std::string_view text) {
-    clear();
-    insertItem(0, ui::qs(text));
+    for (const QString& line : ui::qs(text).split(QLatin1Char('\n'))) addItem(line);
+    scrollToBottom();
 }
 
 QString CPELTOFTPView::shownText() const {
-    return count() > 0 ? item(0)->text() : QString();
+    return count() > 0 ? item(count() - 1)->text() : QString();
+}
+
+QStringList CPELTOFTPView::lines() const {
+    QStringList out;
+    for (int i = 0; i < count(); ++i) out << item(i)->text();
+    return out;
 }

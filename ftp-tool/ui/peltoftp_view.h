@@ -1,8 +1,11 @@
-// CPELTOFTPView: the message pane below the file lists, a list in list mode that always shows
-// one line, the latest connection or transfer event (`ShowLogMessage`). GUI thread only.
+// CPELTOFTPView: the message pane below the file lists, a list in list mode that keeps every
+// connection and transfer event of the session, a line each, the latest at the bottom and
+// scrolled into view (`ShowLogMessage`). A text of several lines gives a line each. GUI thread
+// only.
 #pragma once
 
 #include <QListWidget>
+#include <QStringList>
 #include <string_view>
 
 class CPELTOFTPView : public QListWidget {
@@ -10,8 +13,10 @@ class CPELTOFTPView : public QListWidget {
   public:
     explicit CPELTOFTPView(QWidget* parent = nullptr);
 
-    // Deletes every line, then shows `text` (UTF-8) as line 0.
+    // Appends `text` (UTF-8), shown as plain text.
     void ShowLogMessage(std::string_view text);
-    // The line shown, empty when none.
+    // The latest line, empty when none.
     QString shownText() const;
+    // Every line, oldest first.
+    QStringList lines() const;
 };

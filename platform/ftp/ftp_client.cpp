@@ -368,6 +368,7 @@ FtpResult FtpClient::list(std::string_view path, std::vector<FtpEntry>& entries,
     entries.clear();
     if (!open_ || handles_ == nullptr) return failed("Not connected.");
     if (breaksCommandLine(path)) return refuseLocally("The path holds a line break.");
+    if (holdsControlCharacter(path)) return refuseLocally("The path holds a control character.");
     const ListTarget target = listTarget(path);
     listing_.clear();
     sink_ = nullptr;
@@ -390,6 +391,7 @@ FtpResult FtpClient::get(std::string_view path, const BlockSink& sink, const Sto
     std::lock_guard use(useMutex_);
     if (!open_ || handles_ == nullptr) return failed("Not connected.");
     if (breaksCommandLine(path)) return refuseLocally("The path holds a line break.");
+    if (holdsControlCharacter(path)) return refuseLocally("The path holds a control character.");
     sink_ = &sink;
     curl_easy_setopt(handles_->easy, CURLOPT_NOBODY, 0L);
     FtpResult r = perform(Op::Get, urlPath(path, false), stop);
@@ -403,6 +405,7 @@ FtpResult FtpClient::put(std::string_view path, std::uint64_t size, const BlockS
     std::lock_guard use(useMutex_);
     if (!open_ || handles_ == nullptr) return failed("Not connected.");
     if (breaksCommandLine(path)) return refuseLocally("The path holds a line break.");
+    if (holdsControlCharacter(path)) return refuseLocally("The path holds a control character.");
     source_ = &source;
     CURL* e = handles_->easy;
     curl_easy_setopt(e, CURLOPT_NOBODY, 0L);
@@ -420,6 +423,7 @@ FtpResult FtpClient::remove(std::string_view path) {
     std::lock_guard use(useMutex_);
     if (!open_ || handles_ == nullptr) return failed("Not connected.");
     if (breaksCommandLine(path)) return refuseLocally("The path holds a line break.");
+    if (holdsControlCharacter(path)) return refuseLocally("The path holds a control character.");
     // A quote command with a leading "*" may fail without libcurl closing the connection; its
     // reply decides the outcome.
     const std::string command = "*DELE " + std::string(path);

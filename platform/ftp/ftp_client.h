@@ -14,7 +14,8 @@
 //   with the same login before it goes on; after a transfer cut short, the call logs in again
 //   before it returns, so that `isOpen()` says whether the server is still there.
 // - Paths are absolute remote paths as bytes ("/evt/name"); they travel as they are. A path
-//   with CR, LF or NUL is refused before anything is sent.
+//   with CR, LF, NUL or another control character is refused before anything is sent, and the
+//   connection stays.
 //
 // Threads: one thread at a time uses a client (the interface thread between transfer runs, the
 // worker during one); a mutex keeps a mistake from mixing two calls. `wake` may be called from

@@ -56,4 +56,10 @@ bool breaksCommandLine(std::string_view bytes) {
     return bytes.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
+bool holdsControlCharacter(std::string_view bytes) {
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) < 0x20) return true;
+    return false;
+}
+
 }  // namespace ftp

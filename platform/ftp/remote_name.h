@@ -26,4 +26,8 @@ std::string wireName(std::string_view utf8Name);
 // command early or start another one.
 bool breaksCommandLine(std::string_view bytes);
 
+// True when the bytes hold a control character (below 0x20: tab, CR, LF, NUL and the like).
+// libcurl refuses such a path, dropping the connection with it, so a client never sends one.
+bool holdsControlCharacter(std::string_view bytes);
+
 }  // namespace ftp

@@ -18,6 +18,9 @@ Faults:
     --masquerade ADDR     PASV replies name ADDR instead of the server's own address
     --close-after CMD     the server closes the control connection 0.2 s after it answered the
                           first CMD command (a lost connection) and logs "-- closed"
+    --refuse-stor TEXT    STOR of a path holding TEXT is answered "553"
+    --stall-list TEXT     LIST of a path holding TEXT is never answered (the server stalls; the
+                          control connection stays open)
 """
 
 import argparse
@@ -44,6 +47,8 @@ def main():
     p.add_argument("--no-epsv", action="store_true")
     p.add_argument("--masquerade")
     p.add_argument("--close-after")
+    p.add_argument("--refuse-stor")
+    p.add_argument("--stall-list")
     args = p.parse_args()
 
     listings = {}
@@ -79,6 +84,8 @@ def main():
                 self.ioloop.call_later(0.2, drop)
 
         def ftp_LIST(self, path):
+            if args.stall_list and args.stall_list in self.fs.fs2ftp(path):
+                return None  # no reply, no data: the client waits
             text = canned(self.fs.fs2ftp(path))
             if text is None:
                 return super().ftp_LIST(path)
@@ -116,6 +123,12 @@ def main():
 
             self.push_dtp_data(Cut(), isproducer=True, cmd="RETR")
             return file
+
+        def ftp_STOR(self, file, mode="w"):
+            if args.refuse_stor and args.refuse_stor in file:
+                self.respond("553 Could not create file.")
+                return None
+            return super().ftp_STOR(file, mode)
 
         def ftp_DELE(self, path):
             if args.refuse_dele and args.refuse_dele in path:

@@ -12,6 +12,7 @@
 #include "formats/event_file_reader.h"
 #include "support/event_files.h"
 #include "support/file_bytes.h"
+#include "support/file_size_limit.h"
 #include "support/recorder_files.h"
 #include "support/temp_folder.h"
 
@@ -67,6 +68,28 @@ TEST(PostDownloadConversion, ContinuousRecordFileGivesAllThreeOutputs) {
     EXPECT_NE(text.find("Name: ABC Sample: 10 Length: 40\r\n"), std::string::npos) << text;
     EXPECT_TRUE(text.ends_with("  3109\r\n")) << text;  // second 3, channel 1, sample 9
     EXPECT_EQ(result.files.size(), 4u);                 // the event file and three text files
+}
+
+TEST(PostDownloadConversion, AFullDiskLeavesNoEventFileAndNoExports) {
+    testsupport::TempFolder dir;
+    const fs::path out = dir.path() / "out";
+    fs::create_directory(out);
+    writeCtn(dir.path() / "abc.dat", 100, 60);
+    ftptool::DownloadConversionResult result;
+    {
+        // Room for the event file's head and a few seconds, as a disk that fills up meanwhile.
+        testsupport::ScopedFileSizeLimit full(40000);
+        if (!full.active()) GTEST_SKIP() << "no file size limit here";
+        result =
+            ftptool::ConvertDownloadedFile({"/ctn/abc.dat", dir.path() / "abc.dat"}, out, {true, true, true});
+    }
+    EXPECT_FALSE(result.ok);
+    ASSERT_FALSE(result.messages.empty());
+    EXPECT_NE(result.messages[0].find("conversion of /ctn/abc.dat failed"), std::string::npos)
+        << result.message();
+    EXPECT_FALSE(fs::exists(out / "EVT" / "abc.evt"));
+    EXPECT_TRUE(fs::is_empty(out / "SAC"));
+    EXPECT_TRUE(fs::is_empty(out / "ASC"));
 }
 
 TEST(PostDownloadConversion, InstrumentEventFileAndOptions) {

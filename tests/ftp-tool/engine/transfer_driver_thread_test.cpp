@@ -41,12 +41,9 @@ class TransferRuns : public EngineFixture {
         ftptool::TransferJob job;
         job.localFolder = localText();
         job.remoteFolder = "/";
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            job.downloadNames.push_back({names[i], names[i]});
-            job.downloadIndexes.push_back(static_cast<std::int32_t>(i) + 20);
-        }
-        job.downloadKinds = std::move(kinds);
-        job.transferSizes = std::move(sizes);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            job.items.push_back(
+                {{names[i], names[i]}, static_cast<std::int32_t>(i) + 20, sizes[i], kinds[i] == 1});
         return job;
     }
     std::vector<std::string> tempFiles() const {
@@ -73,25 +70,28 @@ TEST_F(TransferRuns, ADownloadRunEndsWithItsBoxAndHandsItsNewFilesOverOnce) {
     ui.expectQuestion(ftptool::kDownloadOverwriteString, true);
 
     ASSERT_TRUE(driver.start(TransferDirection::Download));
-    EXPECT_FALSE(state.transferIdle);
+    EXPECT_FALSE(state.transferIdle());
     runToEnd();
 
-    EXPECT_TRUE(state.transferIdle);
-    EXPECT_TRUE(state.downloadFinished);
-    EXPECT_FALSE(state.downloadRunning);
+    EXPECT_TRUE(state.transferIdle());
     EXPECT_EQ(view.enabledCalls, (std::vector<bool>{false, true}));
-    // New files only; the folder's file and the overwritten one are not new rows.
-    EXPECT_EQ(view.local, (std::vector<ftptool::TransferResult>{{20, "0.004"}, {23, "0.002"}}));
+    // New files only; the folder's file and the overwritten one are not new.
+    EXPECT_EQ(state.results(), (std::vector<ftptool::TransferResult>{{20, "0.004"}, {23, "0.002"}}));
+    // The view lists the local folder again once.
+    EXPECT_EQ(view.listedAgain, std::vector<TransferDirection>{TransferDirection::Download});
     EXPECT_EQ(ui.messageIds(), std::vector<int>{ftptool::kDownloadDoneString});
+    EXPECT_EQ(ui.messages()[0].text, "下载完毕！！！");
+    EXPECT_EQ(state.tally().done, 4);
     EXPECT_EQ(testsupport::readFileBytes(local() / "old.dat"), "new contents");
     EXPECT_EQ(testsupport::readFileBytes(local() / "evt" / "inside.dat"), "inside");
     // Every complete file is converted: the three chosen files and the one inside the folder.
     EXPECT_EQ(converter.calls.size(), 4u);
 
-    // The finished run cannot be cancelled any more, and a second finish hands nothing over.
+    // The finished run cannot be cancelled any more, and a second finish does nothing.
     EXPECT_FALSE(driver.canCancel());
     driver.finish();
-    EXPECT_EQ(view.local.size(), 2u);
+    EXPECT_EQ(view.listedAgain.size(), 1u);
+    EXPECT_EQ(ui.messages().size(), 1u);
 }
 
 TEST_F(TransferRuns, AnUploadRunEndsWithItsBoxAndAddsToTheRemoteList) {
@@ -102,16 +102,15 @@ TEST_F(TransferRuns, AnUploadRunEndsWithItsBoxAndAddsToTheRemoteList) {
     ftptool::TransferJob job;
     job.localFolder = localText();
     job.remoteFolder = "/";
-    job.uploadNames = {"up1.dat", "up2.dat"};
-    job.uploadIndexes = {5, 6};
-    job.transferSizes = {3, 4};
+    job.items = {{{"up1.dat", "up1.dat"}, 5, 3, false}, {{"up2.dat", "up2.dat"}, 6, 4, false}};
     state.setJob(job);
     ASSERT_TRUE(driver.start(TransferDirection::Upload));
     runToEnd();
     EXPECT_EQ(testsupport::readFileBytes(root() / "up2.dat"), "two!");
-    EXPECT_EQ(view.remote, (std::vector<ftptool::TransferResult>{{5, "0.003"}, {6, "0.004"}}));
+    EXPECT_EQ(state.results(), (std::vector<ftptool::TransferResult>{{5, "0.003"}, {6, "0.004"}}));
+    EXPECT_EQ(view.listedAgain, std::vector<TransferDirection>{TransferDirection::Upload});
     EXPECT_EQ(ui.messageIds(), std::vector<int>{ftptool::kUploadDoneString});
-    EXPECT_TRUE(state.transferIdle);
+    EXPECT_TRUE(state.transferIdle());
 }
 
 TEST_F(TransferRuns, ACancelStopsTheTransferKeepsTheOldFileAndSaysCancelled) {
@@ -134,7 +133,7 @@ TEST_F(TransferRuns, ACancelStopsTheTransferKeepsTheOldFileAndSaysCancelled) {
             cancelled = true;
             EXPECT_FALSE(driver.poll().dialogOpen);
             // The connection stays the worker's until it has ended.
-            EXPECT_FALSE(state.transferIdle);
+            EXPECT_FALSE(state.transferIdle());
         }
     });
     EXPECT_TRUE(cancelled);
@@ -142,10 +141,12 @@ TEST_F(TransferRuns, ACancelStopsTheTransferKeepsTheOldFileAndSaysCancelled) {
     EXPECT_EQ(testsupport::readFileBytes(local() / "big.dat"), "old contents");
     EXPECT_TRUE(tempFiles().empty());
     EXPECT_FALSE(fs::exists(local() / "next.dat"));  // the run went no further
-    EXPECT_TRUE(view.local.empty());
+    EXPECT_TRUE(state.results().empty());
+    // A cancelled run lists the local folder again as well.
+    EXPECT_EQ(view.listedAgain, std::vector<TransferDirection>{TransferDirection::Download});
     EXPECT_TRUE(ui.messageIds().empty());  // no completion box
     EXPECT_EQ(ui.logs(), std::vector<std::string>{"下载已取消！！！"});
-    EXPECT_TRUE(state.transferIdle);
+    EXPECT_TRUE(state.transferIdle());
     EXPECT_TRUE(state.connected);
 
     // The session goes on: a new run works on the same connection object.
@@ -193,7 +194,7 @@ TEST_F(TransferRuns, ACancelAtAnyMomentLeavesNoPartialFile) {
             EXPECT_EQ(fs::file_size(local() / "a.dat"), 300000u);
         }
         EXPECT_TRUE(tempFiles().empty());
-        EXPECT_TRUE(state.transferIdle);
+        EXPECT_TRUE(state.transferIdle());
     }
 }
 
@@ -230,13 +231,13 @@ TEST_F(TransferRuns, ALostConnectionEndsTheRunWithMessage159) {
     });
     EXPECT_TRUE(killed);
     EXPECT_FALSE(state.connected);
-    EXPECT_TRUE(state.transferIdle);
+    EXPECT_TRUE(state.transferIdle());
     EXPECT_EQ(ui.logs(), std::vector<std::string>{"127.0.0.1站点已关闭！！！"});
     // The failed transfer's own box, and no completion box.
     ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_EQ(ui.messages()[0].stringId, 0);
+    EXPECT_EQ(ui.messages()[0].stringId, ftptool::kDownloadFailedString);
     EXPECT_TRUE(names(local()).empty());
-    EXPECT_TRUE(view.local.empty());
+    EXPECT_TRUE(state.results().empty());
 }
 
 TEST_F(TransferRuns, TheProgramsEndStopsARunAndWaitsForItsWorker) {
@@ -249,9 +250,103 @@ TEST_F(TransferRuns, TheProgramsEndStopsARunAndWaitsForItsWorker) {
     driver.shutdown();
     EXPECT_TRUE(driver.workerEnded());
     EXPECT_FALSE(driver.active());
-    EXPECT_TRUE(state.transferIdle);
+    EXPECT_TRUE(state.transferIdle());
     EXPECT_TRUE(names(local()).empty());
     EXPECT_TRUE(ui.events.empty());  // nothing shown at the end of the program
+}
+
+TEST_F(TransferRuns, ANameWithATabIsSkippedAndTheRestIsDone) {
+    writeRemote("evt/a.dat", "a");
+    writeRemote("evt/bad\tname.dat", "tab");
+    writeRemote("evt/b.dat", "b");
+    writeRemote("c.dat", "c");
+    startServer();
+    connect();
+    state.setJob(downloadJob({"evt", "c.dat"}, {1, 0}, {0, 1}));
+    ASSERT_TRUE(driver.start(TransferDirection::Download));
+    runToEnd();
+
+    EXPECT_EQ(names(local() / "evt"), (std::vector<std::string>{"a.dat", "b.dat"}));
+    EXPECT_EQ(testsupport::readFileBytes(local() / "c.dat"), "c");
+    EXPECT_TRUE(state.connected);
+    EXPECT_EQ(ui.logs(), std::vector<std::string>{"文件名bad\tname.dat含有控制字符，已跳过！！！"});
+    // The end counts what was done and what was skipped, and does not say done.
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text, "下载结束：完成3个文件，跳过1个，失败0个！！！");
+    EXPECT_EQ(server->commandText().find("bad"), std::string::npos);
+}
+
+TEST_F(TransferRuns, AFailedConversionIsNamedAndTheRunDoesNotSayDone) {
+    writeRemote("a.dat", "a");
+    writeRemote("b.dat", "b");
+    startServer();
+    connect();
+    auto job = downloadJob({"a.dat", "b.dat"}, {0, 0}, {1, 1});
+    job.convert.convertEvt = 1;
+    state.setJob(job);
+    converter.failing = {"b.dat"};
+    ASSERT_TRUE(driver.start(TransferDirection::Download));
+    runToEnd();
+    EXPECT_EQ(ui.logs(), std::vector<std::string>{"conversion of /b.dat failed"});
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text, "下载结束：完成1个文件，跳过0个，失败1个！！！\nb.dat");
+}
+
+TEST_F(TransferRuns, ARefusedUploadLeavesNoFileAndTheRunDoesNotSayDone) {
+    testsupport::writeFileBytes(local() / "ok.dat", "fine");
+    testsupport::writeFileBytes(local() / "refused.dat", "no");
+    startServer({"--refuse-stor", "refused"});
+    connect();
+    ftptool::TransferJob job;
+    job.localFolder = localText();
+    job.remoteFolder = "/";
+    job.items = {{{"refused.dat", "refused.dat"}, 0, 2, false}, {{"ok.dat", "ok.dat"}, 1, 4, false}};
+    state.setJob(job);
+    ASSERT_TRUE(driver.start(TransferDirection::Upload));
+    runToEnd();
+    EXPECT_EQ(names(root()), std::vector<std::string>{"ok.dat"});
+    // The refusal in the tool's words with the server's answer after them, then the end.
+    ASSERT_EQ(ui.messages().size(), 2u);
+    EXPECT_EQ(ui.messages()[0].text, "上传文件refused.dat失败！！！\n553 Could not create file.");
+    EXPECT_EQ(ui.messages()[1].text, "上传结束：完成1个文件，跳过0个，失败1个！！！\nrefused.dat");
+    EXPECT_EQ(view.listedAgain, std::vector<TransferDirection>{TransferDirection::Upload});
+}
+
+TEST_F(TransferRuns, ACancelledUploadLeavesNoFileUnderItsName) {
+    // Larger than what the system's socket buffers take in at once, so that the cancel comes
+    // while the upload still goes.
+    const std::string bytes = randomBytes(32 << 20, 6);
+    testsupport::writeFileBytes(local() / "big.up", bytes);
+    // The same name over an older file on the server: no part-written file may stay either.
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed);
+        fs::remove(root() / "big.up");
+        if (existed) writeRemote("big.up", "older");
+        startServer({"--rate", "1048576"});
+        connect();
+        ftptool::TransferJob job;
+        job.localFolder = localText();
+        job.remoteFolder = "/";
+        job.items = {{{"big.up", "big.up"}, 0, 32 << 20, false}};
+        state.setJob(job);
+        if (existed) ui.expectQuestion(ftptool::kUploadOverwriteString, true);
+        ASSERT_TRUE(driver.start(TransferDirection::Upload));
+        bool cancelled = false;
+        runToEnd([&] {
+            if (!cancelled && state.progressPos > 0) {
+                driver.cancel();
+                cancelled = true;
+            }
+        });
+        EXPECT_TRUE(cancelled);
+        EXPECT_FALSE(fs::exists(root() / "big.up"));
+        EXPECT_TRUE(state.connected);
+        EXPECT_NE(server->commandText().find("DELE /big.up"), std::string::npos);
+        EXPECT_EQ(ui.logs().back(), "上传已取消！！！");
+        session.DisconnectSite();
+        server.reset();
+        ui.clear();
+    }
 }
 
 }  // namespace

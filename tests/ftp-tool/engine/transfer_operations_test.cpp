@@ -30,7 +30,7 @@ TEST_F(TransferOperations, ADownloadIsByteExactAndRecordedWhenNew) {
     writeRemote("evt/a.dat", bytes);
     startServer();
     connect();
-    beginRun(TransferDirection::Download);
+    beginRun();
 
     auto c = context();
     const auto outcome =
@@ -72,10 +72,10 @@ TEST_F(TransferOperations, OverwritingAsksAndRecordsOnlyNewFiles) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        state.clearResults();
+        state.clearRun();
         ui.clear();
-        beginRun(k.direction);
-        auto c = context(k.direction);
+        beginRun();
+        auto c = context();
         if (k.direction == TransferDirection::Download) {
             fs::remove(local() / "f.dat");
             if (k.exists) testsupport::writeFileBytes(local() / "f.dat", "local");
@@ -107,7 +107,7 @@ TEST_F(TransferOperations, AnEmptyRemoteFileLeavesNoLocalFileAndNoRecord) {
     writeRemote("empty.dat", "");
     startServer();
     connect();
-    beginRun(TransferDirection::Download);
+    beginRun();
     auto c = context();
     auto o = ftptool::DownloadOneFile(c, "/empty.dat", local() / "empty.dat", "empty.dat", 0, 0, false);
     EXPECT_EQ(o.status, TransferStatus::Done);
@@ -125,7 +125,7 @@ TEST_F(TransferOperations, AnEmptyRemoteFileLeavesNoLocalFileAndNoRecord) {
 TEST_F(TransferOperations, ARefusedFileIsReportedAndTouchesNothing) {
     startServer();
     connect();
-    beginRun(TransferDirection::Download);
+    beginRun();
     testsupport::writeFileBytes(local() / "missing.dat", "keep me");
     ui.expectQuestion(ftptool::kDownloadOverwriteString, true);
     auto c = context();
@@ -134,8 +134,11 @@ TEST_F(TransferOperations, ARefusedFileIsReportedAndTouchesNothing) {
     EXPECT_EQ(o.status, TransferStatus::Refused);
     EXPECT_EQ(testsupport::readFileBytes(local() / "missing.dat"), "keep me");
     EXPECT_EQ(names(local()), std::vector<std::string>{"missing.dat"});
+    // The tool's own words first, the server's answer after them.
     ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_EQ(ui.messages()[0].text.rfind("550 ", 0), 0u) << ui.messages()[0].text;
+    EXPECT_EQ(ui.messages()[0].stringId, ftptool::kDownloadFailedString);
+    EXPECT_EQ(ui.messages()[0].text.rfind("下载文件missing.dat失败！！！\n550 ", 0), 0u)
+        << ui.messages()[0].text;
     EXPECT_TRUE(state.connected);
     EXPECT_TRUE(state.results().empty());
 }
@@ -146,9 +149,9 @@ TEST_F(TransferOperations, ACutDownloadFailsAndKeepsTheOldFile) {
         SCOPED_TRACE(mode);
         startServer({"--cut-retr", mode});
         connect();
-        beginRun(TransferDirection::Download);
+        beginRun();
         testsupport::writeFileBytes(local() / "f.dat", "old contents");
-        state.clearResults();
+        state.clearRun();
         ui.expectQuestion(ftptool::kDownloadOverwriteString, true);
         auto c = context();
         const auto o = ftptool::DownloadOneFile(c, "/f.dat", local() / "f.dat", "f.dat", 0, 100000, false);
@@ -168,7 +171,7 @@ TEST_F(TransferOperations, ALostConnectionFailsTheFileAndClearsConnected) {
     writeRemote("f.dat", randomBytes(1 << 20, 3));
     startServer({"--rate", "65536"});
     connect();
-    beginRun(TransferDirection::Download);
+    beginRun();
     auto c = context();
     bool killed = false;
     // The worker's view of the file: kill the server once the first bytes are in.
@@ -198,8 +201,8 @@ TEST_F(TransferOperations, AnUploadIsByteExactAndAShortSourceIsNotDone) {
     testsupport::writeFileBytes(local() / "up.bin", bytes);
     startServer();
     connect();
-    beginRun(TransferDirection::Upload);
-    auto c = context(TransferDirection::Upload);
+    beginRun();
+    auto c = context();
     const auto o = ftptool::UploadOneFile(c, local() / "up.bin", "/up.bin", "up.bin", 4, 123457);
     EXPECT_EQ(o.status, TransferStatus::Done);
     EXPECT_EQ(testsupport::readFileBytes(root() / "up.bin"), bytes);
@@ -222,7 +225,7 @@ TEST_F(TransferOperations, AFolderDownloadTakesFilesFirstThenSubFoldersDepthFirs
     writeRemote("evt/empty.dat", "");
     startServer();
     connect();
-    beginRun(TransferDirection::Download);
+    beginRun();
     ftptool::TransferJob job;
     job.convert.convertEvt = 1;
     state.setJob(job);
@@ -266,7 +269,7 @@ TEST_F(TransferOperations, AFolderDownloadRefusesHostileNamesAndNeverFollowsLink
     writeRemote("hostile/ok.dat", "k");
     startServer({"--listings", listings.string()});
     connect();
-    beginRun(TransferDirection::Download);
+    beginRun();
     auto c = context();
 
     EXPECT_EQ(ftptool::DownloadFolder(c, "/tree", local() / "tree"), TransferStatus::Done);
@@ -276,9 +279,13 @@ TEST_F(TransferOperations, AFolderDownloadRefusesHostileNamesAndNeverFollowsLink
     EXPECT_EQ(names(local() / "hostile"), std::vector<std::string>{"ok.dat"});
     EXPECT_EQ(names(local()), (std::vector<std::string>{"hostile", "tree"}));
     EXPECT_FALSE(fs::exists(temp_.path() / "escape.dat"));
-    std::vector<int> refused = ui.messageIds();
-    EXPECT_EQ(refused, (std::vector<int>{ftptool::kUnsafeNameString, ftptool::kUnsafeNameString,
-                                         ftptool::kUnsafeNameString}));
+    // Each unusable name is skipped with a line in the message pane; the run goes on.
+    EXPECT_TRUE(ui.messageIds().empty());
+    EXPECT_EQ(ui.logs(), (std::vector<std::string>{"文件名../escape.dat不能用作本地文件名，已跳过！！！",
+                                                   "文件名a\\b.dat不能用作本地文件名，已跳过！！！",
+                                                   "文件名sub/..不能用作本地文件名，已跳过！！！"}));
+    EXPECT_EQ(state.tally().skipped, 3);
+    EXPECT_EQ(state.tally().done, 2);
     EXPECT_EQ(server->commandText().find("escape"), std::string::npos);
 
     // A local folder that is a link is not written through.
@@ -300,7 +307,7 @@ TEST_F(TransferOperations, AFolderThatNeverEndsStopsAtTheDepthLimit) {
     fs::create_directory(root() / "deep");
     startServer({"--listings", listings.string()});
     connect();
-    beginRun(TransferDirection::Download);
+    beginRun();
     auto c = context();
     EXPECT_EQ(ftptool::DownloadFolder(c, "/deep", local() / "deep"), TransferStatus::Done);
 
@@ -322,8 +329,7 @@ TEST_F(TransferOperations, NothingRunsOnceTheRunIsStopped) {
     writeRemote("f.dat", "f");
     startServer();
     connect();
-    beginRun(TransferDirection::Download);
-    state.downloadRunning = false;  // the cancel clears it
+    state.phase = ftptool::RunPhase::Cancelled;
     auto c = context();
     const auto o = ftptool::DownloadOneFile(c, "/f.dat", local() / "f.dat", "f.dat", 0, 1, false);
     EXPECT_EQ(o.status, TransferStatus::Cancelled);

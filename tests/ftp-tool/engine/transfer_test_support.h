@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -94,29 +95,27 @@ class ScriptedTransferUi : public ftptool::TransferUi {
 class RecordingFileView : public ftptool::FileView {
   public:
     void setEnabled(bool enabled) override { enabledCalls.push_back(enabled); }
-    void AddToLocalList(const ftptool::TransferResult& result, const std::string& sizeText) override {
-        local.push_back(result);
-        EXPECT_EQ(sizeText, result.sizeText);
-    }
-    void AddToRemoteList(const ftptool::TransferResult& result, const std::string& sizeText) override {
-        remote.push_back(result);
-        EXPECT_EQ(sizeText, result.sizeText);
+    void listAgainAfterRun(ftptool::TransferDirection direction) override {
+        listedAgain.push_back(direction);
     }
     void refreshRemote() override { ++refreshes; }
     void commandLineLogin() override { ++logins; }
 
     std::vector<bool> enabledCalls;
-    std::vector<ftptool::TransferResult> local;
-    std::vector<ftptool::TransferResult> remote;
+    std::vector<ftptool::TransferDirection> listedAgain;
     int refreshes = 0;
     int logins = 0;
 };
 
+// Records its calls; fails the conversion of the files named in `failing`, with a line for the
+// pane.
 class RecordingConverter : public ftptool::DownloadConverter {
   public:
-    void ConvertDownloadedFile(const std::string& remotePath, const fs::path& localPath,
-                               const std::string& name) override {
+    ftptool::ConversionReport ConvertDownloadedFile(const std::string& remotePath, const fs::path& localPath,
+                                                    const std::string& name) override {
         calls.push_back({remotePath, localPath, name, testsupport::readFileBytes(localPath)});
+        if (std::find(failing.begin(), failing.end(), name) == failing.end()) return {};
+        return {false, {"conversion of " + remotePath + " failed"}};
     }
     struct Call {
         std::string remotePath;
@@ -125,6 +124,7 @@ class RecordingConverter : public ftptool::DownloadConverter {
         std::string bytes;  // what the file held when it was converted
     };
     std::vector<Call> calls;
+    std::vector<std::string> failing;
 };
 
 // A session on a fresh server root and a fresh local folder. Start the server (with faults)
@@ -150,20 +150,9 @@ class EngineFixture : public ::testing::Test {
                                         server->port()));
         ui.clear();
     }
-    // The flags of a run in this direction, as the driver sets them, for calling the operations
-    // directly.
-    void beginRun(ftptool::TransferDirection direction) {
-        const bool download = direction == ftptool::TransferDirection::Download;
-        state.downloadRunning = download;
-        state.downloadFinished = !download;
-        state.uploadRunning = !download;
-        state.uploadFinished = download;
-        state.transferIdle = false;
-    }
-    ftptool::TransferContext context(
-        ftptool::TransferDirection direction = ftptool::TransferDirection::Download) {
-        return {session, ui, direction};
-    }
+    // The phase of a run as the driver sets it, for calling the operations directly.
+    void beginRun() { state.phase = ftptool::RunPhase::Running; }
+    ftptool::TransferContext context() { return {session, ui}; }
     // The names in a folder, sorted (no temporary file may stay behind).
     static std::vector<std::string> names(const fs::path& folder) {
         std::vector<std::string> out;

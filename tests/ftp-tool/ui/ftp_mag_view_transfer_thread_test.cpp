@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "ftp_mag_view_fixture.h"
+#include "support/file_size_limit.h"
 #include "support/qt_test_app.h"
 #include "support/recorder_files.h"
 #include "view_harness.h"
@@ -101,6 +102,52 @@ TEST_F(FtpMagViewTest, ADownloadedRecorderFileIsConverted) {
     EXPECT_GT(fs::file_size(out / "EVT" / "abc.evt"), 276u);
     EXPECT_TRUE(fs::is_regular_file(out / "ASC" / "abc_000.txt"));
     EXPECT_EQ(state.convertOptions().outputFolder, out.string());
+}
+
+TEST_F(FtpMagViewTest, AConversionOnAFullDiskEndsWithoutDoneAndLeavesNoEventFile) {
+    testsupport::CtnFileSpec spec;
+    spec.rate = 100;
+    spec.channels = 3;
+    auto bytes = testsupport::ctnHead(spec);
+    for (int s = 0; s < 60; ++s) {
+        testsupport::CtnPacketSpec p;
+        p.time = spec.startTime + s;
+        for (int c = 0; c < 3; ++c) p.samples.push_back(std::vector<std::int32_t>(100, s + c));
+        testsupport::append(bytes, testsupport::ctnPacket(p));
+    }
+    testsupport::writeFileBytes(root() / "ctn" / "full.dat", std::string(bytes.begin(), bytes.end()));
+    const fs::path out = temp.path() / "out";
+    fs::create_directory(out);
+    makeView();
+    connect();
+    doubleClick(view->remoteList(), "ctn");
+    select(view->remoteList(), {"full.dat"});
+    ui::ScriptedDialogRunner options([&](ui::DialogDriver& d) {
+        d.press(ftptool::CDownloadFile::kEvtId);
+        d.type(ftptool::CDownloadFile::kOutputFolderId, out.string());
+        d.press(ui::IDOK);
+    });
+    ui::ScopedDialogRunner scoped(options);
+    messages.expect(ftptool::kDownloadDoneString);  // the end of the run, whatever it says
+    {
+        // The download fits; the event file does not (a disk that fills up meanwhile).
+        testsupport::ScopedFileSizeLimit full(bytes.size() + 4096);
+        if (!full.active()) GTEST_SKIP() << "no file size limit here";
+        view->OnDownload();
+    }
+    EXPECT_TRUE(messages.scriptDone());
+    ASSERT_FALSE(messages.shown().empty());
+    const std::string end = messages.shown().back().text;
+    EXPECT_EQ(end.find("完毕"), std::string::npos) << end;
+    EXPECT_EQ(end, "下载结束：完成0个文件，跳过0个，失败1个！！！\nfull.dat");
+    EXPECT_EQ(testsupport::readFileBytes(local() / "full.dat").size(), bytes.size());
+    EXPECT_FALSE(fs::exists(out / "EVT" / "full.evt"));
+    // The conversion's own line is in the message pane.
+    ASSERT_FALSE(logs.empty());
+    EXPECT_NE(
+        std::find_if(logs.begin(), logs.end(),
+                     [](const std::string& l) { return l.find("conversion of /ctn/full.dat failed") == 0; }),
+        logs.end());
 }
 
 TEST_F(FtpMagViewTest, TheButtonsTransferAndAHarnessWindowShowsBothPanes) {

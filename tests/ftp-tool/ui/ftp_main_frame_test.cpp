@@ -115,11 +115,15 @@ TEST_F(MainFrameTest, FrameHasItsParts) {
     EXPECT_EQ(titles.join('|'), QString::fromUtf8("系统|站点|视图(&V)|文件管理|传输管理|帮助(&H)"));
     EXPECT_EQ(frame->statusBar()->findChild<QLabel*>("idleText")->text(), QString::fromUtf8("就绪"));
 
-    // The message pane shows one line, the latest.
+    // The message pane keeps every line, the latest last; a text of two lines gives two.
     frame->ShowLogMessage("连接1.2.3.4站点成功！！！");
     frame->ShowLogMessage("1.2.3.4站点已关闭！！！");
-    EXPECT_EQ(frame->messagePane()->count(), 1);
-    EXPECT_EQ(frame->messagePane()->shownText(), QString::fromUtf8("1.2.3.4站点已关闭！！！"));
+    frame->ShowLogMessage("上传文件a.dat失败！！！\n553 <b>Refused</b>");
+    EXPECT_EQ(frame->messagePane()->lines(), QStringList({QString::fromUtf8("连接1.2.3.4站点成功！！！"),
+                                                          QString::fromUtf8("1.2.3.4站点已关闭！！！"),
+                                                          QString::fromUtf8("上传文件a.dat失败！！！"),
+                                                          QString::fromUtf8("553 <b>Refused</b>")}));
+    EXPECT_EQ(frame->messagePane()->shownText(), QString::fromUtf8("553 <b>Refused</b>"));
 
     // A picture of the window for people to look at.
     const fs::path folder = fs::path(PROJECT_BINARY_DIR) / "dialog-screenshots";
@@ -213,13 +217,13 @@ TEST_F(MainFrameTest, CommandsFollowTheConnectionAndTheTransferState) {
     };
     for (const Row& r : rows) {
         state.connected = r.connected;
-        state.transferIdle = r.idle;
+        state.phase = r.idle ? RunPhase::Idle : RunPhase::Running;
         for (int id : idleGroup) EXPECT_EQ(enabled(id), r.idleGroup) << id << r.connected << r.idle;
         EXPECT_EQ(enabled(kCmdOpenConnection), r.open) << r.connected << r.idle;
         for (int id : remoteGroup) EXPECT_EQ(enabled(id), r.remote) << id << r.connected << r.idle;
     }
     state.connected = false;
-    state.transferIdle = true;
+    state.phase = RunPhase::Idle;
 }
 
 TEST_F(MainFrameTest, FileCommandsReachTheViewOrReportTheClosedConnection) {

@@ -60,10 +60,7 @@ class TransferRunTest : public ::testing::Test {
         ftptool::TransferJob job;
         job.localFolder = local().string();
         job.remoteFolder = "/";
-        job.downloadNames = {{name, name}};
-        job.downloadIndexes = {1};
-        job.downloadKinds = {0};
-        job.transferSizes = {size};
+        job.items = {{{name, name}, 1, size, false}};
         state.setJob(job);
     }
     // Runs `check` every 20 ms while the run goes on (inside its event loop).

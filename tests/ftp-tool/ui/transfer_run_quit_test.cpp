@@ -25,7 +25,7 @@ TEST_F(TransferRunTest, TheProgramsEndDuringARunIsLetThrough) {
     EXPECT_TRUE(quit);
     EXPECT_TRUE(driver.workerEnded());
     EXPECT_FALSE(driver.active());
-    EXPECT_TRUE(state.transferIdle);
+    EXPECT_TRUE(state.transferIdle());
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_TRUE(logs.empty());
     EXPECT_FALSE(fs::exists(local() / "big.dat"));

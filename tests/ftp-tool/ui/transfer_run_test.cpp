@@ -55,10 +55,12 @@ TEST_F(TransferRunTest, TheDialogFollowsTheWorkerAndTheRunEndsWithBox155) {
     EXPECT_EQ(pollInterval, 200);
     EXPECT_EQ(progressDialog(), nullptr);
     EXPECT_TRUE(messages.scriptDone());
-    EXPECT_EQ(view.local, (std::vector<ftptool::TransferResult>{{1, "1048.576"}}));
+    EXPECT_EQ(state.results(), (std::vector<ftptool::TransferResult>{{1, "1048.576"}}));
+    EXPECT_EQ(view.listedAgain,
+              std::vector<ftptool::TransferDirection>{ftptool::TransferDirection::Download});
     EXPECT_EQ(view.enabledCalls, (std::vector<bool>{false, true}));
     EXPECT_EQ(fs::file_size(local() / "a.dat"), 1u << 20);
-    EXPECT_TRUE(state.transferIdle);
+    EXPECT_TRUE(state.transferIdle());
 }
 
 TEST_F(TransferRunTest, CancelAsksAndStopsTheRunWithoutTheCompletionBox) {
@@ -88,8 +90,8 @@ TEST_F(TransferRunTest, CancelAsksAndStopsTheRunWithoutTheCompletionBox) {
     EXPECT_EQ(testsupport::readFileBytes(local() / "big.dat"), "old contents");
     EXPECT_EQ(std::distance(fs::directory_iterator(local()), fs::directory_iterator()),
               1);  // no temporary file
-    EXPECT_TRUE(view.local.empty());
-    EXPECT_TRUE(state.transferIdle);
+    EXPECT_TRUE(state.results().empty());
+    EXPECT_TRUE(state.transferIdle());
 }
 
 TEST_F(TransferRunTest, CancelAnsweredNoLetsTheRunGoOn) {
@@ -110,7 +112,7 @@ TEST_F(TransferRunTest, CancelAnsweredNoLetsTheRunGoOn) {
     EXPECT_TRUE(pressed);
     EXPECT_TRUE(messages.scriptDone());
     EXPECT_EQ(fs::file_size(local() / "a.dat"), 1u << 20);
-    EXPECT_EQ(view.local.size(), 1u);
+    EXPECT_EQ(state.results().size(), 1u);
 }
 
 TEST_F(TransferRunTest, AnUploadRunEndsWithBox156) {
@@ -119,15 +121,14 @@ TEST_F(TransferRunTest, AnUploadRunEndsWithBox156) {
     ftptool::TransferJob job;
     job.localFolder = local().string();
     job.remoteFolder = "/";
-    job.uploadNames = {"up.dat"};
-    job.uploadIndexes = {2};
-    job.transferSizes = {6};
+    job.items = {{{"up.dat", "up.dat"}, 2, 6, false}};
     state.setJob(job);
     messages.expect(ftptool::kUploadDoneString);
     ftptool::RunUpload(driver);
     EXPECT_TRUE(messages.scriptDone());
     EXPECT_EQ(testsupport::readFileBytes(root() / "up.dat"), "upload");
-    EXPECT_EQ(view.remote, (std::vector<ftptool::TransferResult>{{2, "0.006"}}));
+    EXPECT_EQ(state.results(), (std::vector<ftptool::TransferResult>{{2, "0.006"}}));
+    EXPECT_EQ(view.listedAgain, std::vector<ftptool::TransferDirection>{ftptool::TransferDirection::Upload});
 }
 
 }  // namespace
