@@ -53,7 +53,7 @@ bool wouldBlock(int err) {
 struct Lookup {
     std::mutex mutex;
     bool done = false;
-    bool found = false;
+    int failure = 0;  // 0 found, else a getaddrinfo code (EAI_NONAME from a test's resolver)
     in_addr address{};
     int wake = -1;
 
@@ -65,24 +65,29 @@ struct Lookup {
     Lookup& operator=(const Lookup&) = delete;
 };
 
-bool resolveIpv4(const std::string& host, in_addr& address) {
+// 0 with the first IPv4 address of `host`, or getaddrinfo's code of the failure.
+int resolveIpv4(const std::string& host, in_addr& address) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* list = nullptr;
-    if (::getaddrinfo(host.c_str(), nullptr, &hints, &list) != 0 || list == nullptr) return false;
-    bool found = false;
+    if (const int failed = ::getaddrinfo(host.c_str(), nullptr, &hints, &list); failed != 0) return failed;
+    int failure = EAI_NONAME;
     for (const addrinfo* it = list; it != nullptr; it = it->ai_next) {
         if (it->ai_family == AF_INET && it->ai_addrlen >= sizeof(sockaddr_in)) {
             sockaddr_in in{};
             std::memcpy(&in, it->ai_addr, sizeof in);
             address = in.sin_addr;
-            found = true;
+            failure = 0;
             break;
         }
     }
     ::freeaddrinfo(list);
-    return found;
+    return failure;
+}
+
+void tell(std::string* why, std::string text) {
+    if (why != nullptr) *why = std::move(text);
 }
 
 }  // namespace
@@ -139,42 +144,61 @@ int CTcpLink::WaitWritable(int socket, std::chrono::milliseconds timeout) const 
     return waitFor(socket, POLLOUT, deadlineAfter(timeout));
 }
 
-int CTcpLink::lookUp(const std::string& host, in_addr& address, Deadline deadline) const {
-    const HostResolver resolve = resolver_ ? resolver_ : HostResolver(resolveIpv4);
+int CTcpLink::lookUp(const std::string& host, in_addr& address, Deadline deadline, std::string* why) const {
+    using Resolve = std::function<int(const std::string&, in_addr&)>;
+    const Resolve resolve = resolver_
+                                ? Resolve([custom = resolver_](const std::string& name, in_addr& found) {
+                                      return custom(name, found) ? 0 : EAI_NONAME;
+                                  })
+                                : Resolve(resolveIpv4);
+    const auto failedLookup = [&](int failure) {
+        tell(why, "cannot resolve " + host + ": " + ::gai_strerror(failure));
+        return kTcpError;
+    };
     auto lookup = std::make_shared<Lookup>();
-    if (lookup->wake < 0) {
-        return resolve(host, address) ? 1 : kTcpError;
-    }
+    const auto lookUpHere = [&] {
+        const int failure = resolve(host, address);
+        return failure == 0 ? 1 : failedLookup(failure);
+    };
+    if (lookup->wake < 0) return lookUpHere();
     try {
         std::thread([lookup, host, resolve] {
             in_addr found{};
-            const bool ok = resolve(host, found);
+            const int failure = resolve(host, found);
             {
                 std::lock_guard lock(lookup->mutex);
                 lookup->done = true;
-                lookup->found = ok;
+                lookup->failure = failure;
                 lookup->address = found;
             }
             const std::uint64_t one = 1;
             [[maybe_unused]] const auto written = ::write(lookup->wake, &one, sizeof one);
         }).detach();
     } catch (const std::system_error&) {
-        return resolve(host, address) ? 1 : kTcpError;
+        return lookUpHere();
     }
     for (;;) {
         const int w = waitFor(lookup->wake, POLLIN, deadline);
+        if (w == kTcpTimeout) tell(why, "no answer from the name lookup of " + host);
         if (w != 1) return w == 0 ? kTcpError : w;
         std::lock_guard lock(lookup->mutex);
         if (lookup->done) {
-            if (!lookup->found) return kTcpError;
+            if (lookup->failure != 0) return failedLookup(lookup->failure);
             address = lookup->address;
             return 1;
         }
     }
 }
 
-int CTcpLink::Connect(const std::string& host, int port) const {
-    if (port <= 0 || port > 65535 || host.empty()) return kTcpError;
+int CTcpLink::Connect(const std::string& host, int port, std::string* why) const {
+    if (host.empty()) {
+        tell(why, "no address");
+        return kTcpError;
+    }
+    if (port <= 0 || port > 65535) {
+        tell(why, "port " + std::to_string(port) + " is not 1 to 65535");
+        return kTcpError;
+    }
     if (canceller_ != nullptr && canceller_->cancelled()) return kTcpCancelled;  // stopping: start nothing
     const Deadline deadline = deadlineAfter(limits_.connect);
 
@@ -182,26 +206,33 @@ int CTcpLink::Connect(const std::string& host, int port) const {
     target.sin_family = AF_INET;
     target.sin_port = htons(static_cast<std::uint16_t>(port));
     if (::inet_pton(AF_INET, host.c_str(), &target.sin_addr) != 1) {
-        const int found = lookUp(host, target.sin_addr, deadline);
+        const int found = lookUp(host, target.sin_addr, deadline, why);
         if (found != 1) return found;
     }
 
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (socket < 0) return kTcpError;
+    if (socket < 0) {
+        tell(why, errorText(errno));
+        return kTcpError;
+    }
     if (::connect(socket, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
         // EINTR: the connection goes on in the background, exactly as with EINPROGRESS.
         if (errno != EINPROGRESS && errno != EINTR) {
+            tell(why, errorText(errno));
             Close(socket);
             return kTcpError;
         }
         const int w = waitFor(socket, POLLOUT, deadline);
         if (w != 1) {
+            if (w == kTcpTimeout) tell(why, "no answer");
+            if (w == 0) tell(why, "the connection failed");
             Close(socket);
             return w == 0 ? kTcpError : w;
         }
         int error = 0;
         socklen_t size = sizeof error;
         if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+            tell(why, errorText(error != 0 ? error : errno));
             Close(socket);
             return kTcpError;
         }
@@ -210,9 +241,12 @@ int CTcpLink::Connect(const std::string& host, int port) const {
     return socket;
 }
 
-int CTcpLink::Listen(int port) const {
+int CTcpLink::Listen(int port, std::string* why) const {
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (socket < 0) return kTcpError;
+    if (socket < 0) {
+        tell(why, errorText(errno));
+        return kTcpError;
+    }
     setKeepAlive(socket);
     const int on = 1;
     ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -225,10 +259,12 @@ int CTcpLink::Listen(int port) const {
         ::bind(socket, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
         const int err = port < 0 || port > 65535 ? EINVAL : errno;
         std::fprintf(stderr, "bind error: %s\n", errorText(err).c_str());
+        tell(why, errorText(err));
         Close(socket);
         return kTcpError;
     }
     if (::listen(socket, 10) != 0) {
+        tell(why, errorText(errno));
         std::fprintf(stderr, "listen error \n");
         Close(socket);
         return kTcpError;

@@ -76,13 +76,17 @@ class CTcpLink {
     // non-blocking, close-on-exec, with keep-alive on. Returns the socket, kTcpError (refused, unreachable,
     // unknown host, bad argument), kTcpTimeout or kTcpCancelled (also at once, without connecting, when the
     // canceller has already fired).
-    int Connect(const std::string& host, int port) const;
+    // `why`, when given, receives the reason of a failure or time-out (the resolver's answer for
+    // a host that cannot be looked up, the system's text for a refusal), for a log line or the
+    // user; it is left alone on success and on cancellation.
+    int Connect(const std::string& host, int port, std::string* why = nullptr) const;
 
     // Listens on every local IPv4 address on `port` (0 takes any free port; see LocalPort) with
     // SO_REUSEADDR, keep-alive, non-blocking, close-on-exec and a backlog of 10. Prints
     // "begin listen\n" on success; "bind error: <reason>\n" or "listen error \n" and returns
     // kTcpError on failure.
-    int Listen(int port) const;
+    // `why`, when given, receives the reason of a failure (the system's text).
+    int Listen(int port, std::string* why = nullptr) const;
 
     // Takes one pending connection without waiting (wait with WaitReadable on the listening
     // socket first). `peer`, when given, is zeroed and then receives the peer's address. The new
@@ -144,7 +148,7 @@ class CTcpLink {
     int waitFor(int socket, short events, Deadline deadline) const;
     // One receive of at least a byte, waiting until `deadline`: RecvSome with a deadline.
     int receiveBefore(int socket, std::span<std::uint8_t> buffer, Deadline deadline) const;
-    int lookUp(const std::string& host, in_addr& address, Deadline deadline) const;
+    int lookUp(const std::string& host, in_addr& address, Deadline deadline, std::string* why) const;
 
     const Canceller* canceller_ = nullptr;
     TcpLimits limits_;

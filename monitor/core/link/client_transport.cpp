@@ -91,8 +91,12 @@ int CClientTransport::Connect() {
         if (result == LoginResult::LoggedIn) return 1;
         closeBoth();
         if (result == LoginResult::Stopped) return 0;
-        // A refusal has written its one line, which names the address and the reply.
-        if (result != LoginResult::Refused) dayLog().write(connectErrorText());
+        // A refusal has written its one line, which names the address and the reply; any other
+        // failure names its reason when it has one (an address that cannot be resolved...).
+        if (result != LoginResult::Refused) {
+            const std::string why = ConnectProblem();
+            dayLog().write(why.empty() ? connectErrorText() : connectErrorText() + " " + why);
+        }
         if (!pause(timeouts().retryPause)) return 0;
     }
 }
@@ -224,9 +228,13 @@ LoginResult CClientTransport::attempt() {
     auto failed = [](int got) { return got == net::kTcpCancelled ? Stopped : Failed; };
 
     // 1. Command connection and greeting.
-    const int command = tcp().Connect(address, Site().cmd_port);
+    std::string why;
+    const int command = tcp().Connect(address, Site().cmd_port, &why);
     if (command == net::kTcpCancelled) return Stopped;
-    if (command < 0) return Failed;
+    if (command < 0) {
+        setConnectProblem(why);
+        return Failed;
+    }
     setPrimarySocket(command);
     if (int got = readReply(command, 100, line); got != 1) return failed(got);
 
@@ -250,9 +258,10 @@ LoginResult CClientTransport::attempt() {
     if (!parseDataPortLine(line)) return Failed;
 
     // 6. Data connection.
-    const int data = tcp().Connect(address, dataPort_);
+    const int data = tcp().Connect(address, dataPort_, &why);
     if (data == net::kTcpCancelled) return Stopped;
     if (data < 0) {
+        setConnectProblem("data port " + std::to_string(dataPort_) + ": " + why);
         dayLog().write("Can not connect to data server");
         return Failed;
     }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "monitor/core/link/channel_group.h"
 #include "monitor/core/session/site_link_record.h"
@@ -49,6 +50,12 @@ class DocumentLink {
     // How many connections the link has established since it was made (client: logins; server:
     // instruments accepted), counting reconnects; the document sees a new connection by it.
     virtual std::uint64_t ConnectionCount() const = 0;
+    // Why the last attempt to connect or to listen failed (the resolver's answer, the system's
+    // text), until an attempt succeeds; empty when none failed.
+    virtual std::string ConnectProblem() const = 0;
+    // How many data blocks and other frames the link has received since it was made (also those
+    // it had to drop); the document sees a silent instrument by it.
+    virtual std::uint64_t ReceivedCount() const = 0;
 
     // The channel formats the connection switched to since the last call (a server-mode
     // instrument that sends another rate than the site's), or nullopt.

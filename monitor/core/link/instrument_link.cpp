@@ -95,6 +95,16 @@ std::uint64_t CInstrumentLink::ConnectionCount() const {
     return connections_.load(std::memory_order_acquire);
 }
 
+std::string CInstrumentLink::ConnectProblem() const {
+    const std::shared_ptr<CLinkTransport> t = transport();
+    return t ? t->ConnectProblem() : std::string();
+}
+
+std::uint64_t CInstrumentLink::ReceivedCount() const {
+    return blocksStored_.load(std::memory_order_relaxed) + blocksDropped_.load(std::memory_order_relaxed) +
+           framesStored_.load(std::memory_order_relaxed) + framesDropped_.load(std::memory_order_relaxed);
+}
+
 bool CInstrumentLink::LoginRefused() const {
     const std::shared_ptr<CLinkTransport> t = transport();
     return t && t->LoginRefused();

@@ -89,6 +89,8 @@ class CInstrumentLink final : public DocumentLink {
     int GetState() const override;
     bool LoginRefused() const override;
     std::uint64_t ConnectionCount() const override;
+    std::string ConnectProblem() const override;
+    std::uint64_t ReceivedCount() const override;
     std::optional<ChannelFormats> TakeFormatChange() override;
     void ChangeGroups(const std::function<void()>& change) override;
 

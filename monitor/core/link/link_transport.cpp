@@ -67,7 +67,18 @@ void CLinkTransport::resetReader() {
 }
 
 void CLinkTransport::connectionEstablished() const {
+    setConnectProblem("");
     if (options_.onConnected) options_.onConnected();
+}
+
+void CLinkTransport::setConnectProblem(std::string problem) const {
+    std::lock_guard lock(problemMutex_);
+    connectProblem_ = std::move(problem);
+}
+
+std::string CLinkTransport::ConnectProblem() const {
+    std::lock_guard lock(problemMutex_);
+    return connectProblem_;
 }
 
 // --- sockets -------------------------------------------------------------------------------

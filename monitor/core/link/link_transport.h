@@ -143,6 +143,9 @@ class CLinkTransport {
     virtual int GetState() const = 0;
     // True while the instrument refuses the login (client mode). Any thread.
     virtual bool LoginRefused() const { return false; }
+    // Why the last attempt to connect or to listen failed (the resolver's answer, the system's
+    // text), until an attempt succeeds; empty before the first failure. Any thread.
+    std::string ConnectProblem() const;
 
     // The channel formats the reader decodes with: the site's, as rewritten in server mode.
     // Link thread (the link cuts blocks into ring nodes by their data_cnt).
@@ -184,8 +187,11 @@ class CLinkTransport {
     std::chrono::steady_clock::time_point now() const;
     // Forgets buffered bytes of the previous connection (a new connection is in place).
     void resetReader();
-    // Tells the owner that a connection is established (options().onConnected).
+    // Tells the owner that a connection is established (options().onConnected), and forgets the
+    // last failure.
     void connectionEstablished() const;
+    // Link thread: the reason of a failed attempt, or "" once an attempt succeeded.
+    void setConnectProblem(std::string problem) const;
 
     const net::CTcpLink& tcp() const { return tcp_; }
     const LinkTimeouts& timeouts() const { return options_.timeouts; }
@@ -209,6 +215,9 @@ class CLinkTransport {
     std::array<ChannelFormat, kChannelFormatCount> formats_{};
     std::unique_ptr<FrameScanner> scanner_;  // made at Open; link thread only
     SyncLossWatch syncWatch_;
+
+    mutable std::mutex problemMutex_;
+    mutable std::string connectProblem_;
 
     mutable std::mutex socketMutex_;
     int primarySocket_ = net::kNoSocket;

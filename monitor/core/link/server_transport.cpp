@@ -42,14 +42,17 @@ int CServerTransport::ListenAndAccept() {
     if (stopRequested()) return 0;
     const int port = Site().cmd_port;
     if (primarySocket() < 0) {
-        const int listener = tcp().Listen(port);
+        std::string why;
+        const int listener = tcp().Listen(port, &why);
         if (listener < 0) {
-            dayLog().write("Failed on listening on " + std::to_string(port));
+            dayLog().write("Failed on listening on " + std::to_string(port) + (why.empty() ? "" : " " + why));
+            setConnectProblem(why.empty() ? "cannot listen" : why);
             // Without this pause the link's next read would fail at once and listen again.
             pause(timeouts().retryPause);
             return 0;
         }
         setPrimarySocket(listener);
+        setConnectProblem("");
         listeningPort_.store(net::CTcpLink::LocalPort(listener), std::memory_order_release);
     }
     closeDataSocket();
@@ -69,6 +72,7 @@ int CServerTransport::ListenAndAccept() {
             closePrimarySocket();
             listeningPort_.store(0, std::memory_order_release);
             dayLog().write("Failed on listening on " + std::to_string(port));
+            setConnectProblem("the listening socket failed");
             pause(timeouts().retryPause);
             return 0;
         }

@@ -53,6 +53,7 @@ CWaveformRecorder::CWaveformRecorder(CPlenvarDoc& document, RecorderUi& ui) : do
     RecorderHooks hooks;
     hooks.recording = [this] { return recording_; };
     hooks.stopRecording = [this] { Stop(); };
+    hooks.startRecording = [this] { return Start(); };
     document_.setRecorderHooks(std::move(hooks));
 }
 
@@ -171,6 +172,8 @@ void CWaveformRecorder::Stop() {
 void CWaveformRecorder::stopNow() {
     if (!recording_) return;
     recording_ = false;
+    // The record counts describe this recording only.
+    document_.SetStatusPaneText(kRecorderPane, "");
     const std::filesystem::path& log = document_.settings().logFolder;
     // One box for a failing disk: the first failure is shown (unless the tick already shows
     // one), the others go to the day log.
@@ -345,9 +348,15 @@ void CWaveformRecorder::fileClosed(Stream& s, const ClosedStreamFile& file) {
 
 void CWaveformRecorder::positionCursor(ChannelGroup& group) const {
     // The newest second start in the ring, walking back over nodes that are still intact; with
-    // none, the next node to come (the store then waits for a second start).
+    // none, the next node to come (the store then waits for a second start). Without a connected
+    // instrument what the ring holds belongs to an earlier connection: the recording begins with
+    // the next node to come.
     BlockRing& ring = group.sampleRing;
     const std::uint64_t published = ring.published();
+    if (document_.GetLinkState() != 1) {
+        ring.seek(ring.recorderCursor, published);
+        return;
+    }
     const std::uint64_t oldest = ring.oldestIntact();
     BlockRingNode node;
     for (std::uint64_t p = published; p > oldest; --p) {

@@ -142,6 +142,8 @@ std::optional<SiteRefusalInfo> checkSiteForSave(const SiteLinkRecord& site) {
     if (const auto problem = siteNamePathProblem(site.name)) {
         return SiteRefusalInfo{SiteRefusal::UnsafeName, *problem};
     }
+    if (site.protocol == SiteProtocol::Client && site.ip_addr.find_first_not_of(' ') == std::string::npos)
+        return SiteRefusalInfo{SiteRefusal::NoAddress, "client mode needs the instrument's address"};
     if (site.protocol == SiteProtocol::Server && !site.ip_addr.empty()) {
         in_addr parsed{};
         if (::inet_pton(AF_INET, site.ip_addr.c_str(), &parsed) != 1) {
@@ -190,6 +192,8 @@ std::string_view siteRefusalText(SiteRefusal refusal) {
             return "台站名称不能含有“/”、“\\”、“..”或控制字符！";
         case SiteRefusal::BadExpectedAddress:
             return "主动发送方式下，地址为允许连接的仪器地址，应为空（任意仪器）或IP地址，如192.168.1.10！";
+        case SiteRefusal::NoAddress:
+            return "请输入仪器的地址！";
         case SiteRefusal::NoChannelInUse:
             return "至少要有一个通道的数据帧长度大于0！";
         case SiteRefusal::FrameLongerThanRate:

@@ -102,6 +102,7 @@ enum class SiteRefusal {
     EmptyName,            // no name
     UnsafeName,           // '/', '\\', "..", "." or a control character: not one folder name
     BadExpectedAddress,   // active-send mode: the address is neither empty nor a dotted IPv4
+    NoAddress,            // client mode: no instrument address to connect to
     NoChannelInUse,       // every entry unused: the reader would drop the site
     FrameLongerThanRate,  // an entry's data length above its rate: the reader would drop it
     NotStorable,          // another reader rule (a text GBK cannot hold, too long...)

@@ -9,6 +9,7 @@
 
 #include "monitor/core/config/app_folders.h"
 #include "monitor/core/config/monitor_strings.h"
+#include "monitor/core/link/day_log.h"
 #include "monitor/core/link/instrument_link.h"
 #include "monitor/core/params/restart_flag.h"
 #include "monitor/core/session/query_commands.h"
@@ -165,6 +166,8 @@ int CPlenvarDoc::ChooseSite() {
     // is still the current one (and the title still names it).
     stopRecordingIfRunning();
     ui_.setDocumentTitle(selected->record.name);
+    // The instrument time shown belongs to the site that was current.
+    if (selected != currentSite_) ui_.clearToolbarReadOnlyBox();
     currentSite_ = selected;
     const std::string& admin = settings_.administratorUser;
     administratorSession_ = choice.activeSendMode || (!admin.empty() && selected->record.user == admin);
@@ -225,6 +228,8 @@ int CPlenvarDoc::StartConnection() {
         return 0;
     }
     connectionsSeen_ = link_->ConnectionCount();
+    lastDataAt_.reset();
+    silentSince_.reset();
     const SiteLinkRecord& site = *attachedSite_;
     if (site.protocol == SiteProtocol::Server) {
         SetStatusPaneText(kConnectionPane, formatString(kPreparingToListenString, site.cmd_port));
@@ -287,18 +292,35 @@ void CPlenvarDoc::OnStatusTimer() {
     if (!linkRunning() || !attachedSite_) return;
     const SiteLinkRecord& site = *attachedSite_;
     const int state = GetLinkState();
+    const bool silent = watchSilence(state);
     if (state == 1) {
-        SetStatusPaneText(kConnectionPane, monitorString(kConnectedString));
+        if (silent) {
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(clock_() - *lastDataAt_);
+            SetStatusPaneText(
+                kConnectionPane,
+                text::formatPrintf(kInstrumentSilentText, {static_cast<std::int64_t>(seconds.count())})
+                    .value_or(std::string(kInstrumentSilentText)));
+        } else {
+            SetStatusPaneText(kConnectionPane, monitorString(kConnectedString));
+        }
         // While the watchdog runs, its success queries; afterwards every new connection does.
         if (!watchdogActive_) takeNewConnection();
         return;
     }
+    const std::string problem = link_->ConnectProblem();
     if (site.protocol == SiteProtocol::Server) {
-        if (state == 2) SetStatusPaneText(kConnectionPane, monitorString(kWaitingForPeerString));
+        if (state == 2) {
+            SetStatusPaneText(kConnectionPane, monitorString(kWaitingForPeerString));
+        } else if (!problem.empty()) {
+            // Also after the watchdog's box: the link goes on trying, and the pane says so.
+            SetStatusPaneText(kConnectionPane, failingText(site, problem));
+        }
         return;
     }
     if (link_->LoginRefused()) {
         SetStatusPaneText(kConnectionPane, kLoginRefusedText);
+    } else if (!problem.empty()) {
+        SetStatusPaneText(kConnectionPane, failingText(site, problem));
     } else if (!connectStart_) {
         SetStatusPaneText(kConnectionPane, monitorString(kReconnectingString));
     } else {
@@ -323,8 +345,11 @@ void CPlenvarDoc::OnConnectTimer() {
             watchdogSucceeded();
             return;
         }
-        // Not listening (yet, or no longer): a fresh 60 s from the first tick that sees it.
+        // Not listening (yet, or no longer): a fresh 60 s from the first tick that sees it. A
+        // refusal is named at once; the box waits for the limit.
         if (!connectStart_) connectStart_ = now;
+        if (const std::string problem = link_->ConnectProblem(); !problem.empty())
+            SetStatusPaneText(kConnectionPane, failingText(site, problem));
         if (now - *connectStart_ > kServerListenLimit) {
             watchdogTimedOut(kListenFailedString, formatString(kListenFailedString, site.cmd_port));
         }
@@ -342,9 +367,56 @@ void CPlenvarDoc::OnConnectTimer() {
         return;
     }
     if (!connectStart_) connectStart_ = now;
+    if (const std::string problem = link_->ConnectProblem(); !problem.empty())
+        SetStatusPaneText(kConnectionPane, failingText(site, problem));
     if (now - *connectStart_ > kClientConnectLimit) {
         watchdogTimedOut(kConnectTimeoutString, std::string(monitorString(kConnectTimeoutString)));
     }
+}
+
+std::string CPlenvarDoc::failingText(const SiteLinkRecord& site, const std::string& problem) const {
+    std::string text = site.protocol == SiteProtocol::Server
+                           ? formatString(kListenFailedString, site.cmd_port)
+                           : formatString(kConnectingString, site.ip_addr);
+    // "正在连接%s..." loses its dots before the reason.
+    while (!text.empty() && text.back() == '.') text.pop_back();
+    return text + text::formatPrintf(kRetryingAfterText, {problem}).value_or(std::string(kRetryingAfterText));
+}
+
+bool CPlenvarDoc::watchSilence(int state) {
+    const std::chrono::milliseconds now = clock_();
+    const auto seconds = [](std::chrono::milliseconds span) {
+        return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::seconds>(span).count());
+    };
+    const auto log = [this](std::string_view format, std::int64_t value) {
+        if (settings_.logFolder.empty()) return;
+        WriteDayLog(settings_.logFolder, text::formatPrintf(format, {value}).value_or(std::string(format)));
+    };
+    const std::uint64_t received = link_->ReceivedCount();
+    const std::uint64_t connection = link_->ConnectionCount();
+    if (state != 1) {
+        // Nothing is expected without a connection; a logged silence ends when data returns.
+        lastDataAt_.reset();
+        receivedSeen_ = received;
+        return false;
+    }
+    if (!lastDataAt_ || connection != silenceConnection_ || received != receivedSeen_) {
+        if (silentSince_ && received != receivedSeen_) {
+            log(kSilenceEndLog, seconds(now - *silentSince_));
+            silentSince_.reset();
+        }
+        // A new connection starts its own watch: its data is expected from now on.
+        lastDataAt_ = now;
+        receivedSeen_ = received;
+        silenceConnection_ = connection;
+        return false;
+    }
+    if (now - *lastDataAt_ < kSilenceShownAfter) return false;
+    if (!silentSince_) {
+        silentSince_ = *lastDataAt_;
+        log(kSilenceStartLog, seconds(now - *lastDataAt_));
+    }
+    return true;
 }
 
 void CPlenvarDoc::stopWatching(bool clearPane) {
@@ -387,11 +459,15 @@ void CPlenvarDoc::takeFormatChange() {
     // only by the connection manager).
     if (attachedFrom_ != nullptr) attachedFrom_->record.formats = *formats;
     // The rings are sized by blocks per second: rebuild the groups for the new formats. The
-    // recorder's files describe the old rates, so a recording ends first.
+    // recorder's files describe the old rates, so a recording closes them first and then goes on
+    // into a new set of files at the new rates.
+    const bool wasRecording = recording();
     stopRecordingIfRunning();
     const SiteLinkRecord site = *attachedSite_;
     link_->ChangeGroups([&] { BuildChannelGroups(&site, settings_.appFolder, groups_); });
     ui_.viewHint(ViewHint::GroupsRebuilt);
+    if (wasRecording && recorder_.startRecording && !recorder_.startRecording())
+        ui_.messageBox(0, kRecordingEndedOnFormatChangeText, BoxButtons::Ok);
 }
 
 // ---- commands ----

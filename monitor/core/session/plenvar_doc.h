@@ -74,6 +74,15 @@ inline constexpr std::string_view kSiteListNotRestoredText = "未能用备份恢
 // The question before connecting such a site: "%s" is the site's name.
 inline constexpr std::string_view kEnterPasswordText = "台站%s保存的密码无法读取，请输入登录密码：";
 
+// Pane 2 while a connected instrument is silent: the seconds since its last data.
+inline constexpr std::string_view kInstrumentSilentText = "已经%d秒没有收到仪器的数据";
+// Day-log lines of a silence: when it starts, and when data returns (the seconds it lasted).
+inline constexpr std::string_view kSilenceStartLog = "No data from the instrument for %d s";
+inline constexpr std::string_view kSilenceEndLog = "Data from the instrument again after %d s";
+// Added to pane 2's connecting (client) or listen-failed (server) text while attempts fail for a
+// reason the link names; "%s" is the reason. The link goes on retrying at its pace.
+inline constexpr std::string_view kRetryingAfterText = "（%s），正在重试...";
+
 // Status bar pane of the connection text.
 inline constexpr int kConnectionPane = 2;
 
@@ -84,6 +93,10 @@ inline constexpr std::string_view kLoginRefusedText = "登录被拒绝：用户�
 // Watchdog limits: a server that is not listening, a client that is not logged in.
 inline constexpr std::chrono::milliseconds kServerListenLimit{std::chrono::seconds(60)};
 inline constexpr std::chrono::milliseconds kClientConnectLimit{std::chrono::seconds(120)};
+// A connected instrument that has sent nothing (no data block, no frame) for this long is shown
+// as silent in pane 2, with one day-log line when the silence starts and one when data returns.
+// The link's own reconnect times are not changed by it.
+inline constexpr std::chrono::milliseconds kSilenceShownAfter{std::chrono::seconds(5)};
 
 // The values the document starts with, read from the profile and the configuration by the
 // application (plain values: the engine never reads the profile itself).
@@ -110,7 +123,15 @@ using DocumentClock = std::function<std::chrono::milliseconds()>;
 struct RecorderHooks {
     std::function<bool()> recording;
     std::function<void()> stopRecording;
+    // Starts a recording without asking (a recording going on after the channel formats changed):
+    // true when it records.
+    std::function<bool()> startRecording;
 };
+
+// The box when a recording could not go on after the instrument changed its channel formats
+// (the files at the old rates are closed and kept).
+inline constexpr std::string_view kRecordingEndedOnFormatChangeText =
+    "仪器的通道格式已改变，波形存盘未能以新的采样率继续，已停止存盘！";
 
 // The connect/disconnect command's menu item.
 struct ConnectCommandState {
@@ -266,6 +287,11 @@ class CPlenvarDoc {
     void takeNewConnection();
     void watchdogTimedOut(int stringId, std::string text);
     void takeFormatChange();
+    // Timer 4: follows what the link receives while connected (see kSilenceShownAfter); true
+    // while the instrument is silent.
+    bool watchSilence(int state);
+    // Pane 2 while attempts fail for `problem` (client: connecting; server: listening).
+    std::string failingText(const SiteLinkRecord& site, const std::string& problem) const;
     void stopRecordingIfRunning();
     bool recording() const;
 
@@ -300,6 +326,12 @@ class CPlenvarDoc {
     bool watchdogActive_ = false;
     std::optional<std::chrono::milliseconds> connectStart_;
     std::uint64_t connectionsSeen_ = 0;  // the link's ConnectionCount already acted on
+    // Silence watch (timer 4): what the link had received and on which connection when last
+    // seen, when data last came, and whether a silence was logged.
+    std::uint64_t receivedSeen_ = 0;
+    std::uint64_t silenceConnection_ = 0;
+    std::optional<std::chrono::milliseconds> lastDataAt_;
+    std::optional<std::chrono::milliseconds> silentSince_;  // set while a logged silence lasts
     bool clearBeforeQuery_ = true;
 };
 

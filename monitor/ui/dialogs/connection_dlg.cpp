@@ -276,6 +276,7 @@ void CConnectionDlg::reportRefusal(const monitor::SiteRefusalInfo& refusal,
             gotoDlgCtrl(kNameId);
             break;
         case monitor::SiteRefusal::BadExpectedAddress:
+        case monitor::SiteRefusal::NoAddress:
             gotoDlgCtrl(kAddressId);
             break;
         case monitor::SiteRefusal::NoChannelInUse:

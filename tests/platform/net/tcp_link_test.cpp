@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -222,14 +223,27 @@ TEST(CTcpLink, ListenAcceptConnectOnLoopback) {
     EXPECT_EQ(got, frame);
 
     // The port is taken: a second listener fails and says why.
-    EXPECT_EQ(link.Listen(port), net::kTcpError);
+    std::string why;
+    EXPECT_EQ(link.Listen(port, &why), net::kTcpError);
+    EXPECT_EQ(why, "Address already in use");
     for (int fd : {listener, client, server}) net::CTcpLink::Close(fd);
 
-    // Nobody listens any more: refused.
-    EXPECT_EQ(link.Connect("127.0.0.1", port), net::kTcpError);
-    EXPECT_EQ(link.Connect("127.0.0.1", 0), net::kTcpError);
-    EXPECT_EQ(link.Connect("", 5001), net::kTcpError);
+    // Nobody listens any more: refused, with the reason.
+    EXPECT_EQ(link.Connect("127.0.0.1", port, &why), net::kTcpError);
+    EXPECT_EQ(why, "Connection refused");
+    EXPECT_EQ(link.Connect("127.0.0.1", 0, &why), net::kTcpError);
+    EXPECT_EQ(why, "port 0 is not 1 to 65535");
+    EXPECT_EQ(link.Connect("", 5001, &why), net::kTcpError);
+    EXPECT_EQ(why, "no address");
     EXPECT_EQ(link.Accept(-1), -1);
+}
+
+TEST(CTcpLink, AHostThatCannotBeResolvedIsNamedWithTheResolversAnswer) {
+    net::CTcpLink link;
+    link.SetResolver([](const std::string&, in_addr&) { return false; });
+    std::string why;
+    EXPECT_EQ(link.Connect("nowhere.invalid", 5001, &why), net::kTcpError);
+    EXPECT_EQ(why, std::string("cannot resolve nowhere.invalid: ") + ::gai_strerror(EAI_NONAME));
 }
 
 TEST(CTcpLink, SocketZeroIsASocketAndOnlyNegativeValuesMeanNone) {

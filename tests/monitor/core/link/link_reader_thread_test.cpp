@@ -590,6 +590,11 @@ TEST(LinkReader, AFailedListenIsLoggedOncePerBackOffAndCostsNoBusyLoop) {
     EXPECT_LE(reads.load(), logged + 2);
     EXPECT_LT(stopped - asked, 100ms);  // a stop ends the real pause at once
     EXPECT_EQ(transport.GetState(), kLinkNotConnected);
+    // The reason is named, in the log and for the status bar.
+    EXPECT_EQ(countLines(logLines(folder.path()), "Failed on listening on " + std::to_string(site.cmd_port) +
+                                                      " Address already in use"),
+              logged);
+    EXPECT_EQ(transport.ConnectProblem(), "Address already in use");
 }
 
 TEST(LinkReader, AnAcceptThatKeepsFailingPausesBetweenAttemptsAndStopsPromptly) {

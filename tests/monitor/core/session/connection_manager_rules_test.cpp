@@ -280,6 +280,9 @@ TEST(CheckSiteForSave, RefusesWhatTheReaderWouldDropAndNamesThatLeaveTheDataFold
          SiteRefusal::BadExpectedAddress},
         {"client mode: a host name is an address", [](SiteLinkRecord& s) { s.ip_addr = "instrument.local"; },
          std::nullopt},
+        {"client mode: no address", [](SiteLinkRecord& s) { s.ip_addr.clear(); }, SiteRefusal::NoAddress},
+        {"client mode: blanks are no address", [](SiteLinkRecord& s) { s.ip_addr = "  "; },
+         SiteRefusal::NoAddress},
         {"a control character in the user", [](SiteLinkRecord& s) { s.user = "a\x01"; },
          SiteRefusal::NotStorable},
     };

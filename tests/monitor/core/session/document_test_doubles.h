@@ -211,6 +211,8 @@ class ScriptedLink : public DocumentLink {
     int GetState() const override { return state; }
     bool LoginRefused() const override { return loginRefused; }
     std::uint64_t ConnectionCount() const override { return connections; }
+    std::string ConnectProblem() const override { return problem; }
+    std::uint64_t ReceivedCount() const override { return received; }
     std::optional<ChannelFormats> TakeFormatChange() override {
         auto change = formatChange;
         formatChange.reset();
@@ -228,6 +230,8 @@ class ScriptedLink : public DocumentLink {
     int state = 0;
     bool loginRefused = false;
     std::uint64_t connections = 0;  // connections established: a test counts a reconnect up
+    std::string problem;            // why the last attempt failed
+    std::uint64_t received = 0;     // blocks and frames received: a test counts data up
     int starts = 0;
     int stops = 0;
     int sendCalls = 0;

@@ -26,7 +26,8 @@ class RecordingSite : public DocumentFixture {
                                    stops.push_back((site != nullptr ? site->record.name : "no site") + " / " +
                                                    ui.title);
                                    recording = false;
-                               }});
+                               },
+                               {}});
         recording = true;
     }
     // The hooks point into this fixture: the document goes first, with nothing left to stop.

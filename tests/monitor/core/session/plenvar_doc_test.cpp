@@ -15,6 +15,7 @@
 #include "monitor/core/config/data_directories.h"
 #include "monitor/core/session/query_commands.h"
 #include "monitor/core/session/site_list_file.h"
+#include "support/day_log_lines.h"
 #include "support/temp_folder.h"
 
 namespace monitor::testing {
@@ -221,7 +222,7 @@ TEST_F(DocumentFixture, ConnectionTextsFollowTheLinkState) {
 
     choose(client, 2);
     EXPECT_EQ(ui.panes[kConnectionPane], "正在连接192.168.1.10...");
-    EXPECT_EQ(ui.toolbarClears, 1);
+    EXPECT_EQ(ui.toolbarClears, 2);  // the site changed, and a connection starts
     doc->OnStatusTimer();
     EXPECT_EQ(ui.panes[kConnectionPane], "正在连接192.168.1.10...");
     link->state = 1;
@@ -244,6 +245,91 @@ TEST_F(DocumentFixture, ConnectionTextsFollowTheLinkState) {
     link->state = 1;
     doc->OnStatusTimer();  // the instrument connected: said in server mode too
     EXPECT_EQ(ui.panes[kConnectionPane], "已经建立连接!");
+}
+
+TEST_F(DocumentFixture, ASilentInstrumentIsShownAndLoggedWhileTheLinkKeepsItsReconnectTime) {
+    TempFolder temp;
+    DocumentSettings settings;
+    settings.logFolder = temp.path();
+    makeDocument(settings);
+    for (const SiteProtocol protocol : {SiteProtocol::Client, SiteProtocol::Server}) {
+        SCOPED_TRACE(protocol == SiteProtocol::Client ? "client" : "server");
+        for (const auto& entry : fs::directory_iterator(temp.path())) fs::remove(entry.path());
+        choose(addSite(makeSite(protocol == SiteProtocol::Client ? "C1" : "S1", protocol)), 2);
+        link->state = 1;
+        link->connections = 1;
+        const auto tick = [&](std::chrono::milliseconds span) {
+            for (auto t = 0ms; t < span; t += 300ms) {
+                clock.advance(300ms);
+                doc->OnConnectTimer();
+                doc->OnStatusTimer();
+            }
+        };
+        // Data every tick: connected.
+        for (int i = 0; i < 10; ++i) {
+            ++link->received;
+            tick(300ms);
+        }
+        EXPECT_EQ(ui.panes[kConnectionPane], "已经建立连接!");
+        // Nothing arrives: connected for the first seconds, then the silence and its length.
+        tick(4500ms);
+        EXPECT_EQ(ui.panes[kConnectionPane], "已经建立连接!");
+        tick(900ms);
+        EXPECT_EQ(ui.panes[kConnectionPane], "已经5秒没有收到仪器的数据");
+        tick(60s);
+        EXPECT_EQ(ui.panes[kConnectionPane], "已经65秒没有收到仪器的数据");
+        EXPECT_TRUE(doc->linkRunning());  // the document leaves the reconnect to the link
+        // Data again: the connected text, and one line each for the start and the end.
+        ++link->received;
+        tick(300ms);
+        EXPECT_EQ(ui.panes[kConnectionPane], "已经建立连接!");
+        const std::vector<std::string> lines = testsupport::logLines(temp.path());
+        EXPECT_EQ(testsupport::countLines(lines, "No data from the instrument for 5 s"), 1);
+        EXPECT_EQ(testsupport::countLines(lines, "Data from the instrument again after 65 s"), 1);
+        EXPECT_EQ(lines.size(), 2u);
+    }
+}
+
+TEST_F(DocumentFixture, AFailingAttemptIsNamedAtOnceInBothModesAndAfterTheListenBox) {
+    makeDocument();
+    const int client = addSite(makeSite("C1", SiteProtocol::Client));
+    const int server = addSite(makeSite("S1", SiteProtocol::Server));
+    choose(client, 2);
+    link->problem = "cannot resolve nowhere.invalid: Name or service not known";
+    doc->OnConnectTimer();
+    EXPECT_EQ(
+        ui.panes[kConnectionPane],
+        "正在连接192.168.1.10（cannot resolve nowhere.invalid: Name or service not known），正在重试...");
+    doc->OnStatusTimer();
+    EXPECT_EQ(
+        ui.panes[kConnectionPane],
+        "正在连接192.168.1.10（cannot resolve nowhere.invalid: Name or service not known），正在重试...");
+
+    choose(server, 2);
+    EXPECT_EQ(ui.panes[kConnectionPane], "准备在6001端口接收数据...");
+    link->problem = "Address already in use";
+    doc->OnConnectTimer();  // the first tick that sees the refusal names it
+    const std::string failing = "在6001端口建立服务器失败（Address already in use），正在重试...";
+    EXPECT_EQ(ui.panes[kConnectionPane], failing);
+    for (int i = 0; i < 610; ++i) {
+        clock.advance(100ms);
+        doc->OnConnectTimer();
+        if (i % 3 == 0) doc->OnStatusTimer();
+    }
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].stringId, 311);
+    // The link goes on retrying, and everything says so: the pane, the command (a click stops it,
+    // no check mark), one thread.
+    doc->OnStatusTimer();
+    EXPECT_EQ(ui.panes[kConnectionPane], failing);
+    EXPECT_TRUE(doc->linkRunning());
+    EXPECT_EQ(doc->connectCommandState().textId, 149);
+    EXPECT_FALSE(doc->connectCommandState().checked);
+    EXPECT_EQ(link->starts - link->stops, 1);  // one attempt at a time
+    doc->OnConnectDisconnect();
+    EXPECT_FALSE(doc->linkRunning());
+    EXPECT_EQ(doc->connectCommandState().textId, 148);
+    EXPECT_EQ(ui.panes[kConnectionPane], "");
 }
 
 TEST_F(DocumentFixture, EveryNewConnectionOfAnAdministratorSessionIsQueriedAndNamedInBothModes) {
@@ -412,7 +498,8 @@ TEST_F(DocumentFixture, ConnectionManagerStopsRecordingAndLinkThenRebuildsAndRes
                            [&] {
                                log.add("stop recording");
                                recording = false;
-                           }});
+                           },
+                           {}});
     const int s1 = addSite(makeSite("S1", SiteProtocol::Client, "guest", 3, 2));
     SiteLinkRecord second = makeSite("S2", SiteProtocol::Client);
     second.formats[1] = ChannelFormat{};  // channels 1 and 3 only
@@ -573,6 +660,42 @@ TEST_F(DocumentFixture, FormatsTheInstrumentSwitchedToRebuildTheGroups) {
     EXPECT_EQ(doc->currentSite()->record.formats, formats);
     doc->OnStatusTimer();  // taken once
     EXPECT_EQ(link->groupChanges, 1);
+}
+
+TEST_F(DocumentFixture, ARecordingGoesOnIntoNewFilesWhenTheInstrumentChangesItsFormats) {
+    makeDocument();
+    bool recording = true;
+    bool startSucceeds = true;
+    doc->setRecorderHooks({[&] { return recording; },
+                           [&] {
+                               log.add("stop recording");
+                               recording = false;
+                           },
+                           [&] {
+                               log.add("start recording " +
+                                       std::to_string(doc->groups()[0]->blocksPerSecond));
+                               recording = startSucceeds;
+                               return startSucceeds;
+                           }});
+    choose(addSite(makeSite("S1", SiteProtocol::Server)), 2);
+    recording = true;
+    ChannelFormats formats = link->attached->formats;
+    formats[0] = ChannelFormat{1, 200, 2, 20, 10};
+    link->formatChange = formats;
+    log.events.clear();
+    doc->OnStatusTimer();
+    EXPECT_EQ(log.events, (std::vector<std::string>{"stop recording", "hint 103", "start recording 10"}));
+    EXPECT_TRUE(recording);
+    EXPECT_TRUE(ui.boxes.empty());
+
+    // A recorder that cannot go on says so.
+    startSucceeds = false;
+    formats[0] = ChannelFormat{1, 100, 2, 20, 5};
+    link->formatChange = formats;
+    doc->OnStatusTimer();
+    EXPECT_FALSE(recording);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, kRecordingEndedOnFormatChangeText);
 }
 
 // ---- save mode and data folders ----
