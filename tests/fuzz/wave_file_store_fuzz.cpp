@@ -1,8 +1,9 @@
 // The recorder's waveform store fed any ring nodes. The first byte chooses the save mode and the
-// stream's rate, the second where in the hour the nodes begin; then every 6 bytes make one node:
-// a step of its second from the one before (16 bits, signed), its offset, its count, its rate
-// (mostly the stream's, sometimes any, 0 included) and its status. Each sample carries a value
-// that only its second and position give (never 0), so a record shows which samples it holds.
+// stream's rate, the second where in the hour the nodes begin; then every 6 bytes make one node
+// (64 at most): a step of its second from the one before (16 bits, signed), its offset, its
+// count, its rate (mostly the stream's, sometimes any, 0 included) and its status. Each sample
+// carries a value that only its second and position give (never 0), so a record shows which
+// samples it holds.
 // Properties (local time is UTC):
 //   - every file the store makes reads back with the project's reader: a whole head of one
 //     channel at its rate, whole records only, the final header counting them all;
@@ -14,9 +15,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -64,37 +67,64 @@ struct SeenFile {
     std::int32_t start = 0;
     int rate = 0;
     bool closed = false;
-    std::vector<std::vector<bool>> held;  // per record, per position
+    std::vector<std::uint32_t> held;  // per record, a bit per position (rates below 32)
 };
 
-// Reads the file's records and checks them against what they held before.
-void look(SeenFile& f) {
+// Checks record i (its bytes in `bytes`) against what it held before.
+void checkRecord(SeenFile& f, const formats::EventFileLayout& layout, std::uint64_t i,
+                 std::span<const std::uint8_t> bytes) {
+    std::uint32_t& held = f.held[static_cast<std::size_t>(i)];
+    // Most records are fillers: the station's status word, then zeros only.
+    static const std::vector<std::uint8_t> zeros(4 * monitor::kMaxSecondSamples, 0);
+    const std::span<const std::uint8_t> data = bytes.subspan(4);
+    if (std::memcmp(data.data(), zeros.data(), data.size()) == 0) {
+        FUZZ_CHECK(held == 0);  // a sample once written stays
+        return;
+    }
+    const auto record = formats::decodeEventSecondRecord(layout, bytes);
+    FUZZ_CHECK(record.has_value() && record->stations.size() == 1);
+    const std::vector<std::int32_t>& samples = record->stations[0].samples;
+    FUZZ_CHECK(samples.size() == static_cast<std::size_t>(f.rate));
+    const auto second = static_cast<std::int32_t>(f.start + static_cast<std::int64_t>(i));
+    for (std::size_t p = 0; p < samples.size(); ++p) {
+        const std::uint32_t bit = 1u << p;
+        if (samples[p] == 0) {
+            FUZZ_CHECK((held & bit) == 0);
+            continue;
+        }
+        FUZZ_CHECK(samples[p] == sampleValue(second, static_cast<int>(p)));
+        held |= bit;
+    }
+}
+
+// Reads the records written since the last look, and those of the nodes' seconds (the only ones
+// the store writes again), and checks them.
+void look(SeenFile& f, const std::set<std::int32_t>& seconds) {
     formats::EventFileReader reader;
     FUZZ_CHECK(reader.open(f.path).mine());
-    FUZZ_CHECK(reader.layout().stations.size() == 1 && reader.layout().stations[0].channelCount == 1);
-    FUZZ_CHECK(reader.layout().stations[0].samplesPerSecond == f.rate);
+    const formats::EventFileLayout& layout = reader.layout();
+    FUZZ_CHECK(layout.stations.size() == 1 && layout.stations[0].channelCount == 1);
+    FUZZ_CHECK(layout.stations[0].samplesPerSecond == f.rate);
     FUZZ_CHECK(reader.head().header.startTime == f.start);
     const std::uint64_t count = reader.recordsInLength();
-    FUZZ_CHECK(count >= f.held.size());
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(reader.layout().recordBytes));
-    f.held.resize(static_cast<std::size_t>(count),
-                  std::vector<bool>(static_cast<std::size_t>(f.rate), false));
-    for (std::uint64_t i = 0; i < count; ++i) {
-        FUZZ_CHECK(reader.readRecords(i, 1, bytes));
-        const auto record = formats::decodeEventSecondRecord(reader.layout(), bytes);
-        FUZZ_CHECK(record.has_value() && record->stations.size() == 1);
-        const std::vector<std::int32_t>& samples = record->stations[0].samples;
-        FUZZ_CHECK(samples.size() == static_cast<std::size_t>(f.rate));
-        const auto second = static_cast<std::int32_t>(f.start + static_cast<std::int64_t>(i));
-        for (std::size_t p = 0; p < samples.size(); ++p) {
-            std::vector<bool>& held = f.held[static_cast<std::size_t>(i)];
-            if (samples[p] == 0) {
-                FUZZ_CHECK(!held[p]);  // a sample once written stays
-                continue;
-            }
-            FUZZ_CHECK(samples[p] == sampleValue(second, static_cast<int>(p)));
-            held[p] = true;
-        }
+    const std::uint64_t seen = f.held.size();
+    FUZZ_CHECK(count >= seen);
+    const auto recordBytes = static_cast<std::size_t>(layout.recordBytes);
+    f.held.resize(static_cast<std::size_t>(count), 0);
+    if (count > seen) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count - seen) * recordBytes);
+        FUZZ_CHECK(reader.readRecords(seen, count - seen, bytes));
+        for (std::uint64_t i = seen; i < count; ++i)
+            checkRecord(
+                f, layout, i,
+                std::span(bytes).subspan(static_cast<std::size_t>(i - seen) * recordBytes, recordBytes));
+    }
+    std::vector<std::uint8_t> bytes(recordBytes);
+    for (const std::int32_t second : seconds) {
+        const std::int64_t i = static_cast<std::int64_t>(second) - f.start;
+        if (i < 0 || static_cast<std::uint64_t>(i) >= seen) continue;
+        FUZZ_CHECK(reader.readRecords(static_cast<std::uint64_t>(i), 1, bytes));
+        checkRecord(f, layout, static_cast<std::uint64_t>(i), bytes);
     }
 }
 
@@ -156,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (store.counters().secondsWritten != written) {
             written = store.counters().secondsWritten;
             for (auto& f : files) {
-                if (!f->closed) look(*f);
+                if (!f->closed) look(*f, seconds);
             }
         }
     }
@@ -164,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (auto& f : files) {
         FUZZ_CHECK(f->closed);
-        look(*f);
+        look(*f, seconds);
         formats::EventFileReader reader;
         FUZZ_CHECK(reader.open(f->path).mine());
         FUZZ_CHECK(reader.closedCleanly() && !reader.hasPartialRecord());
