@@ -1,9 +1,7 @@
 #include "monitor/ui/sweep_colours.h"
 
-#include <QString>
-#include <QStringList>
-
 #include "monitor/core/config/monitor_strings.h"
+#include "platform/ui/dialog_units.h"
 #include "platform/ui/qt_text.h"
 
 const SweepColours& sweepColours() {
@@ -12,16 +10,10 @@ const SweepColours& sweepColours() {
 }
 
 QFont monitorFont() {
-    const std::string_view face = monitor::monitorString(460);
-    const QString family = ui::qs(face);
-    static const bool substituted = [&] {
-        QFont::insertSubstitutions(family,
-                                   {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC"),
-                                    QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("AR PL UMing CN")});
-        return true;
-    }();
-    (void)substituted;
-    QFont font(family);
+    // The same substitutes as the dialogs' fonts: whichever is made first, "宋体" resolves to one
+    // face in the whole program.
+    ui::installFontSubstitutes();
+    QFont font(ui::qs(monitor::monitorString(460)));
     font.setPixelSize(13);
     font.setWeight(QFont::Normal);
     font.setStyleHint(QFont::SansSerif);

@@ -49,7 +49,8 @@ void installFontSubstitutes() {
     static const bool done = [] {
         const QStringList cjk = {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC"),
                                  QStringLiteral("Noto Sans CJK TC")};
-        const QStringList serif = {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")};
+        const QStringList serif = {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC"),
+                                   QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Micro Hei")};
         QFont::insertSubstitutions(QStringLiteral("宋体"), serif);
         QFont::insertSubstitutions(QStringLiteral("SimSun"), serif);
         QFont::insertSubstitutions(QStringLiteral("新宋体"), serif);

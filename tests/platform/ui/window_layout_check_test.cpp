@@ -1,12 +1,14 @@
 // The layout check finds what it is there to find: a control outside its window, two controls
-// on top of each other, a text its control cuts, a drop-down entry wider than its box, a list
-// whose rows cannot be scrolled to; and it passes a window without any of them.
+// on top of each other, a text its control cuts, a drop-down entry wider than its box, a column
+// heading wider than its column, a list whose rows cannot be scrolled to; and it passes a window
+// without any of them.
 #include "support/window_layout_check.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QTreeWidget>
 
 #include "platform/ui/dialog.h"
 #include "support/qt_test_app.h"
@@ -81,8 +83,14 @@ TEST(WindowLayoutCheck, FindsCutEntriesHeadersAndListsThatCannotScroll) {
     auto* list = static_cast<QListWidget*>(dlg.item(1004));
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     dlg.show();
+    // A second list, with a column too narrow for its heading, in place of the edit.
+    auto* tree = new QTreeWidget;
+    tree->setHeaderLabels({QStringLiteral("文件大小(KB)"), QStringLiteral("名称")});
+    dlg.replaceItem(1002, tree);
+    tree->setColumnWidth(0, 40);
     const std::vector<std::string> faults = testsupport::layoutFaults(dlg, "dialog 900");
-    EXPECT_EQ(faults.size(), 2u) << joined(faults);
+    EXPECT_EQ(faults.size(), 3u) << joined(faults);
+    EXPECT_TRUE(mentions(faults, "control 1002: column 0 header \"文件大小(KB)\" is cut")) << joined(faults);
     EXPECT_TRUE(
         mentions(faults, "control 1003: entry 1 \"全部地震计进行综合判定，全部地震计进行综合判定\" is cut"))
         << joined(faults);
