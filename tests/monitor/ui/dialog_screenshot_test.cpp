@@ -12,6 +12,7 @@
 #include "grid_layout_inspector.h"
 #include "monitor/core/replies/message_window_text.h"
 #include "monitor/ui/dialog_layer.h"
+#include "monitor/ui/dialogs/connection_dlg.h"
 #include "monitor/ui/dialogs/dialog_registry.h"
 #include "monitor/ui/dialogs/display_param_dlg.h"
 #include "monitor/ui/dialogs/ftp_login_dlg.h"
@@ -21,6 +22,7 @@
 #include "protocol/reply_payloads.h"
 #include "protocol/wire_layout.h"
 #include "support/qt_test_app.h"
+#include "support/site_records.h"
 #include "support/window_layout_test.h"
 
 namespace {
@@ -40,8 +42,8 @@ class CancelEveryBox : public ui::MessageService {
     int show(const ui::MessageRequest&) override { return ui::IDCANCEL; }
 };
 
-// Every state a choice puts the dialog in: each entry of each drop-down list, each radio button
-// and both states of each check box, chosen as a user would, and the layout checked after each
+// Every state a choice puts the dialog in: each entry of each drop-down list and list box, each
+// radio button and both states of each check box, chosen as a user would, and the layout checked after each
 // (labels, units and the controls shown follow the choice).
 void checkEveryChoice(ui::Dialog& dlg, const std::string& name) {
     dlg.show();
@@ -58,6 +60,11 @@ void checkEveryChoice(ui::Dialog& dlg, const std::string& name) {
             for (int index = 0; index < dlg.itemCount(control.id); ++index) {
                 if (dlg.userSelect(control.id, index))
                     check("entry " + std::to_string(index) + " of " + std::to_string(control.id));
+            }
+        } else if (control.kind == ui::ControlKind::ListBox) {
+            for (int index = 0; index < dlg.itemCount(control.id); ++index) {
+                if (dlg.userSelect(control.id, index))
+                    check("row " + std::to_string(index) + " of " + std::to_string(control.id));
             }
         } else if (control.kind == ui::ControlKind::RadioButton) {
             if (dlg.userClick(control.id)) check("radio " + std::to_string(control.id));
@@ -182,6 +189,24 @@ TEST_F(WindowLayout, DialogsWithTheirOwnTexts) {
     CDisplayParamDlg display(std::move(copies), 30);
     display.initDialog();
     checkDialog(display, "dialog_132_filled");
+
+    // The connection manager over a client site and a server site with long names and addresses.
+    monitor::SiteList sites = testsupport::siteListOf({
+        testsupport::withFormats(
+            testsupport::clientSiteRecord("北京国家地震台网中心强震台", "192.168.100.200", 50001,
+                                          "administrator", "secret"),
+            {testsupport::formatEntry(1, 200, 1, 40), testsupport::formatEntry(2, 200, 2, 40),
+             testsupport::formatEntry(3, 200, 2, 40)}),
+        testsupport::serverSiteRecord("演示仪器", 5001, "127.0.0.1"),
+    });
+    monitor::ConnectionManagerRequest request;
+    request.sites = &sites;
+    CConnectionDlg manager(request, nullptr, 1);
+    manager.initDialog();
+    checkDialog(manager, "dialog_130_sites");
+    CancelEveryBox cancel;
+    ui::ScopedMessageService quiet(cancel);
+    checkEveryChoice(manager, "dialog_130_sites");
 }
 
 TEST_F(WindowLayout, MainWindow) {
