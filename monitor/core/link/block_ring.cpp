@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 namespace monitor {
 
@@ -171,9 +172,18 @@ void BlockRing::pushNode(const BlockHeader& header, std::int16_t count, std::siz
     slot.valueStart.store(start, std::memory_order_release);
     // One division for the node, then a wrap test per value.
     std::size_t at = static_cast<std::size_t>(start % valueCapacity_);
-    for (std::size_t i = 0; i < words; ++i) {
-        storeValue(values_[at], fill(i));
-        if (++at == valueCapacity_) at = 0;
+    if constexpr (std::is_invocable_v<Fill, std::int32_t*, std::size_t, std::size_t>) {
+        // A fill that copies a run of words at once: at most two runs, split where the buffer
+        // wraps. Its plain stores must not move above the busy mark and the reservation.
+        std::atomic_thread_fence(std::memory_order_release);
+        const std::size_t first = std::min(words, valueCapacity_ - at);
+        fill(values_.get() + at, 0, first);
+        if (first < words) fill(values_.get(), first, words - first);
+    } else {
+        for (std::size_t i = 0; i < words; ++i) {
+            storeValue(values_[at], fill(i));
+            if (++at == valueCapacity_) at = 0;
+        }
     }
     slot.stamp.store(position + 1, std::memory_order_release);
     published_.store(position + 1, std::memory_order_release);
@@ -193,13 +203,30 @@ bool BlockRing::pushBytes(std::span<const std::uint8_t> bytes) {
     header.time = 0;
     // Packed in memory order so that the reader's byte view gives the frame back unchanged; the
     // last word is padded with zeros.
-    pushNode(header, static_cast<std::int16_t>(bytes.size()), (bytes.size() + 3) / 4, [bytes](std::size_t w) {
+    const std::size_t words = (bytes.size() + 3) / 4;
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer cannot tell a copy that a reader discards from a real race, so its build
+    // stores word by word through atomics, as pushSamples does.
+    pushNode(header, static_cast<std::int16_t>(bytes.size()), words, [bytes](std::size_t w) {
         std::uint8_t chunk[4] = {0, 0, 0, 0};
         std::memcpy(chunk, bytes.data() + w * 4, std::min<std::size_t>(4, bytes.size() - w * 4));
         std::int32_t value;
         std::memcpy(&value, chunk, sizeof value);
         return value;
     });
+#else
+    // The frame is copied in one move (two where the value buffer wraps) between the busy mark
+    // and the stamp. A reader that copies these words at the same moment reads a mix, but its
+    // check of the stamp and of the reservation after the copy sees the mark and discards it.
+    pushNode(header, static_cast<std::int16_t>(bytes.size()), words,
+             [bytes](std::int32_t* to, std::size_t firstWord, std::size_t count) {
+                 const std::size_t from = firstWord * 4;
+                 const std::size_t whole = std::min(count * 4, bytes.size() - from);
+                 std::memcpy(to, bytes.data() + from, whole);
+                 // The padding of the last word.
+                 std::memset(reinterpret_cast<std::uint8_t*>(to) + whole, 0, count * 4 - whole);
+             });
+#endif
     return true;
 }
 
