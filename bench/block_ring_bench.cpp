@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -137,6 +139,7 @@ void BM_RingMemory12Channels(benchmark::State& state) {
     state.counters["MiB_12_rings"] = static_cast<double>(measured) / (1024.0 * 1024.0);
     state.counters["MiB_with_reply"] = static_cast<double>(measured + reply) / (1024.0 * 1024.0);
     state.counters["KiB_reply_ring"] = static_cast<double>(reply) / 1024.0;
+    state.SetLabel("vs BM_SampleBuffers12Channels");
 }
 BENCHMARK(BM_RingMemory12Channels)
     ->Arg(100)
@@ -145,5 +148,23 @@ BENCHMARK(BM_RingMemory12Channels)
     ->Arg(1)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// The reference of the rings' memory: twelve plain buffers of exactly 60 s of samples at 500
+// samples per second, allocated the same way.
+void BM_SampleBuffers12Channels(benchmark::State& state) {
+    const std::size_t bytes = static_cast<std::size_t>(kRingSeconds) * 500 * sizeof(std::int32_t);
+    std::size_t measured = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<std::int32_t[], decltype(&std::free)>> buffers;
+        measured = 0;
+        for (int c = 0; c < 12; ++c) {
+            buffers.emplace_back(static_cast<std::int32_t*>(std::calloc(bytes, 1)), &std::free);
+            measured += bytes;
+        }
+        benchmark::DoNotOptimize(buffers.data());
+    }
+    state.counters["MiB_12_rings"] = static_cast<double>(measured) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_SampleBuffers12Channels)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -85,6 +85,7 @@ void BM_MergeComponents(benchmark::State& state) {
         benchmark::DoNotOptimize(result.records);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.bytes()));
+    state.SetLabel("vs BM_PlainCopy");
 }
 BENCHMARK(BM_MergeComponents)->Unit(benchmark::kMillisecond)->UseRealTime();
 

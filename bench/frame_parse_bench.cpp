@@ -1,6 +1,9 @@
 // Frames scanned per second: a stream of waveform packets (100 to 600 bytes), short replies and
 // events, with some garbage between frames, received in socket-sized pieces into the scanner.
-// The reference is memcpy of the same stream in the same pieces: the scanner copies every byte in.
+// The reference is memcpy of the same stream in one move, at memory speed: the scanner copies
+// every byte in. (Copies of the pieces themselves are no limit: glibc copies pieces of 2 KiB to
+// a few MiB with "rep movsb", which runs at about 1.5 GB/s on this processor, a twentieth of
+// what a copy of the same bytes in smaller or larger moves reaches.)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -77,14 +80,10 @@ void BM_FrameScan(benchmark::State& state) {
     if (found != stream.frames) state.SkipWithError("frames lost");
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * stream.frames));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.bytes.size()));
-    state.SetLabel(memcpyReference(state.range(0), kStreamBytes));
+    state.SetLabel(memcpyReference(kStreamBytes, kStreamBytes));
 }
 // A TCP segment's worth, a typical socket read, and a large read.
 BENCHMARK(BM_FrameScan)->Arg(1460)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Memcpy)
-    ->Args({1460, kStreamBytes})
-    ->Args({4096, kStreamBytes})
-    ->Args({65536, kStreamBytes})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memcpy)->Args({kStreamBytes, kStreamBytes})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Download throughput of a 200 MB file from a pyftpdlib server on loopback: through the FTP
-// client (into a file, as a download does) and, in the same run, through the curl program on
-// the same file. The file and everything written live in a temporary folder removed at exit.
+// client and, in the same run, through the curl program on the same file. Both pay the same
+// costs in every iteration: the login, and a file made durable. The client writes as the FTP
+// tool writes (a temporary file beside the target, synced and renamed over it); curl writes its
+// file, which is then synced. The file and everything written live in a temporary folder removed
+// at exit.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file/atomic_file.h"
 #include "platform/ftp/ftp_client.h"
 #include "tests/support/ftp_test_server.h"
 #include "tests/support/temp_folder.h"
@@ -63,26 +67,25 @@ Setup& setup() {
 
 void BM_FtpClientDownload(benchmark::State& state) {
     Setup& s = setup();
-    ftp::FtpClient client;
-    if (!client.connect({"127.0.0.1", s.port(), testsupport::kFtpUser, testsupport::kFtpPassword}).done()) {
-        state.SkipWithError("cannot log in");
-        return;
-    }
     const fs::path target = s.out("client.bin");
     for (auto _ : state) {
-        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        bool written = true;
-        const ftp::FtpResult r = client.get("/big.bin", [&](std::string_view block) {
-            written = ::write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size());
-            return written;
-        });
-        ::close(fd);
-        if (!r.done() || r.bytes != kFileBytes || !written) {
+        ftp::FtpClient client;
+        if (!client.connect({"127.0.0.1", s.port(), testsupport::kFtpUser, testsupport::kFtpPassword})
+                 .done()) {
+            state.SkipWithError("cannot log in");
+            return;
+        }
+        file::AtomicFileWriter writer(target);
+        const ftp::FtpResult r =
+            client.get("/big.bin", [&](std::string_view block) { return writer.write(block); });
+        client.disconnect();
+        if (!r.done() || r.bytes != kFileBytes || !writer.commit().ok) {
             state.SkipWithError("the download failed");
             return;
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileBytes));
+    state.SetLabel("vs BM_CurlProgramDownload");
 }
 BENCHMARK(BM_FtpClientDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -105,6 +108,13 @@ void BM_CurlProgramDownload(benchmark::State& state) {
         ::waitpid(pid, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || fs::file_size(target) != kFileBytes) {
             state.SkipWithError("curl failed");
+            return;
+        }
+        const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!synced) {
+            state.SkipWithError("cannot sync curl's file");
             return;
         }
     }

@@ -1,6 +1,6 @@
 // Painting the grid: a full repaint of a 1000 x 20 grid filling a large client area, and a
-// repaint after each page of scrolling through it. The goal is a full repaint well under 16 ms
-// (one frame). Runs on the offscreen platform; build without sanitizers for real numbers.
+// repaint after each page of scrolling through it, each beside its budget of 16 ms (one frame). Runs on the
+// offscreen platform; build without sanitizers for real numbers.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -65,6 +65,7 @@ void BM_GridFullRepaint(benchmark::State& state) {
     const GridCellRange shown = g.grid.VisibleNonFixedRange();
     state.counters["cells"] =
         static_cast<double>((shown.maxRow - shown.minRow + 1) * (shown.maxCol - shown.minCol + 1));
+    state.SetLabel("budget 16 ms");
 }
 BENCHMARK(BM_GridFullRepaint)->Unit(benchmark::kMillisecond);
 
@@ -82,6 +83,7 @@ void BM_GridPageScrollAndRepaint(benchmark::State& state) {
         QPainter p(&image);
         g.grid.DrawGrid(p, image.rect());
     }
+    state.SetLabel("budget 16 ms");
 }
 BENCHMARK(BM_GridPageScrollAndRepaint)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,8 @@
 // The limit of a benchmark that copies bytes: memcpy of as many bytes, in the same pieces, measured
 // in the same run. A benchmark names it as its reference with SetLabel("vs BM_Memcpy/<piece>/<total>").
+// Pieces of 2 KiB up to a few MiB are no limit on this processor: glibc copies them with
+// "rep movsb", which runs at about 1.5 GB/s here, a twentieth of smaller or larger copies; a
+// benchmark whose pieces are that size takes the whole copy in one move as its reference.
 //   range(0)  bytes copied at a time (into one buffer of that size)
 //   range(1)  bytes copied per iteration
 #pragma once

@@ -1,9 +1,10 @@
 // The monitor's memory and processor use while it runs: its main frame, view, status panel and
 // session document with a client-mode site of three channels at 500 samples per second in blocks
 // of 1, 10 or 100 samples (the argument), logged in to the instrument simulator on loopback,
-// which sends 0x55FF frames of that length in real time; the waveform display on. Each case runs in a child
-// process of its own, so that no case inherits another's memory: after a warm-up of kWarmSeconds it measures
-// for kMeasureSeconds, then reports
+// which sends 0x55FF frames of that length in real time; the waveform display on. Each case runs
+// the monitor in a child process of its own, so that no case inherits another's memory, and the
+// simulator in another, so that none of its memory or processor time counts as the monitor's:
+// after a warm-up of kWarmSeconds it measures for kMeasureSeconds, then reports
 //   rss_mb          resident memory (VmRSS)
 //   own_mb          the process's own memory: anonymous resident pages (RssAnon), without the
 //                   fonts, libraries and files it maps
@@ -11,8 +12,9 @@
 //   gui_ms_per_tick processor time of the GUI thread (the view's ticks, their paint, the panel and
 //                   the toolbar, the other timers) per 200 ms
 //   nodes_per_second  ring nodes the link stored, all channels (1500 for 1-sample blocks)
-// The figure printed is the wall time of the whole run; read the counters. Under scripts/bench
-// it runs on the offscreen platform; scripts/monitor_memory runs it under a virtual X server.
+// The figure printed is the GUI thread's processor time per tick (gui_ms_per_tick) against the
+// tick's budget of 1 ms. Under scripts/bench it runs on the offscreen platform;
+// scripts/monitor_memory runs it under a virtual X server.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -79,18 +81,9 @@ void runFor(int ms) {
     loop.exec();
 }
 
-// The child's whole run; returns its figures as "rss own cpu tick" or an error text.
-std::string runMonitor(int blockLength) {
-    static int argc = 1;
-    static char name[] = "monitor_memory_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir folder;
-    if (!folder.isValid()) return "error: no temporary folder";
-    const std::filesystem::path root(folder.path().toStdString());
-
+// The simulator's process: sends its command port through `portOut`, then runs until
+// `stopIn` reaches its end (the parent closed it or ended). Never returns.
+[[noreturn]] void runSimulator(int portOut, int stopIn) {
     sim::SimulatorOptions o;
     o.mode = sim::SimMode::Client;
     o.host = "127.0.0.1";
@@ -109,14 +102,79 @@ std::string runMonitor(int blockLength) {
     o.verbose = false;
     std::ostringstream simLog;
     sim::InstrumentSimulator simulator(o, &simLog);
-    if (!simulator.Start()) return "error: simulator: " + simulator.error();
+    const int port = simulator.Start() ? simulator.commandPort() : -1;
+    if (::write(portOut, &port, sizeof port) != static_cast<ssize_t>(sizeof port)) _exit(2);
+    ::close(portOut);
+    char byte = 0;
+    while (::read(stopIn, &byte, 1) > 0) {
+    }
+    simulator.Stop();
+    _exit(0);
+}
+
+// A simulator in a child process of its own; stopped and waited for when the object goes.
+class SimulatorProcess {
+  public:
+    SimulatorProcess() {
+        int portPipe[2];
+        int stopPipe[2];
+        if (::pipe(portPipe) != 0) return;
+        if (::pipe(stopPipe) != 0) {
+            ::close(portPipe[0]);
+            ::close(portPipe[1]);
+            return;
+        }
+        std::fflush(stdout);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(portPipe[0]);
+            ::close(stopPipe[1]);
+            runSimulator(portPipe[1], stopPipe[0]);
+        }
+        ::close(portPipe[1]);
+        ::close(stopPipe[0]);
+        stop_ = stopPipe[1];
+        int port = -1;
+        if (pid_ > 0 && ::read(portPipe[0], &port, sizeof port) == static_cast<ssize_t>(sizeof port))
+            port_ = port;
+        ::close(portPipe[0]);
+    }
+    ~SimulatorProcess() {
+        if (stop_ >= 0) ::close(stop_);
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    }
+    SimulatorProcess(const SimulatorProcess&) = delete;
+    SimulatorProcess& operator=(const SimulatorProcess&) = delete;
+
+    // The command port it listens on, or -1 when it did not start.
+    int commandPort() const { return port_; }
+
+  private:
+    pid_t pid_ = -1;
+    int stop_ = -1;
+    int port_ = -1;
+};
+
+// The monitor child's whole run against the simulator on `commandPort`; returns its figures as
+// "rss own cpu tick nodes" or an error text.
+std::string runMonitor(int blockLength, int commandPort) {
+    static int argc = 1;
+    static char name[] = "monitor_memory_bench";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    if (!folder.isValid()) return "error: no temporary folder";
+    const std::filesystem::path root(folder.path().toStdString());
+
     monitor::SiteLinkRecord site;
     site.name = "bench";
     site.protocol = monitor::SiteProtocol::Client;
     site.ch_sum = 3;
     site.sens_sum = 1;
     site.ip_addr = "127.0.0.1";
-    site.cmd_port = simulator.commandPort();
+    site.cmd_port = commandPort;
     site.user = "admin";
     site.password = "bench";
     for (int c = 0; c < 3; ++c) {
@@ -172,7 +230,6 @@ std::string runMonitor(int blockLength) {
     const double seconds = static_cast<double>(wall.elapsed()) / 1000.0;
     const long rss = statusKb("VmRSS:");
     const long own = statusKb("RssAnon:");
-    simulator.Stop();
     char out[200];
     const double ticks = seconds * 1000.0 / CPlenvarView::kDrawInterval;
     std::snprintf(out, sizeof out, "%ld %ld %.3f %.4f %.1f", rss, own, 100.0 * cpu / seconds,
@@ -183,6 +240,11 @@ std::string runMonitor(int blockLength) {
 void BM_MonitorRun(benchmark::State& state) {
     const int blockLength = static_cast<int>(state.range(0));
     for (auto _ : state) {
+        SimulatorProcess simulator;
+        if (simulator.commandPort() < 0) {
+            state.SkipWithError("the simulator did not start");
+            return;
+        }
         int pipeEnds[2];
         if (::pipe(pipeEnds) != 0) {
             state.SkipWithError("no pipe");
@@ -194,7 +256,7 @@ void BM_MonitorRun(benchmark::State& state) {
             // The monitor's own lines ("begin listen") go to standard error, not into the results.
             ::dup2(STDERR_FILENO, STDOUT_FILENO);
             ::close(pipeEnds[0]);
-            const std::string result = runMonitor(blockLength);
+            const std::string result = runMonitor(blockLength, simulator.commandPort());
             if (::write(pipeEnds[1], result.data(), result.size()) < 0) _exit(2);
             _exit(0);
         }
@@ -220,8 +282,16 @@ void BM_MonitorRun(benchmark::State& state) {
         state.counters["cpu_percent"] = cpu;
         state.counters["gui_ms_per_tick"] = tick;
         state.counters["nodes_per_second"] = nodes;
+        state.SetIterationTime(tick / 1000.0);
     }
+    state.SetLabel("budget 1 ms");
 }
-BENCHMARK(BM_MonitorRun)->Arg(1)->Arg(10)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_MonitorRun)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,10 +7,16 @@
 // The files live in the system's temporary folder (page cache, not the disk).
 //
 // "late" delivers each second's blocks in reverse order, so every second goes through its slot.
+// The reference is a plain copy of the same bytes: each second, the blocks of every channel put
+// together into one record (status word and 500 samples) and written at its place in one file
+// per channel, in the same folder.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -117,6 +123,7 @@ void recordOneSecond(benchmark::State& state, bool reversed) {
         state.ResumeTiming();
         recording.record();
     }
+    state.SetLabel("vs BM_WriteTwelveRecordsOneSecond");
 }
 
 void BM_RecordTwelveChannelsOneSecond(benchmark::State& state) {
@@ -128,5 +135,53 @@ void BM_RecordTwelveChannelsOneSecondLate(benchmark::State& state) {
 
 BENCHMARK(BM_RecordTwelveChannelsOneSecond)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordTwelveChannelsOneSecondLate)->Unit(benchmark::kMicrosecond);
+
+// The reference: the same second's bytes copied from memory into one record per channel and
+// written at the record's place in the channel's file (a new file every hour, as the recorder's
+// hourly files).
+void BM_WriteTwelveRecordsOneSecond(benchmark::State& state) {
+    const testsupport::TempFolder folder;
+    const fs::path& dir = folder.path();
+    std::vector<std::int32_t> blockSamples(kBlock);
+    for (int i = 0; i < kBlock; ++i) blockSamples[static_cast<std::size_t>(i)] = i * 37 - 1800;
+    const std::size_t recordBytes = 4 + 4 * static_cast<std::size_t>(kRate);
+    std::vector<std::uint8_t> record(recordBytes);
+    std::array<int, kChannels> fds{};
+    fds.fill(-1);
+    std::int64_t second = 0;
+    auto openHour = [&] {
+        for (int c = 0; c < kChannels; ++c) {
+            int& fd = fds[static_cast<std::size_t>(c)];
+            if (fd >= 0) ::close(fd);
+            const fs::path path = dir / (std::to_string(c) + "-" + std::to_string(second) + ".dat");
+            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        }
+    };
+    openHour();
+    for (auto _ : state) {
+        if (second % 3600 == 0 && second > 0) {
+            state.PauseTiming();
+            for (const auto& entry : fs::directory_iterator(dir)) fs::remove(entry.path());
+            openHour();
+            state.ResumeTiming();
+        }
+        const auto offset = static_cast<off_t>((second % 3600) * static_cast<std::int64_t>(recordBytes));
+        for (int c = 0; c < kChannels; ++c) {
+            std::memset(record.data(), 0, 4);
+            for (int b = 0; b < kRate / kBlock; ++b) {
+                std::memcpy(record.data() + 4 + static_cast<std::size_t>(b) * kBlock * 4, blockSamples.data(),
+                            kBlock * 4);
+            }
+            if (::pwrite(fds[static_cast<std::size_t>(c)], record.data(), recordBytes, offset) !=
+                static_cast<ssize_t>(recordBytes))
+                state.SkipWithError("write failed");
+        }
+        ++second;
+    }
+    for (int fd : fds) {
+        if (fd >= 0) ::close(fd);
+    }
+}
+BENCHMARK(BM_WriteTwelveRecordsOneSecond)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

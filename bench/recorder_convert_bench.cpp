@@ -1,15 +1,20 @@
 // Conversion of one hour of a continuous-record file (3 channels at 500 samples per second, one
-// packet per second) into a "digital event" file, against a plain copy of the same file and a
-// plain copy of a file the size of the output, in the same run: the conversion should go at
-// least as fast as the disk takes the output. Also the exports of that hour (text and SAC) and
-// the conversion of an instrument event file of the same hour.
+// packet per second) into a "digital event" file, made durable (fsync of the output), against
+// writing the same bytes from memory into a new file and syncing them (fdatasync, as
+// "dd bs=1M conv=fdatasync" does), in the same run: the conversion should take no longer than the
+// disk takes its output. Also the conversion of an instrument event file of the same hour
+// against the same write, the unsynced conversion against the unsynced write (the processor's
+// part), and the exports of that hour (text and SAC) against writing as many bytes into as many
+// files.
 //
-// Every run writes new files (an old one is removed first, outside the timing), as a download
-// does; replacing a file in place would have the file system flush it on close.
+// Each figure is the time of one run (ratio: ours over the reference's). Every run writes new
+// files (an old one is removed first, outside the timing), as a download does; replacing a file
+// in place would have the file system flush it on close.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -27,6 +32,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using ftptool::CConvert;
+using ftptool::ConvertResult;
+using ftptool::WriteChannelText;
 constexpr int kRate = 500;
 constexpr int kChannels = 3;
 constexpr int kSeconds = 3600;
@@ -102,72 +110,130 @@ void eachIntoEmptyOutput(benchmark::State& state, Run run) {
     }
 }
 
-void BM_ConvertContinuousRecordHour(benchmark::State& state) {
+// Makes the file at `path` durable, as a caller that keeps the output would before it reports
+// success.
+bool syncFile(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    return synced;
+}
+
+// Converts with `convert` (a CConvert member) from `source`, synced when `sync`.
+void convertBench(benchmark::State& state, const fs::path& source, ConvertResult (CConvert::*convert)(),
+                  bool sync, const char* reference) {
     HourFiles& f = files();
     eachIntoEmptyOutput(state, [&](const fs::path& out) {
-        ftptool::CConvert c;
-        c.SetPaths(out / "x.evt", f.ctn);
-        if (!c.ConvertCtnToEvent()) state.SkipWithError("conversion failed");
+        CConvert c;
+        c.SetPaths(out / "x.evt", source);
+        if (!(c.*convert)()) state.SkipWithError("conversion failed");
+        if (sync && !syncFile(out / "x.evt")) state.SkipWithError("sync failed");
     });
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(f.converted)));
-    state.counters["input_MB"] = static_cast<double>(fs::file_size(f.ctn)) / 1e6;
+    state.counters["input_MB"] = static_cast<double>(fs::file_size(source)) / 1e6;
     state.counters["output_MB"] = static_cast<double>(fs::file_size(f.converted)) / 1e6;
+    state.SetLabel(std::string("vs ") + reference);
+}
+
+void BM_ConvertContinuousRecordHourSynced(benchmark::State& state) {
+    convertBench(state, files().ctn, &CConvert::ConvertCtnToEvent, true, "BM_WriteOutputSynced");
+}
+BENCHMARK(BM_ConvertContinuousRecordHourSynced)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ConvertInstrumentEventHourSynced(benchmark::State& state) {
+    convertBench(state, files().instrumentEvent, &CConvert::ConvertInstrumentEvent, true,
+                 "BM_WriteOutputSynced");
+}
+BENCHMARK(BM_ConvertInstrumentEventHourSynced)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ConvertContinuousRecordHour(benchmark::State& state) {
+    convertBench(state, files().ctn, &CConvert::ConvertCtnToEvent, false, "BM_WriteOutput");
 }
 BENCHMARK(BM_ConvertContinuousRecordHour)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ConvertInstrumentEventHour(benchmark::State& state) {
-    HourFiles& f = files();
-    eachIntoEmptyOutput(state, [&](const fs::path& out) {
-        ftptool::CConvert c;
-        c.SetPaths(out / "x.evt", f.instrumentEvent);
-        if (!c.ConvertInstrumentEvent()) state.SkipWithError("conversion failed");
-    });
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(f.converted)));
+// Writes new files of `sizes` bytes from memory in 1 MiB pieces; with `sync`, each is then
+// made durable with fdatasync.
+void writeFiles(benchmark::State& state, const fs::path& out, const std::vector<std::uint64_t>& sizes,
+                bool sync) {
+    static const std::vector<char> piece(1 << 20, 0x5A);
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const int fd = ::open((out / ("copy" + std::to_string(i))).c_str(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        bool ok = fd >= 0;
+        for (std::uint64_t done = 0; ok && done < sizes[i];) {
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), sizes[i] - done));
+            ok = ::write(fd, piece.data(), n) == static_cast<ssize_t>(n);
+            done += n;
+        }
+        if (ok && sync) ok = ::fdatasync(fd) == 0;
+        if (fd >= 0) ok = ::close(fd) == 0 && ok;
+        if (!ok) state.SkipWithError("write failed");
+    }
 }
-BENCHMARK(BM_ConvertInstrumentEventHour)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Plain copies: of the continuous-record file itself, and of a file the output's size.
-void copyBench(benchmark::State& state, const fs::path& source) {
-    eachIntoEmptyOutput(state, [&](const fs::path& out) { fs::copy_file(source, out / "copy"); });
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(source)));
+// The references of the conversion: the converted file's bytes written plainly.
+void writeOutputBench(benchmark::State& state, bool sync) {
+    const std::vector<std::uint64_t> sizes = {fs::file_size(files().converted)};
+    eachIntoEmptyOutput(state, [&](const fs::path& out) { writeFiles(state, out, sizes, sync); });
 }
-void BM_CopyContinuousRecordHour(benchmark::State& state) {
-    copyBench(state, files().ctn);
+void BM_WriteOutputSynced(benchmark::State& state) {
+    writeOutputBench(state, true);
 }
-BENCHMARK(BM_CopyContinuousRecordHour)->Unit(benchmark::kMillisecond)->UseRealTime();
-void BM_CopyOutputSizedFile(benchmark::State& state) {
-    copyBench(state, files().converted);
+BENCHMARK(BM_WriteOutputSynced)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_WriteOutput(benchmark::State& state) {
+    writeOutputBench(state, false);
 }
-BENCHMARK(BM_CopyOutputSizedFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteOutput)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same copy made durable (synced): the rate the disk itself takes the output at.
-void BM_CopyOutputSizedFileSynced(benchmark::State& state) {
-    const fs::path source = files().converted;
-    eachIntoEmptyOutput(state, [&](const fs::path& out) {
-        fs::copy_file(source, out / "copy");
-        const int fd = ::open((out / "copy").c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || ::fsync(fd) != 0) state.SkipWithError("sync failed");
-        if (fd >= 0) ::close(fd);
-    });
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(source)));
+// The sizes of the files `run(out)` writes into an empty folder `out`, made once.
+template <class Run>
+std::vector<std::uint64_t> outputSizes(const char* name, Run run) {
+    const fs::path out = files().dir.path() / name;
+    removeOutputs(out);
+    run(out);
+    std::vector<std::uint64_t> sizes;
+    for (const auto& entry : fs::directory_iterator(out)) sizes.push_back(entry.file_size());
+    removeOutputs(out);
+    return sizes;
 }
-BENCHMARK(BM_CopyOutputSizedFileSynced)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void exportText(const fs::path& out) {
+    if (!WriteChannelText(files().converted, out / "x")) throw std::runtime_error("text export failed");
+}
+void exportSac(const fs::path& out) {
+    if (Evt2SACBin(files().converted.c_str(), (out / "x").c_str()) != 1)
+        throw std::runtime_error("SAC export failed");
+}
+
+const std::vector<std::uint64_t>& textSizes() {
+    static const std::vector<std::uint64_t> sizes = outputSizes("text-sizes", exportText);
+    return sizes;
+}
+const std::vector<std::uint64_t>& sacSizes() {
+    static const std::vector<std::uint64_t> sizes = outputSizes("sac-sizes", exportSac);
+    return sizes;
+}
 
 void BM_ChannelTextHour(benchmark::State& state) {
-    HourFiles& f = files();
-    eachIntoEmptyOutput(state, [&](const fs::path& out) {
-        if (!ftptool::WriteChannelText(f.converted, out / "x")) state.SkipWithError("export failed");
-    });
+    eachIntoEmptyOutput(state, exportText);
     state.counters["lines_per_file"] = 3.0 + kRate * kSeconds;
+    state.SetLabel("vs BM_WriteTextSizedFiles");
 }
 BENCHMARK(BM_ChannelTextHour)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_WriteTextSizedFiles(benchmark::State& state) {
+    eachIntoEmptyOutput(state, [&](const fs::path& out) { writeFiles(state, out, textSizes(), false); });
+}
+BENCHMARK(BM_WriteTextSizedFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_SacHour(benchmark::State& state) {
-    HourFiles& f = files();
-    eachIntoEmptyOutput(state, [&](const fs::path& out) {
-        if (Evt2SACBin(f.converted.c_str(), (out / "x").c_str()) != 1) state.SkipWithError("SAC failed");
-    });
+    eachIntoEmptyOutput(state, exportSac);
+    state.SetLabel("vs BM_WriteSacSizedFiles");
 }
 BENCHMARK(BM_SacHour)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WriteSacSizedFiles(benchmark::State& state) {
+    eachIntoEmptyOutput(state, [&](const fs::path& out) { writeFiles(state, out, sacSizes(), false); });
+}
+BENCHMARK(BM_WriteSacSizedFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -9,9 +9,11 @@
 // decodes every block once.
 //   BM_SampleDecode     blocks as the encoder codes them (the scheme and selectors it picks)
 //   BM_SampleDecodeRaw  the same blocks as raw samples (scheme 23)
-//   BM_Steim2Decode     one 4096-byte Steim2 miniSEED record per block (the reference)
-//   BM_Steim1Decode     one 4096-byte Steim1 record per block
-//   BM_MemcpySamples    memcpy of each block's samples: the bound of any decoder
+//   BM_Steim2Decode     the same signal in full 4096-byte Steim2 miniSEED records, as a miniSEED
+//                       writer fills them (the reference)
+//   BM_Steim1Decode     the same in full Steim1 records
+//   BM_MemcpySamples    memcpy of each block's samples (the bytes the decoder writes) from a
+//                       source the size of the coded blocks: the bound of any decoder
 // The Steim rows go through msr_unpack_data, libmseed's public entry to its decoders, on records
 // whose headers were parsed once outside the loop.
 #include <benchmark/benchmark.h>
@@ -114,9 +116,10 @@ void keepRecord(char* record, int length, void* handlerData) {
     records->emplace_back(record, record + length);
 }
 
-// One 4096-byte miniSEED record of `encoding` holding the samples of block `b`.
-std::vector<char> steimRecord(int b, std::int8_t encoding) {
-    std::vector<std::int32_t> samples(block(b).begin(), block(b).end());
+// The whole signal packed into full 4096-byte miniSEED records of `encoding`, as a miniSEED
+// writer fills them (each record as many samples as its frames hold).
+std::vector<std::vector<char>> steimRecords(std::int8_t encoding) {
+    std::vector<std::int32_t> samples(signal());
     MSRecord* msr = msr_init(nullptr);
     std::strcpy(msr->network, "XX");
     std::strcpy(msr->station, "BENCH");
@@ -126,33 +129,44 @@ std::vector<char> steimRecord(int b, std::int8_t encoding) {
     msr->encoding = encoding;
     msr->byteorder = 1;
     msr->datasamples = samples.data();
-    msr->numsamples = kBlock;
+    msr->numsamples = static_cast<std::int64_t>(samples.size());
     msr->sampletype = 'i';
     std::vector<std::vector<char>> records;
     std::int64_t packed = 0;
-    const int count = msr_pack(msr, keepRecord, &records, &packed, 1, 0);
+    msr_pack(msr, keepRecord, &records, &packed, 1, 0);
     msr->datasamples = nullptr;  // ours, not libmseed's
     msr_free(&msr);
-    if (count != 1 || packed != kBlock) throw std::runtime_error("a block does not pack into one record");
-    return records.front();
+    if (packed != static_cast<std::int64_t>(samples.size()))
+        throw std::runtime_error("the signal does not pack");
+    return records;
 }
 
 void runSteim(benchmark::State& state, std::int8_t encoding) {
-    std::vector<std::vector<char>> records;
-    std::vector<MSRecord*> parsed(kBlocks, nullptr);
+    std::vector<std::vector<char>> records = steimRecords(encoding);
+    std::vector<MSRecord*> parsed(records.size(), nullptr);
     // miniSEED data are big-endian: swap on a little-endian host.
     const int swap = ms_bigendianhost() ? 0 : 1;
-    for (int b = 0; b < kBlocks; ++b) {
-        records.push_back(steimRecord(b, encoding));
-        MSRecord*& msr = parsed[static_cast<std::size_t>(b)];
-        if (msr_unpack(records.back().data(), static_cast<int>(records.back().size()), &msr, 0, 0) !=
-                MS_NOERROR ||
-            msr_unpack_data(msr, swap, 0) != kBlock ||
-            std::memcmp(msr->datasamples, block(b).data(), kBlock * sizeof(std::int32_t)) != 0) {
+    std::size_t decoded = 0;
+    std::size_t codedBytes = 0;
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        MSRecord*& msr = parsed[r];
+        const int n =
+            msr_unpack(records[r].data(), static_cast<int>(records[r].size()), &msr, 0, 0) == MS_NOERROR
+                ? msr_unpack_data(msr, swap, 0)
+                : -1;
+        if (n <= 0 || std::memcmp(msr->datasamples, signal().data() + decoded,
+                                  static_cast<std::size_t>(n) * sizeof(std::int32_t)) != 0) {
             state.SkipWithError("Steim round trip failed");
             for (MSRecord*& m : parsed) msr_free(&m);
             return;
         }
+        decoded += static_cast<std::size_t>(n);
+        codedBytes += records[r].size();
+    }
+    if (decoded != signal().size()) {
+        state.SkipWithError("Steim records lost samples");
+        for (MSRecord*& m : parsed) msr_free(&m);
+        return;
     }
     for (auto _ : state) {
         for (MSRecord* msr : parsed) {
@@ -162,6 +176,8 @@ void runSteim(benchmark::State& state, std::int8_t encoding) {
         }
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kBlock * kBlocks);
+    state.counters["bytes_per_sample"] = static_cast<double>(codedBytes) / (kBlock * kBlocks);
+    state.counters["samples_per_record"] = static_cast<double>(decoded) / static_cast<double>(records.size());
     for (MSRecord*& m : parsed) msr_free(&m);
 }
 
@@ -176,11 +192,20 @@ void BM_Steim1Decode(benchmark::State& state) {
 }
 BENCHMARK(BM_Steim1Decode);
 
+// Copies each block's 500 samples (the bytes the decoder writes, into one block-sized buffer as
+// the decoder does) from a source as large as the coded blocks the decoder reads, so that the
+// copy meets the caches as the decoder does.
 void BM_MemcpySamples(benchmark::State& state) {
+    const CodedBlocks coded = encodeAll(-1);
+    const std::size_t blockBytes = kBlock * sizeof(std::int32_t);
+    std::vector<std::uint8_t> source(std::max(coded.bytes.size(), blockBytes));
+    for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(i * 31);
+    const std::size_t lastStart = source.size() - blockBytes;
     std::vector<std::int32_t> out(kBlock);
     for (auto _ : state) {
         for (int b = 0; b < kBlocks; ++b) {
-            std::memcpy(out.data(), block(b).data(), kBlock * sizeof(std::int32_t));
+            const std::size_t start = std::min(coded.starts[static_cast<std::size_t>(b)], lastStart);
+            std::memcpy(out.data(), source.data() + start, blockBytes);
             benchmark::DoNotOptimize(out.data());
             benchmark::ClobberMemory();
         }

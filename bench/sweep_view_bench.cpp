@@ -4,11 +4,11 @@
 // time box connected as the main frame connects them, and the paint of everything the tick
 // changed (the view's canvas copy, the panel's fields, the toolbar's box) on the offscreen
 // platform. A tick takes the blocks completed in its 200 ms (100 samples per channel), so with
-// 500-sample blocks only every fifth tick has one. Every row is printed beside the 100-sample
-// row, the demo site's block length; the goal for 1-sample blocks is 1 ms per tick.
+// 500-sample blocks only every fifth tick has one. Every row is printed beside the tick's budget
+// of 1 ms of the GUI thread.
 //
 // BM_FullRepaint: a full repaint that rebuilds the canvas from the point buffers after 29 s of a
-// 30 s sweep.
+// 30 s sweep, beside its budget of 16 ms (one frame).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -194,7 +194,7 @@ void BM_DrawTick(benchmark::State& state) {
     state.counters["viewPaintsPerTick"] = static_cast<double>(f.viewPaints.paints) / ticks;
     state.counters["panelPaintsPerTick"] = static_cast<double>(f.panelPaints.paints) / ticks;
     state.counters["timeBoxPaintsPerTick"] = static_cast<double>(f.timeBoxPaints.paints) / ticks;
-    if (blockLength != 100) state.SetLabel("vs BM_DrawTick/100");
+    state.SetLabel("budget 1 ms");
 }
 BENCHMARK(BM_DrawTick)->Arg(1)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
 
@@ -213,6 +213,7 @@ void BM_FullRepaint(benchmark::State& state) {
         QPainter painter(&image);
         f.view->OnDraw(painter, client, false);
     }
+    state.SetLabel("budget 16 ms");
 }
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
 
