@@ -67,9 +67,11 @@ TEST_F(FtpWindowLayout, SiteManagerLoginAndAbout) {
     manager.initDialog();
     EXPECT_EQ(manager.siteList().topLevelItemCount(), 2);
     checkDialog(manager, "ftp_dialog_131");
+    testsupport::expectWholeLayoutInEveryChoice(manager, "ftp_dialog_131");
     CLoginDlg login(connector, sites);
     login.initDialog();
     checkDialog(login, "ftp_dialog_166");
+    testsupport::expectWholeLayoutInEveryChoice(login, "ftp_dialog_166");
     CAboutDlg about;
     about.initDialog();
     checkDialog(about, "ftp_dialog_100");
@@ -92,6 +94,7 @@ TEST_F(FtpWindowLayout, TransferDialogs) {
     ftptool::CDownloadFile download;
     download.initDialog();
     checkDialog(download, "ftp_dialog_183");
+    testsupport::expectWholeLayoutInEveryChoice(download, "ftp_dialog_183");
 }
 
 TEST_F(FtpWindowLayout, MainWindowWithTheFileListForm) {

@@ -36,47 +36,8 @@ void checkDialog(ui::Dialog& dlg, const std::string& name) {
     checkWindow(dlg, name);
 }
 
-// Answers every box with Cancel: the sweep over the choices may meet a dialog's own messages.
-class CancelEveryBox : public ui::MessageService {
-  public:
-    int show(const ui::MessageRequest&) override { return ui::IDCANCEL; }
-};
-
-// Every state a choice puts the dialog in: each entry of each drop-down list and list box, each
-// radio button and both states of each check box, chosen as a user would, and the layout checked after each
-// (labels, units and the controls shown follow the choice).
 void checkEveryChoice(ui::Dialog& dlg, const std::string& name) {
-    dlg.show();
-    std::string faults;
-    const auto check = [&](const std::string& state) {
-        for (const std::string& fault :
-             testsupport::layoutFaults(dlg, name + " (" + state + ")", {testsupport::gridLayoutInspector()}))
-            faults += "\n  " + fault;
-    };
-    for (const ui::ControlTemplate& control : dlg.dialogTemplate().controls) {
-        if (control.id == ui::kStaticId || !dlg.isItemVisible(control.id) || !dlg.isItemEnabled(control.id))
-            continue;
-        if (control.kind == ui::ControlKind::DropList) {
-            for (int index = 0; index < dlg.itemCount(control.id); ++index) {
-                if (dlg.userSelect(control.id, index))
-                    check("entry " + std::to_string(index) + " of " + std::to_string(control.id));
-            }
-        } else if (control.kind == ui::ControlKind::ListBox) {
-            for (int index = 0; index < dlg.itemCount(control.id); ++index) {
-                if (dlg.userSelect(control.id, index))
-                    check("row " + std::to_string(index) + " of " + std::to_string(control.id));
-            }
-        } else if (control.kind == ui::ControlKind::RadioButton) {
-            if (dlg.userClick(control.id)) check("radio " + std::to_string(control.id));
-        } else if (control.kind == ui::ControlKind::CheckBox) {
-            // Both states of the box, ending where it began.
-            for (int click = 0; click < 2; ++click) {
-                if (dlg.userClick(control.id)) check("check box " + std::to_string(control.id) + " clicked");
-            }
-        }
-    }
-    EXPECT_TRUE(faults.empty()) << "layout faults:" << faults;
-    dlg.hide();
+    testsupport::expectWholeLayoutInEveryChoice(dlg, name, {testsupport::gridLayoutInspector()});
 }
 
 class WindowLayout : public ::testing::Test {
@@ -149,8 +110,6 @@ TEST_F(WindowLayout, EveryParameterDialogOnADemoCache) {
 }
 
 TEST_F(WindowLayout, EveryChoiceInEveryRegisteredDialog) {
-    CancelEveryBox cancel;
-    ui::ScopedMessageService quiet(cancel);
     for (const DialogRegistryEntry& entry : dialogRegistry()) {
         std::unique_ptr<ui::Dialog> dlg =
             entry.makeParamDialog != nullptr ? entry.makeParamDialog(inputs) : entry.makeSample();
@@ -204,8 +163,6 @@ TEST_F(WindowLayout, DialogsWithTheirOwnTexts) {
     CConnectionDlg manager(request, nullptr, 1);
     manager.initDialog();
     checkDialog(manager, "dialog_130_sites");
-    CancelEveryBox cancel;
-    ui::ScopedMessageService quiet(cancel);
     checkEveryChoice(manager, "dialog_130_sites");
 }
 
