@@ -181,7 +181,7 @@ class Walker {
         fault(a, "overlaps " + name(b) + " (" + sizeText(ra) + " and " + sizeText(rb) + ")");
     }
 
-    // `needed` × `neededHeight` pixels of text in `room`.
+    // A fault unless a text of `needed` pixels fits in `room`.
     void checkFits(const QWidget& w, const QString& text, QSize needed, const QRect& room,
                    const std::string& what) {
         if (needed.width() <= room.width() && needed.height() <= room.height()) return;
