@@ -144,6 +144,7 @@ void CMainFrame::CreateStatusBar() {
     // Pane 0 is the bar's own message area (menu prompts); panes 1 and 2 are permanent.
     for (int i = 0; i < kStatusPaneCount; ++i) {
         auto* pane = new QLabel(bar);
+        pane->setTextFormat(Qt::PlainText);  // site names and peer addresses, never markup
         pane->setObjectName(QStringLiteral("pane%1").arg(i));
         pane->setMinimumWidth(i == 0 ? 0 : 240);
         panes_[static_cast<std::size_t>(i)] = pane;

@@ -31,6 +31,9 @@ int QtMessageService::show(const MessageRequest& request) {
     if (parent == nullptr) parent = QApplication::activeWindow();
     QMessageBox box(parent);
     box.setWindowTitle(qs(request.caption));
+    // Texts carry outside words (an FTP server's reply, a remote name, an instrument's field):
+    // never let Qt take them for markup with live links.
+    box.setTextFormat(Qt::PlainText);
     box.setText(qs(request.text));
     switch (effectiveIcon(request)) {
         case MessageIcon::Information:

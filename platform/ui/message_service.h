@@ -40,7 +40,8 @@ class MessageService {
     virtual int show(const MessageRequest& request) = 0;
 };
 
-// Modal QMessageBox over the active window, with the original's button texts.
+// Modal QMessageBox over the active window, with the original's button texts. The text is shown
+// as plain text, never as markup.
 class QtMessageService : public MessageService {
   public:
     int show(const MessageRequest& request) override;

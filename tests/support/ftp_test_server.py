@@ -21,6 +21,7 @@ Faults:
     --refuse-stor TEXT    STOR of a path holding TEXT is answered "553"
     --stall-list TEXT     LIST of a path holding TEXT is never answered (the server stalls; the
                           control connection stays open)
+    --login-reply TEXT    PASS is answered with TEXT as it stands (a hostile server's refusal)
 """
 
 import argparse
@@ -49,6 +50,7 @@ def main():
     p.add_argument("--close-after")
     p.add_argument("--refuse-stor")
     p.add_argument("--stall-list")
+    p.add_argument("--login-reply")
     args = p.parse_args()
 
     listings = {}
@@ -72,6 +74,9 @@ def main():
         def pre_process_command(self, line, cmd, arg):
             if log:
                 log.write("PASS ******\n" if cmd == "PASS" else line + "\n")
+            if cmd == "PASS" and args.login_reply:
+                self.respond(args.login_reply)
+                return
             super().pre_process_command(line, cmd, arg)
             if args.close_after and cmd == args.close_after and not closed:
                 closed.append(cmd)
