@@ -109,11 +109,7 @@ void readTrailer(std::span<const std::uint8_t> rest, const std::vector<int>& slo
 
 // Copies `file` to `kept` for its owner only; true when the copy is there.
 bool keepCopy(const fs::path& file, const fs::path& kept) {
-    std::error_code ec;
-    fs::copy_file(file, kept, fs::copy_options::overwrite_existing, ec);
-    if (ec) return false;
-    fs::permissions(kept, fs::perms::group_all | fs::perms::others_all, fs::perm_options::remove, ec);
-    return true;
+    return file::copyFileAtomically(file, kept, 0600).ok;
 }
 
 std::optional<std::string> readWhole(const fs::path& file, bool& missing, std::string& why) {

@@ -48,10 +48,12 @@ AtomicFileWriter::AtomicFileWriter(std::filesystem::path path, unsigned newFileM
         status_ = failed(WriteFailure::Create, errno, "cannot create a file in " + dir.string());
         return;
     }
-    // A file that is replaced keeps its permission bits.
+    // A file that is replaced keeps its permission bits, but never read or write bits that the
+    // caller does not grant a new file: an old list at 0644 must not leave passwords readable.
     struct stat old {};
+    const mode_t notGranted = static_cast<mode_t>(kDefaultNewFileMode & ~newFileMode);
     if (::lstat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
-        ::fchmod(fd_, old.st_mode & 07777) != 0) {
+        ::fchmod(fd_, old.st_mode & 07777 & ~notGranted) != 0) {
         status_ = failed(WriteFailure::Write, errno, "cannot write " + path_.string());
         abandon();
         return;
@@ -126,6 +128,35 @@ WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_v
     AtomicFileWriter writer(path, newFileMode);
     writer.write(bytes);
     return writer.commit(beforeReplace);
+}
+
+WriteResult copyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to,
+                               unsigned newFileMode) {
+    // Non-blocking open and a check of the type first: a pipe or device in the source's place
+    // would block the copy or never end.
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0) return failed(WriteFailure::Read, errno, "cannot read " + from.string());
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = S_ISREG(st.st_mode) ? errno : EINVAL;
+        ::close(in);
+        return failed(WriteFailure::Read, err, "not a regular file: " + from.string());
+    }
+    AtomicFileWriter writer(to, newFileMode);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(in);
+            return failed(WriteFailure::Read, err, "cannot read " + from.string());
+        }
+        if (n == 0) break;
+        if (!writer.write(std::string_view(buffer, static_cast<std::size_t>(n)))) break;
+    }
+    ::close(in);
+    return writer.commit();
 }
 
 }  // namespace file

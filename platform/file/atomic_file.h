@@ -7,8 +7,10 @@
 //
 // The temporary file is "<name>.<six random characters>" beside the target, created exclusively
 // with `newFileMode` less the umask (0666 by default, as a plain create would give; 0600 for a
-// file that only its owner may read); a file that is replaced keeps its permission bits. A symbolic link at
-// the target is replaced by the new file, not followed.
+// file that only its owner may read). A file that is replaced keeps its permission bits, less the
+// read and write bits that `newFileMode` does not grant: a file written for its owner only is
+// 0600 (or narrower) after every write, whatever mode the old file had. A symbolic link at the
+// target is replaced by the new file, not followed.
 //
 // Plain functions on the file system and a writer object used by one thread; any thread (two writers of one
 // target race as two renames do: the last one wins, each file whole).
@@ -27,6 +29,7 @@ enum class WriteFailure {
     Create,   // no temporary file could be made in the target's folder (missing, not writable)
     Write,    // writing, syncing or closing the temporary file failed (disk full, file too big)
     Replace,  // the complete temporary file could not take the target's place
+    Read,     // copyFileAtomically: the source could not be opened or read
 };
 
 struct WriteResult {
@@ -47,6 +50,12 @@ inline constexpr unsigned kDefaultNewFileMode = 0666;
 WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                                 const BeforeReplace& beforeReplace = {},
                                 unsigned newFileMode = kDefaultNewFileMode);
+
+// Replaces (or creates) `to` with the bytes of `from`, as writeFileAtomically does (a backup copy
+// of a file that holds passwords takes newFileMode 0600, unlike a plain copy, which takes the
+// source's mode). A source that is not a regular file is not copied (Read failure).
+WriteResult copyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to,
+                               unsigned newFileMode = kDefaultNewFileMode);
 
 // A file written in pieces into a temporary file beside `path`. The target is untouched until
 // `commit` renames the complete file over it; a writer that goes without committing (or that

@@ -195,11 +195,11 @@ int SiteListFile::failedLoad(SiteListErrorCode code, std::string detail) {
     disk_ = DiskState::Failed;
     fail(code, std::move(detail));
     if (code == SiteListErrorCode::NotFound) return 0;
-    std::error_code ec;
-    fs::copy_file(file_, keptPath(), fs::copy_options::overwrite_existing, ec);
-    if (ec) {
+    // The copy may hold passwords (plain ones in an older list): for its owner only.
+    const file::WriteResult copied = file::copyFileAtomically(file_, keptPath(), 0600);
+    if (!copied.ok) {
         console_ << "site list: cannot keep " << file_.string() << " as " << keptPath().string() << ": "
-                 << ec.message() << '\n';
+                 << copied.detail << '\n';
     } else {
         lastError_.kept = keptPath();
         console_ << "site list: " << file_.string() << " was not loaded; kept as " << keptPath().string()
@@ -414,12 +414,11 @@ int SiteListFile::WriteSiteList(const SiteList& list) {
             return kept;
         }
         const fs::path keep = good ? backupPath() : keptPath();
-        std::error_code ec;
-        fs::copy_file(file_, keep, fs::copy_options::overwrite_existing, ec);
-        if (ec) {
-            kept.error = ec.value();
-            kept.detail =
-                "cannot copy " + file_.string() + " to " + keep.string() + ": " + std::strerror(ec.value());
+        // The copy holds passwords (plain ones in an older list): for its owner only.
+        const file::WriteResult copied = file::copyFileAtomically(file_, keep, 0600);
+        if (!copied.ok) {
+            kept.error = copied.error;
+            kept.detail = "cannot copy " + file_.string() + " to " + keep.string() + ": " + copied.detail;
             return kept;
         }
         if (!good)

@@ -179,6 +179,36 @@ TEST_F(SiteStoreTest, AnOlderFileIsReadAndProtectedAtTheNextWrite) {
     EXPECT_EQ(file.read(report), sites);
 }
 
+TEST_F(SiteStoreTest, AnOldPublicFileWithAPlainPasswordLeavesEveryFilePrivateAfterAWrite) {
+    const auto modeOf = [](const fs::path& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    // A plain password and a damaged record: the read keeps the whole file aside as "lg.bad".
+    const std::string old =
+        record(u"10.0.0.1", 21, u"admin", u"plainpw") + record(std::u16string(20, u'x'), 21, u"u");
+    writeRaw(old);
+    ASSERT_EQ(::chmod(lg().c_str(), 0644), 0);
+    std::ofstream(file.keptPath(), std::ios::binary) << "an older copy";
+    ASSERT_EQ(::chmod(file.keptPath().c_str(), 0644), 0);
+
+    ftptool::SiteFileReport report;
+    std::vector<SiteRecord> sites = file.read(report);
+    ASSERT_EQ(sites.size(), 1u);
+    ASSERT_EQ(report.kept, file.keptPath());
+    EXPECT_EQ(testsupport::readFileBytes(file.keptPath()), old);
+    EXPECT_EQ(modeOf(file.keptPath()), 0600u);
+
+    ASSERT_TRUE(file.write(sites).ok);
+    EXPECT_EQ(modeOf(lg()), 0600u);
+    EXPECT_EQ(modeOf(file.keptPath()), 0600u);
+
+    // An append (the login dialog) over a file made public again leaves it private too.
+    ASSERT_EQ(::chmod(lg().c_str(), 0644), 0);
+    ASSERT_TRUE(file.append({"10.0.0.2", 21, "v", "pw2", ""}).ok);
+    EXPECT_EQ(modeOf(lg()), 0600u);
+}
+
 TEST_F(SiteStoreTest, ADamagedFileIsKeptAsideAndReported) {
     const std::string damaged = record(std::u16string(20, u'x'), 21, u"u") + record(u"good", 21, u"v");
     writeRaw(damaged);

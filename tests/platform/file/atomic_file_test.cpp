@@ -71,12 +71,51 @@ TEST_F(AtomicFile, ANewFileCanBeMadeForItsOwnerOnly) {
     EXPECT_EQ(read(path), "secret");
     EXPECT_EQ(mode(path), 0600u);  // never readable by others, whatever the umask
 
-    // A file that is replaced keeps its own bits, not the ones asked for a new file.
-    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-    ASSERT_TRUE(file::writeFileAtomically(path, "again", {}, 0600).ok);
-    EXPECT_EQ(read(path), "again");
-    EXPECT_EQ(mode(path), 0640u);
+    // A file that is replaced keeps its own bits, less the ones not granted to a new file: a
+    // private file left readable by a plain copy is private again after the next write.
+    for (const mode_t before : {0644, 0640, 0666, 0400}) {
+        SCOPED_TRACE(before);
+        ASSERT_EQ(::chmod(path.c_str(), before), 0);
+        ASSERT_TRUE(file::writeFileAtomically(path, "again", {}, 0600).ok);
+        EXPECT_EQ(read(path), "again");
+        EXPECT_EQ(mode(path), before & 0600u);
+    }
     EXPECT_EQ(names(), std::vector<std::string>{"private.xml"});
+}
+
+TEST_F(AtomicFile, ACopyForItsOwnerOnlyIsPrivateWhateverTheModesOfSourceAndOldCopy) {
+    const fs::path source = dir_ / "list.xml";
+    const fs::path copy = dir_ / "list.xml.bak";
+    const std::string bytes = std::string(70000, 'x') + "password=\"plain\"";  // more than one read
+    write(source, bytes);
+    ASSERT_EQ(::chmod(source.c_str(), 0644), 0);
+    const mode_t oldMask = ::umask(0);
+    const file::WriteResult first = file::copyFileAtomically(source, copy, 0600);
+    ::umask(oldMask);
+    ASSERT_TRUE(first.ok) << first.detail;
+    EXPECT_EQ(read(copy), bytes);
+    EXPECT_EQ(mode(copy), 0600u);
+
+    ASSERT_EQ(::chmod(copy.c_str(), 0644), 0);
+    write(source, "second");
+    ASSERT_TRUE(file::copyFileAtomically(source, copy, 0600).ok);
+    EXPECT_EQ(read(copy), "second");
+    EXPECT_EQ(mode(copy), 0600u);
+
+    // A missing source and a pipe (which would block a plain read) are not copied; the old copy
+    // stays.
+    const fs::path pipe = dir_ / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const fs::path& from : {dir_ / "missing.xml", pipe}) {
+        SCOPED_TRACE(from.string());
+        const file::WriteResult r = file::copyFileAtomically(from, copy, 0600);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.failure, file::WriteFailure::Read);
+        EXPECT_NE(r.detail.find(from.string()), std::string::npos) << r.detail;
+        EXPECT_EQ(read(copy), "second");
+    }
+    fs::remove(pipe);
+    EXPECT_EQ(names(), (std::vector<std::string>{"list.xml", "list.xml.bak"}));
 }
 
 TEST_F(AtomicFile, EveryFailureLeavesTheOldFileAndNoTemporaryFile) {
