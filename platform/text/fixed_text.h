@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/control_escape.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/gbk_codec.h"
 
@@ -34,6 +35,10 @@ struct FixedText {
     std::string_view gbk() const { return text::fixedFieldBytes(std::span<const char>(bytes)); }
     // The text as UTF-8.
     std::string text() const { return text::readFixedField(std::span<const char>(bytes)); }
+    // The text as UTF-8 for showing and saving among other lines: control characters escaped
+    // (control_escape.h), so a field from outside can neither forge a line nor carry a
+    // terminal escape.
+    std::string shownText() const { return text::escapeControls(text()); }
     bool empty() const { return bytes[0] == '\0'; }
     void clear() { bytes.fill('\0'); }
 

@@ -7,46 +7,9 @@
 #include <cstdio>
 
 #include "platform/file/descriptor_io.h"
+#include "platform/text/control_escape.h"
 
 namespace monitor {
-namespace {
-
-constexpr char kHex[] = "0123456789ABCDEF";
-
-void appendHex(std::string& out, unsigned char c) {
-    out += "\\x";
-    out += kHex[c >> 4];
-    out += kHex[c & 0xF];
-}
-
-// Control bytes escaped, everything else kept (our own texts may hold UTF-8).
-std::string escapeControls(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '\r':
-                out += "\\r";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    appendHex(out, c);
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 std::filesystem::path dayLogPath(const std::filesystem::path& directory, std::string_view extension,
                                  std::time_t when) {
@@ -66,7 +29,7 @@ int WriteDayLogAt(const std::filesystem::path& directory, std::string_view text,
     char stamp[48];
     std::snprintf(stamp, sizeof stamp, "%d:%d:%d: ", local.tm_hour, local.tm_min, local.tm_sec);
     std::string line = stamp;
-    line += escapeControls(text);
+    line += text::escapeControls(text);
     line += "\r\n";
 
     const std::filesystem::path path = dayLogPath(directory, extension, when);
@@ -98,7 +61,7 @@ std::string escapePeerText(std::string_view text, std::size_t maxBytes) {
         } else if (c == '\t') {
             out += "\\t";
         } else if (c < 0x20 || c > 0x7E) {
-            appendHex(out, c);
+            text::appendHexEscape(out, c);
         } else {
             out += ch;
         }

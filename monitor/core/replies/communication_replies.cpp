@@ -83,7 +83,7 @@ void renderActiveSend(ReplyRenderContext& ctx) {
     for (std::size_t k = 0; k < r->servers.size(); ++k) {
         const ActiveSendEntry& e = r->servers[k];
         const int number = static_cast<int>(k) + 1;
-        const std::string address = e.address.text();
+        const std::string address = e.address.shownText();
         const std::string_view enabled = monitorString(enabledString(e.enabled));
         const std::string_view user = monitorString(userString(e.adminRight));
         const std::string_view broadcast = monitorString(broadcastString(e.broadcast));
@@ -112,11 +112,11 @@ void renderMerixServers(ReplyRenderContext& ctx) {
     for (std::size_t k = 0; k < r->servers.size(); ++k) {
         const MerixServerEntry& e = r->servers[k];
         const int number = static_cast<int>(k) + 1;
-        const std::string address = e.address.text();
+        const std::string address = e.address.shownText();
         const std::string password = masked(e.verificationCode.text());
-        const std::string z = e.channelCodeZ.text();
-        const std::string x = e.channelCodeX.text();
-        const std::string y = e.channelCodeY.text();
+        const std::string z = e.channelCodeZ.shownText();
+        const std::string x = e.channelCodeX.shownText();
+        const std::string y = e.channelCodeY.shownText();
         const std::string_view enabled = monitorString(enabledString(e.enabled));
         const std::string_view user = monitorString(userString(e.adminRight));
         const std::string_view frameLength = frameLengthText(e.frameLengthCode);
@@ -145,7 +145,7 @@ void renderNetworkAddress(ReplyRenderContext& ctx) {
     c.ipAddress.setGbk(r->ipAddress.gbk());
     c.subnetMask.setGbk(r->subnetMask.gbk());
     c.gateway.setGbk(r->gateway.gbk());
-    ctx.append(180, {r->ipAddress.text(), r->subnetMask.text(), r->gateway.text()});
+    ctx.append(180, {r->ipAddress.shownText(), r->subnetMask.shownText(), r->gateway.shownText()});
 }
 
 // 0xC07C. Right after the NTP setting (restart flag `ReplyAsks`) the reply asks whether to
@@ -158,7 +158,7 @@ void renderNtpServers(ReplyRenderContext& ctx) {
     for (const FixedText<20>& name : r->names) {
         if (name.empty()) continue;
         ctx.appendText("  ");
-        ctx.appendText(name.text());
+        ctx.appendText(name.shownText());
         ctx.appendText("\r\n");
     }
     ctx.appendText("\r\n");
@@ -182,7 +182,7 @@ void renderAlarmNumbers(ReplyRenderContext& ctx) {
         ctx.appendText(":\r\n");
         for (int k = 0; k < count; ++k) {
             ctx.appendText("  ");
-            ctx.appendText(r->numbers[static_cast<std::size_t>(k)].text());
+            ctx.appendText(r->numbers[static_cast<std::size_t>(k)].shownText());
             ctx.appendText("\r\n");
         }
     }

@@ -58,7 +58,7 @@ void renderTauC(ReplyRenderContext& ctx) {
     if (!r) return;
     const auto t = ctx.localTime(r->time);
     if (!t) return;
-    const std::string station = r->stationCode.text();
+    const std::string station = r->stationCode.shownText();
     const auto& [z, x, y] = r->tauCAndDisplacement;
     const double seconds = secondsWithMs(*t, r->ms);
     if (x[0] >= 0.0F) {
@@ -73,7 +73,7 @@ void renderTauC(ReplyRenderContext& ctx) {
 void renderAmplitude(ReplyRenderContext& ctx) {
     const auto r = ctx.read<AmplitudeEvent>();
     if (!r) return;
-    const std::string station = r->stationCode.text();
+    const std::string station = r->stationCode.shownText();
     const auto& a = r->peakAcceleration;
     const auto& v = r->peakVelocity;
     if (r->kind == 1) {
@@ -114,7 +114,7 @@ void renderFirstMotion(ReplyRenderContext& ctx) {
     const auto t = ctx.localTime(r->time);
     if (!t) return;
     const int direction = r->direction == 1 ? 523 : r->direction == -1 ? 524 : 525;
-    ctx.append(516, {r->stationCode.text(), t->year, t->month, t->day, t->hour, t->minute,
+    ctx.append(516, {r->stationCode.shownText(), t->year, t->month, t->day, t->hour, t->minute,
                      secondsWithMs(*t, r->ms), monitorString(direction)});
 }
 

@@ -34,8 +34,9 @@ void renderStation(ReplyRenderContext& ctx) {
     c.softwareVersion = r->softwareVersion;
 
     const auto number16 = static_cast<std::int16_t>(static_cast<std::uint16_t>(c.stationNumber & 0xFFFF));
-    ctx.append(160, {number16, c.stationName.text(), c.stationCode.text(), c.networkCode.text(), c.latitude,
-                     c.longitude, c.elevation, c.startDate.text(), c.softwareVersion.text()});
+    ctx.append(
+        160, {number16, c.stationName.shownText(), c.stationCode.shownText(), c.networkCode.shownText(),
+              c.latitude, c.longitude, c.elevation, c.startDate.shownText(), c.softwareVersion.shownText()});
     if (r->sensorCount <= 0) {
         ctx.message(118);
     } else if (countChanged) {
@@ -57,8 +58,8 @@ std::string_view orientationText(float code) {
 void renderAccelerometer(ReplyRenderContext& ctx) {
     const auto r = ctx.read<AccelerometerReply>();
     if (!r) return;
-    ctx.append(161, {orientationText(r->orientation), r->depthMetres, r->siteType.text(),
-                     r->responseFile.text(), r->serialNumber.text()});
+    ctx.append(161, {orientationText(r->orientation), r->depthMetres, r->siteType.shownText(),
+                     r->responseFile.shownText(), r->serialNumber.shownText()});
     if (SensorParamRecord* sensor = ctx.cache.sensor(r->sensor)) {
         // The block is kept as the wire bytes, so that the dialog sends back exactly what came.
         sensor->setAccelerometer(

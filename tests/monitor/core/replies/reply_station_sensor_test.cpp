@@ -2,6 +2,7 @@
 // replies: exact texts, cache contents and boxes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -65,6 +66,21 @@ TEST_F(StationTest, FullWidthTextsWithoutTerminatorAreReadUpToTheirWidth) {
         << text;
     EXPECT_EQ(cache.networkCode.text(), "BJNW");
     EXPECT_EQ(cache.stationName.gbk().size(), 32U);
+}
+
+TEST_F(StationTest, ControlCharactersInTheTextsAreShownEscapedAndStoredAsTheyCame) {
+    StationReply r = sampleStation();
+    r.name.set("A\r\n1:2:3 Instrument");             // a forged line of its own
+    r.softwareVersion.set("\x1B[2J\x1B]0;x\x07V2");  // terminal escapes
+    cache.sensorCount = 3;
+    const std::string text = render(r);
+    EXPECT_NE(text.find("台站名: A\\r\\n1:2:3 Instrument 台名缩写: BJT\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("软件版本: \\x1B[2J\\x1B]0;x\\x07V2\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\x1B'), std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6);  // the lines of string 160, no more
+    // The cache keeps the bytes as they came: a dialog sends back exactly what the instrument holds.
+    EXPECT_EQ(cache.stationName.text(), "A\r\n1:2:3 Instrument");
+    EXPECT_EQ(cache.softwareVersion.text(), "\x1B[2J\x1B]0;x\x07V2");
 }
 
 TEST_F(StationTest, SensorCountBoxesCompareWithTheCountHeldBeforeTheReply) {
