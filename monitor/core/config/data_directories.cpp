@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "platform/file/folder_below.h"
+
 namespace monitor {
 
 std::optional<std::string> siteNamePathProblem(std::string_view name) {
@@ -28,12 +30,14 @@ std::vector<int> channelFolderNumbers(int chSum) {
 
 namespace {
 
-bool makeFolder(const std::filesystem::path& folder, DataFolderResult& result) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec || !std::filesystem::is_directory(folder, ec)) {
+// The data folder is the user's choice; its site and channel folders are made below it without
+// following a link (folder_below.h): the data folder may be shared with other users.
+bool makeFolder(const std::filesystem::path& dataFolder, const std::filesystem::path& relative,
+                DataFolderResult& result) {
+    const file::FileStatus made = file::createFoldersBelow(dataFolder, relative);
+    if (!made) {
         result.ok = false;
-        result.detail = "cannot create the folder " + folder.string() + (ec ? ": " + ec.message() : "");
+        result.detail = made.detail;
         return false;
     }
     return true;
@@ -43,18 +47,18 @@ bool makeFolder(const std::filesystem::path& folder, DataFolderResult& result) {
 
 DataFolderResult CreateDataDirectories(const std::filesystem::path& dataFolder, const SiteLinkRecord* site) {
     DataFolderResult result;
-    if (!makeFolder(dataFolder, result) || site == nullptr) return result;
+    if (!makeFolder(dataFolder, {}, result) || site == nullptr) return result;
     if (const auto problem = siteNamePathProblem(site->name)) {
         result.ok = false;
         result.detail = "site name refused as a folder name: " + *problem;
         return result;
     }
-    const std::filesystem::path siteFolder = dataFolder / std::filesystem::path(site->name);
-    if (!makeFolder(siteFolder, result)) return result;
+    const std::filesystem::path siteFolder(site->name);
+    if (!makeFolder(dataFolder, siteFolder, result)) return result;
     for (const int number : channelFolderNumbers(site->ch_sum)) {
         char name[8];
         std::snprintf(name, sizeof name, "%02d", number);
-        if (!makeFolder(siteFolder / name, result)) return result;
+        if (!makeFolder(dataFolder, siteFolder / name, result)) return result;
     }
     return result;
 }

@@ -37,7 +37,8 @@ struct DataFolderResult {
 
 // Creates the data folder and, with a site, its site folder and channel folders. Folders that
 // exist are kept. Not ok (and no site folder made) when the site's name is refused; not ok when
-// a folder could not be created.
+// a folder could not be created, or when a site or channel folder is a symbolic link (never
+// followed: another user of a shared data folder could have planted it).
 DataFolderResult CreateDataDirectories(const std::filesystem::path& dataFolder, const SiteLinkRecord* site);
 
 }  // namespace monitor

@@ -35,7 +35,7 @@ int WriteDayLogAt(const std::filesystem::path& directory, std::string_view text,
     const std::filesystem::path path = dayLogPath(directory, extension, when);
     int fd = -1;
     do {
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return 0;
     const bool ok = file::writeAll(fd, line);

@@ -5,7 +5,9 @@
 //   line  "%d:%d:%d: %s" + CR LF            (local hour, minute, second without leading zeros)
 //
 // The file is opened for appending (created when missing, never truncated), close-on-exec, and
-// each line goes out in one write, so lines of two writers never mix. A file error is swallowed:
+// each line goes out in one write, so lines of two writers never mix. A symbolic link in the
+// file's place is not followed (the line is not written): a link planted in a shared log folder
+// cannot make the monitor append to another file. A file error is swallowed:
 // the result says whether the line was written. Control characters inside a text are written
 // escaped (\r, \n, \t, \xHH) so that one call always gives exactly one line.
 //

@@ -12,6 +12,7 @@
 #include "monitor/core/recorder/component_file_merger.h"
 #include "monitor/core/recorder/sensor_config_file.h"
 #include "monitor/core/session/plenvar_doc.h"
+#include "platform/file/folder_below.h"
 #include "platform/text/fixed_field.h"
 
 namespace monitor {
@@ -319,10 +320,10 @@ formats::EventFileStatus CWaveformRecorder::openFile(Stream& s, formats::EventFi
     formats::EventFileHead head = s.head;
     formats::setStartTime(head.header, start);
     head.stations[0].block.samplesPerSecond = rate;
-    const std::filesystem::path folder = dataFolder_ / siteName_ / twoDigits(s.entryIndex + 1);
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    s.lastPath = folder / dataFileName(head.header, s.stream);
+    // The site and channel folders are made without following a link planted in the data folder.
+    const std::filesystem::path relative = std::filesystem::path(siteName_) / twoDigits(s.entryIndex + 1);
+    s.lastPath = dataFolder_ / relative / dataFileName(head.header, s.stream);
+    if (const file::FileStatus made = file::createFoldersBelow(dataFolder_, relative); !made) return made;
     return writer.create(s.lastPath, head);
 }
 

@@ -82,6 +82,16 @@ TEST(DayLog, AFileErrorIsSwallowedAndAControlCharacterNeverStartsANewLine) {
     EXPECT_EQ(readFileBytes(folder.path() / "20240102.err"), "3:4:5: a\\r\\nb\\tc\\x01\r\n");
 }
 
+TEST(DayLog, ALinkPlantedAsTheDaysFileIsNotFollowed) {
+    TempFolder folder;
+    const std::time_t when = localTime(2024, 3, 7, 9, 5, 3);
+    const fs::path other = folder.path() / "other.txt";
+    testsupport::writeFileBytes(other, "kept\n");
+    fs::create_symlink(other, dayLogPath(folder.path(), "err", when));
+    EXPECT_EQ(WriteDayLogAt(folder.path(), "Data interrupt!", "err", when), 0);
+    EXPECT_EQ(readFileBytes(other), "kept\n");
+}
+
 TEST(DayLog, InstrumentTextIsEscapedCutAndMasked) {
     struct Case {
         std::string raw;

@@ -736,6 +736,22 @@ TEST(DataDirectories, ChannelFoldersAndRefusedNames) {
     EXPECT_TRUE(fs::is_directory(temp.path() / "only"));
 }
 
+TEST(DataDirectories, ALinkPlantedAsTheSiteFolderIsRefusedWithAClearError) {
+    TempFolder temp;
+    const fs::path data = temp.path() / "data";
+    const fs::path victim = temp.path() / "victim";
+    fs::create_directories(data);
+    fs::create_directory(victim);
+    SiteLinkRecord site = makeSite("台站", SiteProtocol::Client, "u", 3, 1);
+    fs::create_directory_symlink(victim, data / site.name);
+    const DataFolderResult result = CreateDataDirectories(data, &site);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.detail.find((data / site.name).string() + " is a symbolic link; it is not followed"),
+              std::string::npos)
+        << result.detail;
+    EXPECT_TRUE(folderNames(victim).empty());
+}
+
 TEST_F(DocumentFixture, SaveModeStoresTheSettingsAndMakesTheNewFolders) {
     TempFolder temp;
     DocumentSettings settings;
