@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/ftp/remote_name.h"
+#include "platform/protect/secret_memory.h"
 
 namespace ftptool {
 
@@ -38,7 +39,11 @@ std::string readPasswordLine(int fd, std::chrono::milliseconds timeout) {
     if (fd < 0 || ::fstat(fd, &info) != 0) return {};
     if (!S_ISFIFO(info.st_mode) && !S_ISREG(info.st_mode) && !S_ISSOCK(info.st_mode)) return {};
     const auto end = std::chrono::steady_clock::now() + timeout;
+    // Room for the whole line at once (no copy left behind by a growing buffer), wiped on the
+    // way out: only the returned text holds the password.
     std::string bytes;
+    bytes.reserve(kMaxPasswordBytes + 1);
+    const protect::WipeOnExit wipe{&bytes};
     while (bytes.size() < kMaxPasswordBytes) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());

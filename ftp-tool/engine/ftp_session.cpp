@@ -1,6 +1,7 @@
 #include "ftp-tool/engine/ftp_session.h"
 
 #include "ftp-tool/engine/ftp_tool_strings.h"
+#include "platform/protect/secret_memory.h"
 
 namespace ftptool {
 
@@ -15,7 +16,9 @@ CFtpSession::~CFtpSession() {
 bool CFtpSession::ConnectSite(const std::string& host, const std::string& user, const std::string& password,
                               int port) {
     beginConnect();
-    return endConnect(host, openConnection(SiteLogin{host, port, user, password}));
+    SiteLogin login{host, port, user, password};
+    const protect::WipeOnExit wipe{&login.password};
+    return endConnect(host, openConnection(login));
 }
 
 void CFtpSession::beginConnect() {
@@ -28,7 +31,9 @@ ftp::FtpResult CFtpSession::openConnection(const SiteLogin& site, const ftp::Ftp
         login.user = site.user;
         login.password = site.password;
     }
-    return client_.connect(login, {}, stop);
+    ftp::FtpResult r = client_.connect(login, {}, stop);
+    protect::wipe(login.password);  // the client keeps what it needs to log in again
+    return r;
 }
 
 bool CFtpSession::endConnect(const std::string& host, const ftp::FtpResult& r) {
@@ -47,7 +52,8 @@ bool CFtpSession::endConnect(const std::string& host, const ftp::FtpResult& r) {
 void CFtpSession::DisconnectSite() {
     client_.disconnect();
     state_.connected = false;
-    const std::optional<SiteLogin> site = state_.savedSite();
+    std::optional<SiteLogin> site = state_.savedSite();
+    if (site) protect::wipe(site->password);
     state_.setSavedSite(std::nullopt);
     ShowLogMessage(formatString(kSiteClosedString, {site ? site->host : std::string()}));
 }

@@ -1,5 +1,7 @@
 #include "ftp-tool/engine/ftp_transfer_state.h"
 
+#include "platform/protect/secret_memory.h"
+
 namespace ftptool {
 
 void FtpTransferState::setJob(TransferJob job) {
@@ -75,6 +77,7 @@ std::string FtpTransferState::hostText() const {
 
 void FtpTransferState::setSavedSite(std::optional<SiteLogin> site) {
     std::lock_guard lock(mutex_);
+    if (savedSite_) protect::wipe(savedSite_->password);  // the replaced password goes for good
     savedSite_ = std::move(site);
 }
 

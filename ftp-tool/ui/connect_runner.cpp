@@ -6,6 +6,8 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/protect/secret_memory.h"
+
 namespace ftptool {
 
 namespace {
@@ -14,7 +16,8 @@ constexpr int kPollMs = 20;
 
 }  // namespace
 
-bool ConnectRunner::connect(const SiteLogin& login) {
+bool ConnectRunner::connect(SiteLogin login) {
+    const protect::WipeOnExit wipe{&login.password};
     if (connecting_) return false;
     connecting_ = true;
     session_.beginConnect();

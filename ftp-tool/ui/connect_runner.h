@@ -16,8 +16,9 @@ class ConnectRunner {
   public:
     explicit ConnectRunner(CFtpSession& session) : session_(session) {}
 
-    // ConnectSite with this login; false at once when an attempt is running already.
-    bool connect(const SiteLogin& login);
+    // ConnectSite with this login; false at once when an attempt is running already. The
+    // password of `login` is wiped once the attempt is over.
+    bool connect(SiteLogin login);
     bool connecting() const { return connecting_; }
 
     CFtpSession& session() { return session_; }

@@ -35,6 +35,7 @@
 #include "ftp-tool/ui/info_box.h"
 #include "ftp-tool/ui/transfer_run.h"
 #include "platform/ftp/remote_name.h"
+#include "platform/protect/secret_memory.h"
 #include "platform/ui/dialog_runner.h"
 #include "platform/ui/message_service.h"
 
@@ -297,8 +298,10 @@ void CFtpMagView::setCommandLine(std::vector<std::string> arguments, int passwor
 void CFtpMagView::AutoLoginFromCommandLine() {
     const std::optional<CommandLineLogin> login = parseCommandLineLogin(arguments_);
     if (!login) return;
-    const std::string password = login->passwordFromInput ? readPasswordLine(passwordFd_) : std::string();
-    if (session_.ConnectSite(login->host, login->user, password, login->port)) ShowRemoteRoot();
+    std::string password = login->passwordFromInput ? readPasswordLine(passwordFd_) : std::string();
+    const bool connected = session_.ConnectSite(login->host, login->user, password, login->port);
+    protect::wipe(password);
+    if (connected) ShowRemoteRoot();
 }
 
 // ---- texts -------------------------------------------------------------------------------------
@@ -449,8 +452,10 @@ bool CFtpMagView::ListRemoteFolder(const std::string& path) {
 void CFtpMagView::reconnectAfterLoss() {
     session_.client().disconnect();
     session_.state().connected = false;
-    const std::optional<SiteLogin> site = session_.state().savedSite();
-    if (site && session_.ConnectSite(site->host, site->user, site->password, site->port)) return;
+    std::optional<SiteLogin> site = session_.state().savedSite();
+    const bool connected = site && session_.ConnectSite(site->host, site->user, site->password, site->port);
+    if (site) protect::wipe(site->password);
+    if (connected) return;
     infoBox(kConnectionLostString, std::string(ftpToolString(kConnectionLostString)));
 }
 

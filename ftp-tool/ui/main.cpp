@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "ftp-tool/ui/peltoftp_app.h"
+#include "platform/protect/secret_memory.h"
 
 int main(int argc, char* argv[]) {
+    // Passwords are held from the first moment (standard input, the site file): no core dump.
+    protect::keepOutOfCoreDumps();
     QApplication application(argc, argv);
     CPELTOFTPApp app(QCoreApplication::applicationDirPath().toStdString(),
                      std::vector<std::string>(argv + 1, argv + argc));

@@ -3,8 +3,11 @@
 #include <QApplication>
 
 #include "monitor/ui/plenvar_app.h"
+#include "platform/protect/secret_memory.h"
 
 int main(int argc, char* argv[]) {
+    // The site list's passwords are held for the whole run: no core dump.
+    protect::keepOutOfCoreDumps();
     QApplication application(argc, argv);
     CPlenvarApp app;
     if (!app.InitInstance()) return app.ExitInstance();

@@ -13,6 +13,7 @@
 #include "monitor/ui/monitor_menu.h"
 #include "monitor/ui/monitor_profile.h"
 #include "platform/process/program_launcher.h"
+#include "platform/protect/secret_memory.h"
 #include "platform/ui/file_chooser.h"
 #include "platform/ui/message_service.h"
 
@@ -65,9 +66,14 @@ void bindProgramLaunchCommands(CMainFrame& frame, ProgramLaunchSetup setup) {
         if (const monitor::SiteLinkRecord* site = shared->currentSite ? shared->currentSite() : nullptr) {
             initial = {site->ip_addr, site->user, site->password};
         }
-        const std::optional<FtpLogin> login = runFtpLoginDialog(initial, &frame);
+        std::optional<FtpLogin> login = runFtpLoginDialog(initial, &frame);
+        protect::wipe(initial.password);
         if (!login) return;
-        launch(monitor::ftpToolLaunch(shared->programFolder, login->address, login->user, login->password));
+        process::LaunchRequest request =
+            monitor::ftpToolLaunch(shared->programFolder, login->address, login->user, login->password);
+        protect::wipe(login->password);
+        launch(request);
+        protect::wipe(request.standardInput);  // the password went down the child's pipe
     });
     frame.onUpdate(monitor::kCmdStartFtp, [shared](ui::CommandUi& s) {
         s.enable(process::isExecutableFile(monitor::ftpToolPath(shared->programFolder)));

@@ -162,7 +162,8 @@ void FtpClient::closeHandles() {
 FtpResult FtpClient::connect(const FtpLogin& login, const FtpTimeouts& timeouts, const StopCheck& stop) {
     std::lock_guard use(useMutex_);
     closeHandles();
-    login_ = login;
+    // Only where to connect is kept here: libcurl holds the password it needs to log in again.
+    login_ = FtpLogin{login.host, login.port, login.user, std::nullopt};
     // The time limits are kept by `perform` on the client's clock (libcurl's low-speed limit
     // would also hold every transfer up for a second).
     timeouts_ = timeouts;

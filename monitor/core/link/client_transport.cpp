@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/protect/secret_memory.h"
 #include "platform/text/number_format.h"
 #include "protocol/instrument_frame.h"
 
@@ -145,6 +146,7 @@ void CClientTransport::sendLine(int socket, std::string_view text) {
     std::string line(text);
     line += kEol;
     tcp().SendAll(socket, line);
+    protect::wipe(line);  // the password's line leaves no copy behind
 }
 
 std::string CClientTransport::safePeerText(std::string_view text, std::size_t maxBytes) const {
