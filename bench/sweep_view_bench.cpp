@@ -28,6 +28,7 @@
 #include "monitor/core/link/channel_group.h"
 #include "monitor/ui/main_toolbar.h"
 #include "monitor/ui/plenvar_view.h"
+#include "monitor/ui/session_adapter.h"
 #include "monitor/ui/status_panel_bar.h"
 
 namespace {
@@ -47,7 +48,7 @@ QApplication& app() {
 
 // Three channel groups of a site built as the document builds them, their rings fed as the link
 // thread feeds them.
-class BenchDocument : public monitor::ViewDocument {
+class BenchDocument : public monitor::SessionDocument {
   public:
     explicit BenchDocument(int blockLength) : blockLength_(blockLength) {
         monitor::SiteLinkRecord site;
@@ -143,6 +144,7 @@ struct Frame {
     QMainWindow window;
     CMainToolBar* toolBar = new CMainToolBar(&window);
     CPlenvarView* view = new CPlenvarView(&window);
+    SessionAdapter session{*view};
     CStatusPanelBar* panel = new CStatusPanelBar(&window);
     PaintCounter viewPaints;
     PaintCounter panelPaints;
@@ -157,17 +159,17 @@ struct Frame {
         dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
         dock->setWidget(panel);
         window.addDockWidget(Qt::BottomDockWidgetArea, dock);
-        monitor::ViewOutputs outputs;
+        SessionOutputs outputs;
         outputs.toolbarTime = [this](const QString& text) {
             if (toolBar->timeBox() != nullptr) toolBar->timeBox()->setText(text);
         };
         outputs.showLevel = [this](int code, std::int32_t value, int kind) {
             panel->ShowLevel(code, value, kind);
         };
-        view->setDocument(&doc);
-        view->setOutputs(std::move(outputs));
+        session.setDocument(&doc);
+        session.setOutputs(std::move(outputs));
         window.resize(1920 + monitor::kPlotLeftMarginChars * view->averageCharWidth() + 40, 1050);
-        view->OnInitialUpdate();
+        session.OnInitialUpdate();
         window.show();
         QApplication::processEvents();
         view->OnWaveformDisplay();
@@ -186,7 +188,7 @@ void BM_DrawTick(benchmark::State& state) {
         state.PauseTiming();
         f.doc.pushTick();
         state.ResumeTiming();
-        f.view->PumpNewData();
+        f.session.PumpNewData();
         QApplication::processEvents();  // the paints the tick asked for
     }
     const auto ticks = static_cast<double>(state.iterations());
@@ -203,7 +205,7 @@ void BM_FullRepaint(benchmark::State& state) {
     Frame f(100);
     for (int i = 0; i < 5 * 29; ++i) {  // 29 s of a 30 s sweep
         f.doc.pushTick();
-        f.view->PumpNewData();
+        f.session.PumpNewData();
     }
     QApplication::processEvents();
     QImage image(f.view->size(), QImage::Format_RGB32);

@@ -1,9 +1,9 @@
 #include "monitor/ui/channel_button.h"
 
-#include "monitor/ui/plenvar_view.h"
+#include "monitor/ui/channel_scale_host.h"
 
-CChannelButton::CChannelButton(CPlenvarView* view, int id, QWidget* parent)
-    : QPushButton(parent), view_(view), id_(id) {
+CChannelButton::CChannelButton(ChannelScaleHost* host, int id, QWidget* parent)
+    : QPushButton(parent), host_(host), id_(id) {
     setObjectName(QString::number(id));
     setFlat(true);
     setVisible(false);
@@ -11,5 +11,5 @@ CChannelButton::CChannelButton(CPlenvarView* view, int id, QWidget* parent)
 }
 
 void CChannelButton::OnClicked() {
-    if (view_ != nullptr && group_ != nullptr) view_->ShowAmplitudePopup(popupPosition_, group_);
+    if (host_ != nullptr && group_ != nullptr) host_->ShowAmplitudePopup(popupPosition_, group_);
 }

@@ -1,5 +1,6 @@
 // A channel's button in the view's left column: shows the channel's display name and its
-// tooltip; a click asks the view for the channel's amplitude popup at the button's place.
+// tooltip; a click asks its host (the view) for the channel's amplitude popup at the button's
+// place.
 // Created once by the view (ids 1024 to 1063), assigned to a channel group at every relayout.
 // GUI thread only.
 #pragma once
@@ -11,7 +12,7 @@ namespace monitor {
 struct ChannelGroup;
 }
 
-class CPlenvarView;
+class ChannelScaleHost;
 
 class CChannelButton : public QPushButton {
     Q_OBJECT
@@ -20,7 +21,7 @@ class CChannelButton : public QPushButton {
     static constexpr int kFirstId = 1024;
     static constexpr int kCount = 40;
 
-    CChannelButton(CPlenvarView* view, int id, QWidget* parent);
+    CChannelButton(ChannelScaleHost* host, int id, QWidget* parent);
 
     int id() const { return id_; }
     monitor::ChannelGroup* group() const { return group_; }
@@ -32,7 +33,7 @@ class CChannelButton : public QPushButton {
   private:
     void OnClicked();
 
-    CPlenvarView* view_;
+    ChannelScaleHost* host_;
     int id_;
     monitor::ChannelGroup* group_ = nullptr;
     QPoint popupPosition_;

@@ -1,7 +1,7 @@
-// The session document as the view and the reply renderers see it: `monitor::ViewDocument`
-// over a `CPlenvarDoc`, and the `monitor::ReplyEffects` of rendering (boxes and questions
-// through the main frame, the status panel's setters, the restart frame through the document,
-// the channel names from the start-up folder, problems into the day log).
+// The session document as the session adapter and the reply renderers see it:
+// `monitor::SessionDocument` over a `CPlenvarDoc`, and the `monitor::ReplyEffects` of rendering
+// (boxes and questions through the main frame, the status panel's setters, the restart frame
+// through the document, the channel names from the start-up folder, problems into the day log).
 //
 // Both the document and the frame must outlive the adapter. GUI thread only.
 #pragma once
@@ -12,11 +12,11 @@
 #include "monitor/core/replies/reply_effects.h"
 #include "monitor/core/session/plenvar_doc.h"
 #include "monitor/core/settings/setting_commands.h"
-#include "monitor/ui/view_document.h"
+#include "monitor/ui/session_document.h"
 
 class CMainFrame;
 
-class DocumentViewAdapter : public monitor::ViewDocument, public monitor::ReplyEffects {
+class DocumentViewAdapter : public monitor::SessionDocument, public monitor::ReplyEffects {
   public:
     DocumentViewAdapter(monitor::CPlenvarDoc& document, CMainFrame& frame, std::filesystem::path appFolder,
                         std::filesystem::path logFolder);
@@ -24,7 +24,7 @@ class DocumentViewAdapter : public monitor::ViewDocument, public monitor::ReplyE
     // The recorder's timer work (timer 3), once the recorder exists.
     void setRecorderTick(std::function<void()> tick) { recorderTick_ = std::move(tick); }
 
-    // ---- monitor::ViewDocument ----
+    // ---- monitor::SessionDocument ----
     bool ready() const override;
     bool hasCurrentSite() const override;
     std::string siteName() const override;

@@ -14,13 +14,10 @@
 
 #include "monitor/core/config/channel_names.h"
 #include "monitor/core/config/monitor_strings.h"
-#include "monitor/ui/dialogs/return_info_dlg.h"
-#include "monitor/ui/document_ui_adapter.h"
 #include "monitor/ui/main_toolbar.h"
-#include "monitor/ui/message_window.h"
 #include "monitor/ui/monitor_menu.h"
-#include "monitor/ui/plenvar_app.h"
 #include "monitor/ui/plenvar_view.h"
+#include "monitor/ui/session_adapter.h"
 #include "monitor/ui/status_panel_bar.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/qt_text.h"
@@ -50,16 +47,11 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
 
 CMainFrame::~CMainFrame() {
     refreshTimer_.stop();
-    if (view_ != nullptr) view_->setDocument(nullptr);
+    if (session_ != nullptr) session_->setDocument(nullptr);
 }
 
 void CMainFrame::OnCreate() {
     updateTitle();
-    // Replies go to the process's message window, which stays above this frame.
-    theMessageWindow().setOwner(this);
-    appendMessage_ = [](const std::string& text) { theMessageWindow().AppendText(text); };
-    showMessageWindow_ = [] { theMessageWindow().ShowMessageWindow(); };
-    clearMessageText_ = [] { theMessageWindow().ClearCurrentText(); };
     buildMenu();
 
     toolBar_ = new CMainToolBar(this);
@@ -71,7 +63,8 @@ void CMainFrame::OnCreate() {
 
     view_ = new CPlenvarView(this);
     setCentralWidget(view_);
-    monitor::ViewOutputs outputs;
+    session_ = new SessionAdapter(*view_, this);
+    SessionOutputs outputs;
     outputs.toolbarTime = [this](const QString& text) { SetToolbarTimeText(text); };
     outputs.showLevel = [this](int code, std::int32_t value, int kind) {
         statusPanel_->ShowLevel(code, value, kind);
@@ -83,11 +76,11 @@ void CMainFrame::OnCreate() {
         if (showMessageWindow_) showMessageWindow_();
     };
     outputs.askRestart = [] {
-        return showDocumentBox(kRestartQuestionString, monitor::monitorString(kRestartQuestionString),
-                               monitor::BoxButtons::YesNo) == monitor::BoxAnswer::Yes;
+        return ui::messageBox(monitor::monitorString(kRestartQuestionString), ui::MessageButtons::YesNo,
+                              ui::MessageIcon::Default, kRestartQuestionString) == ui::IDYES;
     };
-    view_->setOutputs(std::move(outputs));
-    view_->OnInitialUpdate();
+    session_->setOutputs(std::move(outputs));
+    session_->OnInitialUpdate();
 
     CreateStatusPanel();
     bindFrameCommands();
@@ -222,9 +215,6 @@ bool CMainFrame::executeCommand(int id) {
 void CMainFrame::bindFrameCommands() {
     using namespace monitor;
     onCommand(kCmdAppExit, [this] { close(); });
-    onCommand(kCmdAppAbout, [] {
-        if (CPlenvarApp* app = CPlenvarApp::instance()) app->OnAppAbout();
-    });
     onCommand(kCmdViewToolbar, [this] { toolBar_->setVisible(!toolBar_->isVisible()); });
     onUpdate(kCmdViewToolbar, [this](ui::CommandUi& s) { s.setCheck(toolBar_->isHidden() ? 0 : 1); });
     onCommand(kCmdViewStatusBar, [this] { statusBar()->setVisible(!statusBar()->isVisible()); });
@@ -252,14 +242,13 @@ void CMainFrame::bindViewCommands() {
     onCommand(kCmdAutoCentre, [this] { view_->OnToggleAutoCentre(); });
     onUpdate(kCmdAutoCentre, [this](ui::CommandUi& s) { s.setCheck(view_->autoCentre() ? 1 : 0); });
     onCommand(kCmdAmplitudeLabels, [this] { view_->OnToggleAmplitudeLabels(); });
-    onCommand(kCmdOpenMessageWindow, [] { theMessageWindow().OnOpenMessageWindow(); });
     onUpdate(kCmdAmplitudeLabels, [this](ui::CommandUi& s) { s.setCheck(view_->amplitudeLabels() ? 1 : 0); });
 }
 
-void CMainFrame::attachDocument(monitor::ViewDocument* document) {
+void CMainFrame::attachDocument(monitor::SessionDocument* document) {
     document_ = document;
-    view_->setDocument(document);
-    if (document != nullptr) view_->OnInitialUpdate();
+    session_->setDocument(document);
+    if (document != nullptr) session_->OnInitialUpdate();
     refreshCommands();
 }
 
@@ -284,7 +273,7 @@ monitor::ConnectionChoice CMainFrame::chooseSite(const monitor::ConnectionManage
 }
 
 void CMainFrame::viewHint(monitor::ViewHint hint) {
-    view_->OnUpdate(hint);
+    session_->OnUpdate(hint);
     refreshCommands();
 }
 

@@ -1,7 +1,9 @@
 // CMainFrame: the monitor's main window. It holds menu 128, toolbar 128 with its two read-only
 // boxes, the status bar of three panes (0: menu prompts, 1: the recorder's text, 2: the
 // connection text), the status panel along the bottom, and the waveform view as its central
-// widget. It opens maximized, titled with the document's title and the application title.
+// widget with the session adapter (session_adapter.h) that feeds it, the toolbar's time box, the
+// status panel's level fields, the message window hooks and the restart question. It opens
+// maximized, titled with the document's title and the application title.
 //
 // Commands go through the program's command router (platform/ui/command_router.h): one QAction
 // per id, shared by the menu item and the toolbar button; a handler (`onCommand`) and an update
@@ -12,7 +14,9 @@
 //
 // What the session document asks of the windows reaches the frame through `DocumentUiAdapter`
 // (document_ui_adapter.h): the frame offers the view hints, status panes, the toolbar's box 102,
-// the status panel, the title and the connection manager's chooser that belong to it.
+// the status panel, the title and the connection manager's chooser that belong to it. The
+// application (plenvar_app.h) plugs in what lies outside the frame: the message window, the
+// connection manager, the About box.
 //
 // GUI thread only. The view's document (`attachDocument`) must outlive the frame or be
 // detached first.
@@ -29,12 +33,13 @@
 #include <string>
 
 #include "monitor/core/session/document_ui.h"
-#include "monitor/ui/view_document.h"
+#include "monitor/ui/session_document.h"
 #include "platform/ui/command_router.h"
 
 class CMainToolBar;
 class CPlenvarView;
 class CStatusPanelBar;
+class SessionAdapter;
 class QAction;
 class QMenu;
 class QDockWidget;
@@ -68,6 +73,7 @@ class CMainFrame : public QMainWindow {
     CMainToolBar* toolBar() const { return toolBar_; }
     CStatusPanelBar* statusPanel() const { return statusPanel_; }
     CPlenvarView* view() const { return view_; }
+    SessionAdapter* session() const { return session_; }
     QMenu* popupMenu(const QString& title) const;
 
     // Pane 0..2 of the status bar.
@@ -78,10 +84,10 @@ class CMainFrame : public QMainWindow {
     // The channel names of the status panel's rows, from "<appFolder>/cfg/channel.cfg".
     void setAppFolder(const std::filesystem::path& appFolder);
 
-    // Gives the view its document, starts its timers and binds the view's commands.
-    void attachDocument(monitor::ViewDocument* document);
-    // Where the reply pump's texts go: the process's message window (message_window.h) unless
-    // replaced here (tests).
+    // Gives the session adapter its document (the view its groups) and starts its timers.
+    void attachDocument(monitor::SessionDocument* document);
+    // Where the reply pump's texts go (the application gives the process's message window,
+    // message_window.h; tests their own). Without hooks the texts go nowhere.
     void setMessageWindowHooks(std::function<void(const std::string&)> append, std::function<void()> show,
                                std::function<void()> clearCurrent);
     // The connection manager (dialog 130) runs through this chooser once it exists; without one
@@ -117,10 +123,11 @@ class CMainFrame : public QMainWindow {
     CStatusPanelBar* statusPanel_ = nullptr;
     QDockWidget* statusDock_ = nullptr;
     CPlenvarView* view_ = nullptr;
+    SessionAdapter* session_ = nullptr;
     std::array<QLabel*, kStatusPaneCount> panes_{};
     QTimer refreshTimer_;
 
-    monitor::ViewDocument* document_ = nullptr;
+    monitor::SessionDocument* document_ = nullptr;
     QString documentTitle_;
     std::function<void(const std::string&)> appendMessage_;
     std::function<void()> showMessageWindow_;

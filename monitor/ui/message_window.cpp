@@ -35,6 +35,10 @@ void CMessageWindow::OnOpenMessageWindow() {
     ShowMessageWindow();
 }
 
+CReturnInfoDlg* CMessageWindow::dialog() const {
+    return dialog_.data();
+}
+
 void CMessageWindow::setOwner(QWidget* owner) {
     owner_ = owner;
     if (dialog_ != nullptr) dialog_->setParent(owner, dialog_->windowFlags());

@@ -37,7 +37,7 @@ class CMessageWindow {
 
     const monitor::MessageWindowText& text() const { return text_; }
     // The window, or nullptr before the first showing.
-    CReturnInfoDlg* dialog() const { return dialog_.data(); }
+    CReturnInfoDlg* dialog() const;
 
   private:
     monitor::MessageWindowText text_;

@@ -16,6 +16,8 @@
 #include "monitor/ui/document_ui_adapter.h"
 #include "monitor/ui/document_view_adapter.h"
 #include "monitor/ui/main_frame.h"
+#include "monitor/ui/message_window.h"
+#include "monitor/ui/monitor_menu.h"
 #include "monitor/ui/monitor_profile.h"
 #include "monitor/ui/program_launch_commands.h"
 #include "monitor/ui/recorder_commands.h"
@@ -68,6 +70,7 @@ bool CPlenvarApp::InitInstance() {
     modelFlag_ = monitor::ReadModelFlag(folders_.application);
 
     mainFrame_ = std::make_unique<CMainFrame>();
+    connectWindows();
     mainFrame_->show();
 
     const monitor::MenuConfig menu = monitor::ReadMenuConfig(folders_.application);
@@ -119,10 +122,24 @@ bool CPlenvarApp::InitInstance() {
     settingCommands_->setModelFlag(modelFlag_);
     bindSettingCommands(*mainFrame_, *settingCommands_);
     // The connection manager (dialog 130) keeps the site list and its file.
-    installConnectionManager(*mainFrame_, siteFile_.get(), modelFlag_);
+    mainFrame_->setSiteChooser([frame = mainFrame_.get(), siteFile = siteFile_.get(),
+                                modelFlag = modelFlag_](const monitor::ConnectionManagerRequest& request) {
+        return runConnectionManager(request, siteFile, modelFlag, frame);
+    });
     mainFrame_->attachDocument(adapter_.get());
     mainFrame_->setAppFolder(folders_.application);
     return true;
+}
+
+void CPlenvarApp::connectWindows() {
+    // Replies go to the process's message window, which stays above the frame.
+    CMessageWindow& messages = theMessageWindow();
+    messages.setOwner(mainFrame_.get());
+    mainFrame_->setMessageWindowHooks([](const std::string& text) { theMessageWindow().AppendText(text); },
+                                      [] { theMessageWindow().ShowMessageWindow(); },
+                                      [] { theMessageWindow().ClearCurrentText(); });
+    mainFrame_->onCommand(monitor::kCmdOpenMessageWindow, [] { theMessageWindow().OnOpenMessageWindow(); });
+    mainFrame_->onCommand(monitor::kCmdAppAbout, [this] { OnAppAbout(); });
 }
 
 void CPlenvarApp::closeDocument() {

@@ -1,5 +1,8 @@
 // The monitor's application object: the start-up steps and what they leave behind (folders,
-// profile, configuration flags, the main window).
+// profile, configuration flags, the main window). It is the one place that ties the windows
+// together and to the session: the main frame to the message window, the About box and the
+// connection manager, the frame's session adapter to the document, the command binders
+// (document, recorder, settings, program launch) to the frame.
 //
 // main() constructs the QApplication first, then one CPlenvarApp, calls InitInstance and runs
 // the event loop. Command-line arguments are not used. GUI thread only; the object must outlive
@@ -48,8 +51,9 @@ class CPlenvarApp : public QObject {
     // Start-up, in order: numbers in the C locale (LC_NUMERIC, after Qt's own setlocale); no
     // SIGPIPE; Qt's own translations (qt_translations.h); application folder := the current folder; the
     // Fusion style when "cfg/PixOS.ssk" exists there; the profile; log and data folders made;
-    // "cfg/model.cfg"; the main window made and shown; "cfg/menu.cfg"; the session document made with the
-    // site list "cfg/qksitelst.xml", its new-document step run, and the view given to it. Needs a
+    // "cfg/model.cfg"; the main window made, tied to the message window and the About box, and shown;
+    // "cfg/menu.cfg"; the session document made with the site list "cfg/qksitelst.xml", its
+    // new-document step run, and the frame's session adapter given to it. Needs a
     // QApplication. True to run the event loop, false to quit.
     bool InitInstance();
     // The exit step; the result is the program's exit code.
@@ -84,6 +88,9 @@ class CPlenvarApp : public QObject {
 
   private:
     void loadSkin(const std::filesystem::path& application);
+    // Ties the main window to the windows beside it: the message window (its owner, the reply
+    // texts, command 32829) and the About box (command 57664).
+    void connectWindows();
 
     monitor::AppFolders folders_;
     QString tooltipText_;

@@ -2,33 +2,24 @@
 
 #include <QCursor>
 #include <QFontMetrics>
-#include <QPageSetupDialog>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPolygon>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegion>
 #include <QResizeEvent>
-#include <QTimerEvent>
 #include <QToolTip>
 #include <algorithm>
-#include <cmath>
-#include <optional>
 
 #include "monitor/core/config/channel_names.h"
-#include "monitor/core/config/monitor_strings.h"
 #include "monitor/core/display/block_statistics.h"
 #include "monitor/core/display/display_range.h"
 #include "monitor/core/display/sweep_labels.h"
 #include "monitor/core/display/sweep_trace.h"
 #include "monitor/ui/channel_button.h"
 #include "monitor/ui/dialogs/channel_scale_dlg.h"
-#include "monitor/ui/dialogs/display_param_dlg.h"
 #include "monitor/ui/sweep_colours.h"
 #include "platform/text/gbk_codec.h"
-#include "platform/ui/message_service.h"
 #include "platform/ui/qt_text.h"
 
 using monitor::ChannelGroup;
@@ -36,13 +27,7 @@ using monitor::PixelRect;
 
 namespace {
 
-constexpr int kWaveformTitleString = 105;  // "实时波形监视"
-
 using ui::qs;
-
-QRect toQRect(const PixelRect& r) {
-    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
-}
 
 // Text width the original measured: (GBK bytes + 1) average character widths.
 int labelBoxWidth(const std::string& text, int averageCharWidth) {
@@ -61,132 +46,50 @@ CPlenvarView::CPlenvarView(QWidget* parent) : QWidget(parent), font_(monitorFont
 
 CPlenvarView::~CPlenvarView() = default;
 
+QRect CPlenvarView::toQRect(const PixelRect& r) {
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Framework steps
 
 void CPlenvarView::OnInitialUpdate() {
-    if (document_ != nullptr) {
-        drawTimer_.start(kDrawInterval, this);
-        recorderTimer_.start(kRecorderInterval, this);
-        statusTimer_.start(kStatusInterval, this);
-    }
-    // The buttons exist whatever the ready flag says, so that a later relayout always finds them.
+    // The buttons exist whatever the groups, so that a later relayout always finds them.
     CreateChannelButtons();
     MeasureTextMetrics();
     updateRects();
-    if (documentReady() && !groups()->empty()) {
+    if (groups_ != nullptr && !groups_->empty()) {
         RelayoutView();
     } else {
         fullRepaint();
     }
 }
 
-void CPlenvarView::setDocument(monitor::ViewDocument* document) {
-    if (document != document_) dropAmplitudePopupGroup();
-    document_ = document;
+void CPlenvarView::setGroups(monitor::ChannelGroupList* groups) {
+    if (groups != groups_) dropAmplitudePopupGroup();
+    groups_ = groups;
 }
 
-void CPlenvarView::OnUpdate(monitor::ViewHint hint) {
-    switch (hint) {
-        case monitor::ViewHint::GroupsRebuilt:
-            // The popup's group is gone with the old groups.
-            dropAmplitudePopupGroup();
-            RelayoutView();
-            break;
-        case monitor::ViewHint::LinkStopped:
-            dropAmplitudePopupGroup();
-            // The waveform display ends with the link, and the title stops saying it runs.
-            if (displayOn_ && document_ != nullptr) document_->setTitle(document_->siteName());
-            displayOn_ = false;
-            break;
-        case monitor::ViewHint::AttemptStarted:
-            connectTimer_.start(kConnectInterval, this);
-            break;
-        case monitor::ViewHint::WatchdogDone:
-            connectTimer_.stop();
-            break;
-        default:
-            break;  // no repaint for any other hint
-    }
+void CPlenvarView::OnGroupsRebuilt() {
+    // The popup's group is gone with the old groups.
+    dropAmplitudePopupGroup();
+    RelayoutView();
 }
 
-bool CPlenvarView::timerRunning(int timer) const {
-    switch (timer) {
-        case 2:
-            return drawTimer_.isActive();
-        case 3:
-            return recorderTimer_.isActive();
-        case 4:
-            return statusTimer_.isActive();
-        case 5:
-            return connectTimer_.isActive();
-        default:
-            return false;
-    }
-}
-
-bool CPlenvarView::fireTimer(int timer) {
-    if (!timerRunning(timer)) return false;
-    runTimer(timer);
-    return true;
-}
-
-void CPlenvarView::runTimer(int timer) {
-    if (!documentReady()) return;
-    switch (timer) {
-        case 2:
-            PumpNewData();
-            break;
-        case 3:
-            document_->onRecorderTimer();
-            break;
-        case 4:
-            document_->onStatusTimer();
-            break;
-        case 5:
-            document_->onConnectTimer();
-            break;
-        default:
-            break;
-    }
-}
-
-int CPlenvarView::timerId(int timer) const {
-    switch (timer) {
-        case 2:
-            return drawTimer_.timerId();
-        case 3:
-            return recorderTimer_.timerId();
-        case 4:
-            return statusTimer_.timerId();
-        case 5:
-            return connectTimer_.timerId();
-        default:
-            return 0;
-    }
-}
-
-void CPlenvarView::timerEvent(QTimerEvent* event) {
-    const int id = event->timerId();
-    if (id == drawTimer_.timerId()) {
-        runTimer(2);
-    } else if (id == recorderTimer_.timerId()) {
-        runTimer(3);
-    } else if (id == statusTimer_.timerId()) {
-        runTimer(4);
-    } else if (id == connectTimer_.timerId()) {
-        runTimer(5);
-    } else {
-        QWidget::timerEvent(event);
-    }
+void CPlenvarView::OnLinkStopped() {
+    dropAmplitudePopupGroup();
+    // The waveform display ends with the link.
+    if (!displayOn_) return;
+    displayOn_ = false;
+    emit displayToggled(false);
 }
 
 void CPlenvarView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // The canvas always follows the window; the sweeps restart only when the document is ready.
+    // The canvas always follows the window; the sweeps restart only when there are groups.
     MeasureTextMetrics();
     updateRects();
-    if (documentReady()) {
+    if (groups_ != nullptr) {
         LayoutChannelButtons();
         RedrawView();
     } else {
@@ -205,14 +108,6 @@ void CPlenvarView::paintEvent(QPaintEvent* event) {
 
 // ---------------------------------------------------------------------------------------------
 // Helpers
-
-bool CPlenvarView::documentReady() const {
-    return document_ != nullptr && document_->ready();
-}
-
-monitor::ChannelGroupList* CPlenvarView::groups() const {
-    return document_ != nullptr ? &document_->groups() : nullptr;
-}
 
 PixelRect CPlenvarView::clientRect() const {
     return {0, 0, width(), height()};
@@ -251,7 +146,7 @@ void CPlenvarView::fullRepaint() {
 void CPlenvarView::OnDraw(QPainter& painter, const PixelRect& client, bool printing) {
     plot_ = monitor::plotRectFromClient(client, averageCharWidth_, lineHeight_);
     monitor::ChannelGroupList* list = groups();
-    if (!documentReady() || list == nullptr || list->empty()) return;
+    if (list == nullptr || list->empty()) return;
     if (!displayOn_) {
         DrawTimeAxis(painter);
         if (!printing && client != lastClient_) lastClient_ = client;
@@ -430,18 +325,12 @@ QRect CPlenvarView::DrawChannelState(QPainter& painter, ChannelGroup& group, int
     return box;
 }
 
-void CPlenvarView::PumpNewData() {
-    if (document_ == nullptr || !document_->hasCurrentSite() || document_->linkState() == 0) return;
-    monitor::ChannelGroupList& list = document_->groups();
-    if (list.empty()) return;
+SweepTick CPlenvarView::drawTick(std::span<const std::uint64_t> taking, const NextBlock& next) {
+    SweepTick tick;
+    if (groups_ == nullptr || groups_->empty()) return tick;
+    monitor::ChannelGroupList& list = *groups_;
     if (canvas_.size() != size() || canvas_.isNull()) fullRepaint();
     MeasureTextMetrics();
-
-    // The nodes this tick takes: counted once, so that the bands cleared match the blocks drawn.
-    std::vector<std::uint64_t> taking(list.size(), 0);
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        taking[i] = list[i]->sampleRing.pending(list[i]->sampleRing.readCursor);
-    }
 
     // What the tick changed on the canvas, one rectangle per row for its bands and segments and
     // one per state label: only these are copied to the screen.
@@ -453,7 +342,7 @@ void CPlenvarView::PumpNewData() {
         QPainter painter(&canvas_);
         if (displayOn_) {
             int row = 0;
-            for (std::size_t i = 0; i < list.size(); ++i) {
+            for (std::size_t i = 0; i < list.size() && i < taking.size(); ++i) {
                 ChannelGroup& g = *list[i];
                 if (!g.displayed) continue;
                 const std::int64_t blocks = monitor::blocksPerSweep(g.blocksPerSecond, sweepSeconds_);
@@ -478,43 +367,29 @@ void CPlenvarView::PumpNewData() {
         painter.setClipRect(toQRect(plot_));
         int row = 0;
         monitor::BlockRingNode node;
-        for (std::size_t i = 0; i < list.size(); ++i) {
+        for (std::size_t i = 0; i < list.size() && i < taking.size(); ++i) {
             ChannelGroup& g = *list[i];
             bool took = false;
             int rate = 0;
             int phase = 0;
-            // Only the tick's last block can be seen in the level fields, the toolbar's time and
-            // the tooltip: they are given out once, after the tick's blocks are drawn.
+            // Only the tick's last block can be seen in the toolbar's time and the tooltip: they
+            // are given out once, after the tick's blocks are drawn.
             bool drewDisplayed = false;
-            bool level = false;
-            std::int32_t mean = 0;
-            std::int32_t peak = 0;
             QRect traced;
             if (displayOn_ && g.displayed) painter.setPen(QPen(sweepColours().trace, 0));
-            for (std::uint64_t n = 0; n < taking[i] && g.sampleRing.read(g.sampleRing.readCursor, node);
-                 ++n) {
+            for (std::uint64_t n = 0; n < taking[i] && next(i, node); ++n) {
                 took = true;
-                if (displayOn_) {
-                    if (g.displayed) {
-                        monitor::SweepContext context;
-                        context.plot = plot_;
-                        context.rows = rows_;
-                        context.row = row;
-                        context.sweepSeconds = sweepSeconds_;
-                        context.autoCentre = autoCentre_;
-                        const monitor::SweepBlockResult drawn = monitor::AddSweepBlock(g, node, context);
-                        if (drawn.drawn) traced |= drawPoints(painter, g, drawn.firstPoint, drawn.lastPoint);
-                        if (drawn.wrapped) wrapped_ = true;
-                        drewDisplayed = true;
-                    }
-                    std::int32_t blockMean = 0;
-                    std::int32_t blockPeak = 0;
-                    if (outputs_.showLevel &&
-                        document_->blockMeanAndPeak(node.samples(), blockMean, blockPeak)) {
-                        level = true;
-                        mean = blockMean;
-                        peak = blockPeak;
-                    }
+                if (displayOn_ && g.displayed) {
+                    monitor::SweepContext context;
+                    context.plot = plot_;
+                    context.rows = rows_;
+                    context.row = row;
+                    context.sweepSeconds = sweepSeconds_;
+                    context.autoCentre = autoCentre_;
+                    const monitor::SweepBlockResult drawn = monitor::AddSweepBlock(g, node, context);
+                    if (drawn.drawn) traced |= drawPoints(painter, g, drawn.firstPoint, drawn.lastPoint);
+                    if (drawn.wrapped) wrapped_ = true;
+                    drewDisplayed = true;
                 }
                 g.calibrationStatus = node.status;
                 rate = node.rate;
@@ -522,17 +397,8 @@ void CPlenvarView::PumpNewData() {
             }
             changed(traced);
             if (drewDisplayed) {
-                if (row == 0 && outputs_.toolbarTime) {
-                    outputs_.toolbarTime(qs(monitor::toolbarTimeText(g.newestTime, g.newestFraction)));
-                }
+                if (row == 0) tick = {true, g.newestTime, g.newestFraction};
                 UpdateChannelTip(g, row);
-            }
-            if (level) {
-                // The panel's rows belong to channels 1..3: the group's channel index picks the
-                // row, so a site without channel 2 still shows channel 3 on its own row.
-                const int channel = g.channelIndex + 1;
-                outputs_.showLevel(channel, mean, 1);
-                outputs_.showLevel(-channel, peak, 2);
             }
             if (took && g.displayed && g.sampleRate.load(std::memory_order_relaxed) > 0 &&
                 monitor::normalizedUnitKind(g.unitKind) != monitor::kUnitMegahertz) {
@@ -544,39 +410,7 @@ void CPlenvarView::PumpNewData() {
         }
     }
     if (!dirty.isEmpty()) update(dirty);
-    pumpReplies();
-}
-
-void CPlenvarView::pumpReplies() {
-    // A reply may open a modal box; the timer keeps firing under it. The replies wait until the
-    // box is closed: they are never rendered out of order or nested.
-    if (pumpingReplies_ || document_ == nullptr) return;
-    monitor::BlockRing* ring = monitor::ReplyRingOf(document_->groups());
-    if (ring == nullptr) return;
-    pumpingReplies_ = true;
-    monitor::BlockRingNode node;
-    while (ring->read(ring->readCursor, node)) {
-        HandleReplyBlock(node.bytes());
-        // A reply's box may have let the document rebuild the groups: stop on a changed list.
-        if (monitor::ReplyRingOf(document_->groups()) != ring) break;
-    }
-    pumpingReplies_ = false;
-}
-
-void CPlenvarView::HandleReplyBlock(std::span<const std::uint8_t> frame) {
-    if (document_ == nullptr) return;
-    const std::string text = document_->renderReply(frame);
-    if (text.empty()) return;
-    if (outputs_.appendMessage) outputs_.appendMessage(text);
-    if (document_->restartFlag() == monitor::RestartFlag::ReplyAsks) {
-        document_->setRestartFlag(monitor::RestartFlag::Nothing);
-    }
-    if (outputs_.showMessageWindow) outputs_.showMessageWindow();
-    if (document_->restartFlag() == monitor::RestartFlag::AskAfterNextReply) {
-        document_->setRestartFlag(monitor::RestartFlag::Nothing);
-        const bool yes = outputs_.askRestart ? outputs_.askRestart() : false;
-        if (yes) document_->sendRestart();
-    }
+    return tick;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -678,255 +512,4 @@ void CPlenvarView::UpdateChannelTip(const ChannelGroup& group, int k) {
     button->setToolTip(tip);
     // A tip on show follows the new values at once.
     if (QToolTip::isVisible() && button->underMouse()) QToolTip::showText(QCursor::pos(), tip, button);
-}
-
-bool CPlenvarView::isLiveGroup(const ChannelGroup* group) const {
-    const monitor::ChannelGroupList* list = groups();
-    if (group == nullptr || list == nullptr) return false;
-    return std::any_of(list->begin(), list->end(), [group](const auto& g) { return g.get() == group; });
-}
-
-bool CPlenvarView::isLiveGroup(const ChannelGroup* group, std::uint64_t serial) const {
-    const monitor::ChannelGroupList* list = groups();
-    if (group == nullptr || list == nullptr) return false;
-    // The address alone is not enough: a new group may be made where a freed one was.
-    return std::any_of(list->begin(), list->end(),
-                       [group, serial](const auto& g) { return g.get() == group && g->serial == serial; });
-}
-
-void CPlenvarView::ShowAmplitudePopup(QPoint position, ChannelGroup* group) {
-    // A button may still hold a group freed before hint 103 arrived: only its address is
-    // compared, never read, until it is found among the document's groups.
-    if (!isLiveGroup(group)) return;
-    if (!amplitudePopupCreated_ || amplitudePopup_ == nullptr) {
-        amplitudePopup_ = new CChannelScaleDlg(this, group, this);
-        amplitudePopupCreated_ = true;
-    } else {
-        amplitudePopup_->setGroup(group);
-    }
-    // Shown again also when Enter or Esc hid it; it keeps its size and moves to the button.
-    amplitudePopup_->showModeless();
-    amplitudePopup_->move(mapToGlobal(position));
-    amplitudePopup_->Refresh();
-}
-
-CChannelScaleDlg* CPlenvarView::amplitudePopup() const {
-    return amplitudePopup_;
-}
-
-void CPlenvarView::OnAmplitudePopupClosed(CChannelScaleDlg* popup) {
-    if (popup != amplitudePopup_) return;
-    amplitudePopupCreated_ = false;
-    amplitudePopup_ = nullptr;
-}
-
-void CPlenvarView::dropAmplitudePopupGroup() {
-    if (amplitudePopup_ == nullptr) return;
-    amplitudePopup_->dropGroup();
-    amplitudePopup_->hide();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Commands
-
-void CPlenvarView::OnWaveformDisplay() {
-    MeasureTextMetrics();
-    updateRects();
-    const std::string site = document_ != nullptr ? document_->siteName() : std::string();
-    if (!displayOn_) {
-        if (!canvas_.isNull()) {
-            QPainter painter(&canvas_);
-            DrawTimeAxis(painter);
-        }
-        ResetChannelSweeps();
-        displayOn_ = true;
-        if (document_ != nullptr) {
-            document_->setTitle(site + " " + std::string(monitor::monitorString(kWaveformTitleString)));
-        }
-        update();
-    } else {
-        // The traces already drawn stay until the next full repaint.
-        displayOn_ = false;
-        if (document_ != nullptr) document_->setTitle(site);
-    }
-}
-
-void CPlenvarView::applyToDisplayed(void (*rule)(ChannelGroup&)) {
-    if (monitor::ChannelGroupList* list = groups()) {
-        int k = 0;
-        for (const auto& g : *list) {
-            if (!g->displayed) continue;
-            rule(*g);
-            UpdateChannelTip(*g, k++);
-        }
-    }
-    RedrawView();
-}
-
-namespace {
-
-void zoomGroupIn(ChannelGroup& g) {
-    const monitor::DisplayRange r = monitor::zoomIn({g.displayMax, g.displayMin}, g.unitKind);
-    g.displayMax = r.max;
-    g.displayMin = r.min;
-}
-
-void zoomGroupOut(ChannelGroup& g) {
-    const monitor::DisplayRange r = monitor::zoomOut({g.displayMax, g.displayMin}, g.unitKind);
-    g.displayMax = r.max;
-    g.displayMin = r.min;
-}
-
-void centreGroup(ChannelGroup& g) {
-    const monitor::DisplayRange r =
-        monitor::centreOnMean({g.displayMax, g.displayMin}, g.unitKind, g.factor, g.blockMean);
-    g.displayMax = r.max;
-    g.displayMin = r.min;
-}
-
-}  // namespace
-
-void CPlenvarView::OnZoomIn() {
-    applyToDisplayed(zoomGroupIn);
-}
-
-void CPlenvarView::OnZoomOut() {
-    applyToDisplayed(zoomGroupOut);
-}
-
-void CPlenvarView::OnCentreWaveforms() {
-    applyToDisplayed(centreGroup);
-}
-
-void CPlenvarView::ZoomChannelIn(ChannelGroup& group) {
-    zoomGroupIn(group);
-    RedrawView();
-    afterRangeCommand();
-}
-
-void CPlenvarView::ZoomChannelOut(ChannelGroup& group) {
-    zoomGroupOut(group);
-    RedrawView();
-    afterRangeCommand();
-}
-
-void CPlenvarView::afterRangeCommand() {
-    int k = 0;
-    if (monitor::ChannelGroupList* list = groups()) {
-        for (const auto& g : *list) {
-            if (g->displayed) UpdateChannelTip(*g, k++);
-        }
-    }
-}
-
-void CPlenvarView::OnToggleAutoCentre() {
-    autoCentre_ = !autoCentre_;
-    if (!autoCentre_) return;
-    // New samples use the new range and the block mean from the cursor on: no repaint.
-    if (monitor::ChannelGroupList* list = groups()) {
-        int k = 0;
-        for (const auto& g : *list) {
-            if (!g->displayed) continue;
-            monitor::DisplayRange r{g->displayMax, g->displayMin};
-            if (monitor::autoCentreRange(r, g->unitKind, g->factor)) {
-                g->displayMax = r.max;
-                g->displayMin = r.min;
-                UpdateChannelTip(*g, k);
-            }
-            ++k;
-        }
-    }
-}
-
-void CPlenvarView::OnToggleAmplitudeLabels() {
-    amplitudeLabels_ = !amplitudeLabels_;
-    if (canvas_.isNull()) return;
-    const QRect strip(0, 0, std::max(plot_.left, 0), height());
-    {
-        QPainter painter(&canvas_);
-        painter.fillRect(strip, sweepColours().window);
-        if (amplitudeLabels_ && documentReady()) DrawAmplitudeLabels(painter);
-    }
-    update(strip);
-}
-
-void CPlenvarView::OnDisplayParams() {
-    monitor::ChannelGroupList* list = groups();
-    std::vector<monitor::DisplayParamCopy> copies;
-    std::vector<const ChannelGroup*> edited;
-    if (list != nullptr) {
-        copies = monitor::displayParamCopies(*list);
-        for (const auto& g : *list) edited.push_back(g.get());
-    }
-    const std::optional<DisplayParamResult> result =
-        runDisplayParamDialog(std::move(copies), sweepSeconds_, this);
-    if (!result) return;
-    // The timers run under the dialog: when the groups were rebuilt meanwhile, the copies belong
-    // to groups that are gone and only the sweep time is taken.
-    list = groups();
-    if (list != nullptr) {
-        std::vector<const ChannelGroup*> now;
-        for (const auto& g : *list) now.push_back(g.get());
-        if (now == edited) monitor::applyDisplayParamCopies(*list, result->copies);
-    }
-    afterRangeCommand();
-    setSweepSeconds(result->sweepSeconds);
-    if (amplitudePopup_ != nullptr && amplitudePopup_->isVisible()) amplitudePopup_->Refresh();
-}
-
-void CPlenvarView::setSweepSeconds(int seconds) {
-    sweepSeconds_ = std::clamp(seconds, kMinSweepSeconds, kMaxSweepSeconds);
-    RedrawView();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Printing
-
-QPrinter& CPlenvarView::printer() {
-    if (printer_ == nullptr) {
-        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer_->setPageOrientation(QPageLayout::Landscape);
-    }
-    return *printer_;
-}
-
-bool CPlenvarView::printTo(QPrinter& printer) {
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        // No printer, or one that refuses the job (an output file that cannot be made).
-        ui::messageBox(kPrintFailedText);
-        return false;
-    }
-    const PixelRect client = clientRect();
-    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
-    if (client.width() > 0 && client.height() > 0 && !page.isEmpty()) {
-        const double scale = std::min(page.width() / client.width(), page.height() / client.height());
-        painter.scale(scale, scale);
-    }
-    painter.fillRect(toQRect(client), sweepColours().window);
-    const PixelRect keepPlot = plot_;
-    OnDraw(painter, client, true);
-    plot_ = keepPlot;
-    painter.end();
-    return true;
-}
-
-void CPlenvarView::OnFilePrint() {
-    QPrintDialog dialog(&printer(), this);
-    if (dialog.exec() == QDialog::Accepted) printTo(printer());
-}
-
-void CPlenvarView::OnFilePrintDirect() {
-    printTo(printer());
-}
-
-void CPlenvarView::OnFilePrintPreview() {
-    QPrintPreviewDialog preview(&printer(), this);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { printTo(*p); });
-    preview.exec();
-}
-
-void CPlenvarView::OnFilePrintSetup() {
-    QPageSetupDialog dialog(&printer(), this);
-    dialog.exec();
 }

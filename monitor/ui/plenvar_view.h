@@ -1,10 +1,9 @@
-// CPlenvarView: the monitor's only view. It draws the waveforms of the document's channel groups
-// as an oscilloscope-style sweep, one row per channel, and owns the four timers that drive the
-// monitor's periodic work:
-//   2 every 200 ms: draw the newly arrived blocks, feed the level meters, pump the replies;
-//   3 every 300 ms: the recorder;   4 every 300 ms: the connection text;
-//   5 every 100 ms between hints 106 and 107: the connection watchdog.
-// Every timer acts only while the document's ready flag is set.
+// CPlenvarView: the monitor's only view. It draws the waveforms of the channel groups it is
+// given as an oscilloscope-style sweep, one row per channel, with the channel buttons in the
+// left column, and carries the view's commands (zoom, centring, display parameters, amplitude
+// labels, printing; plenvar_view_commands.cpp). It reads no ring and runs no timer: the session
+// adapter (session_adapter.h) drains the rings on its timer and hands the view each tick's new
+// blocks (`drawTick`).
 //
 // Drawing. The traces live in a persistent off-screen image (the canvas) of the view's size.
 // Each tick draws only what is new into it (the band ahead of each channel's cursor, the new
@@ -14,17 +13,10 @@
 // onto the printer, scaled to the page. Print, print preview, print setup and print direct share
 // one printer setting, kept by the view for the program's run.
 //
-// Rings. The view reads each group's sample ring with the ring's view cursor and the first
-// group's reply ring with its reply cursor (block_ring.h): every node is copied out whole
-// before it is used. The number of new nodes is taken once per tick, so that the cleared bands
-// and the drawn blocks always match. Reply rendering may open modal boxes: the reply pump does
-// not run again while one is open (a tick meanwhile still draws).
-//
-// Ownership: the document (through `ViewDocument`) must outlive the view or be detached with
-// `setDocument(nullptr)`. GUI thread only.
+// Ownership: the group list (`setGroups`) must outlive the view or be taken away with
+// `setGroups(nullptr)`. GUI thread only.
 #pragma once
 
-#include <QBasicTimer>
 #include <QFont>
 #include <QImage>
 #include <QPoint>
@@ -32,6 +24,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -39,23 +32,26 @@
 
 #include "monitor/core/display/display_params.h"
 #include "monitor/core/display/sweep_geometry.h"
-#include "monitor/core/session/view_hint.h"
-#include "monitor/ui/view_document.h"
+#include "monitor/core/link/channel_group.h"
+#include "monitor/ui/channel_scale_host.h"
 
 class CChannelButton;
 class CChannelScaleDlg;
 class QPainter;
 class QPrinter;
 
-class CPlenvarView : public QWidget {
+// What a tick that drew new blocks leaves for the toolbar: the newest block time of the first
+// row, when that row drew.
+struct SweepTick {
+    bool firstRowDrew = false;
+    std::int32_t newestTime = 0;  // seconds since 1970
+    float newestFraction = 0.0f;  // fraction of that second
+};
+
+class CPlenvarView : public QWidget, public ChannelScaleHost {
     Q_OBJECT
 
   public:
-    // Timer intervals, ms.
-    static constexpr int kDrawInterval = 200;
-    static constexpr int kRecorderInterval = 300;
-    static constexpr int kStatusInterval = 300;
-    static constexpr int kConnectInterval = 100;
     // Sweep seconds accepted from the display parameters.
     static constexpr int kMinSweepSeconds = monitor::kMinSweepSeconds;
     static constexpr int kMaxSweepSeconds = monitor::kMaxSweepSeconds;
@@ -63,34 +59,34 @@ class CPlenvarView : public QWidget {
     explicit CPlenvarView(QWidget* parent = nullptr);
     ~CPlenvarView() override;
 
-    // A new document (or none) also takes the amplitude popup's group away.
-    void setDocument(monitor::ViewDocument* document);
-    monitor::ViewDocument* document() const { return document_; }
-    void setOutputs(monitor::ViewOutputs outputs) { outputs_ = std::move(outputs); }
+    // The channel groups to show (the session document's list, which stays put while the
+    // groups in it are rebuilt), or none. Another list also takes the amplitude popup's group
+    // away.
+    void setGroups(monitor::ChannelGroupList* groups);
+    monitor::ChannelGroupList* groups() const { return groups_; }
 
     // ---- framework steps ----
 
-    // Starts timers 2, 3 and 4 (with a document); creates the channel buttons; with a ready
-    // document that has groups, lays out the rows.
+    // Creates the channel buttons; with groups, lays out the rows.
     void OnInitialUpdate();
-    // Hints 103 (relayout), 105 (display off), 106 (timer 5 on), 107 (timer 5 off).
-    void OnUpdate(monitor::ViewHint hint);
+    // The groups were rebuilt (hint 103): the popup lets go of its group; rows, buttons and tips
+    // for the new ones.
+    void OnGroupsRebuilt();
+    // The link stopped (hint 105): the popup lets go of its group and the display turns off.
+    void OnLinkStopped();
     // The full repaint onto `painter`, for a client rectangle `client` (in the points'
     // coordinates). `printing` leaves the sweeps alone whatever the rectangle.
     void OnDraw(QPainter& painter, const monitor::PixelRect& client, bool printing);
 
-    // ---- timer work (public for tests and benchmarks; the timers call them) ----
+    // ---- a tick of new blocks (the session adapter's timer 2) ----
 
-    // Timer 2: draw the new blocks, the level meters, the reply pump.
-    void PumpNewData();
-    // One received frame: render it, show its text, ask for the restart when the flag says so.
-    void HandleReplyBlock(std::span<const std::uint8_t> frame);
-    bool timerRunning(int timer) const;
-    // Does what a tick of timer `timer` (2..5) does, when that timer runs; false when it does not.
-    // Tests fire the timers instead of waiting for them.
-    bool fireTimer(int timer);
-    // The Qt timer id of view timer 2..5 while it runs, else 0 (tests fire a timer with it).
-    int timerId(int timer) const;
+    // Gives group i's next new block in `node`; false when the group has no more.
+    using NextBlock = std::function<bool(std::size_t group, monitor::BlockRingNode& node)>;
+    // Draws a tick: group i (of the list given) brings `pending[i]` new blocks, taken one by one
+    // through `next`; the bands ahead of the sweeps are cleared for that many, so the bands and
+    // the blocks drawn always match. With the display off the blocks are taken and only the
+    // channels' calibration states follow them. A view without area takes none.
+    SweepTick drawTick(std::span<const std::uint64_t> pending, const NextBlock& next);
 
     // ---- commands ----
 
@@ -125,29 +121,27 @@ class CPlenvarView : public QWidget {
     // Takes new sweep seconds (kept within kMinSweepSeconds..kMaxSweepSeconds) and redraws.
     void setSweepSeconds(int seconds);
 
-    // ---- called by the channel buttons and the amplitude popup ----
+    // ---- ChannelScaleHost: the channel buttons and the amplitude popup ----
 
-    void ZoomChannelIn(monitor::ChannelGroup& group);
-    void ZoomChannelOut(monitor::ChannelGroup& group);
+    void ZoomChannelIn(monitor::ChannelGroup& group) override;
+    void ZoomChannelOut(monitor::ChannelGroup& group) override;
     // Restarts every sweep at the left edge and rebuilds the canvas.
-    void RedrawView();
+    void RedrawView() override;
     // Rows, buttons and tooltips for the current groups; rebuilds the canvas.
     void RelayoutView();
     // The amplitude popup of `group` at `position` (a button's left and top edges in the view):
     // created and shown on the first call, handed the new group and shown again on later ones,
     // moved there keeping its size, its fields refreshed.
-    void ShowAmplitudePopup(QPoint position, monitor::ChannelGroup* group);
+    void ShowAmplitudePopup(QPoint position, monitor::ChannelGroup* group) override;
     // The popup's close box: the next click creates a new popup.
-    void OnAmplitudePopupClosed(CChannelScaleDlg* popup);
+    void OnAmplitudePopupClosed(CChannelScaleDlg* popup) override;
     // Every displayed channel's tip from its current values.
-    void RefreshChannelTips() { afterRangeCommand(); }
-    // Whether `group` is one of the document's current groups (compared by address only, never
-    // dereferenced): how the popup knows that the group it holds still exists.
-    // Whether `group` is one of the document's groups now (by address only; nothing is read
-    // through it), and whether it is still the very group that had `serial` (an address can be
-    // reused by a group made after another was freed).
+    void RefreshChannelTips() override { afterRangeCommand(); }
+    // Whether `group` is one of the shown groups now (by address only; nothing is read through
+    // it), and whether it is still the very group that had `serial` (an address can be reused by
+    // a group made after another was freed).
     bool isLiveGroup(const monitor::ChannelGroup* group) const;
-    bool isLiveGroup(const monitor::ChannelGroup* group, std::uint64_t serial) const;
+    bool isLiveGroup(const monitor::ChannelGroup* group, std::uint64_t serial) const override;
 
     // ---- inspection (tests) ----
 
@@ -162,14 +156,16 @@ class CPlenvarView : public QWidget {
     CChannelScaleDlg* amplitudePopup() const;
     bool amplitudePopupCreated() const { return amplitudePopupCreated_; }
 
+  signals:
+    // The waveform display was turned on or off (command 32771, hint 105).
+    void displayToggled(bool on);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
 
   private:
-    bool documentReady() const;
-    monitor::ChannelGroupList* groups() const;
+    static QRect toQRect(const monitor::PixelRect& r);
     monitor::PixelRect clientRect() const;
     void MeasureTextMetrics();
     void updateRects();
@@ -196,12 +192,8 @@ class CPlenvarView : public QWidget {
     QRect DrawChannelState(QPainter& painter, monitor::ChannelGroup& group, int row, int rate, int phase);
     // Draws points `first` … `last` of `group` as one polyline; returns their bounding rectangle.
     QRect drawPoints(QPainter& painter, const monitor::ChannelGroup& group, int first, int last);
-    void pumpReplies();
-    // A tick of timer `timer`: its work, while the document is ready.
-    void runTimer(int timer);
 
-    monitor::ViewDocument* document_ = nullptr;
-    monitor::ViewOutputs outputs_;
+    monitor::ChannelGroupList* groups_ = nullptr;
 
     bool amplitudePopupCreated_ = false;
     QPointer<CChannelScaleDlg> amplitudePopup_;
@@ -222,9 +214,4 @@ class CPlenvarView : public QWidget {
 
     std::unique_ptr<QPrinter> printer_;
     QImage canvas_;
-    QBasicTimer drawTimer_;      // 2
-    QBasicTimer recorderTimer_;  // 3
-    QBasicTimer statusTimer_;    // 4
-    QBasicTimer connectTimer_;   // 5
-    bool pumpingReplies_ = false;
 };

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "monitor/core/link/channel_group.h"
-#include "monitor/ui/plenvar_view.h"
+#include "monitor/ui/channel_scale_host.h"
 
 namespace {
 
@@ -55,9 +55,9 @@ const ui::DialogTemplate& CChannelScaleDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CChannelScaleDlg::CChannelScaleDlg(CPlenvarView* view, monitor::ChannelGroup* group, QWidget* parent)
+CChannelScaleDlg::CChannelScaleDlg(ChannelScaleHost* host, monitor::ChannelGroup* group, QWidget* parent)
     : ui::Dialog(kTemplate, parent),
-      view_(view),
+      host_(host),
       group_(group),
       groupSerial_(group != nullptr ? group->serial : 0) {
     onCommand(kZoomInId, [this] { OnZoomIn(); });
@@ -89,7 +89,7 @@ void CChannelScaleDlg::setGroup(monitor::ChannelGroup* group) {
 }
 
 monitor::ChannelGroup* CChannelScaleDlg::liveGroup() {
-    if (group_ != nullptr && (view_ == nullptr || !view_->isLiveGroup(group_, groupSerial_))) dropGroup();
+    if (group_ != nullptr && (host_ == nullptr || !host_->isLiveGroup(group_, groupSerial_))) dropGroup();
     return group_;
 }
 
@@ -121,14 +121,14 @@ void CChannelScaleDlg::Refresh() {
 void CChannelScaleDlg::OnZoomIn() {
     monitor::ChannelGroup* g = liveGroup();
     if (g == nullptr) return;
-    view_->ZoomChannelIn(*g);
+    host_->ZoomChannelIn(*g);
     Refresh();
 }
 
 void CChannelScaleDlg::OnZoomOut() {
     monitor::ChannelGroup* g = liveGroup();
     if (g == nullptr) return;
-    view_->ZoomChannelOut(*g);
+    host_->ZoomChannelOut(*g);
     Refresh();
 }
 
@@ -139,13 +139,13 @@ void CChannelScaleDlg::OnApply() {
     if (max_ == min_) return;
     g->displayMax = max_;
     g->displayMin = min_;
-    view_->RedrawView();
-    view_->RefreshChannelTips();
+    host_->RedrawView();
+    host_->RefreshChannelTips();
 }
 
 void CChannelScaleDlg::onClose() {
     // The close box ends this popup: the view makes a new one on the next click.
-    if (view_ != nullptr) view_->OnAmplitudePopupClosed(this);
+    if (host_ != nullptr) host_->OnAmplitudePopupClosed(this);
     hide();
     deleteLater();
 }

@@ -2,19 +2,18 @@
 // channel's display range is halved (1010), doubled (1012) or typed (1048 maximum, 1049 minimum,
 // applied by 1014). Static 1008 shows the channel's display name.
 //
-// The view creates it on the first button click and hands it a new channel group on every later
-// click (`setGroup`, then `Refresh`). Enter and Esc hide it; its close box tells the view
-// (`OnAmplitudePopupClosed`) and deletes it once its window is gone, so the next click makes a
-// new one.
+// Its host (the view, through channel_scale_host.h) creates it on the first button click and
+// hands it a new channel group on every later click (`setGroup`, then `Refresh`). Enter and Esc
+// hide it; its close box tells the host (`OnAmplitudePopupClosed`) and deletes it once its window
+// is gone, so the next click makes a new one.
 //
-// Lifetime of the group: the popup keeps a plain pointer to a group of the view's document.
-// The view drops it (`dropGroup`) when the groups are rebuilt or the link stops, and the popup
-// also asks the view whether the group is still one of the document's before every use: it
+// Lifetime of the group: the popup keeps a plain pointer to one of the shown channel groups.
+// The host drops it (`dropGroup`) when the groups are rebuilt or the link stops, and the popup
+// also asks the host whether the group is still one of the shown ones before every use: it
 // never reaches a freed group. Without a group the buttons do nothing and the fields are empty.
 // GUI thread only; a child of the view, so it goes with it.
 #pragma once
 
-#include <QPointer>
 #include <string>
 
 #include "platform/ui/dialog.h"
@@ -23,7 +22,7 @@ namespace monitor {
 struct ChannelGroup;
 }
 
-class CPlenvarView;
+class ChannelScaleHost;
 
 class CChannelScaleDlg : public ui::Dialog {
     Q_OBJECT
@@ -38,7 +37,8 @@ class CChannelScaleDlg : public ui::Dialog {
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    CChannelScaleDlg(CPlenvarView* view, monitor::ChannelGroup* group, QWidget* parent = nullptr);
+    // `host` must be `parent` or outlive the popup: the popup is a child of the view it serves.
+    CChannelScaleDlg(ChannelScaleHost* host, monitor::ChannelGroup* group, QWidget* parent = nullptr);
 
     monitor::ChannelGroup* group() const { return group_; }
     void setGroup(monitor::ChannelGroup* group);
@@ -59,11 +59,11 @@ class CChannelScaleDlg : public ui::Dialog {
     void onClose() override;
 
   private:
-    // The group, when it is still one of the view's document; otherwise the group is dropped.
+    // The group, when it is still one of the shown groups; otherwise the group is dropped.
     monitor::ChannelGroup* liveGroup();
     void takeFromGroup();
 
-    QPointer<CPlenvarView> view_;
+    ChannelScaleHost* host_;
     monitor::ChannelGroup* group_ = nullptr;
     std::uint64_t groupSerial_ = 0;  // the group's serial when it was given
     std::string name_;

@@ -5,7 +5,6 @@
 
 #include "monitor/core/config/monitor_strings.h"
 #include "monitor/core/session/site_list_file.h"
-#include "monitor/ui/main_frame.h"
 #include "platform/ui/dialog_runner.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/qt_text.h"
@@ -449,10 +448,4 @@ monitor::ConnectionChoice runConnectionManager(const monitor::ConnectionManagerR
     CConnectionDlg dialog(request, siteFile, modelFlag, parent);
     ui::runModal(dialog);
     return dialog.choice();
-}
-
-void installConnectionManager(CMainFrame& frame, monitor::SiteListFile* siteFile, int modelFlag) {
-    frame.setSiteChooser([&frame, siteFile, modelFlag](const monitor::ConnectionManagerRequest& request) {
-        return runConnectionManager(request, siteFile, modelFlag, &frame);
-    });
 }

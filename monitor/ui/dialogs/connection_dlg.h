@@ -157,7 +157,3 @@ class CConnectionDlg : public ui::Dialog {
 monitor::ConnectionChoice runConnectionManager(const monitor::ConnectionManagerRequest& request,
                                                monitor::SiteListFile* siteFile, int modelFlag,
                                                QWidget* parent = nullptr);
-
-// Makes dialog 130 the frame's connection manager (CMainFrame::setSiteChooser). `siteFile` must
-// outlive the frame's use of it.
-void installConnectionManager(CMainFrame& frame, monitor::SiteListFile* siteFile, int modelFlag);

@@ -155,7 +155,7 @@ TEST_F(AmplitudePopup, ASiteChangeWithThePopupOpenLeavesNoHoldOnAFreedGroup) {
 
     clickButton(0);
     rebuildGroups();
-    view_.OnUpdate(monitor::ViewHint::GroupsRebuilt);
+    session_.OnUpdate(monitor::ViewHint::GroupsRebuilt);
     EXPECT_EQ(popup->group(), nullptr);
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(d.text(CChannelScaleDlg::kNameId), "");
@@ -168,13 +168,13 @@ TEST_F(AmplitudePopup, ASiteChangeWithThePopupOpenLeavesNoHoldOnAFreedGroup) {
     EXPECT_EQ(d.text(CChannelScaleDlg::kNameId), "新台-A");
 
     // The link stopping lets go of the group too.
-    view_.OnUpdate(monitor::ViewHint::LinkStopped);
+    session_.OnUpdate(monitor::ViewHint::LinkStopped);
     EXPECT_EQ(popup->group(), nullptr);
     EXPECT_FALSE(popup->isVisible());
 
     // And so does the view losing its document.
     clickButton(0);
-    view_.setDocument(nullptr);
+    session_.setDocument(nullptr);
     EXPECT_EQ(popup->group(), nullptr);
     d.press(CChannelScaleDlg::kZoomInId);
 }

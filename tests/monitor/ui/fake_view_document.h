@@ -1,6 +1,6 @@
-// A scripted session document for the view's tests: channel groups of a site built with the
-// real BuildChannelGroups, rings filled by the test as the link thread would, and a record of
-// every call the view makes.
+// A scripted session document for the view and session adapter tests: channel groups of a site
+// built with the real BuildChannelGroups, rings filled by the test as the link thread would, and
+// a record of every call the session adapter makes.
 #pragma once
 
 #include <QApplication>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "monitor/core/link/channel_group.h"
-#include "monitor/ui/view_document.h"
+#include "monitor/ui/session_document.h"
 #include "support/qt_app.h"
 
 namespace testsupport {
@@ -25,7 +25,7 @@ inline monitor::ChannelFormat channelFormat(int chn, int samplesPerSecond, int b
     return f;
 }
 
-class FakeViewDocument : public monitor::ViewDocument {
+class FakeViewDocument : public monitor::SessionDocument {
   public:
     // Three channels at `rate` samples per second in `blocksPerSecond` blocks.
     explicit FakeViewDocument(int rate = 100, int blocksPerSecond = 5, int channels = 3)

@@ -18,6 +18,7 @@
 #include "monitor/core/display/status_panel_rules.h"
 #include "monitor/ui/main_toolbar.h"
 #include "monitor/ui/plenvar_view.h"
+#include "monitor/ui/session_adapter.h"
 #include "monitor/ui/status_panel_bar.h"
 #include "monitor/ui/storage_pie_wnd.h"
 #include "monitor/ui/sweep_colours.h"
@@ -124,9 +125,9 @@ TEST_F(FrameTest, UpdateHandlersFollowTheDocumentAndTheView) {
 
     // Hints 106 and 107 drive the watchdog timer.
     frame_.viewHint(monitor::ViewHint::AttemptStarted);
-    EXPECT_TRUE(frame_.view()->timerRunning(5));
+    EXPECT_TRUE(frame_.session()->timerRunning(5));
     frame_.viewHint(monitor::ViewHint::WatchdogDone);
-    EXPECT_FALSE(frame_.view()->timerRunning(5));
+    EXPECT_FALSE(frame_.session()->timerRunning(5));
     frame_.attachDocument(nullptr);
 }
 
@@ -215,7 +216,7 @@ TEST_F(FrameTest, RestartQuestionThroughTheFrameAsksString241AndSendsOnYes) {
     doc.render = [](std::span<const std::uint8_t>) { return std::string("\r\n设置成功\r\n"); };
     doc.flag = monitor::RestartFlag::AskAfterNextReply;
     doc.pushReply({0x30, 0xC0, 0x02, 0x00, 0x00, 0x00});
-    frame_.view()->PumpNewData();
+    frame_.session()->PumpNewData();
     EXPECT_TRUE(boxes.scriptDone());
     EXPECT_TRUE(boxes.failures().empty());
     ASSERT_EQ(boxes.shown().size(), 1u);

@@ -17,6 +17,7 @@
 #include "monitor/core/display/sweep_geometry.h"
 #include "monitor/core/replies/reply_renderer.h"
 #include "monitor/ui/channel_button.h"
+#include "monitor/ui/session_adapter.h"
 #include "monitor/ui/sweep_colours.h"
 #include "platform/ui/scripted_message_service.h"
 #include "protocol/instrument_frame.h"
@@ -31,8 +32,8 @@ using testsupport::tracePixelsPerRow;
 class ViewTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        view_.setDocument(&doc_);
-        monitor::ViewOutputs out;
+        session_.setDocument(&doc_);
+        SessionOutputs out;
         out.toolbarTime = [this](const QString& t) { toolbarTimes_.push_back(t); };
         out.showLevel = [this](int code, std::int32_t value, int kind) {
             levels_.push_back({code, value, kind});
@@ -44,9 +45,9 @@ class ViewTest : public ::testing::Test {
             if (whileAsked_) whileAsked_();
             return answerYes_;
         };
-        view_.setOutputs(out);
+        session_.setOutputs(out);
         view_.resize(1091, 348);
-        view_.OnInitialUpdate();
+        session_.OnInitialUpdate();
     }
 
     void fill(int blocks, int amplitude = 800) {
@@ -63,6 +64,7 @@ class ViewTest : public ::testing::Test {
     testsupport::QtAppGuard app_;
     FakeViewDocument doc_;
     CPlenvarView view_;
+    SessionAdapter session_{view_};
     std::vector<QString> toolbarTimes_;
     std::vector<Level> levels_;
     std::vector<std::string> messages_;
@@ -81,7 +83,7 @@ TEST_F(ViewTest, NewBlocksAreDrawnInEveryChannelRowAndFeedTheToolbarAndLevels) {
     EXPECT_EQ(before, (std::vector<int>{0, 0, 0}));
 
     fill(10);
-    view_.PumpNewData();
+    session_.PumpNewData();
     const std::vector<int> after = tracePixelsPerRow(view_.canvas(), view_.plotRect(), 3);
     for (int r = 0; r < 3; ++r) EXPECT_GT(after[static_cast<std::size_t>(r)], 50) << "row " << r;
 
@@ -126,7 +128,7 @@ TEST_F(ViewTest, NewBlocksAreDrawnInEveryChannelRowAndFeedTheToolbarAndLevels) {
 TEST_F(ViewTest, TheChannelStateLabelLooksTheSameAfterManyTicks) {
     view_.OnWaveformDisplay();
     fill(1, 0);  // flat traces on the rows' centre lines, clear of the labels
-    view_.PumpNewData();
+    session_.PumpNewData();
     const monitor::PixelRect plot = view_.plotRect();
     const monitor::RowBand row = monitor::rowBand(plot, 3, 0);
     const QRect strip(QPoint(plot.right - 300, row.top), QPoint(plot.right - 1, row.top + 24));
@@ -139,7 +141,7 @@ TEST_F(ViewTest, TheChannelStateLabelLooksTheSameAfterManyTicks) {
     ASSERT_GT(textPixels, 20) << "the label is drawn";
     for (int tick = 0; tick < 20; ++tick) {
         fill(1, 0);
-        view_.PumpNewData();
+        session_.PumpNewData();
     }
     EXPECT_TRUE(view_.canvas().copy(strip) == once) << "the label changed from one tick to the next";
 }
@@ -148,7 +150,7 @@ TEST_F(ViewTest, GridLinesRunOnUnderTheChannelStateLabel) {
     view_.OnWaveformDisplay();
     for (int tick = 0; tick < 3; ++tick) {
         fill(1, 0);  // flat traces on the rows' centre lines, clear of the labels
-        view_.PumpNewData();
+        session_.PumpNewData();
     }
     const monitor::PixelRect plot = view_.plotRect();
     const monitor::RowBand row = monitor::rowBand(plot, 3, 0);
@@ -174,7 +176,7 @@ TEST_F(ViewTest, GridLinesRunOnUnderTheChannelStateLabel) {
 TEST_F(ViewTest, ABandClearedInOneRowLeavesTheNextRowsFirstLineAlone) {
     view_.OnWaveformDisplay();
     doc_.pushBlock(1, 1 << 20);  // row 1's trace clamped to the row's first line
-    view_.PumpNewData();
+    session_.PumpNewData();
     const monitor::PixelRect plot = view_.plotRect();
     const int firstLine = monitor::rowBand(plot, 3, 1).top;
     ASSERT_EQ(monitor::rowBand(plot, 3, 0).bottom, firstLine);
@@ -184,14 +186,14 @@ TEST_F(ViewTest, ABandClearedInOneRowLeavesTheNextRowsFirstLineAlone) {
     ASSERT_GT(tracePixels, 1);
 
     doc_.pushBlock(0, 0);  // row 0 clears its band over the same columns
-    view_.PumpNewData();
+    session_.PumpNewData();
     EXPECT_TRUE(view_.canvas().copy(plot.left, firstLine, plot.width(), 1) == before)
         << "row 0's band reached into row 1";
 }
 
 TEST_F(ViewTest, WithTheDisplayOffNodesAreTakenButNothingIsDrawnOrShown) {
     fill(5);
-    view_.PumpNewData();
+    session_.PumpNewData();
     EXPECT_EQ(tracePixelsPerRow(view_.canvas(), view_.plotRect(), 3), (std::vector<int>{0, 0, 0}));
     EXPECT_EQ(doc_.groups()[0]->sampleRing.pending(doc_.groups()[0]->sampleRing.readCursor), 0u);
     EXPECT_TRUE(levels_.empty());
@@ -202,35 +204,35 @@ TEST_F(ViewTest, NothingIsPumpedWithoutASiteOrALink) {
     view_.OnWaveformDisplay();
     fill(3);
     doc_.linkState_ = 0;
-    view_.PumpNewData();
+    session_.PumpNewData();
     doc_.linkState_ = 1;
     doc_.hasSite_ = false;
-    view_.PumpNewData();
+    session_.PumpNewData();
     EXPECT_EQ(doc_.groups()[0]->sampleRing.pending(doc_.groups()[0]->sampleRing.readCursor), 3u);
     EXPECT_TRUE(levels_.empty());
 }
 
 TEST_F(ViewTest, HintsSwitchTheDisplayAndTheWatchdogTimer) {
-    EXPECT_TRUE(view_.timerRunning(2));
-    EXPECT_TRUE(view_.timerRunning(3));
-    EXPECT_TRUE(view_.timerRunning(4));
-    EXPECT_FALSE(view_.timerRunning(5));
-    view_.OnUpdate(monitor::ViewHint::AttemptStarted);
-    EXPECT_TRUE(view_.timerRunning(5));
-    view_.OnUpdate(monitor::ViewHint::WatchdogDone);
-    EXPECT_FALSE(view_.timerRunning(5));
+    EXPECT_TRUE(session_.timerRunning(2));
+    EXPECT_TRUE(session_.timerRunning(3));
+    EXPECT_TRUE(session_.timerRunning(4));
+    EXPECT_FALSE(session_.timerRunning(5));
+    session_.OnUpdate(monitor::ViewHint::AttemptStarted);
+    EXPECT_TRUE(session_.timerRunning(5));
+    session_.OnUpdate(monitor::ViewHint::WatchdogDone);
+    EXPECT_FALSE(session_.timerRunning(5));
     view_.OnWaveformDisplay();
     EXPECT_EQ(doc_.title, "演示台 实时波形监视");
-    view_.OnUpdate(monitor::ViewHint::LinkStopped);
+    session_.OnUpdate(monitor::ViewHint::LinkStopped);
     EXPECT_FALSE(view_.displayOn());
     EXPECT_EQ(doc_.title, "演示台");  // the title no longer says the display runs
 }
 
 TEST_F(ViewTest, TimersActOnlyWhileTheDocumentIsReady) {
-    view_.OnUpdate(monitor::ViewHint::AttemptStarted);
+    session_.OnUpdate(monitor::ViewHint::AttemptStarted);
     // What the timers run in 450 ms: timers 3 and 4 once, timer 5 four times.
     const auto tick450ms = [&] {
-        for (int timer : {3, 4, 5, 5, 5, 5}) EXPECT_TRUE(view_.fireTimer(timer)) << timer;
+        for (int timer : {3, 4, 5, 5, 5, 5}) EXPECT_TRUE(session_.fireTimer(timer)) << timer;
     };
     doc_.ready_ = false;
     tick450ms();
@@ -272,7 +274,7 @@ TEST_F(ViewTest, ReplyPumpShowsTextAndAsksForTheRestartOnce) {
         answerYes_ = c.yes;
         doc_.pushReply(c.textReply ? std::vector<std::uint8_t>{0x60, 0xC0, 0x04, 0x00, 0x3C, 0x00, 0x12, 0x34}
                                    : std::vector<std::uint8_t>{0x60, 0xC0});
-        view_.PumpNewData();
+        session_.PumpNewData();
         EXPECT_EQ(static_cast<int>(messages_.size()), c.messages) << c.what;
         EXPECT_EQ(questions_, c.questions) << c.what;
         EXPECT_EQ(doc_.restarts, c.restarts) << c.what;
@@ -291,10 +293,10 @@ TEST_F(ViewTest, ATickUnderTheRestartQuestionDrawsButDoesNotPumpAgain) {
     std::size_t renderedUnderQuestion = 0;
     whileAsked_ = [&] {
         fill(2);
-        view_.PumpNewData();  // the timer firing under the modal question
+        session_.PumpNewData();  // the timer firing under the modal question
         renderedUnderQuestion = doc_.rendered.size();
     };
-    view_.PumpNewData();
+    session_.PumpNewData();
     EXPECT_EQ(renderedUnderQuestion, 1u);  // the second reply waited
     EXPECT_EQ(doc_.rendered.size(), 2u);   // and came after the question
     EXPECT_EQ(questions_, 1);
@@ -324,7 +326,7 @@ TEST_F(ViewTest, BoxesOfTheRenderersDoNotLetThePumpReenter) {
     PumpingEffects effects;
     std::vector<std::size_t> renderedUnderBox;
     effects.whileOpen = [&] {
-        view_.PumpNewData();
+        session_.PumpNewData();
         renderedUnderBox.push_back(doc_.rendered.size());
     };
     doc_.render = [&](std::span<const std::uint8_t> f) {
@@ -339,7 +341,7 @@ TEST_F(ViewTest, BoxesOfTheRenderersDoNotLetThePumpReenter) {
     doc_.pushReply(reply(0xC052, {1, 0, 1, 0}));
     doc_.pushReply(reply(0xC029, {0, 0, 60, 0}));
     doc_.pushReply(reply(0xC07C, std::vector<std::uint8_t>(60, 0)));
-    view_.PumpNewData();
+    session_.PumpNewData();
 
     EXPECT_EQ(effects.calls, (std::vector<std::string>{"box 323", "box 290", "ask 526"}));
     EXPECT_EQ(renderedUnderBox, (std::vector<std::size_t>{1, 2, 4}));  // each box: nothing more rendered
@@ -350,7 +352,7 @@ TEST_F(ViewTest, BoxesOfTheRenderersDoNotLetThePumpReenter) {
 TEST_F(ViewTest, ZoomAndCentreCommandsChangeEveryRangeAndRestartTheSweeps) {
     view_.OnWaveformDisplay();
     fill(3);
-    view_.PumpNewData();
+    session_.PumpNewData();
     EXPECT_GT(doc_.groups()[0]->sweep.pointCount, 0);
     view_.OnZoomIn();
     for (const auto& g : doc_.groups()) {
@@ -377,7 +379,7 @@ TEST_F(ViewTest, ZoomAndCentreCommandsChangeEveryRangeAndRestartTheSweeps) {
 TEST_F(ViewTest, PrintAndPrintPreviewDrawTheViewOnAPdfPrinter) {
     view_.OnWaveformDisplay();
     fill(10);
-    view_.PumpNewData();
+    session_.PumpNewData();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QPrinter printer(QPrinter::HighResolution);
@@ -436,7 +438,7 @@ TEST_F(ViewTest, PrintingThatCannotStartIsToldToTheUser) {
 TEST_F(ViewTest, PrintDirectAndPrintSetupUseTheViewsPrinter) {
     view_.OnWaveformDisplay();
     fill(5);
-    view_.PumpNewData();
+    session_.PumpNewData();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     EXPECT_EQ(view_.printer().pageLayout().orientation(), QPageLayout::Landscape);
@@ -470,7 +472,7 @@ TEST_F(ViewTest, TheWindowShowsTheCanvasAfterTicksThatCopyOnlyWhatChanged) {
     QCoreApplication::processEvents();
     for (int tick = 0; tick < 9; ++tick) {  // 5 blocks a second: the sweep wraps twice
         fill(1, 300 + 100 * tick);
-        view_.PumpNewData();
+        session_.PumpNewData();
         QCoreApplication::processEvents();
     }
     const QImage window =
@@ -488,21 +490,22 @@ TEST_F(ViewTest, TheWindowShowsTheCanvasAfterTicksThatCopyOnlyWhatChanged) {
 struct FedView {
     FakeViewDocument doc{500, 500};
     CPlenvarView view;
+    SessionAdapter session{view};
     std::vector<QString> toolbarTimes;
     std::map<std::pair<int, int>, std::int32_t> lastLevels;  // (code, kind) -> value
     int levelCalls = 0;
 
     explicit FedView(int sweepSeconds) {
-        view.setDocument(&doc);
-        monitor::ViewOutputs out;
+        session.setDocument(&doc);
+        SessionOutputs out;
         out.toolbarTime = [this](const QString& t) { toolbarTimes.push_back(t); };
         out.showLevel = [this](int code, std::int32_t value, int kind) {
             lastLevels[{code, kind}] = value;
             ++levelCalls;
         };
-        view.setOutputs(out);
+        session.setOutputs(out);
         view.resize(1091, 348);
-        view.OnInitialUpdate();
+        session.OnInitialUpdate();
         view.setSweepSeconds(sweepSeconds);
         view.OnWaveformDisplay();
     }
@@ -528,10 +531,10 @@ TEST(ViewTickTest, ATickOfManyOneSampleBlocksEndsAsBlockByBlockTicksDo) {
         for (int tick = 0; tick < kTicks; ++tick) {
             for (int b = 0; b < kBlocksPerTick; ++b) {
                 perBlock.push(1);
-                perBlock.view.PumpNewData();
+                perBlock.session.PumpNewData();
             }
             perTick.push(kBlocksPerTick);
-            perTick.view.PumpNewData();
+            perTick.session.PumpNewData();
 
             EXPECT_TRUE(perTick.view.canvas() == perBlock.view.canvas()) << "tick " << tick;
             ASSERT_EQ(perTick.toolbarTimes.size(), static_cast<std::size_t>(tick + 1));

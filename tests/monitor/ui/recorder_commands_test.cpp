@@ -24,6 +24,7 @@
 #include "monitor/ui/main_frame.h"
 #include "monitor/ui/monitor_menu.h"
 #include "monitor/ui/plenvar_view.h"
+#include "monitor/ui/session_adapter.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/scripted_message_service.h"
 #include "support/event_files.h"
@@ -81,10 +82,10 @@ class RecorderCommands : public ::testing::Test {
     }
 
     void fireTimer3() {
-        const int id = frame_.view()->timerId(3);
+        const int id = frame_.session()->timerId(3);
         ASSERT_NE(id, 0);
         QTimerEvent event(id);
-        QCoreApplication::sendEvent(frame_.view(), &event);
+        QCoreApplication::sendEvent(frame_.session(), &event);
     }
     void pushSecond(std::int32_t t) {
         BlockRing& ring = FindChannelGroup(doc_->groups(), 0)->sampleRing;
@@ -119,7 +120,7 @@ class RecorderCommands : public ::testing::Test {
 };
 
 TEST_F(RecorderCommands, TheCommandStartsAndStopsAndItsItemFollowsTheRecording) {
-    EXPECT_TRUE(frame_.view()->timerRunning(3));
+    EXPECT_TRUE(frame_.session()->timerRunning(3));
     QAction* save = saveAction();
     EXPECT_TRUE(save->isEnabled());
     EXPECT_TRUE(save->text().startsWith(QString::fromUtf8("波形存盘(&S)")));

@@ -1,5 +1,5 @@
-// A fixture of the view tests: the monitor's view, offscreen at the program's first size, on a
-// fake document of three channels, with the dialog layer installed.
+// A fixture of the view tests: the monitor's view, offscreen at the program's first size, fed by
+// a session adapter on a fake document of three channels, with the dialog layer installed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include "fake_view_document.h"
 #include "monitor/ui/dialog_layer.h"
 #include "monitor/ui/plenvar_view.h"
+#include "monitor/ui/session_adapter.h"
 #include "support/qt_test_app.h"
 
 namespace testsupport {
@@ -17,9 +18,9 @@ class ViewOnFakeDocument : public ::testing::Test {
   protected:
     void SetUp() override {
         monitor::installDialogLayer();
-        view_.setDocument(&doc_);
+        session_.setDocument(&doc_);
         view_.resize(1091, 348);
-        view_.OnInitialUpdate();
+        session_.OnInitialUpdate();
     }
 
     // `blocks` blocks of `amplitude` counts into every channel, drawn.
@@ -27,12 +28,13 @@ class ViewOnFakeDocument : public ::testing::Test {
         for (int b = 0; b < blocks; ++b) {
             for (std::size_t g = 0; g < 3; ++g) doc_.pushBlock(g, amplitude);
         }
-        view_.PumpNewData();
+        session_.PumpNewData();
     }
 
     QtAppGuard app_;
     FakeViewDocument doc_;
     CPlenvarView view_;
+    SessionAdapter session_{view_};
 };
 
 }  // namespace testsupport

@@ -1,10 +1,11 @@
-// What the waveform view needs from the session document, and what it tells the windows around
-// it. The view never reaches the document's engine directly: the program gives it an adapter of
-// its `CPlenvarDoc`, tests a scripted double. GUI thread only.
+// What the session adapter (session_adapter.h) needs from the session document: the ready flag,
+// the site, the link's state, the channel groups with their rings, the timer work of the
+// document and the recorder, and the reply renderer with its restart flag. The windows never
+// reach the document's engine through it: the program gives the adapter an implementation over
+// its `CPlenvarDoc` (document_view_adapter.h), tests a scripted double. GUI thread only.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,15 +13,13 @@
 #include "monitor/core/link/channel_group.h"
 #include "monitor/core/params/restart_flag.h"
 
-class QString;
-
 namespace monitor {
 
-class ViewDocument {
+class SessionDocument {
   public:
-    virtual ~ViewDocument() = default;
+    virtual ~SessionDocument() = default;
 
-    // The document's ready flag: no timer of the view does anything before it is set.
+    // The document's ready flag: no timer of the adapter does anything before it is set.
     virtual bool ready() const = 0;
     // A site has been chosen.
     virtual bool hasCurrentSite() const = 0;
@@ -28,7 +27,7 @@ class ViewDocument {
     virtual std::string siteName() const = 0;
     // `GetLinkState`: 0 no link thread or not connected, 1 connected, 2 listening.
     virtual int linkState() const = 0;
-    // The channel groups; rebuilt only between hint 103s, never under the view's feet.
+    // The channel groups; rebuilt in this same list, announced by hint 103.
     virtual ChannelGroupList& groups() = 0;
 
     // Timers 3, 4 and 5.
@@ -37,7 +36,7 @@ class ViewDocument {
     virtual void onConnectTimer() = 0;
 
     // `RenderReply` of one received frame (code to CRC): the text for the message window,
-    // empty when the reply shows nothing. The frame is the view's own copy.
+    // empty when the reply shows nothing. The frame is the adapter's own copy.
     virtual std::string renderReply(std::span<const std::uint8_t> frame) = 0;
     virtual RestartFlag restartFlag() const = 0;
     virtual void setRestartFlag(RestartFlag flag) = 0;
@@ -48,19 +47,6 @@ class ViewDocument {
     // `GetBlockMeanAndPeak` of a block for the level meters; false for an empty block.
     virtual bool blockMeanAndPeak(std::span<const std::int32_t> samples, std::int32_t& mean,
                                   std::int32_t& peak) const = 0;
-};
-
-// The view's calls out to the other windows. Any of them may be empty (nothing happens).
-struct ViewOutputs {
-    // `SetToolbarTimeText`: the main toolbar's read-only box 101.
-    std::function<void(const QString&)> toolbarTime;
-    // `CStatusPanelBar::ShowLevel` (channel code, value in counts, kind 1 zero offset / 2 peak).
-    std::function<void(int, std::int32_t, int)> showLevel;
-    // `CMessageWindow::AppendText` and `ShowMessageWindow`.
-    std::function<void(const std::string&)> appendMessage;
-    std::function<void()> showMessageWindow;
-    // The Yes/No question string 241; true for Yes. Without it the question is answered No.
-    std::function<bool()> askRestart;
 };
 
 }  // namespace monitor

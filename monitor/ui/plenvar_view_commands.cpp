@@ -1,0 +1,271 @@
+// The view's commands: the waveform display, the range commands of every channel and of one
+// (zoom, centring, automatic centring, the display parameter dialog), the amplitude labels, the
+// amplitude popup of the channel buttons and printing. Drawing is in plenvar_view.cpp.
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <algorithm>
+#include <optional>
+
+#include "monitor/core/display/display_range.h"
+#include "monitor/ui/dialogs/channel_scale_dlg.h"
+#include "monitor/ui/dialogs/display_param_dlg.h"
+#include "monitor/ui/plenvar_view.h"
+#include "monitor/ui/sweep_colours.h"
+#include "platform/ui/message_service.h"
+
+using monitor::ChannelGroup;
+using monitor::PixelRect;
+
+// ---------------------------------------------------------------------------------------------
+// Amplitude popup
+
+bool CPlenvarView::isLiveGroup(const ChannelGroup* group) const {
+    const monitor::ChannelGroupList* list = groups();
+    if (group == nullptr || list == nullptr) return false;
+    return std::any_of(list->begin(), list->end(), [group](const auto& g) { return g.get() == group; });
+}
+
+bool CPlenvarView::isLiveGroup(const ChannelGroup* group, std::uint64_t serial) const {
+    const monitor::ChannelGroupList* list = groups();
+    if (group == nullptr || list == nullptr) return false;
+    // The address alone is not enough: a new group may be made where a freed one was.
+    return std::any_of(list->begin(), list->end(),
+                       [group, serial](const auto& g) { return g.get() == group && g->serial == serial; });
+}
+
+void CPlenvarView::ShowAmplitudePopup(QPoint position, ChannelGroup* group) {
+    // A button may still hold a group freed before hint 103 arrived: only its address is
+    // compared, never read, until it is found among the document's groups.
+    if (!isLiveGroup(group)) return;
+    if (!amplitudePopupCreated_ || amplitudePopup_ == nullptr) {
+        amplitudePopup_ = new CChannelScaleDlg(this, group, this);
+        amplitudePopupCreated_ = true;
+    } else {
+        amplitudePopup_->setGroup(group);
+    }
+    // Shown again also when Enter or Esc hid it; it keeps its size and moves to the button.
+    amplitudePopup_->showModeless();
+    amplitudePopup_->move(mapToGlobal(position));
+    amplitudePopup_->Refresh();
+}
+
+CChannelScaleDlg* CPlenvarView::amplitudePopup() const {
+    return amplitudePopup_;
+}
+
+void CPlenvarView::OnAmplitudePopupClosed(CChannelScaleDlg* popup) {
+    if (popup != amplitudePopup_) return;
+    amplitudePopupCreated_ = false;
+    amplitudePopup_ = nullptr;
+}
+
+void CPlenvarView::dropAmplitudePopupGroup() {
+    if (amplitudePopup_ == nullptr) return;
+    amplitudePopup_->dropGroup();
+    amplitudePopup_->hide();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void CPlenvarView::OnWaveformDisplay() {
+    MeasureTextMetrics();
+    updateRects();
+    if (!displayOn_) {
+        if (!canvas_.isNull()) {
+            QPainter painter(&canvas_);
+            DrawTimeAxis(painter);
+        }
+        ResetChannelSweeps();
+        displayOn_ = true;
+        emit displayToggled(true);
+        update();
+    } else {
+        // The traces already drawn stay until the next full repaint.
+        displayOn_ = false;
+        emit displayToggled(false);
+    }
+}
+
+void CPlenvarView::applyToDisplayed(void (*rule)(ChannelGroup&)) {
+    if (monitor::ChannelGroupList* list = groups()) {
+        int k = 0;
+        for (const auto& g : *list) {
+            if (!g->displayed) continue;
+            rule(*g);
+            UpdateChannelTip(*g, k++);
+        }
+    }
+    RedrawView();
+}
+
+namespace {
+
+void zoomGroupIn(ChannelGroup& g) {
+    const monitor::DisplayRange r = monitor::zoomIn({g.displayMax, g.displayMin}, g.unitKind);
+    g.displayMax = r.max;
+    g.displayMin = r.min;
+}
+
+void zoomGroupOut(ChannelGroup& g) {
+    const monitor::DisplayRange r = monitor::zoomOut({g.displayMax, g.displayMin}, g.unitKind);
+    g.displayMax = r.max;
+    g.displayMin = r.min;
+}
+
+void centreGroup(ChannelGroup& g) {
+    const monitor::DisplayRange r =
+        monitor::centreOnMean({g.displayMax, g.displayMin}, g.unitKind, g.factor, g.blockMean);
+    g.displayMax = r.max;
+    g.displayMin = r.min;
+}
+
+}  // namespace
+
+void CPlenvarView::OnZoomIn() {
+    applyToDisplayed(zoomGroupIn);
+}
+
+void CPlenvarView::OnZoomOut() {
+    applyToDisplayed(zoomGroupOut);
+}
+
+void CPlenvarView::OnCentreWaveforms() {
+    applyToDisplayed(centreGroup);
+}
+
+void CPlenvarView::ZoomChannelIn(ChannelGroup& group) {
+    zoomGroupIn(group);
+    RedrawView();
+    afterRangeCommand();
+}
+
+void CPlenvarView::ZoomChannelOut(ChannelGroup& group) {
+    zoomGroupOut(group);
+    RedrawView();
+    afterRangeCommand();
+}
+
+void CPlenvarView::afterRangeCommand() {
+    int k = 0;
+    if (monitor::ChannelGroupList* list = groups()) {
+        for (const auto& g : *list) {
+            if (g->displayed) UpdateChannelTip(*g, k++);
+        }
+    }
+}
+
+void CPlenvarView::OnToggleAutoCentre() {
+    autoCentre_ = !autoCentre_;
+    if (!autoCentre_) return;
+    // New samples use the new range and the block mean from the cursor on: no repaint.
+    if (monitor::ChannelGroupList* list = groups()) {
+        int k = 0;
+        for (const auto& g : *list) {
+            if (!g->displayed) continue;
+            monitor::DisplayRange r{g->displayMax, g->displayMin};
+            if (monitor::autoCentreRange(r, g->unitKind, g->factor)) {
+                g->displayMax = r.max;
+                g->displayMin = r.min;
+                UpdateChannelTip(*g, k);
+            }
+            ++k;
+        }
+    }
+}
+
+void CPlenvarView::OnToggleAmplitudeLabels() {
+    amplitudeLabels_ = !amplitudeLabels_;
+    if (canvas_.isNull()) return;
+    const QRect strip(0, 0, std::max(plot_.left, 0), height());
+    {
+        QPainter painter(&canvas_);
+        painter.fillRect(strip, sweepColours().window);
+        if (amplitudeLabels_ && groups_ != nullptr) DrawAmplitudeLabels(painter);
+    }
+    update(strip);
+}
+
+void CPlenvarView::OnDisplayParams() {
+    monitor::ChannelGroupList* list = groups();
+    std::vector<monitor::DisplayParamCopy> copies;
+    std::vector<const ChannelGroup*> edited;
+    if (list != nullptr) {
+        copies = monitor::displayParamCopies(*list);
+        for (const auto& g : *list) edited.push_back(g.get());
+    }
+    const std::optional<DisplayParamResult> result =
+        runDisplayParamDialog(std::move(copies), sweepSeconds_, this);
+    if (!result) return;
+    // The timers run under the dialog: when the groups were rebuilt meanwhile, the copies belong
+    // to groups that are gone and only the sweep time is taken.
+    list = groups();
+    if (list != nullptr) {
+        std::vector<const ChannelGroup*> now;
+        for (const auto& g : *list) now.push_back(g.get());
+        if (now == edited) monitor::applyDisplayParamCopies(*list, result->copies);
+    }
+    afterRangeCommand();
+    setSweepSeconds(result->sweepSeconds);
+    if (amplitudePopup_ != nullptr && amplitudePopup_->isVisible()) amplitudePopup_->Refresh();
+}
+
+void CPlenvarView::setSweepSeconds(int seconds) {
+    sweepSeconds_ = std::clamp(seconds, kMinSweepSeconds, kMaxSweepSeconds);
+    RedrawView();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Printing
+
+QPrinter& CPlenvarView::printer() {
+    if (printer_ == nullptr) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer_->setPageOrientation(QPageLayout::Landscape);
+    }
+    return *printer_;
+}
+
+bool CPlenvarView::printTo(QPrinter& printer) {
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        // No printer, or one that refuses the job (an output file that cannot be made).
+        ui::messageBox(kPrintFailedText);
+        return false;
+    }
+    const PixelRect client = clientRect();
+    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+    if (client.width() > 0 && client.height() > 0 && !page.isEmpty()) {
+        const double scale = std::min(page.width() / client.width(), page.height() / client.height());
+        painter.scale(scale, scale);
+    }
+    painter.fillRect(toQRect(client), sweepColours().window);
+    const PixelRect keepPlot = plot_;
+    OnDraw(painter, client, true);
+    plot_ = keepPlot;
+    painter.end();
+    return true;
+}
+
+void CPlenvarView::OnFilePrint() {
+    QPrintDialog dialog(&printer(), this);
+    if (dialog.exec() == QDialog::Accepted) printTo(printer());
+}
+
+void CPlenvarView::OnFilePrintDirect() {
+    printTo(printer());
+}
+
+void CPlenvarView::OnFilePrintPreview() {
+    QPrintPreviewDialog preview(&printer(), this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { printTo(*p); });
+    preview.exec();
+}
+
+void CPlenvarView::OnFilePrintSetup() {
+    QPageSetupDialog dialog(&printer(), this);
+    dialog.exec();
+}
