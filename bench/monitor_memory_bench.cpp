@@ -43,6 +43,7 @@
 #include "monitor/ui/main_frame.h"
 #include "monitor/ui/main_toolbar.h"
 #include "monitor/ui/plenvar_view.h"
+#include "monitor/ui/session_adapter.h"
 #include "tools/instrument-sim/instrument_simulator.h"
 
 namespace {
@@ -231,7 +232,7 @@ std::string runMonitor(int blockLength, int commandPort) {
     const long rss = statusKb("VmRSS:");
     const long own = statusKb("RssAnon:");
     char out[200];
-    const double ticks = seconds * 1000.0 / CPlenvarView::kDrawInterval;
+    const double ticks = seconds * 1000.0 / SessionAdapter::kDrawInterval;
     std::snprintf(out, sizeof out, "%ld %ld %.3f %.4f %.1f", rss, own, 100.0 * cpu / seconds,
                   1000.0 * gui / ticks, nodes / seconds);
     return out;
