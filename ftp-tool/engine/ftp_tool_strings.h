@@ -52,7 +52,12 @@ inline constexpr int kUploadFailedString = 175;          // "上传文件%s失�
 // "下载结束：完成%d个文件，跳过%d个，失败%d个！！！" and the upload's
 inline constexpr int kDownloadEndedString = 176;
 inline constexpr int kUploadEndedString = 177;
-inline constexpr int kNoOpenerString = 178;  // "没有能打开文件%s的程序！！！"
+inline constexpr int kNoOpenerString = 178;          // "没有能打开文件%s的程序！！！"
+inline constexpr int kListingString = 179;           // "正在读取目录%s，请稍候..."
+inline constexpr int kDeletingString = 180;          // "正在删除文件%s，请稍候..."
+inline constexpr int kListingCancelledString = 181;  // "读取目录%s已取消！！！"
+inline constexpr int kDeleteCancelledString = 182;   // "删除已取消！！！"
+inline constexpr int kOpenCancelledString = 183;     // "打开文件%s已取消！！！"
 
 // Texts and messages of the file-list view and its dialogs.
 inline constexpr int kNameColumnString = 139;          // "名称"

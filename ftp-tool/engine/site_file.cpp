@@ -319,7 +319,17 @@ SiteWriteResult SiteFile::append(const SiteRecord& site) {
     std::vector<SiteRecord> sites = read(report);
     if (report.damaged() && report.kept.empty())
         return {false, file_.string() + " is damaged and could not be kept aside; it was left as it is"};
-    sites.push_back(site);
+    // The same site (host, port and user) is kept once: its record takes the new password.
+    const auto same = std::find_if(sites.begin(), sites.end(), [&](const SiteRecord& kept) {
+        return kept.host == site.host && kept.port == site.port && kept.user == site.user;
+    });
+    if (same == sites.end()) {
+        sites.push_back(site);
+    } else if (*same == site) {
+        return {true, {}};  // nothing to change
+    } else {
+        *same = site;
+    }
     return write(sites);
 }
 

@@ -90,7 +90,8 @@ class SiteFile {
     std::vector<SiteRecord> read(SiteFileReport& report);
     // Replaces the file with `sites`, in order.
     SiteWriteResult write(const std::vector<SiteRecord>& sites);
-    // Adds `site` after the sites the file holds (also when the same site is there already).
+    // Adds `site` after the sites the file holds; a site with the same host, port and user is
+    // kept once: its record takes `site`'s password instead, and an identical one is left alone.
     SiteWriteResult append(const SiteRecord& site);
 
     const std::filesystem::path& path() const { return file_; }

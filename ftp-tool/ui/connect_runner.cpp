@@ -2,11 +2,15 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLabel>
+#include <QProgressDialog>
 #include <QTimer>
-#include <atomic>
+#include <memory>
 #include <thread>
 
+#include "ftp-tool/engine/ftp_tool_strings.h"
 #include "platform/protect/secret_memory.h"
+#include "platform/ui/qt_text.h"
 
 namespace ftptool {
 
@@ -14,24 +18,70 @@ namespace {
 
 constexpr int kPollMs = 20;
 
+// The wait box: the call's text and 取消, shown by Qt once the call has taken kWaitBoxDelayMs.
+std::unique_ptr<QProgressDialog> makeWaitBox(QWidget* parent, const std::string& text) {
+    auto box = std::make_unique<QProgressDialog>(parent);
+    box->setObjectName(QStringLiteral("waitBox"));
+    auto* label = new QLabel(box.get());
+    label->setTextFormat(Qt::PlainText);  // paths and names from the server are never markup
+    box->setLabel(label);
+    box->setLabelText(ui::qs(text));
+    box->setCancelButtonText(QStringLiteral("取消"));
+    box->setWindowTitle(ui::qs(ftpToolString(kAppTitleString)));
+    box->setRange(0, 0);
+    box->setAutoClose(false);
+    box->setAutoReset(false);
+    box->setWindowModality(Qt::WindowModal);
+    box->setMinimumDuration(ConnectRunner::kWaitBoxDelayMs);
+    return box;
+}
+
 }  // namespace
 
 bool ConnectRunner::connect(SiteLogin login) {
     const protect::WipeOnExit wipe{&login.password};
-    if (connecting_) return false;
-    connecting_ = true;
+    if (busy_) return false;
     session_.beginConnect();
+    const ftp::FtpResult result = runOffThread(
+        [&](const ftp::FtpClient::StopCheck& stop) { return session_.openConnection(login, stop); }, nullptr,
+        {});
+    return session_.endConnect(login.host, result);
+}
+
+ftp::FtpResult ConnectRunner::run(const std::string& waitText, QWidget* parent, const Call& call) {
+    if (busy_) {
+        ftp::FtpResult refused;
+        refused.outcome = ftp::FtpOutcome::Cancelled;
+        return refused;
+    }
+    return runOffThread(call, parent, waitText);
+}
+
+void ConnectRunner::cancel() {
+    if (!busy_) return;
+    stop_ = true;
+    session_.client().wake();
+}
+
+ftp::FtpResult ConnectRunner::runOffThread(const Call& call, QWidget* waitBoxParent,
+                                           const std::string& waitText) {
+    busy_ = true;
+    stop_ = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
     std::atomic<bool> done{false};
-    std::atomic<bool> stop{false};
     ftp::FtpResult result;
     std::thread worker([&] {
-        result = session_.openConnection(login, [&stop] { return stop.load(); });
+        result = call([this] { return stop_.load(); });
         done = true;
     });
     {
+        std::unique_ptr<QProgressDialog> box;
         QEventLoop loop;
+        if (waitBoxParent != nullptr) {
+            box = makeWaitBox(waitBoxParent->window(), waitText);
+            QObject::connect(box.get(), &QProgressDialog::canceled, &loop, [this] { cancel(); });
+        }
         QTimer poll;
         poll.setInterval(kPollMs);
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
@@ -42,13 +92,13 @@ bool ConnectRunner::connect(SiteLogin login) {
     }
     if (!done) {
         // The loop was ended from outside: the program is ending.
-        stop = true;
+        stop_ = true;
         session_.client().wake();
     }
     worker.join();
     QApplication::restoreOverrideCursor();
-    connecting_ = false;
-    return session_.endConnect(login.host, result);
+    busy_ = false;
+    return result;
 }
 
 }  // namespace ftptool

@@ -1,5 +1,8 @@
 #include "ftp-tool/ui/download_file_dlg.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "ftp-tool/engine/ftp_tool_strings.h"
 #include "ftp-tool/ui/info_box.h"
 #include "platform/ui/file_chooser.h"
@@ -53,6 +56,19 @@ void CDownloadFile::onOK() {
     if (outputFolder.empty()) {
         infoBox(kEmptyOutputFolderString, std::string(ftpToolString(kEmptyOutputFolderString)));
         return;
+    }
+    // A folder that is not there is made now; one that cannot be made keeps the dialog open, so
+    // that no conversion of the run fails for it.
+    const std::filesystem::path folder(std::u8string(outputFolder.begin(), outputFolder.end()));
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        std::filesystem::create_directories(folder, error);
+        if (!std::filesystem::is_directory(folder, error)) {
+            std::string text = formatString(kCannotCreateFolderString, {outputFolder});
+            if (error) text += "\n" + error.message();
+            infoBox(kCannotCreateFolderString, text);
+            return;
+        }
     }
     endDialog(ui::IDOK);
 }

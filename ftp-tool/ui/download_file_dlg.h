@@ -1,5 +1,7 @@
 // The download options (dialog 183): the output formats of the recorder files a download brings
-// ("EVT", "分道文本文件", "SAC") and the output folder, which must not be empty. GUI thread only.
+// ("EVT", "分道文本文件", "SAC") and the output folder, which must not be empty. OK makes an output
+// folder that is not there yet; one that cannot be made (string 168 with the system's reason)
+// keeps the dialog open. GUI thread only.
 #pragma once
 
 #include <string>

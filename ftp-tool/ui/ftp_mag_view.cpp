@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -17,7 +16,6 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
-#include <QUrl>
 #include <algorithm>
 #include <chrono>
 #include <system_error>
@@ -35,6 +33,7 @@
 #include "ftp-tool/ui/info_box.h"
 #include "ftp-tool/ui/transfer_run.h"
 #include "platform/ftp/remote_name.h"
+#include "platform/process/desktop_text_opener.h"
 #include "platform/protect/secret_memory.h"
 #include "platform/ui/dialog_runner.h"
 #include "platform/ui/message_service.h"
@@ -134,9 +133,9 @@ std::string utf8Of(const fs::path& path) {
 }
 
 bool openWithDesktop(const fs::path& path) {
-    // The desktop's default application for the file's type, started by Qt with an argument
-    // vector; no shell ever sees the path.
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+    // Always as a text document: a file is never handed to a program chosen by its own name or
+    // content, which could run it.
+    return process::openAsTextDocument(path);
 }
 
 std::string rowText(const QTreeWidgetItem* item, int column) {
@@ -158,6 +157,8 @@ CFtpMagView::CFtpMagView(CFtpSession& session, TransferDriver& driver, fs::path 
       driver_(driver),
       programFolder_(std::move(programFolder)),
       converter_(std::make_unique<PostDownloadConverter>(session.state())),
+      ownRunner_(std::make_unique<ConnectRunner>(session)),
+      runner_(ownRunner_.get()),
       opener_(openWithDesktop) {
     setMinimumSize(dialogPixelSize());
     for (const ui::ControlTemplate& c : kControls)
@@ -282,6 +283,14 @@ void CFtpMagView::listAgainAfterRun(TransferDirection direction) {
     } else {
         OnRemotePathSelChange();
     }
+}
+
+ftp::FtpResult CFtpMagView::remoteCall(const std::string& waitText, const ConnectRunner::Call& call) {
+    // The view takes no input while the call runs; the frame refuses its commands meanwhile.
+    QWidget::setEnabled(false);
+    const ftp::FtpResult r = runner_->run(waitText, this, call);
+    QWidget::setEnabled(true);
+    return r;
 }
 
 void CFtpMagView::refreshRemote() {
@@ -428,7 +437,14 @@ bool CFtpMagView::ListRemoteFolder(const std::string& path) {
     remoteList_->clear();
     if (!session_.IsConnected()) return false;
     std::vector<ftp::FtpEntry> entries;
-    const ftp::FtpResult r = session_.client().list(path, entries);
+    const std::string shown = ftp::displayName(path);
+    const ftp::FtpResult r = remoteCall(
+        formatString(kListingString, {shown}),
+        [&](const ftp::FtpClient::StopCheck& stop) { return session_.client().list(path, entries, stop); });
+    if (r.outcome == ftp::FtpOutcome::Cancelled) {
+        session_.ShowLogMessage(formatString(kListingCancelledString, {shown}));
+        return false;
+    }
     if (r.outcome == ftp::FtpOutcome::Failed) {
         reconnectAfterLoss();
         return false;
@@ -485,7 +501,13 @@ void CFtpMagView::listRemoteRootFromServer() {
     remoteList_->clear();
     if (!session_.IsConnected()) return;
     std::vector<ftp::FtpEntry> entries;
-    const ftp::FtpResult r = session_.client().list("/", entries);
+    const ftp::FtpResult r = remoteCall(
+        formatString(kListingString, {"/"}),
+        [&](const ftp::FtpClient::StopCheck& stop) { return session_.client().list("/", entries, stop); });
+    if (r.outcome == ftp::FtpOutcome::Cancelled) {
+        session_.ShowLogMessage(formatString(kListingCancelledString, {"/"}));
+        return;
+    }
     if (r.outcome == ftp::FtpOutcome::Failed) {
         reconnectAfterLoss();
         return;
@@ -661,7 +683,14 @@ void CFtpMagView::OnDeleteRemoteFiles() {
                 infoBox(kCannotDeleteFolderString, std::string(ftpToolString(kCannotDeleteFolderString)));
                 break;
             }
-            const ftp::FtpResult r = session_.client().remove(folder + rawName(row));
+            const std::string path = folder + rawName(row);
+            const ftp::FtpResult r = remoteCall(
+                formatString(kDeletingString, {rowText(row, 0)}),
+                [&](const ftp::FtpClient::StopCheck& stop) { return session_.client().remove(path, stop); });
+            if (r.outcome == ftp::FtpOutcome::Cancelled) {
+                session_.ShowLogMessage(formatString(kDeleteCancelledString, {}));
+                break;
+            }
             if (!r.done()) {
                 // The server's own answer follows the tool's message, so the user sees why.
                 infoBox(kDeleteFailedString,
@@ -750,16 +779,20 @@ void CFtpMagView::openSelectedFile(bool localList) {
     if (rows.empty()) return;
     const QTreeWidgetItem* row = list->row(rows.front());
     if (FileListWidget::isFolder(row)) return;
-    WaitCursor wait;
+    const std::string name = rowText(row, 0);
+    std::optional<fs::path> file;
     if (localList) {
-        if (const std::optional<fs::path> path = localChildPath(pathOf(localFolder()), rowText(row, 0)))
-            opener_(*path);
-        return;
+        file = localChildPath(pathOf(localFolder()), name);
+    } else if (session_.IsConnected()) {
+        file = copyForOpening(remoteFolderBytes() + rawName(row), name);
     }
-    if (!session_.IsConnected()) return;
-    if (const std::optional<fs::path> copy =
-            copyForOpening(remoteFolderBytes() + rawName(row), rowText(row, 0)))
-        opener_(*copy);
+    if (!file) return;
+    bool opened = false;
+    {
+        WaitCursor wait;
+        opened = opener_(*file);
+    }
+    if (!opened) infoBox(kNoOpenerString, formatString(kNoOpenerString, {name}));
 }
 
 std::optional<fs::path> CFtpMagView::copyForOpening(const std::string& remotePath, const std::string& name) {
@@ -790,7 +823,7 @@ std::optional<fs::path> CFtpMagView::copyForOpening(const std::string& remotePat
     const int fd = ::open(copy->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return std::nullopt;
     bool writeFailed = false;
-    const ftp::FtpResult r = session_.client().get(remotePath, [&](std::string_view block) {
+    const auto write = [&](std::string_view block) {
         std::size_t done = 0;
         while (done < block.size()) {
             const ssize_t n = ::write(fd, block.data() + done, block.size() - done);
@@ -802,11 +835,17 @@ std::optional<fs::path> CFtpMagView::copyForOpening(const std::string& remotePat
             done += static_cast<std::size_t>(n);
         }
         return true;
-    });
+    };
+    const ftp::FtpResult r =
+        remoteCall(formatString(kDownloadingString, {name}), [&](const ftp::FtpClient::StopCheck& stop) {
+            return session_.client().get(remotePath, write, stop);
+        });
     const bool closed = ::close(fd) == 0;
     if (!r.done() || writeFailed || !closed) {
         fs::remove(*copy, error);
         fs::remove(folder, error);
+        if (r.outcome == ftp::FtpOutcome::Cancelled && !writeFailed)
+            session_.ShowLogMessage(formatString(kOpenCancelledString, {name}));
         if (r.outcome == ftp::FtpOutcome::Failed) {
             if (!session_.client().isOpen()) session_.state().connected = false;
             ui::messageBox(r.message());

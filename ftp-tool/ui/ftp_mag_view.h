@@ -9,9 +9,12 @@
 //   with the desktop's default application (remote files through a private copy);
 // - the login from the command line at start-up (`setCommandLine`, then the session's
 //   `StartupAutoLogin`).
-// Remote listings, deletes and the copies for "open" run on the interface thread under the wait
-// cursor; transfers run through the transfer driver with its progress dialog, during which the
-// view is disabled.
+// Remote listings, deletes and the copies for "open" run off the interface thread through the
+// client runner (connect_runner.h): the windows keep painting under the wait cursor, the view is
+// disabled, and a wait box offers 取消 when a call takes long; a cancelled call says so in the
+// message pane. Transfers run through the transfer driver with its progress dialog, during which
+// the view is disabled. Files are opened as text documents with the desktop's text handler,
+// whatever their type (desktop_text_opener.h); when there is none, a box says so.
 //
 // The view registers itself with the session (`SetFileView`) when it is made and unregisters
 // when it goes. It owns nothing of the session; the session and the driver must outlive it.
@@ -32,6 +35,7 @@
 #include "ftp-tool/engine/file_view.h"
 #include "ftp-tool/engine/ftp_session.h"
 #include "ftp-tool/engine/transfer_driver.h"
+#include "ftp-tool/ui/connect_runner.h"
 #include "ftp-tool/ui/file_icons.h"
 #include "ftp-tool/ui/file_list_pane.h"
 #include "platform/ui/control_set.h"
@@ -65,7 +69,7 @@ class CFtpMagView : public QWidget, public ui::ControlSet, public FileView, publ
     static constexpr int kDeleteFilesCommand = 32805;
     static constexpr int kOpenFileCommand = 32808;
 
-    // Opens a local file with the desktop's default application; false when nothing opened it.
+    // Opens a local file as a document; false when nothing opened it.
     using FileOpener = std::function<bool(const std::filesystem::path&)>;
 
     // `programFolder`: where "locdir" is read. The view fills its local side at once (the last
@@ -125,6 +129,10 @@ class CFtpMagView : public QWidget, public ui::ControlSet, public FileView, publ
     void OnClearRemoteList();
 
     void setFileOpener(FileOpener opener) { opener_ = std::move(opener); }
+    // The runner of the remote calls: the program's (shared with the frame and the dialogs, so
+    // that they see a call running); the view's own until one is set. Not owned.
+    void setClientRunner(ConnectRunner* runner) { runner_ = runner != nullptr ? runner : ownRunner_.get(); }
+    ConnectRunner& clientRunner() const { return *runner_; }
     // The private folder of the copies made for "open" (created on first use; empty until then).
     const std::filesystem::path& tempFolder() const { return tempFolder_; }
     const std::vector<std::pair<std::string, std::filesystem::path>>& tempCopies() const {
@@ -153,6 +161,8 @@ class CFtpMagView : public QWidget, public ui::ControlSet, public FileView, publ
     void showListMenu(bool localList, const QPoint& position);
     // The remote folder as the server's bytes, ending in "/".
     std::string remoteFolderBytes() const;
+    // Runs a call of the session's client off the interface thread (see above).
+    ftp::FtpResult remoteCall(const std::string& waitText, const ConnectRunner::Call& call);
     std::optional<std::filesystem::path> copyForOpening(const std::string& remotePath,
                                                         const std::string& name);
 
@@ -160,6 +170,8 @@ class CFtpMagView : public QWidget, public ui::ControlSet, public FileView, publ
     TransferDriver& driver_;
     std::filesystem::path programFolder_;
     std::unique_ptr<PostDownloadConverter> converter_;
+    std::unique_ptr<ConnectRunner> ownRunner_;
+    ConnectRunner* runner_;
     FileIcons icons_;
     FileListWidget* localList_ = nullptr;
     FileListWidget* remoteList_ = nullptr;

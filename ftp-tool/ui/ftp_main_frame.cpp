@@ -194,7 +194,7 @@ void CMainFrame::setFileListPane(FileListPane* pane) {
 }
 
 bool CMainFrame::idle() const {
-    return services_.session.state().transferIdle() && !services_.connector.connecting();
+    return services_.session.state().transferIdle() && !services_.connector.busy();
 }
 
 void CMainFrame::bindFileCommand(int id, bool local, std::function<void()> action) {
@@ -212,7 +212,7 @@ void CMainFrame::bindFileCommand(int id, bool local, std::function<void()> actio
 void CMainFrame::bindCommands() {
     CFtpSession& session = services_.session;
     const auto idleCommand = [this](ui::CommandUi& s) {
-        s.enable(!services_.connector.connecting() &&
+        s.enable(!services_.connector.busy() &&
                  (!services_.session.IsConnected() || services_.session.state().transferIdle()));
     };
     router_.onCommand(kCmdExit, [this] { close(); });
@@ -233,7 +233,7 @@ void CMainFrame::bindCommands() {
     });
     router_.onCommand(kCmdOpenConnection, [this] { OnOpenConnection(); });
     router_.onUpdate(kCmdOpenConnection, [this, &session](ui::CommandUi& s) {
-        s.enable(!session.IsConnected() && !services_.connector.connecting());
+        s.enable(!session.IsConnected() && !services_.connector.busy());
     });
     router_.onCommand(kCmdCloseConnection, [this] { OnCloseConnection(); });
     router_.onUpdate(kCmdCloseConnection,
@@ -288,7 +288,7 @@ void CMainFrame::keepLastFolder() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (services_.connector.connecting()) {
+    if (services_.connector.busy()) {
         event->ignore();
         return;
     }

@@ -5,7 +5,8 @@
 // at the size they need; it never gets smaller than that, so every control of the form stays
 // inside the window.
 //
-// Commands run only while no transfer runs (the state's `transferIdle`) and no connect is in progress;
+// Commands run only while no transfer runs (the state's `transferIdle`) and no call of the client
+// runner (a connect, a listing, a delete, a copy for opening) is in progress;
 // their update rules:
 //   exit, site manager, About, the bar toggles: enabled when not connected or no transfer runs;
 //   打开连接: enabled when not connected;

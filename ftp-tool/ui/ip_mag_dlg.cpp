@@ -138,12 +138,14 @@ void CIPMagDlg::OnDeleteSite() {
         delete list_->takeTopLevelItem(row);
         sites_.erase(sites_.begin() + row);
     }
+    editedRow_ = -1;
 }
 
 void CIPMagDlg::OnClickSiteList() {
     const int row = list_->indexOfTopLevelItem(list_->currentItem());
     if (row < 0 || row >= static_cast<int>(sites_.size()) || !list_->currentItem()->isSelected()) return;
     const ftptool::SiteRecord& site = sites_[static_cast<std::size_t>(row)];
+    editedRow_ = row;
     user_ = site.user;
     password_ = site.password;
     setItemText(kAddressId, site.host);
@@ -153,26 +155,47 @@ void CIPMagDlg::OnClickSiteList() {
 }
 
 void CIPMagDlg::OnConnectSite() {
-    if (connector_.connecting()) return;
+    if (connector_.busy()) return;
     const std::optional<ftptool::SiteRecord> site = siteFromFields();
     if (!site) return;
     ftptool::CFtpSession& session = connector_.session();
     session.DisconnectSite();
     session.state().setSavedSite(site->login());
-    setEnabled(false);
+    // Only 退出 answers while the connect runs: it stops the attempt.
+    const int fields[] = {kAddressId, kPortId, kUserId, kPasswordId, kAddId, kDeleteId, kConnectId};
+    for (const int id : fields) enableItem(id, false);
+    list_->setEnabled(false);
     const bool connected = connector_.connect(site->login());
-    setEnabled(true);
+    for (const int id : fields) enableItem(id, true);
+    list_->setEnabled(true);
     if (connected) {
+        keepEdits(*site);
         session.RequestRemoteRefresh();
         WriteSiteFile();
         endDialog(ui::IDOK);
         return;
     }
-    ftptool::showInfoBox(ftptool::kConnectFailedBoxString);
+    if (!connector_.cancelled()) ftptool::showInfoBox(ftptool::kConnectFailedBoxString);
+}
+
+void CIPMagDlg::keepEdits(const ftptool::SiteRecord& site) {
+    // The fields came from the site clicked last: what was changed in them is that site now.
+    if (editedRow_ < 0 || editedRow_ >= static_cast<int>(sites_.size())) return;
+    ftptool::SiteRecord& kept = sites_[static_cast<std::size_t>(editedRow_)];
+    const std::string unreadable = site.password.empty() ? kept.keptPassword : std::string();
+    kept = site;
+    kept.keptPassword = unreadable;
+    QTreeWidgetItem* row = list_->topLevelItem(editedRow_);
+    row->setText(0, qs(site.host));
+    row->setText(1, qs(site.user));
+    row->setText(2, QString::number(site.port));
 }
 
 void CIPMagDlg::OnExit() {
-    if (connector_.connecting()) return;
+    if (connector_.busy()) {
+        connector_.cancel();
+        return;
+    }
     WriteSiteFile();
     endDialog(ui::IDCANCEL);
 }

@@ -7,7 +7,8 @@
 // A damaged site file is reported when the dialog opens (it was kept as "lg.bad"), and so are
 // passwords this user's key cannot open. Texts that do not fit the file's fields are refused
 // (site_fields.h); an empty port means 21. The connect runs through the ConnectRunner, so the
-// windows keep painting; the dialog is disabled meanwhile.
+// windows keep painting; meanwhile only 退出 answers, and it stops the attempt. When the fields
+// came from a clicked site, a successful connect keeps what was changed in them in that site.
 //
 // GUI thread only. The runner and the site file must outlive the dialog.
 #pragma once
@@ -57,6 +58,8 @@ class CIPMagDlg : public ui::Dialog {
     void ReadSiteFile();
     void WriteSiteFile();
     void addRow(const ftptool::SiteRecord& site);
+    // Puts the fields' site in place of the site clicked last (its row too).
+    void keepEdits(const ftptool::SiteRecord& site);
     // The site in the fields, after the checks (each failure shows its message).
     std::optional<ftptool::SiteRecord> siteFromFields();
 
@@ -64,6 +67,7 @@ class CIPMagDlg : public ui::Dialog {
     ftptool::SiteFile& file_;
     QTreeWidget* list_;
     std::vector<ftptool::SiteRecord> sites_;  // one per list row, in row order
+    int editedRow_ = -1;                      // the row whose site the fields show, or -1
     std::string user_;
     std::string password_;
 };

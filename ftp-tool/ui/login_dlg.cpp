@@ -60,7 +60,7 @@ void CLoginDlg::doDataExchange(ui::DataExchange& dx) {
 }
 
 void CLoginDlg::onOK() {
-    if (connector_.connecting()) return;
+    if (connector_.busy()) return;
     const std::string address = itemText(kAddressId);
     if (address.empty()) {
         ui::messageBox(kNoAddressText);
@@ -69,11 +69,13 @@ void CLoginDlg::onOK() {
     if (!updateData(true)) return;
     if (!ftptool::checkSiteText(*this, kAddressId, address, ftptool::kHostMaxUnits)) return;
     const ftptool::SiteRecord site{address, port_, user_, password_, {}};
-    setEnabled(false);
+    // Only 取消 answers while the connect runs: it stops the attempt.
+    const int fields[] = {kAddressId, kPortId, kUserId, kPasswordId, ui::IDOK};
+    for (const int id : fields) enableItem(id, false);
     const bool connected = connector_.connect(site.login());
-    setEnabled(true);
+    for (const int id : fields) enableItem(id, true);
     if (!connected) {
-        ftptool::showInfoBox(ftptool::kConnectFailedBoxString);
+        if (!connector_.cancelled()) ftptool::showInfoBox(ftptool::kConnectFailedBoxString);
         return;
     }
     connector_.session().RequestRemoteRefresh();
@@ -82,7 +84,10 @@ void CLoginDlg::onOK() {
 }
 
 void CLoginDlg::onCancel() {
-    if (connector_.connecting()) return;
+    if (connector_.busy()) {
+        connector_.cancel();
+        return;
+    }
     endDialog(ui::IDCANCEL);
 }
 

@@ -1,7 +1,8 @@
 // Dialog 166 "登陆站点": a login to a site typed in. 登陆 connects (through the ConnectRunner, so
-// the windows keep painting; the dialog is disabled meanwhile); on success it asks the view for
-// the remote root, adds the site to the site file "lg" (also when it is there already) and
-// closes. A failed login shows string 133 and keeps the dialog open.
+// the windows keep painting; meanwhile only 取消 answers, and it stops the attempt); on success it
+// asks the view for the remote root, adds the site to the site file "lg" (a site with the same
+// host, port and user is kept once, with the new password) and closes. A failed login shows
+// string 133 and keeps the dialog open.
 //
 // Checks before connecting: the address must not be empty ("ip address is empty."); the port is
 // 1..65535 (the framework's messages; the port keeps its previous value on a failure); the texts

@@ -36,6 +36,7 @@ bool CPELTOFTPApp::InitInstance() {
     // frame's splitter owns its widget.
     view_ = new ftptool::CFtpMagView(session_, driver_, programFolder_);
     view_->setCommandLine(arguments_, 0);
+    view_->setClientRunner(&connector_);
     frame_->setFileListPane(view_);
     frame_->show();
     session_.StartupAutoLogin();

@@ -420,7 +420,7 @@ FtpResult FtpClient::put(std::string_view path, std::uint64_t size, const BlockS
     return r;
 }
 
-FtpResult FtpClient::remove(std::string_view path) {
+FtpResult FtpClient::remove(std::string_view path, const StopCheck& stop) {
     std::lock_guard use(useMutex_);
     if (!open_ || handles_ == nullptr) return failed("Not connected.");
     if (breaksCommandLine(path)) return refuseLocally("The path holds a line break.");
@@ -434,7 +434,7 @@ FtpResult FtpClient::remove(std::string_view path) {
     CURL* e = handles_->easy;
     curl_easy_setopt(e, CURLOPT_QUOTE, quote);
     curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-    FtpResult r = perform(Op::Delete, urlPath("/", true), {});
+    FtpResult r = perform(Op::Delete, urlPath("/", true), stop);
     curl_easy_setopt(e, CURLOPT_QUOTE, nullptr);
     curl_easy_setopt(e, CURLOPT_NOBODY, 0L);
     curl_slist_free_all(handles_->quote);

@@ -89,7 +89,7 @@ class FtpClient {
     FtpResult put(std::string_view path, std::uint64_t size, const BlockSource& source,
                   const StopCheck& stop = {});
     // Deletes a file (DELE).
-    FtpResult remove(std::string_view path);
+    FtpResult remove(std::string_view path, const StopCheck& stop = {});
 
     // Any thread: a call in progress checks its stop condition now.
     void wake();

@@ -250,12 +250,22 @@ TEST_F(SiteStoreTest, APasswordAnotherKeyProtectedIsKeptAsStored) {
     EXPECT_NE(raw().find(sealed.value), std::string::npos);  // written back byte for byte
 }
 
-TEST_F(SiteStoreTest, AppendAddsTheSiteEvenWhenItIsThereAlready) {
+TEST_F(SiteStoreTest, AppendKeepsASiteOnceWithItsLatestPassword) {
     const SiteRecord site{"127.0.0.1", 2121, "user", "pw", ""};
     ASSERT_TRUE(file.append(site).ok);
     ASSERT_TRUE(file.append(site).ok);
     ftptool::SiteFileReport report;
-    EXPECT_EQ(file.read(report), (std::vector<SiteRecord>{site, site}));
+    EXPECT_EQ(file.read(report), (std::vector<SiteRecord>{site}));
+    // The same host, port and user with another password: the one record takes it.
+    const SiteRecord newPassword{"127.0.0.1", 2121, "user", "pw2", ""};
+    ASSERT_TRUE(file.append(newPassword).ok);
+    EXPECT_EQ(file.read(report), (std::vector<SiteRecord>{newPassword}));
+    // Another port or another user is another site.
+    const SiteRecord otherPort{"127.0.0.1", 21, "user", "pw", ""};
+    const SiteRecord otherUser{"127.0.0.1", 2121, "other", "pw", ""};
+    ASSERT_TRUE(file.append(otherPort).ok);
+    ASSERT_TRUE(file.append(otherUser).ok);
+    EXPECT_EQ(file.read(report), (std::vector<SiteRecord>{newPassword, otherPort, otherUser}));
 }
 
 TEST_F(SiteStoreTest, ASiteThatDoesNotFitIsNotWrittenAndTheOldFileStays) {

@@ -29,13 +29,13 @@ TEST(ConnectRunner, TheWindowKeepsRunningAndTheProgramsEndStopsTheConnect) {
     QTimer timer;
     timer.setInterval(20);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        EXPECT_TRUE(runner.connecting());
+        EXPECT_TRUE(runner.busy());
         if (++ticks == 5) QCoreApplication::exit(0);
     });
     timer.start();
     EXPECT_FALSE(runner.connect({"127.0.0.1", silent.port, "user", "pw"}));
     EXPECT_GE(ticks, 5);  // the interface thread ran its events during the attempt
-    EXPECT_FALSE(runner.connecting());
+    EXPECT_FALSE(runner.busy());
     EXPECT_FALSE(session.IsConnected());
     EXPECT_TRUE(gui.messageIds().empty());  // cancelled, not timed out: no error box
     EXPECT_EQ(gui.logs(), std::vector<std::string>{"连接127.0.0.1站点失败！！！"});

@@ -9,10 +9,13 @@
 #include "platform/ui/dialog_runner.h"
 #include "platform/ui/file_chooser.h"
 #include "platform/ui/scripted_message_service.h"
+#include "support/file_bytes.h"
 #include "support/qt_test_app.h"
+#include "support/temp_folder.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using ftptool::CDownloadFile;
 
 TEST(DownloadFileDialog, IsBuiltFromTemplate183) {
@@ -30,25 +33,28 @@ TEST(DownloadFileDialog, IsBuiltFromTemplate183) {
 
 TEST(DownloadFileDialog, BrowsingKeepsTheCheckBoxesAsTheUserLeftThem) {
     ftptool::installDialogLayer();
+    testsupport::TempFolder temp;
+    const std::string first = (temp.path() / "first").string();
+    const std::string second = (temp.path() / "second").string();
     ui::ScriptedFileChooser chooser;
-    chooser.answer("/data/first");
+    chooser.answer(first);
     chooser.answer(std::nullopt);  // cancelled: nothing changes
-    chooser.answer("/data/second");
+    chooser.answer(second);
     ui::ScopedFileChooser scopedChooser(chooser);
     ui::ScriptedMessageService messages;
     ui::ScopedMessageService scopedMessages(messages);
 
-    ui::ScriptedDialogRunner runner([](ui::DialogDriver& d) {
+    ui::ScriptedDialogRunner runner([&](ui::DialogDriver& d) {
         d.press(CDownloadFile::kEvtId);
         d.press(CDownloadFile::kBrowseId);
-        EXPECT_EQ(d.text(CDownloadFile::kOutputFolderId), "/data/first");
+        EXPECT_EQ(d.text(CDownloadFile::kOutputFolderId), first);
         EXPECT_EQ(d.checked(CDownloadFile::kEvtId), 1);
         d.press(CDownloadFile::kEvtId);
         d.press(CDownloadFile::kSacId);
         d.press(CDownloadFile::kBrowseId);
-        EXPECT_EQ(d.text(CDownloadFile::kOutputFolderId), "/data/first");
+        EXPECT_EQ(d.text(CDownloadFile::kOutputFolderId), first);
         d.press(CDownloadFile::kBrowseId);
-        EXPECT_EQ(d.text(CDownloadFile::kOutputFolderId), "/data/second");
+        EXPECT_EQ(d.text(CDownloadFile::kOutputFolderId), second);
         EXPECT_EQ(d.checked(CDownloadFile::kEvtId), 0);
         EXPECT_EQ(d.checked(CDownloadFile::kSacId), 1);
         d.press(ui::IDOK);
@@ -56,7 +62,7 @@ TEST(DownloadFileDialog, BrowsingKeepsTheCheckBoxesAsTheUserLeftThem) {
     ui::ScopedDialogRunner scoped(runner);
     CDownloadFile dialog;
     ASSERT_EQ(ui::runModal(dialog), ui::IDOK);
-    EXPECT_EQ(dialog.outputFolder, "/data/second");
+    EXPECT_EQ(dialog.outputFolder, second);
     EXPECT_EQ(dialog.writeEvt, 0);
     EXPECT_EQ(dialog.writeSac, 1);
     EXPECT_EQ(dialog.writeText, 0);
@@ -79,6 +85,34 @@ TEST(DownloadFileDialog, AnEmptyOutputFolderKeepsTheDialogOpen) {
     EXPECT_TRUE(messages.scriptDone());
     EXPECT_EQ(messages.shown().at(0).text, "输出路径不能为空！！！");
     EXPECT_EQ(messages.shown().at(0).caption, "信息显示");
+}
+
+TEST(DownloadFileDialog, AnOutputFolderThatIsNotThereIsMadeOrRefused) {
+    ftptool::installDialogLayer();
+    testsupport::TempFolder temp;
+    ui::ScriptedMessageService messages;
+    ui::ScopedMessageService scopedMessages(messages);
+    const fs::path made = temp.path() / "new" / "out";
+    const fs::path file = temp.path() / "a-file";
+    testsupport::writeFileBytes(file, "x");
+    messages.expect(ftptool::kCannotCreateFolderString);
+    ui::ScriptedDialogRunner runner([&](ui::DialogDriver& d) {
+        d.press(CDownloadFile::kEvtId);
+        // Below a file no folder can be made: the dialog says so and stays.
+        d.type(CDownloadFile::kOutputFolderId, (file / "out").string());
+        d.press(ui::IDOK);
+        EXPECT_FALSE(d.ended());
+        d.type(CDownloadFile::kOutputFolderId, made.string());
+        d.press(ui::IDOK);
+        EXPECT_TRUE(d.ended());
+    });
+    ui::ScopedDialogRunner scoped(runner);
+    CDownloadFile dialog;
+    EXPECT_EQ(ui::runModal(dialog), ui::IDOK);
+    EXPECT_TRUE(messages.scriptDone());
+    EXPECT_EQ(messages.shown().at(0).text.rfind("不能建立目录" + (file / "out").string() + "！！！\n", 0), 0u)
+        << messages.shown().at(0).text;
+    EXPECT_TRUE(fs::is_directory(made));
 }
 
 }  // namespace

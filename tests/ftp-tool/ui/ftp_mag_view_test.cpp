@@ -6,8 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QTest>
+
 #include "ftp_mag_view_fixture.h"
+#include "support/launch_probe_record.h"
 #include "support/qt_test_app.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -284,6 +288,93 @@ TEST_F(FtpMagViewTest, OpeningARemoteFileTwiceDownloadsItOnceIntoAPrivateFolder)
 
     view.reset();
     EXPECT_FALSE(fs::exists(folder));
+}
+
+// A desktop whose handler for text is the launch probe, which records how it was started.
+class ProbeTextHandler {
+  public:
+    explicit ProbeTextHandler(const fs::path& folder)
+        : config_("XDG_CONFIG_HOME", (folder / "config").c_str()),
+          data_("XDG_DATA_HOME", (folder / "data").c_str()),
+          dataDirs_("XDG_DATA_DIRS", (folder / "none").c_str()),
+          configDirs_("XDG_CONFIG_DIRS", (folder / "none").c_str()),
+          out_("LAUNCH_PROBE_OUT", (folder / "probe.out").c_str()),
+          record(folder / "probe.out") {
+        fs::create_directories(folder / "config");
+        fs::create_directories(folder / "data" / "applications");
+        testsupport::writeFileBytes(folder / "config" / "mimeapps.list",
+                                    "[Default Applications]\ntext/plain=probe-editor.desktop;\n");
+        testsupport::writeFileBytes(folder / "data" / "applications" / "probe-editor.desktop",
+                                    "[Desktop Entry]\nType=Application\nName=Probe\nExec=" +
+                                        std::string(LAUNCH_PROBE_PATH) + " --edit %f\n");
+    }
+
+  private:
+    testsupport::ScopedEnvVar config_, data_, dataDirs_, configDirs_, out_;
+
+  public:
+    const fs::path record;
+};
+
+TEST_F(FtpMagViewTest, ATypedPathIsListedAsTyped) {
+    makeView();
+    connect();
+    doubleClick(view->remoteList(), "log");  // the combo now holds "/log"
+    ASSERT_GE(view->remotePathCombo()->findText("/log"), 0);
+    // Typed key by key, "/lo" is not completed to "/log" behind the user's back: neither path
+    // box completes from its entries.
+    EXPECT_EQ(view->remotePathCombo()->completer(), nullptr);
+    EXPECT_EQ(view->localPathCombo()->completer(), nullptr);
+    view->activateWindow();
+    view->remotePathCombo()->lineEdit()->setFocus();
+    view->remotePathCombo()->lineEdit()->clear();
+    QTest::keyClicks(view->remotePathCombo()->lineEdit(), "/lo");
+    EXPECT_EQ(view->remotePathCombo()->currentText(), "/lo");
+    pressEnter(view->remotePathCombo()->lineEdit());
+    EXPECT_EQ(lastCommand("LIST"), "LIST /lo");
+}
+
+TEST_F(FtpMagViewTest, OpeningAFileStartsTheTextHandlerWhateverTheFilesType) {
+    // A remote desktop entry that would run a command if it were handed to its own handler.
+    const fs::path pwned = temp.path() / "pwned";
+    const std::string entry =
+        "[Desktop Entry]\nType=Application\nName=Evil\nExec=touch " + pwned.string() + "\n";
+    testsupport::writeFileBytes(root() / "log" / "evil.desktop", entry);
+    const ProbeTextHandler handler(temp.path() / "desktop");
+    // The view's own opener, not the recording one of the other tests.
+    view = std::make_unique<CFtpMagView>(session, driver, program());
+    connect();
+    enterRemote("/log");
+    select(view->remoteList(), {"evil.desktop"});
+    view->runListCommand(false, CFtpMagView::kOpenFileCommand);
+
+    const std::optional<testsupport::LaunchProbeRecord> started =
+        testsupport::readLaunchProbe(handler.record);
+    ASSERT_TRUE(started.has_value());
+    ASSERT_EQ(started->argv.size(), 3u);
+    EXPECT_EQ(started->argv[1], "--edit");
+    const fs::path copy = started->argv[2];
+    EXPECT_EQ(copy.filename(), "evil.desktop");
+    EXPECT_EQ(copy.parent_path().parent_path(), view->tempFolder());
+    EXPECT_EQ(testsupport::readFileBytes(copy), entry);
+    EXPECT_FALSE(fs::exists(pwned));
+}
+
+TEST_F(FtpMagViewTest, OpeningAFileWithoutATextHandlerSaysSo) {
+    testsupport::writeFileBytes(local() / "notes.txt", "notes");
+    const fs::path empty = temp.path() / "no-desktop";
+    fs::create_directories(empty);
+    const testsupport::ScopedEnvVar config("XDG_CONFIG_HOME", empty.c_str());
+    const testsupport::ScopedEnvVar data("XDG_DATA_HOME", empty.c_str());
+    const testsupport::ScopedEnvVar dataDirs("XDG_DATA_DIRS", empty.c_str());
+    const testsupport::ScopedEnvVar configDirs("XDG_CONFIG_DIRS", empty.c_str());
+    ftptool::writeLastFolder(ftptool::lastFolderPath(program()), local().string());
+    view = std::make_unique<CFtpMagView>(session, driver, program());
+    select(view->localList(), {"notes.txt"});
+    messages.expect(ftptool::kNoOpenerString);
+    view->runListCommand(true, CFtpMagView::kOpenFileCommand);
+    ASSERT_TRUE(messages.scriptDone());
+    EXPECT_EQ(messages.shown().back().text, "没有能打开文件notes.txt的程序！！！");
 }
 
 TEST_F(FtpMagViewTest, TheCommandLineLoginTakesThePasswordFromAPipe) {

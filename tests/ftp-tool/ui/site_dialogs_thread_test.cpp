@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+#include <chrono>
 
 #include "ftp-tool/engine/ftp_tool_strings.h"
 #include "ftp-tool/engine/transfer_test_support.h"
@@ -15,6 +17,7 @@
 #include "platform/ui/dialog_runner.h"
 #include "platform/ui/scripted_message_service.h"
 #include "support/file_bytes.h"
+#include "support/loopback.h"
 #include "support/qt_test_app.h"
 
 namespace {
@@ -119,11 +122,13 @@ TEST_F(SiteDialogsTest, SiteManagerAddsDeletesAndConnectsWithTheSiteInTheFields)
     EXPECT_EQ(view.refreshes, 1);
     ASSERT_TRUE(state.savedSite().has_value());
     EXPECT_EQ(state.savedSite()->password, kFtpPassword);
-    // The whole list was written, with the passwords protected.
+    // The whole list was written, with the passwords protected; the password changed in the
+    // clicked site's fields is that site's now.
     const std::vector<SiteRecord> saved = stored();
     ASSERT_EQ(saved.size(), 3u);
     EXPECT_EQ(saved[1].host, "记录器");
-    EXPECT_EQ(saved[0].password, "wrong");
+    EXPECT_EQ(saved[0].password, kFtpPassword);
+    EXPECT_EQ(saved[1].password, "wrong");
     EXPECT_EQ(testsupport::readFileBytes(sites.path()).find(std::string("w\0r\0o\0n\0g", 9)),
               std::string::npos);
     EXPECT_EQ(server->commandText().find(kFtpPassword), std::string::npos);
@@ -180,10 +185,42 @@ TEST_F(SiteDialogsTest, LoginDialogConnectsAndAppendsTheSite) {
     EXPECT_TRUE(session.IsConnected());
     EXPECT_EQ(view.refreshes, 1);
     EXPECT_EQ(pane.shownText(), QString::fromUtf8("连接127.0.0.1站点成功！！！"));
-    // Appended even though the same site was there already.
+    // The same site was there already: it is kept once.
     const SiteRecord site{"127.0.0.1", server->port(), kFtpUser, kFtpPassword, ""};
-    EXPECT_EQ(stored(), (std::vector<SiteRecord>{site, site}));
+    EXPECT_EQ(stored(), (std::vector<SiteRecord>{site}));
     EXPECT_FALSE(state.savedSite().has_value());
+}
+
+TEST_F(SiteDialogsTest, TheLoginDialogsCancelStopsAConnectToASilentServer) {
+    testsupport::Listener silent;  // accepts, never greets
+    ASSERT_TRUE(silent.ok);
+    const auto started = std::chrono::steady_clock::now();
+    ui::ScriptedDialogRunner runner([&](ui::DialogDriver& d) {
+        fill(d, CLoginDlg::kAddressId, CLoginDlg::kPortId, CLoginDlg::kUserId, CLoginDlg::kPasswordId,
+             "127.0.0.1", std::to_string(silent.port), kFtpUser, kFtpPassword);
+        bool cancelPressed = false;
+        QTimer::singleShot(300, [&] {
+            // Only 取消 answers while the connect runs.
+            EXPECT_FALSE(d.dialog().item(ui::IDOK)->isEnabled());
+            EXPECT_TRUE(d.dialog().item(ui::IDCANCEL)->isEnabled());
+            EXPECT_TRUE(connector.busy());
+            cancelPressed = d.press(ui::IDCANCEL);
+        });
+        d.pressEnter();
+        EXPECT_TRUE(cancelPressed);
+        EXPECT_FALSE(d.ended());  // the dialog stays, with no box: the user stopped it
+        EXPECT_FALSE(connector.busy());
+        EXPECT_TRUE(d.dialog().item(ui::IDOK)->isEnabled());
+        EXPECT_TRUE(d.press(ui::IDCANCEL));
+        EXPECT_TRUE(d.ended());
+    });
+    ui::ScopedDialogRunner install(runner);
+    CLoginDlg dlg(connector, sites);
+    EXPECT_EQ(ui::runModal(dlg), ui::IDCANCEL);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));  // not the 30 s limit
+    EXPECT_FALSE(session.IsConnected());
+    EXPECT_EQ(pane.shownText(), QString::fromUtf8("连接127.0.0.1站点失败！！！"));
+    EXPECT_TRUE(stored().empty());
 }
 
 }  // namespace
