@@ -84,8 +84,8 @@ bool DocumentUiAdapter::hasParamDialog(int dialogId) const {
 }
 
 std::vector<std::vector<std::uint8_t>> DocumentUiAdapter::runParamDialog(
-    int dialogId, const monitor::ParamDialogInputs& inputs) {
-    std::unique_ptr<monitor::ParamDialog> dialog = makeParamDialog(dialogId, inputs);
+    int dialogId, const monitor::ParamDialogGiven& given) {
+    std::unique_ptr<monitor::ParamDialog> dialog = makeParamDialog(dialogId, given);
     if (dialog == nullptr) return {};
     dialog->setParent(&frame_, dialog->windowFlags());
     return monitor::runParamDialogFrames(*dialog);

@@ -39,7 +39,7 @@ class DocumentUiAdapter : public monitor::DocumentUi, public monitor::ParamDialo
     // ---- monitor::ParamDialogUi ----
     bool hasParamDialog(int dialogId) const override;
     std::vector<std::vector<std::uint8_t>> runParamDialog(int dialogId,
-                                                          const monitor::ParamDialogInputs& inputs) override;
+                                                          const monitor::ParamDialogGiven& given) override;
 
   private:
     CMainFrame& frame_;

@@ -92,7 +92,7 @@ bool SettingCommands::isEnabled(int commandId) const {
 bool SettingCommands::OnSettingCommand(int commandId) {
     if (const SettingDialogCommand* c = findSettingDialogCommand(commandId)) {
         // A command whose dialog this program lacks stays disabled; it never pretends to work.
-        if (dialogs_.hasParamDialog(c->dialogId)) runDialogAndSend(c->dialogId, inputsFor(*c));
+        if (dialogs_.hasParamDialog(c->dialogId)) runDialogAndSend(c->dialogId, givenFor(*c));
         return true;
     }
     if (const SettingActionCommand* a = findSettingActionCommand(commandId)) {
@@ -102,78 +102,63 @@ bool SettingCommands::OnSettingCommand(int commandId) {
     return false;
 }
 
-ParamDialogInputs SettingCommands::inputsFor(const SettingDialogCommand& command) const {
+ParamDialogGiven SettingCommands::givenFor(const SettingDialogCommand& command) const {
     const DeviceParamCache& cache = doc_.paramCache();
     const DocumentParamFields& fields = doc_.paramFields();
-    ParamDialogInputs in;
-    in.cache = &cache;
-    in.fields = &fields;
-    in.appFolder = doc_.settings().appFolder;
-    in.angleSwitch = angleSwitch_;
-    in.modelFlag = modelFlag_;
     switch (command.given) {
         case DialogGiven::Cache:
-            break;
+            return CacheGiven{&cache};
+        case DialogGiven::CacheAndFolder:
+            return CacheAndFolderGiven{&cache, doc_.settings().appFolder};
+        case DialogGiven::Accelerometer:
+            return AccelerometerGiven{&cache, angleSwitch_};
         case DialogGiven::Station:
-            in.requestGpsPosition = [this] { doc_.RequestGpsPosition(); };
-            break;
+            return StationGiven{&cache, &fields, [this] { doc_.RequestGpsPosition(); }};
         case DialogGiven::ZeroOffset: {
-            in.zeroOffsetSensorCount = std::clamp<int>(cache.sensorCount, 0, kMaxZeroOffsetSensors);
+            ZeroOffsetGiven given;
+            given.sensorCount = std::clamp<int>(cache.sensorCount, 0, kMaxZeroOffsetSensors);
             const int sensors = cache.clampedSensorCount();
             for (int s = 0; s < sensors; ++s) {
                 const std::array<std::int32_t, 3> means = currentComponentMeans(doc_, s);
-                std::copy(means.begin(), means.end(), in.currentMeans.begin() + 3 * s);
+                std::copy(means.begin(), means.end(), given.currentMeans.begin() + 3 * s);
             }
-            break;
+            given.appFolder = doc_.settings().appFolder;
+            return given;
         }
         case DialogGiven::RealtimeService:
-            in.serviceKind = 1;
-            in.captionString = kRealtimeServiceCaption;
-            in.service = cache.realtimeService;
-            break;
+            return DataServiceGiven{1, kRealtimeServiceCaption, cache.realtimeService};
         case DialogGiven::FastService:
-            in.serviceKind = 2;
-            in.captionString = kFastServiceCaption;
-            in.service = cache.fastService;
-            break;
+            return DataServiceGiven{2, kFastServiceCaption, cache.fastService};
         case DialogGiven::SensorCount:
-            in.sensorCount = cache.sensorCount;
-            break;
+            return ServerRecordsGiven{&cache, cache.sensorCount, modelFlag_};
         case DialogGiven::BaudRate:
-            in.baudIndex = baudRateIndex(cache.baudRate);
-            in.loadTotal = sensorLoadTotal(cache);
-            break;
+            return BaudRateGiven{baudRateIndex(cache.baudRate), sensorLoadTotal(cache)};
         case DialogGiven::StatusInterval:
-            in.statusInterval = statusIntervalShown(cache.statusInterval);
-            break;
+            return StatusIntervalGiven{statusIntervalShown(cache.statusInterval)};
         case DialogGiven::NetworkAddress:
-            in.addresses = {cache.ipAddress.text(), cache.subnetMask.text(), cache.gateway.text()};
-            break;
+            return NetworkAddressGiven{
+                {cache.ipAddress.text(), cache.subnetMask.text(), cache.gateway.text()}};
         case DialogGiven::SystemTime: {
+            SystemTimeGiven given;
             BlockRingNode node;
             if (!doc_.groups().empty() && newestNode(*doc_.groups().front(), node) && node.time > 0) {
-                in.newestBlockTime = node.time;
+                given.newestBlockTime = node.time;
             }
-            break;
+            return given;
         }
         case DialogGiven::TimeZone:
-            in.timeZoneOffset = cache.timeZoneOffset;
-            break;
+            return TimeZoneGiven{cache.timeZoneOffset, doc_.settings().appFolder};
         case DialogGiven::IntensityMethod:
-            in.intensityMethod = cache.intensityMethod;
-            in.intensityPeakKind = cache.intensityPeakKind;
-            break;
+            return IntensityMethodGiven{cache.intensityMethod, cache.intensityPeakKind};
         case DialogGiven::EventRecord:
-            in.eventPreSeconds = fields.eventPreSeconds;
-            in.eventPostSeconds = fields.eventPostSeconds;
-            in.eventRecordEnabled = fields.eventRecordEnabled;
-            break;
+            return EventRecordGiven{fields.eventPreSeconds, fields.eventPostSeconds,
+                                    fields.eventRecordEnabled};
     }
-    return in;
+    return CacheGiven{&cache};
 }
 
-int SettingCommands::runDialogAndSend(int dialogId, const ParamDialogInputs& inputs) {
-    const std::vector<std::vector<std::uint8_t>> frames = dialogs_.runParamDialog(dialogId, inputs);
+int SettingCommands::runDialogAndSend(int dialogId, const ParamDialogGiven& given) {
+    const std::vector<std::vector<std::uint8_t>> frames = dialogs_.runParamDialog(dialogId, given);
     int sent = 0;
     for (const std::vector<std::uint8_t>& frame : frames) {
         if (frame.empty() || doc_.SendSetting(frame) != 1) break;

@@ -34,14 +34,16 @@ namespace monitor {
 class CPlenvarDoc;
 struct ChannelGroup;
 
-// What a dialog command gives its dialog besides the cache address.
+// What a dialog command gives its dialog (param_dialog_ui.h has a struct for each kind).
 enum class DialogGiven {
     Cache,            // the cache address only
+    CacheAndFolder,   // the cache and the application folder
+    Accelerometer,    // the cache and the angle switch
     Station,          // the cache, the document's GPS request and answer
-    ZeroOffset,       // sensor count and current means
+    ZeroOffset,       // sensor count, current means and the application folder
     RealtimeService,  // kind 1, caption 405, the real-time service values
     FastService,      // kind 2, caption 406, the fast service values
-    SensorCount,      // the cached server entries (through the cache) and the sensor count
+    SensorCount,      // the cached server entries (through the cache), the sensor count, the model flag
     BaudRate,         // list index and load total
     StatusInterval,   // the cached interval; the document's interval takes the sent value
     NetworkAddress,   // the three address texts
@@ -60,14 +62,14 @@ struct SettingDialogCommand {
 
 inline constexpr SettingDialogCommand kSettingDialogCommands[] = {
     {32791, 136, {0xA000, 0}, DialogGiven::Station},
-    {32870, 137, {0xA001, 0xA007}, DialogGiven::Cache},
-    {32894, 171, {0xA002, 0}, DialogGiven::Cache},
+    {32870, 137, {0xA001, 0xA007}, DialogGiven::Accelerometer},
+    {32894, 171, {0xA002, 0}, DialogGiven::CacheAndFolder},
     {32799, 173, {0xA003, 0}, DialogGiven::Cache},
     {32901, 138, {0xA003, 0}, DialogGiven::Cache},
     {32801, 140, {0xA005, 0}, DialogGiven::Cache},
     {32837, 159, {0xA006, 0}, DialogGiven::ZeroOffset},
     {32802, 142, {0xA020, 0}, DialogGiven::Cache},
-    {32803, 143, {0xA021, 0}, DialogGiven::Cache},
+    {32803, 143, {0xA021, 0}, DialogGiven::CacheAndFolder},
     {32804, 144, {0xA022, 0}, DialogGiven::Cache},
     {32814, 145, {0xA023, 0}, DialogGiven::Cache},
     {32897, 174, {0xA029, 0}, DialogGiven::Cache},
@@ -77,11 +79,11 @@ inline constexpr SettingDialogCommand kSettingDialogCommands[] = {
     {32783, 141, {0xA033, 0}, DialogGiven::BaudRate},
     {32873, 163, {0xA034, 0}, DialogGiven::Cache},
     {32917, 191, {0xA037, 0}, DialogGiven::SensorCount},
-    {32809, 148, {0xA040, 0}, DialogGiven::Cache},
+    {32809, 148, {0xA040, 0}, DialogGiven::CacheAndFolder},
     {32871, 162, {0xA041, 0}, DialogGiven::Cache},
     {32913, 188, {0xA042, 0}, DialogGiven::Cache},
     {32915, 189, {0xA043, 0}, DialogGiven::IntensityMethod},
-    {32797, 176, {0xA054, 0}, DialogGiven::Cache},
+    {32797, 176, {0xA054, 0}, DialogGiven::CacheAndFolder},
     {32831, 158, {0xA060, 0}, DialogGiven::StatusInterval},
     {32887, 169, {0xA072, 0}, DialogGiven::Cache},
     {32796, 149, {0xA073, 0}, DialogGiven::NetworkAddress},
@@ -157,12 +159,12 @@ class SettingCommands {
     // The frame the action command builds (its question is asked by OnSettingCommand).
     std::vector<std::uint8_t> actionFrame(const SettingActionCommand& action) const;
     // What `command`'s dialog is given now.
-    ParamDialogInputs inputsFor(const SettingDialogCommand& command) const;
+    ParamDialogGiven givenFor(const SettingDialogCommand& command) const;
 
-    // The one way a parameter dialog is run: opens dialog `dialogId` on `inputs`, sends the
+    // The one way a parameter dialog is run: opens dialog `dialogId` on `given`, sends the
     // frames OK built in order (the next only after the previous went out) and applies what a
     // sent frame changes in the document. The number of frames sent.
-    int runDialogAndSend(int dialogId, const ParamDialogInputs& inputs);
+    int runDialogAndSend(int dialogId, const ParamDialogGiven& given);
 
     // The angle switch of the menu configuration (keyword "TV-MODE"): the accelerometer dialog
     // then also builds the angle frame.

@@ -29,8 +29,8 @@ const ui::DialogTemplate& CAccelerometerDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CAccelerometerDlg::CAccelerometerDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, inputs.cache, parent), angles_(inputs.angleSwitch != 0) {}
+CAccelerometerDlg::CAccelerometerDlg(const Given& given, QWidget* parent)
+    : monitor::ParamDialog(kTemplate, given.cache, parent), angles_(given.angleSwitch != 0) {}
 
 bool CAccelerometerDlg::onInitDialog() {
     sensorNumber_ = 0;
@@ -65,17 +65,11 @@ void CAccelerometerDlg::doDataExchange(ui::DataExchange& dx) {
     dx.text(kAzimuthId, values_.azimuth);
 }
 
-bool CAccelerometerDlg::checkValues() {
-    // Without a serial number the instrument's record cannot be set; the dialog stays open.
-    return !values_.serialNumber.empty();
+monitor::setting::Accelerometer CAccelerometerDlg::settingValues() const {
+    return {cached_, values_, sensorNumber_, angles_};
 }
 
-std::vector<std::uint8_t> CAccelerometerDlg::buildFrame() {
+monitor::setting::Frames CAccelerometerDlg::buildFrames() {
     restartRequest_ = 0;
-    return layoutFrame(monitor::accelerometerSetting(cached_, values_, sensorNumber_), kSettingCode);
-}
-
-std::vector<std::uint8_t> CAccelerometerDlg::buildSecondFrame() {
-    if (!angles_) return {};
-    return layoutFrame(monitor::accelerometerAnglesSetting(values_, sensorNumber_), kAngleCode);
+    return monitor::setting::frames(settingValues());
 }

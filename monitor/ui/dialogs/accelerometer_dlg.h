@@ -14,8 +14,7 @@ class CAccelerometerDlg : public monitor::ParamDialog {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 137;
-    static constexpr std::uint16_t kSettingCode = 0xA001;
-    static constexpr std::uint16_t kAngleCode = 0xA007;
+    using Given = monitor::AccelerometerGiven;
     static constexpr int kSerialNumberId = 1037;
     static constexpr int kDepthId = 1038;
     static constexpr int kSiteTypeId = 1039;
@@ -27,7 +26,10 @@ class CAccelerometerDlg : public monitor::ParamDialog {
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    explicit CAccelerometerDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    explicit CAccelerometerDlg(const Given& given, QWidget* parent = nullptr);
+
+    // The values OK hands to the settings.
+    monitor::setting::Accelerometer settingValues() const;
 
     // Always 0: the monitor asks for no restart after this setting.
     std::int32_t restartRequest() const { return restartRequest_; }
@@ -35,9 +37,7 @@ class CAccelerometerDlg : public monitor::ParamDialog {
   protected:
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
-    bool checkValues() override;
-    std::vector<std::uint8_t> buildFrame() override;
-    std::vector<std::uint8_t> buildSecondFrame() override;
+    monitor::setting::Frames buildFrames() override;
 
   private:
     void LoadSensor();

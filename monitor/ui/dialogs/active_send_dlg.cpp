@@ -35,10 +35,10 @@ const ui::DialogTemplate& CActiveSendDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CActiveSendDlg::CActiveSendDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : CServerRecordsDlg(kTemplate, inputs, inputs.cache != nullptr ? &inputs.cache->activeSend : nullptr,
+CActiveSendDlg::CActiveSendDlg(const Given& given, QWidget* parent)
+    : CServerRecordsDlg(kTemplate, given, given.cache != nullptr ? &given.cache->activeSend : nullptr,
                         parent),
-      modelFlag_(inputs.modelFlag) {}
+      modelFlag_(given.modelFlag) {}
 
 bool CActiveSendDlg::onInitDialog() {
     if (modelFlag_ == 0) showItem(kThirdTypeId, false);
@@ -59,8 +59,10 @@ void CActiveSendDlg::doDataExchange(ui::DataExchange& dx) {
     dx.check(kRunStateId, fields_.runState);
 }
 
-std::vector<std::uint8_t> CActiveSendDlg::buildFrame() {
-    monitor::ActiveSendReply value;
-    value.servers = records_;
-    return layoutFrame(value, kSettingCode);
+monitor::setting::ActiveSend CActiveSendDlg::settingValues() const {
+    return {records_};
+}
+
+monitor::setting::Frames CActiveSendDlg::buildFrames() {
+    return monitor::setting::frames(settingValues());
 }

@@ -10,18 +10,21 @@ class CActiveSendDlg : public CServerRecordsDlg<monitor::ActiveSendEntry> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 161;
-    static constexpr std::uint16_t kSettingCode = 0xA032;
+    using Given = monitor::ServerRecordsGiven;
     static constexpr int kBroadcastId = 1204;
     static constexpr int kRunStateId = 1205;
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    explicit CActiveSendDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    explicit CActiveSendDlg(const Given& given, QWidget* parent = nullptr);
+
+    // The values OK hands to the settings.
+    monitor::setting::ActiveSend settingValues() const;
 
   protected:
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
-    std::vector<std::uint8_t> buildFrame() override;
+    monitor::setting::Frames buildFrames() override;
 
   private:
     int modelFlag_ = 0;

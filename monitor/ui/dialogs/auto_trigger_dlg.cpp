@@ -79,8 +79,8 @@ const ui::DialogTemplate& CAutoTriggerDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CAutoTriggerDlg::CAutoTriggerDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, inputs.cache, parent), appFolder_(inputs.appFolder) {
+CAutoTriggerDlg::CAutoTriggerDlg(const Given& given, QWidget* parent)
+    : monitor::ParamDialog(kTemplate, given.cache, parent), appFolder_(given.appFolder) {
     onNotify(kTriggerListId, ui::Notify::SelChange, [this] { OnSelectTrigger(); });
     onNotify(kMethodListId, ui::Notify::SelChange, [this] { OnMethodChanged(); });
     onNotify(kLevelListId, ui::Notify::SelChange, [this] { OnLevelChanged(); });
@@ -318,18 +318,15 @@ void CAutoTriggerDlg::SendTriggerAction(std::int16_t action) {
         return;
     }
     action_ = action;
-    std::vector<std::uint8_t> frame = buildFrame();
-    if (frame.empty()) return;
-    endWithFrame(std::move(frame));
+    endWithFrames(buildFrames());
 }
 
-std::vector<std::uint8_t> CAutoTriggerDlg::buildFrame() {
+monitor::setting::TriggerAction CAutoTriggerDlg::settingValues() const {
     const bool selected = selected_ >= 0 && selected_ < cachedTriggerCount();
     const std::int16_t number = selected ? cachedTrigger(selected_).triggerNumber : 0;
-    const std::optional<monitor::TriggerEntry> entry = monitor::triggerActionEntry(values_, action_, number);
-    if (!entry) return {};
-    monitor::TriggerActionSetting value;
-    value.sensor = sensorIndex_;
-    value.entry = *entry;
-    return layoutFrame(value, kSettingCode);
+    return {sensorIndex_, action_, number, values_};
+}
+
+monitor::setting::Frames CAutoTriggerDlg::buildFrames() {
+    return monitor::setting::frames(settingValues());
 }

@@ -29,7 +29,7 @@ class CAutoTriggerDlg : public monitor::ParamDialog {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 148;
-    static constexpr std::uint16_t kSettingCode = 0xA040;
+    using Given = monitor::CacheAndFolderGiven;
 
     static constexpr int kAddId = 3;
     static constexpr int kDeleteId = 4;
@@ -66,7 +66,10 @@ class CAutoTriggerDlg : public monitor::ParamDialog {
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    explicit CAutoTriggerDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    explicit CAutoTriggerDlg(const Given& given, QWidget* parent = nullptr);
+
+    // The values OK hands to the settings.
+    monitor::setting::TriggerAction settingValues() const;
 
     const monitor::TriggerValues& values() const { return values_; }
 
@@ -82,7 +85,7 @@ class CAutoTriggerDlg : public monitor::ParamDialog {
     void doDataExchange(ui::DataExchange& dx) override;
     // Command 1 (Enter without a focused push button): the dialog has no OK, so nothing.
     void onOK() override;
-    std::vector<std::uint8_t> buildFrame() override;
+    monitor::setting::Frames buildFrames() override;
 
   private:
     int cachedTriggerCount() const;

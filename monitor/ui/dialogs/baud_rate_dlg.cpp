@@ -23,10 +23,8 @@ const ui::DialogTemplate& CBaudRateDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CBaudRateDlg::CBaudRateDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, inputs.cache, parent),
-      index_(inputs.baudIndex),
-      loadTotal_(inputs.loadTotal) {}
+CBaudRateDlg::CBaudRateDlg(const Given& given, QWidget* parent)
+    : monitor::ParamDialog(kTemplate, nullptr, parent), index_(given.index), loadTotal_(given.loadTotal) {}
 
 bool CBaudRateDlg::onInitDialog() {
     for (const std::int32_t rate : monitor::kBaudRates) addString(kRateListId, std::to_string(rate));
@@ -47,8 +45,10 @@ bool CBaudRateDlg::checkValues() {
     return true;
 }
 
-std::vector<std::uint8_t> CBaudRateDlg::buildFrame() {
-    monitor::BaudRateReply value;
-    value.baud = monitor::kBaudRates[static_cast<std::size_t>(index_)];
-    return layoutFrame(value, kSettingCode);
+monitor::setting::BaudRate CBaudRateDlg::settingValues() const {
+    return {index_};
+}
+
+monitor::setting::Frames CBaudRateDlg::buildFrames() {
+    return monitor::setting::frames(settingValues());
 }

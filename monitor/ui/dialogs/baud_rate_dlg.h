@@ -11,13 +11,16 @@ class CBaudRateDlg : public monitor::ParamDialog {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 141;
-    static constexpr std::uint16_t kSettingCode = 0xA033;
+    using Given = monitor::BaudRateGiven;
     static constexpr int kRateListId = 1059;
     static constexpr int kSlowRateQuestion = 316;
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    explicit CBaudRateDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    explicit CBaudRateDlg(const Given& given, QWidget* parent = nullptr);
+
+    // The values OK hands to the settings.
+    monitor::setting::BaudRate settingValues() const;
 
     int selectedIndex() const { return index_; }
 
@@ -25,7 +28,7 @@ class CBaudRateDlg : public monitor::ParamDialog {
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
     bool checkValues() override;
-    std::vector<std::uint8_t> buildFrame() override;
+    monitor::setting::Frames buildFrames() override;
 
   private:
     int index_;

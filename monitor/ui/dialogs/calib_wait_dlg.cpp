@@ -20,10 +20,10 @@ const ui::DialogTemplate& CCalibWaitDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CCalibWaitDlg::CCalibWaitDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, inputs.cache, parent) {
-    if (inputs.cache != nullptr)
-        wait_ = monitor::calibrationWaitShown(inputs.cache->sensors[0].calibrationWaitSeconds);
+CCalibWaitDlg::CCalibWaitDlg(const Given& given, QWidget* parent)
+    : monitor::ParamDialog(kTemplate, given.cache, parent) {
+    if (given.cache != nullptr)
+        wait_ = monitor::calibrationWaitShown(given.cache->sensors[0].calibrationWaitSeconds);
 }
 
 void CCalibWaitDlg::doDataExchange(ui::DataExchange& dx) {
@@ -31,6 +31,10 @@ void CCalibWaitDlg::doDataExchange(ui::DataExchange& dx) {
     dx.uintRange(wait_, monitor::kMinCalibrationWait, monitor::kMaxCalibrationWait);
 }
 
-std::vector<std::uint8_t> CCalibWaitDlg::buildFrame() {
-    return layoutFrame(monitor::calibrationWaitSetting(wait_), kSettingCode);
+monitor::setting::CalibrationWait CCalibWaitDlg::settingValues() const {
+    return {wait_};
+}
+
+monitor::setting::Frames CCalibWaitDlg::buildFrames() {
+    return monitor::setting::frames(settingValues());
 }

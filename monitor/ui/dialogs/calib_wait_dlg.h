@@ -9,16 +9,19 @@ class CCalibWaitDlg : public monitor::ParamDialog {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 174;
-    static constexpr std::uint16_t kSettingCode = 0xA029;
+    using Given = monitor::CacheGiven;
     static constexpr int kWaitId = 1223;
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    explicit CCalibWaitDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    explicit CCalibWaitDlg(const Given& given, QWidget* parent = nullptr);
+
+    // The values OK hands to the settings.
+    monitor::setting::CalibrationWait settingValues() const;
 
   protected:
     void doDataExchange(ui::DataExchange& dx) override;
-    std::vector<std::uint8_t> buildFrame() override;
+    monitor::setting::Frames buildFrames() override;
 
   private:
     std::uint32_t wait_ = 0;

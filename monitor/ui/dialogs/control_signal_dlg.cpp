@@ -76,8 +76,8 @@ const ui::DialogTemplate& CControlSignalDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CControlSignalDlg::CControlSignalDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, inputs.cache, parent), appFolder_(inputs.appFolder) {
+CControlSignalDlg::CControlSignalDlg(const Given& given, QWidget* parent)
+    : monitor::ParamDialog(kTemplate, given.cache, parent), appFolder_(given.appFolder) {
     onNotify(kSensorListId, ui::Notify::SelChange, [this] { OnSensorChange(); });
     onNotify(kModelListId, ui::Notify::SelChange, [this] { OnModelChange(); });
     for (int k = 0; k < monitor::kSignalActionCount; ++k)
@@ -207,20 +207,17 @@ bool CControlSignalDlg::checkValues() {
     return sensorSelection_ >= 0 && sensorSelection_ < sensorLines();
 }
 
-std::vector<std::uint8_t> CControlSignalDlg::buildFrame() {
-    std::array<std::uint32_t, monitor::kSignalActionCount> words{};
+monitor::setting::ControlSignal CControlSignalDlg::settingValues() const {
+    monitor::setting::ControlSignal v;
+    v.sensor = sensorSelection_;
+    v.model = modelSelection_;
     for (std::size_t k = 0; k < groups_.size(); ++k) {
         const Group& g = groups_[k];
-        const monitor::SignalGroupValues v{g.startDelay, g.pulseWidth, monitor::parseWaveform(g.waveform)};
-        words[k] = monitor::packControlWord(static_cast<SignalAction>(k), v);
+        v.groups[k] = {g.startDelay, g.pulseWidth, monitor::parseWaveform(g.waveform)};
     }
-    monitor::ControlSignalReply setting;
-    setting.sensor = static_cast<std::int16_t>(sensorSelection_);
-    setting.mode = static_cast<std::int16_t>(monitor::controlKindOfModel(modelSelection_));
-    setting.unlockWord = words[static_cast<std::size_t>(SignalAction::Unlock)];
-    setting.lockWord = words[static_cast<std::size_t>(SignalAction::Lock)];
-    setting.zeroWord = words[static_cast<std::size_t>(SignalAction::Zero)];
-    setting.calibrationWord = words[static_cast<std::size_t>(SignalAction::Calibrate)];
-    setting.stopCalibrationWord = words[static_cast<std::size_t>(SignalAction::StopCalibrating)];
-    return layoutFrame(setting, kSettingCode);
+    return v;
+}
+
+monitor::setting::Frames CControlSignalDlg::buildFrames() {
+    return monitor::setting::frames(settingValues());
 }

@@ -27,7 +27,7 @@ class CControlSignalDlg : public monitor::ParamDialog {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 176;
-    static constexpr std::uint16_t kSettingCode = 0xA054;
+    using Given = monitor::CacheAndFolderGiven;
     static constexpr int kSensorListId = 1198;
     static constexpr int kModelListId = 1192;
     // Per action, in the order unlock, lock, zero, calibrate, stop calibrating.
@@ -42,7 +42,10 @@ class CControlSignalDlg : public monitor::ParamDialog {
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    explicit CControlSignalDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    explicit CControlSignalDlg(const Given& given, QWidget* parent = nullptr);
+
+    // The values OK hands to the settings.
+    monitor::setting::ControlSignal settingValues() const;
 
     CSignalPreviewWnd* preview(monitor::SignalAction action) const {
         return previews_[static_cast<std::size_t>(action)];
@@ -52,7 +55,7 @@ class CControlSignalDlg : public monitor::ParamDialog {
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
     bool checkValues() override;
-    std::vector<std::uint8_t> buildFrame() override;
+    monitor::setting::Frames buildFrames() override;
 
   private:
     struct Group {

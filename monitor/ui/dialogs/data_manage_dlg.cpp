@@ -21,8 +21,8 @@ const ui::DialogTemplate& CDataManageDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CDataManageDlg::CDataManageDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, inputs.cache, parent) {
+CDataManageDlg::CDataManageDlg(const Given& given, QWidget* parent)
+    : monitor::ParamDialog(kTemplate, given.cache, parent) {
     onCommand(kNoneId, [this] { choice_.mode = monitor::kMaintenanceNone; });
     onCommand(kBySpaceId, [this] { choice_.mode = monitor::kMaintenanceBySpace; });
     onCommand(kByTimeId, [this] { choice_.mode = monitor::kMaintenanceByTime; });
@@ -44,8 +44,10 @@ void CDataManageDlg::doDataExchange(ui::DataExchange& dx) {
         dx.uintRange(choice_.days, monitor::kMinMaintenanceDays, monitor::kMaxMaintenanceDays);
 }
 
-std::vector<std::uint8_t> CDataManageDlg::buildFrame() {
-    monitor::StorageMaintenanceReply value;
-    value.policy = monitor::maintenancePolicy(choice_);
-    return layoutFrame(value, kSettingCode);
+monitor::setting::DataManage CDataManageDlg::settingValues() const {
+    return choice_;
+}
+
+monitor::setting::Frames CDataManageDlg::buildFrames() {
+    return monitor::setting::frames(settingValues());
 }

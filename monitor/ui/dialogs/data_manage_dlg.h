@@ -11,7 +11,7 @@ class CDataManageDlg : public monitor::ParamDialog {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 169;
-    static constexpr std::uint16_t kSettingCode = 0xA072;
+    using Given = monitor::CacheGiven;
     static constexpr int kNoneId = 1184;
     static constexpr int kBySpaceId = 1185;
     static constexpr int kByTimeId = 1186;
@@ -19,14 +19,17 @@ class CDataManageDlg : public monitor::ParamDialog {
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    explicit CDataManageDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    explicit CDataManageDlg(const Given& given, QWidget* parent = nullptr);
+
+    // The values OK hands to the settings.
+    monitor::setting::DataManage settingValues() const;
 
     const monitor::MaintenanceChoice& choice() const { return choice_; }
 
   protected:
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
-    std::vector<std::uint8_t> buildFrame() override;
+    monitor::setting::Frames buildFrames() override;
 
   private:
     monitor::MaintenanceChoice choice_;

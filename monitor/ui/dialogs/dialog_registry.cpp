@@ -47,8 +47,10 @@ namespace {
 template <typename Dlg>
 constexpr DialogRegistryEntry paramDialog() {
     return {Dlg::kDialogId, &Dlg::dialogTemplateData,
-            [](const monitor::ParamDialogInputs& inputs) -> std::unique_ptr<monitor::ParamDialog> {
-                return std::make_unique<Dlg>(inputs);
+            [](const monitor::ParamDialogGiven& given) -> std::unique_ptr<monitor::ParamDialog> {
+                const auto* mine = std::get_if<typename Dlg::Given>(&given);
+                if (mine == nullptr) return nullptr;
+                return std::make_unique<Dlg>(*mine);
             },
             nullptr};
 }
@@ -141,9 +143,8 @@ const DialogRegistryEntry* findRegisteredDialog(int dialogId) {
     return nullptr;
 }
 
-std::unique_ptr<monitor::ParamDialog> makeParamDialog(int dialogId,
-                                                      const monitor::ParamDialogInputs& inputs) {
+std::unique_ptr<monitor::ParamDialog> makeParamDialog(int dialogId, const monitor::ParamDialogGiven& given) {
     const DialogRegistryEntry* entry = findRegisteredDialog(dialogId);
     if (entry == nullptr || entry->makeParamDialog == nullptr) return nullptr;
-    return entry->makeParamDialog(inputs);
+    return entry->makeParamDialog(given);
 }

@@ -15,8 +15,10 @@
 struct DialogRegistryEntry {
     int dialogId = 0;
     const ui::DialogTemplate& (*dialogTemplate)() = nullptr;
-    // A parameter dialog made on what its opener gives it; null for the other dialogs.
-    std::unique_ptr<monitor::ParamDialog> (*makeParamDialog)(const monitor::ParamDialogInputs&) = nullptr;
+    // A parameter dialog made on what its opener gives it (nullptr when `given` is not the kind
+    // the dialog takes); null for the other dialogs.
+    std::unique_ptr<monitor::ParamDialog> (*makeParamDialog)(const monitor::ParamDialogGiven& given) =
+        nullptr;
     // Any other dialog, made on sample values for the template check; null for parameter dialogs.
     std::unique_ptr<ui::Dialog> (*makeSample)() = nullptr;
 };
@@ -24,5 +26,6 @@ struct DialogRegistryEntry {
 std::span<const DialogRegistryEntry> dialogRegistry();
 // The entry of dialog `dialogId`, or nullptr.
 const DialogRegistryEntry* findRegisteredDialog(int dialogId);
-// The parameter dialog `dialogId` made on `inputs`; nullptr when the program has no such dialog.
-std::unique_ptr<monitor::ParamDialog> makeParamDialog(int dialogId, const monitor::ParamDialogInputs& inputs);
+// The parameter dialog `dialogId` made on `given`; nullptr when the program has no such dialog or
+// the dialog takes another kind of `given`.
+std::unique_ptr<monitor::ParamDialog> makeParamDialog(int dialogId, const monitor::ParamDialogGiven& given);

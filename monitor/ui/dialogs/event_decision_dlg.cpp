@@ -30,9 +30,9 @@ const ui::DialogTemplate& CEventDecisionDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CEventDecisionDlg::CEventDecisionDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, inputs.cache, parent) {
-    if (inputs.cache != nullptr) values_ = monitor::eventDecisionValuesFrom(*inputs.cache);
+CEventDecisionDlg::CEventDecisionDlg(const Given& given, QWidget* parent)
+    : monitor::ParamDialog(kTemplate, given.cache, parent) {
+    if (given.cache != nullptr) values_ = monitor::eventDecisionValuesFrom(*given.cache);
 }
 
 bool CEventDecisionDlg::onInitDialog() {
@@ -51,6 +51,10 @@ void CEventDecisionDlg::doDataExchange(ui::DataExchange& dx) {
     dx.uintRange(values_.triggerSensors, 0, monitor::kMaxWireWord);
 }
 
-std::vector<std::uint8_t> CEventDecisionDlg::buildFrame() {
-    return layoutFrame(monitor::eventDecisionSetting(values_), kSettingCode);
+monitor::setting::EventDecision CEventDecisionDlg::settingValues() const {
+    return values_;
+}
+
+monitor::setting::Frames CEventDecisionDlg::buildFrames() {
+    return monitor::setting::frames(settingValues());
 }

@@ -12,7 +12,7 @@ class CEventDecisionDlg : public monitor::ParamDialog {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 162;
-    static constexpr std::uint16_t kSettingCode = 0xA041;
+    using Given = monitor::CacheGiven;
     static constexpr int kModeListId = 1131;
     static constexpr int kTriggerCountId = 1145;
     static constexpr int kTimeWindowId = 1146;
@@ -20,12 +20,15 @@ class CEventDecisionDlg : public monitor::ParamDialog {
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    explicit CEventDecisionDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    explicit CEventDecisionDlg(const Given& given, QWidget* parent = nullptr);
+
+    // The values OK hands to the settings.
+    monitor::setting::EventDecision settingValues() const;
 
   protected:
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
-    std::vector<std::uint8_t> buildFrame() override;
+    monitor::setting::Frames buildFrames() override;
 
   private:
     monitor::EventDecisionValues values_;

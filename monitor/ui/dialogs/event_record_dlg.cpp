@@ -21,10 +21,9 @@ const ui::DialogTemplate& CEventRecordDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CEventRecordDlg::CEventRecordDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, inputs.cache, parent),
-      values_(monitor::eventRecordValuesFrom(inputs.eventRecordEnabled, inputs.eventPreSeconds,
-                                             inputs.eventPostSeconds)) {}
+CEventRecordDlg::CEventRecordDlg(const Given& given, QWidget* parent)
+    : monitor::ParamDialog(kTemplate, nullptr, parent),
+      values_(monitor::eventRecordValuesFrom(given.enabled, given.preSeconds, given.postSeconds)) {}
 
 void CEventRecordDlg::doDataExchange(ui::DataExchange& dx) {
     dx.text(kPostSecondsId, values_.postSeconds);
@@ -34,6 +33,10 @@ void CEventRecordDlg::doDataExchange(ui::DataExchange& dx) {
     dx.check(kRecordId, values_.recording);
 }
 
-std::vector<std::uint8_t> CEventRecordDlg::buildFrame() {
-    return layoutFrame(monitor::eventRecordSetting(values_), kSettingCode);
+monitor::setting::EventRecord CEventRecordDlg::settingValues() const {
+    return values_;
+}
+
+monitor::setting::Frames CEventRecordDlg::buildFrames() {
+    return monitor::setting::frames(settingValues());
 }

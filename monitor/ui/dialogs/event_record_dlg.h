@@ -12,18 +12,21 @@ class CEventRecordDlg : public monitor::ParamDialog {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 187;
-    static constexpr std::uint16_t kSettingCode = 0xA07E;
+    using Given = monitor::EventRecordGiven;
     static constexpr int kRecordId = 1308;
     static constexpr int kPreSecondsId = 1108;
     static constexpr int kPostSecondsId = 1122;
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    explicit CEventRecordDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    explicit CEventRecordDlg(const Given& given, QWidget* parent = nullptr);
+
+    // The values OK hands to the settings.
+    monitor::setting::EventRecord settingValues() const;
 
   protected:
     void doDataExchange(ui::DataExchange& dx) override;
-    std::vector<std::uint8_t> buildFrame() override;
+    monitor::setting::Frames buildFrames() override;
 
   private:
     monitor::EventRecordValues values_;

@@ -30,8 +30,8 @@ const ui::DialogTemplate& CInputRangeDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CInputRangeDlg::CInputRangeDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, inputs.cache, parent) {
+CInputRangeDlg::CInputRangeDlg(const Given& given, QWidget* parent)
+    : monitor::ParamDialog(kTemplate, given.cache, parent) {
     for (int code = 0; code < kRangeCodeCount; ++code)
         onCommand(kRangeIds[code], [this, code] { OnRange(code); });
 }
@@ -59,9 +59,10 @@ bool CInputRangeDlg::checkValues() {
     return false;
 }
 
-std::vector<std::uint8_t> CInputRangeDlg::buildFrame() {
-    monitor::InputRangeSetting setting;
-    setting.sensor = static_cast<std::uint16_t>(sensorNumber_);
-    setting.rangeCode = static_cast<std::uint16_t>(rangeCode_);
-    return layoutFrame(setting, kSettingCode);
+monitor::setting::InputRange CInputRangeDlg::settingValues() const {
+    return {sensorNumber_, rangeCode_};
+}
+
+monitor::setting::Frames CInputRangeDlg::buildFrames() {
+    return monitor::setting::frames(settingValues());
 }

@@ -11,20 +11,23 @@ class CInputRangeDlg : public monitor::ParamDialog {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 140;
-    static constexpr std::uint16_t kSettingCode = 0xA005;
+    using Given = monitor::CacheGiven;
     // Radios of the range codes 0, 1, 2, 3 ("10伏", "20伏", "5伏", "2.5伏").
     static constexpr int kRangeIds[4] = {1055, 1056, 1057, 1210};
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    explicit CInputRangeDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    explicit CInputRangeDlg(const Given& given, QWidget* parent = nullptr);
+
+    // The values OK hands to the settings.
+    monitor::setting::InputRange settingValues() const;
 
     std::int32_t rangeCode() const { return rangeCode_; }
 
   protected:
     bool onInitDialog() override;
     bool checkValues() override;
-    std::vector<std::uint8_t> buildFrame() override;
+    monitor::setting::Frames buildFrames() override;
 
   private:
     void OnRange(int code);

@@ -26,10 +26,8 @@ const ui::DialogTemplate& CIntensityMethodDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CIntensityMethodDlg::CIntensityMethodDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, inputs.cache, parent),
-      method_(inputs.intensityMethod),
-      peakKind_(inputs.intensityPeakKind) {
+CIntensityMethodDlg::CIntensityMethodDlg(const Given& given, QWidget* parent)
+    : monitor::ParamDialog(kTemplate, nullptr, parent), method_(given.method), peakKind_(given.peakKind) {
     onCommand(kEmpiricalId, [this] { OnMethod(0); });
     onCommand(kStandardId, [this] { OnMethod(1); });
 }
@@ -52,9 +50,10 @@ void CIntensityMethodDlg::doDataExchange(ui::DataExchange& dx) {
     dx.listIndex(kPeakListId, peakKind_);
 }
 
-std::vector<std::uint8_t> CIntensityMethodDlg::buildFrame() {
-    monitor::IntensityMethodReply setting;
-    setting.method = method_;
-    setting.peakKind = peakKind_;
-    return layoutFrame(setting, kSettingCode);
+monitor::setting::IntensityMethod CIntensityMethodDlg::settingValues() const {
+    return {method_, peakKind_};
+}
+
+monitor::setting::Frames CIntensityMethodDlg::buildFrames() {
+    return monitor::setting::frames(settingValues());
 }

@@ -12,7 +12,7 @@ class CIntensityMethodDlg : public monitor::ParamDialog {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 189;
-    static constexpr std::uint16_t kSettingCode = 0xA043;
+    using Given = monitor::IntensityMethodGiven;
     static constexpr int kEmpiricalId = 1325;  // method 0
     static constexpr int kStandardId = 1326;   // method 1
     static constexpr int kPeakListId = 1336;
@@ -20,12 +20,15 @@ class CIntensityMethodDlg : public monitor::ParamDialog {
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    explicit CIntensityMethodDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    explicit CIntensityMethodDlg(const Given& given, QWidget* parent = nullptr);
+
+    // The values OK hands to the settings.
+    monitor::setting::IntensityMethod settingValues() const;
 
   protected:
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
-    std::vector<std::uint8_t> buildFrame() override;
+    monitor::setting::Frames buildFrames() override;
 
   private:
     void OnMethod(std::int32_t method);

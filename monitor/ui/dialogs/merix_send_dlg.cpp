@@ -53,8 +53,8 @@ const ui::DialogTemplate& CMerixSendDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CMerixSendDlg::CMerixSendDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : CServerRecordsDlg(kTemplate, inputs, inputs.cache != nullptr ? &inputs.cache->merixServers : nullptr,
+CMerixSendDlg::CMerixSendDlg(const Given& given, QWidget* parent)
+    : CServerRecordsDlg(kTemplate, given, given.cache != nullptr ? &given.cache->merixServers : nullptr,
                         parent) {}
 
 CMerixSendDlg::~CMerixSendDlg() {
@@ -104,8 +104,14 @@ void CMerixSendDlg::doDataExchange(ui::DataExchange& dx) {
     dx.listIndex(kResumeId, fields_.resume);
 }
 
-std::vector<std::uint8_t> CMerixSendDlg::buildFrame() {
-    monitor::InstrumentFrame frame(kSettingCode);
-    monitor::writeMerixSetting(records_, frame.payload());
-    return finishFrame(frame);
+monitor::setting::MerixSend CMerixSendDlg::settingValues() const {
+    return {records_};
+}
+
+monitor::setting::Frames CMerixSendDlg::buildFrames() {
+    monitor::setting::MerixSend sent = settingValues();
+    monitor::setting::Frames built = monitor::setting::frames(sent);
+    // The copy's verification codes are wiped like the dialog's own.
+    for (monitor::MerixServerEntry& entry : sent.servers) entry.verificationCode.clear();
+    return built;
 }

@@ -10,7 +10,7 @@ class CMerixSendDlg : public CServerRecordsDlg<monitor::MerixServerEntry> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 191;
-    static constexpr std::uint16_t kSettingCode = 0xA037;
+    using Given = monitor::ServerRecordsGiven;
     static constexpr int kVerificationCodeId = 1011;
     static constexpr int kCodeZId = 1338;
     static constexpr int kCodeXId = 1339;
@@ -23,13 +23,16 @@ class CMerixSendDlg : public CServerRecordsDlg<monitor::MerixServerEntry> {
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    explicit CMerixSendDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    explicit CMerixSendDlg(const Given& given, QWidget* parent = nullptr);
+
+    // The values OK hands to the settings.
+    monitor::setting::MerixSend settingValues() const;
     ~CMerixSendDlg() override;
 
   protected:
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
-    std::vector<std::uint8_t> buildFrame() override;
+    monitor::setting::Frames buildFrames() override;
 
   private:
     void wipeSecrets();

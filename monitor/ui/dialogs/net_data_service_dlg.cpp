@@ -34,13 +34,13 @@ const ui::DialogTemplate& CNetDataServiceDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CNetDataServiceDlg::CNetDataServiceDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, inputs.cache, parent),
-      kind_(inputs.serviceKind),
-      maxConnections_(shown(inputs.service.maxConnections)),
-      controlPort_(shown(inputs.service.controlPort)),
-      timeout_(shown(inputs.service.timeoutSeconds)),
-      firstDataPort_(shown(inputs.service.firstDataPort)) {}
+CNetDataServiceDlg::CNetDataServiceDlg(const Given& given, QWidget* parent)
+    : monitor::ParamDialog(kTemplate, nullptr, parent),
+      kind_(given.kind),
+      maxConnections_(shown(given.service.maxConnections)),
+      controlPort_(shown(given.service.controlPort)),
+      timeout_(shown(given.service.timeoutSeconds)),
+      firstDataPort_(shown(given.service.firstDataPort)) {}
 
 void CNetDataServiceDlg::doDataExchange(ui::DataExchange& dx) {
     using namespace monitor;
@@ -54,13 +54,10 @@ void CNetDataServiceDlg::doDataExchange(ui::DataExchange& dx) {
     dx.uintRange(firstDataPort_, kFirstDataPortRange.low, kFirstDataPortRange.high);
 }
 
-bool CNetDataServiceDlg::checkValues() {
-    return monitor::serviceSettingCode(kind_).has_value();
+monitor::setting::NetDataService CNetDataServiceDlg::settingValues() const {
+    return {kind_, controlPort_, firstDataPort_, timeout_, maxConnections_};
 }
 
-std::vector<std::uint8_t> CNetDataServiceDlg::buildFrame() {
-    const std::optional<std::uint16_t> code = monitor::serviceSettingCode(kind_);
-    if (!code) return {};
-    return layoutFrame(monitor::serviceSetting(controlPort_, firstDataPort_, timeout_, maxConnections_),
-                       *code);
+monitor::setting::Frames CNetDataServiceDlg::buildFrames() {
+    return monitor::setting::frames(settingValues());
 }

@@ -12,6 +12,7 @@ class CNetDataServiceDlg : public monitor::ParamDialog {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 175;
+    using Given = monitor::DataServiceGiven;
     static constexpr int kMaxConnectionsId = 1225;
     static constexpr int kControlPortId = 1015;
     static constexpr int kTimeoutId = 1140;
@@ -19,12 +20,14 @@ class CNetDataServiceDlg : public monitor::ParamDialog {
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    explicit CNetDataServiceDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    explicit CNetDataServiceDlg(const Given& given, QWidget* parent = nullptr);
+
+    // The values OK hands to the settings.
+    monitor::setting::NetDataService settingValues() const;
 
   protected:
     void doDataExchange(ui::DataExchange& dx) override;
-    bool checkValues() override;
-    std::vector<std::uint8_t> buildFrame() override;
+    monitor::setting::Frames buildFrames() override;
 
   private:
     int kind_ = 0;

@@ -24,8 +24,8 @@ const ui::DialogTemplate& CNetworkAddressDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CNetworkAddressDlg::CNetworkAddressDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, inputs.cache, parent), texts_(inputs.addresses) {}
+CNetworkAddressDlg::CNetworkAddressDlg(const Given& given, QWidget* parent)
+    : monitor::ParamDialog(kTemplate, nullptr, parent), texts_(given.addresses) {}
 
 bool CNetworkAddressDlg::onInitDialog() {
     ui::Dialog::onInitDialog();
@@ -43,8 +43,10 @@ bool CNetworkAddressDlg::checkValues() {
     return true;
 }
 
-std::vector<std::uint8_t> CNetworkAddressDlg::buildFrame() {
-    return layoutFrame(
-        monitor::networkAddress(address(kIpAddressId), address(kSubnetMaskId), address(kGatewayId)),
-        kSettingCode);
+monitor::setting::NetworkAddress CNetworkAddressDlg::settingValues() const {
+    return {address(kIpAddressId), address(kSubnetMaskId), address(kGatewayId)};
+}
+
+monitor::setting::Frames CNetworkAddressDlg::buildFrames() {
+    return monitor::setting::frames(settingValues());
 }

@@ -11,19 +11,22 @@ class CNetworkAddressDlg : public monitor::ParamDialog {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 149;
-    static constexpr std::uint16_t kSettingCode = 0xA073;
+    using Given = monitor::NetworkAddressGiven;
     static constexpr int kIpAddressId = 1044;
     static constexpr int kSubnetMaskId = 1045;
     static constexpr int kGatewayId = 1046;
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    explicit CNetworkAddressDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    explicit CNetworkAddressDlg(const Given& given, QWidget* parent = nullptr);
+
+    // The values OK hands to the settings.
+    monitor::setting::NetworkAddress settingValues() const;
 
   protected:
     bool onInitDialog() override;
     bool checkValues() override;
-    std::vector<std::uint8_t> buildFrame() override;
+    monitor::setting::Frames buildFrames() override;
 
   private:
     std::array<std::string, 3> texts_;  // IP address, subnet mask, gateway

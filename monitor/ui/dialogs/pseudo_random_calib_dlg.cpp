@@ -35,9 +35,9 @@ const ui::DialogTemplate& CPseudoRandomCalibDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CPseudoRandomCalibDlg::CPseudoRandomCalibDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : CCalibScheduleDlg(kTemplate, inputs.cache, kScheduleIds, cachedCode(inputs.cache), true, parent) {
-    if (const monitor::PseudoRandomCalibration* cached = cachedCode(inputs.cache))
+CPseudoRandomCalibDlg::CPseudoRandomCalibDlg(const Given& given, QWidget* parent)
+    : CCalibScheduleDlg(kTemplate, given.cache, kScheduleIds, cachedCode(given.cache), true, parent) {
+    if (const monitor::PseudoRandomCalibration* cached = cachedCode(given.cache))
         values_ = monitor::pseudoRandomValuesFrom(*cached);
     onNotify(kAmplitudeTypeId, ui::Notify::SelChange, [this] { OnAmplitudeTypeChanged(); });
 }
@@ -69,6 +69,10 @@ bool CPseudoRandomCalibDlg::checkValues() {
            requireSelection(kSignalCodeId, values_.signalIndex);
 }
 
-std::vector<std::uint8_t> CPseudoRandomCalibDlg::buildFrame() {
-    return layoutFrame(monitor::pseudoRandomSetting(head(), values_), kSettingCode);
+monitor::setting::PseudoRandomCalibration CPseudoRandomCalibDlg::settingValues() const {
+    return {head(), values_};
+}
+
+monitor::setting::Frames CPseudoRandomCalibDlg::buildFrames() {
+    return monitor::setting::frames(settingValues());
 }

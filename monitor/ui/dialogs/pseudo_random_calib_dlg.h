@@ -12,7 +12,7 @@ class CPseudoRandomCalibDlg : public CCalibScheduleDlg {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 144;
-    static constexpr std::uint16_t kSettingCode = 0xA022;
+    using Given = monitor::CacheGiven;
     static constexpr int kEnabledId = 1062;
     static constexpr int kModeId = 1131;
     static constexpr int kMonthId = 1132;
@@ -29,7 +29,10 @@ class CPseudoRandomCalibDlg : public CCalibScheduleDlg {
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    explicit CPseudoRandomCalibDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    explicit CPseudoRandomCalibDlg(const Given& given, QWidget* parent = nullptr);
+
+    // The values OK hands to the settings.
+    monitor::setting::PseudoRandomCalibration settingValues() const;
 
     void OnAmplitudeTypeChanged();
 
@@ -37,7 +40,7 @@ class CPseudoRandomCalibDlg : public CCalibScheduleDlg {
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
     bool checkValues() override;
-    std::vector<std::uint8_t> buildFrame() override;
+    monitor::setting::Frames buildFrames() override;
 
   private:
     monitor::PseudoRandomValues values_;

@@ -30,9 +30,9 @@ const ui::DialogTemplate& CPulseCalibDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CPulseCalibDlg::CPulseCalibDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : CCalibScheduleDlg(kTemplate, inputs.cache, kScheduleIds, cachedPulse(inputs.cache), true, parent) {
-    if (const monitor::PulseCalibration* cached = cachedPulse(inputs.cache)) {
+CPulseCalibDlg::CPulseCalibDlg(const Given& given, QWidget* parent)
+    : CCalibScheduleDlg(kTemplate, given.cache, kScheduleIds, cachedPulse(given.cache), true, parent) {
+    if (const monitor::PulseCalibration* cached = cachedPulse(given.cache)) {
         unitIndex_ = monitor::unitIndexOf(cached->unitFlag);
         amplitude_ = cached->amplitude;
         width_ = monitor::pulseWidthSeconds(cached->pulseWidthTenths);
@@ -68,8 +68,10 @@ bool CPulseCalibDlg::checkValues() {
     return checkSchedule() && requireSelection(kAmplitudeTypeId, unitIndex_);
 }
 
-std::vector<std::uint8_t> CPulseCalibDlg::buildFrame() {
-    return layoutFrame(monitor::pulseCalibrationSetting(head(), unitIndex_,
-                                                        static_cast<std::int16_t>(amplitude_), widthTenths_),
-                       kSettingCode);
+monitor::setting::PulseCalibration CPulseCalibDlg::settingValues() const {
+    return {head(), unitIndex_, static_cast<std::int16_t>(amplitude_), widthTenths_};
+}
+
+monitor::setting::Frames CPulseCalibDlg::buildFrames() {
+    return monitor::setting::frames(settingValues());
 }

@@ -11,7 +11,7 @@ class CPulseCalibDlg : public CCalibScheduleDlg {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 142;
-    static constexpr std::uint16_t kSettingCode = 0xA020;
+    using Given = monitor::CacheGiven;
     static constexpr int kEnabledId = 1062;
     static constexpr int kModeId = 1128;
     static constexpr int kMonthId = 1130;
@@ -26,7 +26,10 @@ class CPulseCalibDlg : public CCalibScheduleDlg {
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    explicit CPulseCalibDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    explicit CPulseCalibDlg(const Given& given, QWidget* parent = nullptr);
+
+    // The values OK hands to the settings.
+    monitor::setting::PulseCalibration settingValues() const;
 
     void OnAmplitudeTypeChanged();
 
@@ -34,7 +37,7 @@ class CPulseCalibDlg : public CCalibScheduleDlg {
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
     bool checkValues() override;
-    std::vector<std::uint8_t> buildFrame() override;
+    monitor::setting::Frames buildFrames() override;
 
   private:
     int unitIndex_ = 0;

@@ -30,8 +30,8 @@ const ui::DialogTemplate& CSampleRateCtrlDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CSampleRateCtrlDlg::CSampleRateCtrlDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, inputs.cache, parent) {
+CSampleRateCtrlDlg::CSampleRateCtrlDlg(const Given& given, QWidget* parent)
+    : monitor::ParamDialog(kTemplate, given.cache, parent) {
     onNotify(kRateListId, ui::Notify::SelChange, [this] { OnRateChange(); });
     onCommand(kLinearId, [this] { OnPhase(monitor::kLinearPhase); });
     onCommand(kMinimumId, [this] { OnPhase(monitor::kMinimumPhase); });
@@ -75,13 +75,15 @@ void CSampleRateCtrlDlg::doDataExchange(ui::DataExchange& dx) {
 
 bool CSampleRateCtrlDlg::checkValues() {
     const monitor::SensorParamRecord* sensor = cache() != nullptr ? cache()->sensor(sensorNumber_) : nullptr;
-    // No rate chosen, or the current system rate (OK is disabled then; Enter must not send it).
-    return monitor::controlRateCode(rateSelection_) != 0 &&
-           monitor::rateControlState(sensor, rateSelection_, phase_).controlsEnabled;
+    // The current system rate: OK is disabled then, and Enter must not send it either. (No rate
+    // chosen is refused by the settings.)
+    return monitor::rateControlState(sensor, rateSelection_, phase_).controlsEnabled;
 }
 
-std::vector<std::uint8_t> CSampleRateCtrlDlg::buildFrame() {
-    return layoutFrame(
-        monitor::rateSetting(phase_, monitor::controlRateCode(rateSelection_), enabled_ != 0 ? 1 : 0, false),
-        kSettingCode);
+monitor::setting::SampleRateControl CSampleRateCtrlDlg::settingValues() const {
+    return {rateSelection_, enabled_, phase_};
+}
+
+monitor::setting::Frames CSampleRateCtrlDlg::buildFrames() {
+    return monitor::setting::frames(settingValues());
 }

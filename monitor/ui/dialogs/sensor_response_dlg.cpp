@@ -65,8 +65,8 @@ const ui::DialogTemplate& CSensorResponseDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CSensorResponseDlg::CSensorResponseDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, inputs.cache, parent), appFolder_(inputs.appFolder) {
+CSensorResponseDlg::CSensorResponseDlg(const Given& given, QWidget* parent)
+    : monitor::ParamDialog(kTemplate, given.cache, parent), appFolder_(given.appFolder) {
     onNotify(kTemplateId, ui::Notify::SelChange, [this] { OnTemplateChange(); });
     onCommand(kSaveId, [this] { OnSave(); });
 }
@@ -220,6 +220,10 @@ bool CSensorResponseDlg::checkValues() {
     return readGridsAndCheck();
 }
 
-std::vector<std::uint8_t> CSensorResponseDlg::buildFrame() {
-    return layoutFrame(monitor::responseSetting(response_), kSettingCode);
+monitor::setting::Response CSensorResponseDlg::settingValues() const {
+    return {response_};
+}
+
+monitor::setting::Frames CSensorResponseDlg::buildFrames() {
+    return monitor::setting::frames(settingValues());
 }

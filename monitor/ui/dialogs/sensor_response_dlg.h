@@ -22,7 +22,7 @@ class CSensorResponseDlg : public monitor::ParamDialog {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 171;
-    static constexpr std::uint16_t kSettingCode = 0xA002;
+    using Given = monitor::CacheAndFolderGiven;
     static constexpr int kTemplateId = 1192;
     static constexpr int kSensitivityIds[3] = {1102, 1103, 1104};
     static constexpr int kDampingIds[3] = {1105, 1106, 1107};
@@ -43,7 +43,10 @@ class CSensorResponseDlg : public monitor::ParamDialog {
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    explicit CSensorResponseDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    explicit CSensorResponseDlg(const Given& given, QWidget* parent = nullptr);
+
+    // The values OK hands to the settings.
+    monitor::setting::Response settingValues() const;
 
     CGridCtrl& poleGrid() { return poles_; }
     CGridCtrl& zeroGrid() { return zeros_; }
@@ -56,7 +59,7 @@ class CSensorResponseDlg : public monitor::ParamDialog {
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
     bool checkValues() override;
-    std::vector<std::uint8_t> buildFrame() override;
+    monitor::setting::Frames buildFrames() override;
 
   private:
     void CreateGrids();

@@ -22,8 +22,8 @@ const ui::DialogTemplate& CSerialSendModeDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CSerialSendModeDlg::CSerialSendModeDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, inputs.cache, parent) {}
+CSerialSendModeDlg::CSerialSendModeDlg(const Given& given, QWidget* parent)
+    : monitor::ParamDialog(kTemplate, given.cache, parent) {}
 
 bool CSerialSendModeDlg::onInitDialog() {
     if (const monitor::DeviceParamCache* c = cache()) {
@@ -42,6 +42,10 @@ void CSerialSendModeDlg::doDataExchange(ui::DataExchange& dx) {
     dx.check(kRunStateId, runState_);
 }
 
-std::vector<std::uint8_t> CSerialSendModeDlg::buildFrame() {
-    return layoutFrame(monitor::serialSendMode(answer_, sendAtStart_, broadcast_, runState_), kSettingCode);
+monitor::setting::SerialSendMode CSerialSendModeDlg::settingValues() const {
+    return {answer_, sendAtStart_, broadcast_, runState_};
+}
+
+monitor::setting::Frames CSerialSendModeDlg::buildFrames() {
+    return monitor::setting::frames(settingValues());
 }

@@ -10,7 +10,7 @@ class CSerialSendModeDlg : public monitor::ParamDialog {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 163;
-    static constexpr std::uint16_t kSettingCode = 0xA034;
+    using Given = monitor::CacheGiven;
     static constexpr int kAnswerId = 1146;
     static constexpr int kSendAtStartId = 1147;
     static constexpr int kBroadcastId = 1204;
@@ -18,12 +18,15 @@ class CSerialSendModeDlg : public monitor::ParamDialog {
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    explicit CSerialSendModeDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    explicit CSerialSendModeDlg(const Given& given, QWidget* parent = nullptr);
+
+    // The values OK hands to the settings.
+    monitor::setting::SerialSendMode settingValues() const;
 
   protected:
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
-    std::vector<std::uint8_t> buildFrame() override;
+    monitor::setting::Frames buildFrames() override;
 
   private:
     int answer_ = 0;

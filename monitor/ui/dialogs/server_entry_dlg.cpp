@@ -3,9 +3,9 @@
 #include "monitor/core/config/monitor_strings.h"
 #include "platform/text/printf_format.h"
 
-CServerEntryDlg::CServerEntryDlg(const ui::DialogTemplate& tmpl, const monitor::ParamDialogInputs& inputs,
+CServerEntryDlg::CServerEntryDlg(const ui::DialogTemplate& tmpl, const monitor::ServerRecordsGiven& given,
                                  QWidget* parent)
-    : monitor::ParamDialog(tmpl, inputs.cache, parent), sensorCount_(inputs.sensorCount) {
+    : monitor::ParamDialog(tmpl, given.cache, parent), sensorCount_(given.sensorCount) {
     onNotify(kServerListId, ui::Notify::SelChange, [this] { onServerSelected(); });
     const auto radio = [this](int type) {
         fields_.dataType = type;

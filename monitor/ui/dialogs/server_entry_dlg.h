@@ -43,7 +43,7 @@ class CServerEntryDlg : public monitor::ParamDialog {
     void UpdateDataTypeControls();
 
   protected:
-    CServerEntryDlg(const ui::DialogTemplate& tmpl, const monitor::ParamDialogInputs& inputs,
+    CServerEntryDlg(const ui::DialogTemplate& tmpl, const monitor::ServerRecordsGiven& given,
                     QWidget* parent);
 
     bool onInitDialog() override;
@@ -79,9 +79,9 @@ class CServerRecordsDlg : public CServerEntryDlg {
     const Records& records() const { return records_; }
 
   protected:
-    CServerRecordsDlg(const ui::DialogTemplate& tmpl, const monitor::ParamDialogInputs& inputs,
+    CServerRecordsDlg(const ui::DialogTemplate& tmpl, const monitor::ServerRecordsGiven& given,
                       const Records* cached, QWidget* parent)
-        : CServerEntryDlg(tmpl, inputs, parent) {
+        : CServerEntryDlg(tmpl, given, parent) {
         if (cached != nullptr) records_ = *cached;
         for (std::size_t k = 0; k < records_.size(); ++k)
             records_[k].serverIndex = static_cast<std::uint16_t>(k);

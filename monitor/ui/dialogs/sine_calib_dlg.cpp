@@ -62,10 +62,10 @@ const ui::DialogTemplate& CSineCalibDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CSineCalibDlg::CSineCalibDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : CCalibScheduleDlg(kTemplate, inputs.cache, kScheduleIds, cachedSine(inputs.cache), false, parent),
-      appFolder_(inputs.appFolder) {
-    if (const monitor::SineCalibration* cached = cachedSine(inputs.cache)) {
+CSineCalibDlg::CSineCalibDlg(const Given& given, QWidget* parent)
+    : CCalibScheduleDlg(kTemplate, given.cache, kScheduleIds, cachedSine(given.cache), false, parent),
+      appFolder_(given.appFolder) {
+    if (const monitor::SineCalibration* cached = cachedSine(given.cache)) {
         // A negative or oversized cached count is taken as 0..50.
         const int count = cached->storedPointCount();
         pointCount_ = static_cast<std::uint32_t>(count);
@@ -259,6 +259,10 @@ bool CSineCalibDlg::checkValues() {
     return true;
 }
 
-std::vector<std::uint8_t> CSineCalibDlg::buildFrame() {
-    return layoutFrame(monitor::sineCalibrationSetting(head(), unitIndex_, sentPoints_), kSettingCode);
+monitor::setting::SineCalibration CSineCalibDlg::settingValues() const {
+    return {head(), unitIndex_, sentPoints_};
+}
+
+monitor::setting::Frames CSineCalibDlg::buildFrames() {
+    return monitor::setting::frames(settingValues());
 }

@@ -32,7 +32,7 @@ class CSineCalibDlg : public CCalibScheduleDlg {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 143;
-    static constexpr std::uint16_t kSettingCode = 0xA021;
+    using Given = monitor::CacheAndFolderGiven;
     static constexpr int kEnabledId = 1062;
     static constexpr int kModeId = 1128;
     static constexpr int kMonthId = 1134;
@@ -52,7 +52,10 @@ class CSineCalibDlg : public CCalibScheduleDlg {
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    explicit CSineCalibDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    explicit CSineCalibDlg(const Given& given, QWidget* parent = nullptr);
+
+    // The values OK hands to the settings.
+    monitor::setting::SineCalibration settingValues() const;
     ~CSineCalibDlg() override;
 
     CGridCtrl& pointGrid() { return grid_; }
@@ -67,7 +70,7 @@ class CSineCalibDlg : public CCalibScheduleDlg {
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
     bool checkValues() override;
-    std::vector<std::uint8_t> buildFrame() override;
+    monitor::setting::Frames buildFrames() override;
 
   private:
     void CreatePointGrid();

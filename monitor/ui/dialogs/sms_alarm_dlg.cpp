@@ -26,8 +26,8 @@ const ui::DialogTemplate& CSmsAlarmDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CSmsAlarmDlg::CSmsAlarmDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, inputs.cache, parent) {
+CSmsAlarmDlg::CSmsAlarmDlg(const Given& given, QWidget* parent)
+    : monitor::ParamDialog(kTemplate, given.cache, parent) {
     onNotify(kKindId, ui::Notify::SelChange, [this] {
         if (updateData(true)) FillNumberGrid();
     });
@@ -81,6 +81,10 @@ bool CSmsAlarmDlg::checkValues() {
     return true;
 }
 
-std::vector<std::uint8_t> CSmsAlarmDlg::buildFrame() {
-    return layoutFrame(monitor::alarmNumberSetting(kind_, numbers_), kSettingCode);
+monitor::setting::SmsAlarm CSmsAlarmDlg::settingValues() const {
+    return {kind_, numbers_};
+}
+
+monitor::setting::Frames CSmsAlarmDlg::buildFrames() {
+    return monitor::setting::frames(settingValues());
 }

@@ -14,7 +14,7 @@ class CSmsAlarmDlg : public monitor::ParamDialog {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 186;
-    static constexpr std::uint16_t kSettingCode = 0xA07D;
+    using Given = monitor::CacheGiven;
     static constexpr int kKindId = 1127;
     static constexpr int kGridPlaceholderId = 1304;
     static constexpr int kGridControlId = 116;
@@ -27,7 +27,10 @@ class CSmsAlarmDlg : public monitor::ParamDialog {
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    explicit CSmsAlarmDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    explicit CSmsAlarmDlg(const Given& given, QWidget* parent = nullptr);
+
+    // The values OK hands to the settings.
+    monitor::setting::SmsAlarm settingValues() const;
 
     CGridCtrl& grid() { return grid_; }
     void FillNumberGrid();
@@ -36,7 +39,7 @@ class CSmsAlarmDlg : public monitor::ParamDialog {
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
     bool checkValues() override;
-    std::vector<std::uint8_t> buildFrame() override;
+    monitor::setting::Frames buildFrames() override;
 
   private:
     int kind_ = -1;

@@ -40,11 +40,11 @@ const ui::DialogTemplate& CStationParamDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CStationParamDlg::CStationParamDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, inputs.cache, parent),
-      requestGps_(inputs.requestGpsPosition),
-      fields_(inputs.fields) {
-    if (inputs.cache != nullptr) values_ = monitor::stationValuesFrom(*inputs.cache);
+CStationParamDlg::CStationParamDlg(const Given& given, QWidget* parent)
+    : monitor::ParamDialog(kTemplate, given.cache, parent),
+      requestGps_(given.requestGpsPosition),
+      fields_(given.fields) {
+    if (given.cache != nullptr) values_ = monitor::stationValuesFrom(*given.cache);
     onCommand(kGpsId, [this] { OnGpsButton(); });
 }
 
@@ -97,15 +97,12 @@ bool CStationParamDlg::coordinate(ui::DataExchange& dx, int id, monitor::Coordin
     return false;
 }
 
-bool CStationParamDlg::checkValues() {
-    return !values_.name.empty() && !values_.abbreviation.empty() && !values_.networkCode.empty();
+monitor::setting::Station CStationParamDlg::settingValues() const {
+    return {values_, latitudeUnits_, longitudeUnits_, elevationCm_};
 }
 
-std::vector<std::uint8_t> CStationParamDlg::buildFrame() {
-    return layoutFrame(
-        monitor::stationSetting(values_.number, values_.name, values_.abbreviation, values_.networkCode,
-                                latitudeUnits_, longitudeUnits_, elevationCm_),
-        kSettingCode);
+monitor::setting::Frames CStationParamDlg::buildFrames() {
+    return monitor::setting::frames(settingValues());
 }
 
 void CStationParamDlg::OnGpsButton() {

@@ -16,7 +16,7 @@ class CStationParamDlg : public monitor::ParamDialog {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 136;
-    static constexpr std::uint16_t kSettingCode = 0xA000;
+    using Given = monitor::StationGiven;
     static constexpr int kNetworkCodeId = 1030;
     static constexpr int kNumberId = 1031;
     static constexpr int kNameId = 1002;
@@ -30,7 +30,10 @@ class CStationParamDlg : public monitor::ParamDialog {
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    explicit CStationParamDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    explicit CStationParamDlg(const Given& given, QWidget* parent = nullptr);
+
+    // The values OK hands to the settings.
+    monitor::setting::Station settingValues() const;
 
     const monitor::StationValues& values() const { return values_; }
 
@@ -39,8 +42,7 @@ class CStationParamDlg : public monitor::ParamDialog {
   protected:
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
-    bool checkValues() override;
-    std::vector<std::uint8_t> buildFrame() override;
+    monitor::setting::Frames buildFrames() override;
     void onTimer(int id) override;
 
   private:

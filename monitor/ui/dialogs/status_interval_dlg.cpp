@@ -22,16 +22,18 @@ const ui::DialogTemplate& CStatusIntervalDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CStatusIntervalDlg::CStatusIntervalDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, inputs.cache, parent), interval_(inputs.statusInterval) {}
+CStatusIntervalDlg::CStatusIntervalDlg(const Given& given, QWidget* parent)
+    : monitor::ParamDialog(kTemplate, nullptr, parent), interval_(given.interval) {}
 
 void CStatusIntervalDlg::doDataExchange(ui::DataExchange& dx) {
     dx.text(kIntervalId, interval_);
     dx.uintRange(interval_, monitor::kMinStatusInterval, monitor::kMaxStatusInterval);
 }
 
-std::vector<std::uint8_t> CStatusIntervalDlg::buildFrame() {
-    monitor::StatusIntervalReply value;
-    value.seconds = static_cast<std::uint16_t>(interval_);
-    return layoutFrame(value, kSettingCode);
+monitor::setting::StatusInterval CStatusIntervalDlg::settingValues() const {
+    return {interval_};
+}
+
+monitor::setting::Frames CStatusIntervalDlg::buildFrames() {
+    return monitor::setting::frames(settingValues());
 }

@@ -9,18 +9,21 @@ class CStatusIntervalDlg : public monitor::ParamDialog {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 158;
-    static constexpr std::uint16_t kSettingCode = 0xA060;
+    using Given = monitor::StatusIntervalGiven;
     static constexpr int kIntervalId = 1065;
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    explicit CStatusIntervalDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    explicit CStatusIntervalDlg(const Given& given, QWidget* parent = nullptr);
+
+    // The values OK hands to the settings.
+    monitor::setting::StatusInterval settingValues() const;
 
     std::uint32_t interval() const { return interval_; }
 
   protected:
     void doDataExchange(ui::DataExchange& dx) override;
-    std::vector<std::uint8_t> buildFrame() override;
+    monitor::setting::Frames buildFrames() override;
 
   private:
     std::uint32_t interval_;

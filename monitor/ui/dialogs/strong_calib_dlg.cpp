@@ -23,8 +23,8 @@ const ui::DialogTemplate& CStrongCalibDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CStrongCalibDlg::CStrongCalibDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : CCalibScheduleDlg(kTemplate, inputs.cache, kScheduleIds, cachedStrong(inputs.cache), true, parent) {}
+CStrongCalibDlg::CStrongCalibDlg(const Given& given, QWidget* parent)
+    : CCalibScheduleDlg(kTemplate, given.cache, kScheduleIds, cachedStrong(given.cache), true, parent) {}
 
 void CStrongCalibDlg::doDataExchange(ui::DataExchange& dx) {
     exchangeSchedule(dx);
@@ -34,8 +34,10 @@ bool CStrongCalibDlg::checkValues() {
     return checkSchedule();
 }
 
-std::vector<std::uint8_t> CStrongCalibDlg::buildFrame() {
-    monitor::StrongCalibrationReply value;
-    value.head = head();
-    return layoutFrame(value, kSettingCode);
+monitor::setting::StrongCalibration CStrongCalibDlg::settingValues() const {
+    return {head()};
+}
+
+monitor::setting::Frames CStrongCalibDlg::buildFrames() {
+    return monitor::setting::frames(settingValues());
 }

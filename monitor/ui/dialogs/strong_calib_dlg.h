@@ -9,7 +9,7 @@ class CStrongCalibDlg : public CCalibScheduleDlg {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 145;
-    static constexpr std::uint16_t kSettingCode = 0xA023;
+    using Given = monitor::CacheGiven;
     static constexpr int kEnabledId = 1062;
     static constexpr int kModeId = 1131;
     static constexpr int kMonthId = 1132;
@@ -20,10 +20,13 @@ class CStrongCalibDlg : public CCalibScheduleDlg {
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    explicit CStrongCalibDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    explicit CStrongCalibDlg(const Given& given, QWidget* parent = nullptr);
+
+    // The values OK hands to the settings.
+    monitor::setting::StrongCalibration settingValues() const;
 
   protected:
     void doDataExchange(ui::DataExchange& dx) override;
     bool checkValues() override;
-    std::vector<std::uint8_t> buildFrame() override;
+    monitor::setting::Frames buildFrames() override;
 };

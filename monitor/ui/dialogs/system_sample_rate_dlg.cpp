@@ -27,8 +27,8 @@ const ui::DialogTemplate& CSystemSampleRateDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CSystemSampleRateDlg::CSystemSampleRateDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, inputs.cache, parent) {
+CSystemSampleRateDlg::CSystemSampleRateDlg(const Given& given, QWidget* parent)
+    : monitor::ParamDialog(kTemplate, given.cache, parent) {
     onCommand(kLinearId, [this] { phase_ = monitor::kLinearPhase; });
     onCommand(kMinimumId, [this] { phase_ = monitor::kMinimumPhase; });
 }
@@ -56,12 +56,10 @@ void CSystemSampleRateDlg::doDataExchange(ui::DataExchange& dx) {
     dx.listIndex(kRateListId, rateSelection_);
 }
 
-bool CSystemSampleRateDlg::checkValues() {
-    // No rate code exists for "no rate": nothing is sent until one is chosen.
-    return monitor::systemRateCode(rateSelection_) != 0;
+monitor::setting::SystemSampleRate CSystemSampleRateDlg::settingValues() const {
+    return {rateSelection_, phase_};
 }
 
-std::vector<std::uint8_t> CSystemSampleRateDlg::buildFrame() {
-    return layoutFrame(monitor::rateSetting(phase_, monitor::systemRateCode(rateSelection_), 1, true),
-                       kSettingCode);
+monitor::setting::Frames CSystemSampleRateDlg::buildFrames() {
+    return monitor::setting::frames(settingValues());
 }

@@ -12,20 +12,22 @@ class CSystemSampleRateDlg : public monitor::ParamDialog {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 173;
-    static constexpr std::uint16_t kSettingCode = 0xA003;
+    using Given = monitor::CacheGiven;
     static constexpr int kRateListId = 1071;
     static constexpr int kLinearId = 1038;
     static constexpr int kMinimumId = 1039;
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    explicit CSystemSampleRateDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    explicit CSystemSampleRateDlg(const Given& given, QWidget* parent = nullptr);
+
+    // The values OK hands to the settings.
+    monitor::setting::SystemSampleRate settingValues() const;
 
   protected:
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
-    bool checkValues() override;
-    std::vector<std::uint8_t> buildFrame() override;
+    monitor::setting::Frames buildFrames() override;
 
   private:
     void LoadRate();

@@ -24,9 +24,9 @@ const ui::DialogTemplate& CSystemTimeDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CSystemTimeDlg::CSystemTimeDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, inputs.cache, parent),
-      date_(monitor::pickerDateTime(inputs.newestBlockTime)),
+CSystemTimeDlg::CSystemTimeDlg(const Given& given, QWidget* parent)
+    : monitor::ParamDialog(kTemplate, nullptr, parent),
+      date_(monitor::pickerDateTime(given.newestBlockTime)),
       time_(date_) {
     onCommand(kComputerTimeId, [this] { OnComputerTime(); });
 }
@@ -52,8 +52,10 @@ bool CSystemTimeDlg::checkValues() {
     return true;
 }
 
-std::vector<std::uint8_t> CSystemTimeDlg::buildFrame() {
-    monitor::SystemTimeSetting value;
-    value.time = instant_;
-    return layoutFrame(value, kSettingCode);
+monitor::setting::SystemTime CSystemTimeDlg::settingValues() const {
+    return {instant_};
+}
+
+monitor::setting::Frames CSystemTimeDlg::buildFrames() {
+    return monitor::setting::frames(settingValues());
 }

@@ -12,21 +12,24 @@ class CSystemTimeDlg : public monitor::ParamDialog {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 165;
-    static constexpr std::uint16_t kSettingCode = 0xA074;
+    using Given = monitor::SystemTimeGiven;
     static constexpr int kDateId = 1063;
     static constexpr int kTimeId = 1064;
     static constexpr int kComputerTimeId = 1151;
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    explicit CSystemTimeDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    explicit CSystemTimeDlg(const Given& given, QWidget* parent = nullptr);
+
+    // The values OK hands to the settings.
+    monitor::setting::SystemTime settingValues() const;
 
     void OnComputerTime();
 
   protected:
     void doDataExchange(ui::DataExchange& dx) override;
     bool checkValues() override;
-    std::vector<std::uint8_t> buildFrame() override;
+    monitor::setting::Frames buildFrames() override;
 
   private:
     QDateTime date_;  // the date picker's part

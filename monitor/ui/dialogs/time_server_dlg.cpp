@@ -24,8 +24,8 @@ const ui::DialogTemplate& CTimeServerDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CTimeServerDlg::CTimeServerDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, inputs.cache, parent) {}
+CTimeServerDlg::CTimeServerDlg(const Given& given, QWidget* parent)
+    : monitor::ParamDialog(kTemplate, given.cache, parent) {}
 
 bool CTimeServerDlg::onInitDialog() {
     if (cache() != nullptr) {
@@ -42,6 +42,10 @@ void CTimeServerDlg::doDataExchange(ui::DataExchange& dx) {
     }
 }
 
-std::vector<std::uint8_t> CTimeServerDlg::buildFrame() {
-    return layoutFrame(monitor::timeServerSetting(names_), kSettingCode);
+monitor::setting::TimeServer CTimeServerDlg::settingValues() const {
+    return {names_};
+}
+
+monitor::setting::Frames CTimeServerDlg::buildFrames() {
+    return monitor::setting::frames(settingValues());
 }

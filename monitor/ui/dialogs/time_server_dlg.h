@@ -13,19 +13,22 @@ class CTimeServerDlg : public monitor::ParamDialog {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 185;
-    static constexpr std::uint16_t kSettingCode = 0xA07C;
+    using Given = monitor::CacheGiven;
     static constexpr int kMainId = 1302;
     static constexpr int kBackup1Id = 1303;
     static constexpr int kBackup2Id = 1304;
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    explicit CTimeServerDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    explicit CTimeServerDlg(const Given& given, QWidget* parent = nullptr);
+
+    // The values OK hands to the settings.
+    monitor::setting::TimeServer settingValues() const;
 
   protected:
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
-    std::vector<std::uint8_t> buildFrame() override;
+    monitor::setting::Frames buildFrames() override;
 
   private:
     std::array<std::string, 3> names_;

@@ -18,10 +18,10 @@ const ui::DialogTemplate& CTimeZoneDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CTimeZoneDlg::CTimeZoneDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, inputs.cache, parent),
-      appFolder_(inputs.appFolder),
-      currentOffset_(inputs.timeZoneOffset) {}
+CTimeZoneDlg::CTimeZoneDlg(const Given& given, QWidget* parent)
+    : monitor::ParamDialog(kTemplate, nullptr, parent),
+      appFolder_(given.appFolder),
+      currentOffset_(given.offset) {}
 
 bool CTimeZoneDlg::onInitDialog() {
     zones_ = monitor::readTimeZoneList(appFolder_);
@@ -38,6 +38,11 @@ bool CTimeZoneDlg::checkValues() {
     return selected_ >= 0 && selected_ < static_cast<int>(zones_.size());
 }
 
-std::vector<std::uint8_t> CTimeZoneDlg::buildFrame() {
-    return layoutFrame(monitor::timeZoneSetting(zones_[static_cast<std::size_t>(selected_)]), kSettingCode);
+monitor::setting::TimeZone CTimeZoneDlg::settingValues() const {
+    if (selected_ < 0 || selected_ >= static_cast<int>(zones_.size())) return {};
+    return {zones_[static_cast<std::size_t>(selected_)]};
+}
+
+monitor::setting::Frames CTimeZoneDlg::buildFrames() {
+    return monitor::setting::frames(settingValues());
 }

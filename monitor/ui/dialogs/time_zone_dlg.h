@@ -14,12 +14,15 @@ class CTimeZoneDlg : public monitor::ParamDialog {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 164;
-    static constexpr std::uint16_t kSettingCode = 0xA075;
+    using Given = monitor::TimeZoneGiven;
     static constexpr int kZoneListId = 1200;
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    explicit CTimeZoneDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    explicit CTimeZoneDlg(const Given& given, QWidget* parent = nullptr);
+
+    // The values OK hands to the settings.
+    monitor::setting::TimeZone settingValues() const;
 
     const std::vector<monitor::TimeZoneEntry>& zones() const { return zones_; }
 
@@ -27,7 +30,7 @@ class CTimeZoneDlg : public monitor::ParamDialog {
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
     bool checkValues() override;
-    std::vector<std::uint8_t> buildFrame() override;
+    monitor::setting::Frames buildFrames() override;
 
   private:
     std::filesystem::path appFolder_;

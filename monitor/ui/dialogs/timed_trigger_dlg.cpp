@@ -34,9 +34,9 @@ const ui::DialogTemplate& CTimedTriggerDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CTimedTriggerDlg::CTimedTriggerDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, inputs.cache, parent) {
-    const monitor::SensorParamRecord* sensor = inputs.cache != nullptr ? inputs.cache->sensor(0) : nullptr;
+CTimedTriggerDlg::CTimedTriggerDlg(const Given& given, QWidget* parent)
+    : monitor::ParamDialog(kTemplate, given.cache, parent) {
+    const monitor::SensorParamRecord* sensor = given.cache != nullptr ? given.cache->sensor(0) : nullptr;
     for (std::size_t k = 0; k < rows_.size(); ++k) {
         const monitor::TimedTriggerEntry cached =
             sensor != nullptr ? sensor->timedTriggers[k] : monitor::TimedTriggerEntry{};
@@ -69,8 +69,10 @@ bool CTimedTriggerDlg::checkValues() {
     return true;
 }
 
-std::vector<std::uint8_t> CTimedTriggerDlg::buildFrame() {
-    monitor::TimedTriggersReply value = monitor::timedTriggerSetting(triggers_);
-    value.sensor = sensorIndex_;
-    return layoutFrame(value, kSettingCode);
+monitor::setting::TimedTrigger CTimedTriggerDlg::settingValues() const {
+    return {sensorIndex_, triggers_};
+}
+
+monitor::setting::Frames CTimedTriggerDlg::buildFrames() {
+    return monitor::setting::frames(settingValues());
 }

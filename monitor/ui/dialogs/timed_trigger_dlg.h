@@ -18,7 +18,7 @@ class CTimedTriggerDlg : public monitor::ParamDialog {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 188;
-    static constexpr std::uint16_t kSettingCode = 0xA042;
+    using Given = monitor::CacheGiven;
     static constexpr std::array<int, 3> kEnabledIds = {1312, 1313, 1314};
     static constexpr std::array<int, 3> kDateIds = {1315, 1317, 1319};
     static constexpr std::array<int, 3> kTimeIds = {1316, 1318, 1320};
@@ -26,12 +26,15 @@ class CTimedTriggerDlg : public monitor::ParamDialog {
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    explicit CTimedTriggerDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    explicit CTimedTriggerDlg(const Given& given, QWidget* parent = nullptr);
+
+    // The values OK hands to the settings.
+    monitor::setting::TimedTrigger settingValues() const;
 
   protected:
     void doDataExchange(ui::DataExchange& dx) override;
     bool checkValues() override;
-    std::vector<std::uint8_t> buildFrame() override;
+    monitor::setting::Frames buildFrames() override;
 
   private:
     struct Row {

@@ -27,10 +27,10 @@ const ui::DialogTemplate& CZeroOffsetDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CZeroOffsetDlg::CZeroOffsetDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, inputs.cache, parent),
-      appFolder_(inputs.appFolder),
-      means_(inputs.currentMeans) {}
+CZeroOffsetDlg::CZeroOffsetDlg(const Given& given, QWidget* parent)
+    : monitor::ParamDialog(kTemplate, nullptr, parent),
+      appFolder_(given.appFolder),
+      means_(given.currentMeans) {}
 
 bool CZeroOffsetDlg::onInitDialog() {
     for (std::size_t c = 0; c < offsets_.size(); ++c) offsets_[c] = means_[c];
@@ -52,9 +52,10 @@ void CZeroOffsetDlg::doDataExchange(ui::DataExchange& dx) {
     }
 }
 
-std::vector<std::uint8_t> CZeroOffsetDlg::buildFrame() {
-    monitor::ZeroCorrectionReply setting;
-    setting.head = sensorNumber_;
-    setting.corrections = offsets_;
-    return layoutFrame(setting, kSettingCode);
+monitor::setting::ZeroOffset CZeroOffsetDlg::settingValues() const {
+    return {sensorNumber_, offsets_};
+}
+
+monitor::setting::Frames CZeroOffsetDlg::buildFrames() {
+    return monitor::setting::frames(settingValues());
 }

@@ -15,19 +15,22 @@ class CZeroOffsetDlg : public monitor::ParamDialog {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 159;
-    static constexpr std::uint16_t kSettingCode = 0xA006;
+    using Given = monitor::ZeroOffsetGiven;
     // Edits and labels of components 1, 2, 3.
     static constexpr int kOffsetIds[3] = {1102, 1103, 1104};
     static constexpr int kLabelIds[3] = {1201, 1202, 1203};
 
     static const ui::DialogTemplate& dialogTemplateData();
 
-    explicit CZeroOffsetDlg(const monitor::ParamDialogInputs& inputs, QWidget* parent = nullptr);
+    explicit CZeroOffsetDlg(const Given& given, QWidget* parent = nullptr);
+
+    // The values OK hands to the settings.
+    monitor::setting::ZeroOffset settingValues() const;
 
   protected:
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
-    std::vector<std::uint8_t> buildFrame() override;
+    monitor::setting::Frames buildFrames() override;
 
   private:
     std::filesystem::path appFolder_;

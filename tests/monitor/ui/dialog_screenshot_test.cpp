@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "dialogs/param_dialog_samples.h"
 #include "grid_layout_inspector.h"
 #include "monitor/core/replies/message_window_text.h"
 #include "monitor/ui/dialog_layer.h"
@@ -82,28 +83,29 @@ class WindowLayout : public ::testing::Test {
         response.naturalPeriod = {1.0F, 0.0166667F, 50.0F};
         const std::vector<std::uint8_t> reply = monitor::replyFrame(response, 0xC002);
         first.setResponseFrame(std::span<const std::uint8_t>(reply).subspan(4));
-        inputs.cache = &cache;
-        inputs.fields = &fields;
-        inputs.appFolder = PROJECT_SOURCE_DIR;
-        inputs.timeZoneOffset = -8;
-        inputs.statusInterval = 600;
-        inputs.baudIndex = 1;
-        inputs.service = {5000, 8000, 30, 4};
-        inputs.addresses = {"192.168.1.10", "255.255.255.0", "192.168.1.1"};
-        inputs.newestBlockTime = 1700000000;
+        samples.cache = &cache;
+        samples.fields = &fields;
+        samples.appFolder = PROJECT_SOURCE_DIR;
+        samples.timeZoneOffset = -8;
+        samples.statusInterval = {600};
+        samples.baudRate = {1, 0};
+        samples.service.service = {5000, 8000, 30, 4};
+        samples.addresses = {{"192.168.1.10", "255.255.255.0", "192.168.1.1"}};
+        samples.systemTime = {1700000000};
     }
 
     ui::ScriptedMessageService messages;
     ui::ScopedMessageService installMessages{messages};
     monitor::DeviceParamCache cache;
     monitor::DocumentParamFields fields;
-    monitor::ParamDialogInputs inputs;
+    testsupport::ParamDialogSamples samples;
 };
 
 TEST_F(WindowLayout, EveryParameterDialogOnADemoCache) {
     for (const DialogRegistryEntry& entry : dialogRegistry()) {
         if (entry.makeParamDialog == nullptr) continue;
-        std::unique_ptr<monitor::ParamDialog> dlg = entry.makeParamDialog(inputs);
+        std::unique_ptr<monitor::ParamDialog> dlg = testsupport::makeOnSamples(entry, samples);
+        ASSERT_NE(dlg, nullptr) << entry.dialogId;
         dlg->initDialog();
         checkDialog(*dlg, "dialog_" + std::to_string(entry.dialogId));
     }
@@ -111,8 +113,10 @@ TEST_F(WindowLayout, EveryParameterDialogOnADemoCache) {
 
 TEST_F(WindowLayout, EveryChoiceInEveryRegisteredDialog) {
     for (const DialogRegistryEntry& entry : dialogRegistry()) {
-        std::unique_ptr<ui::Dialog> dlg =
-            entry.makeParamDialog != nullptr ? entry.makeParamDialog(inputs) : entry.makeSample();
+        std::unique_ptr<ui::Dialog> dlg = entry.makeParamDialog != nullptr
+                                              ? testsupport::makeOnSamples(entry, samples)
+                                              : entry.makeSample();
+        ASSERT_NE(dlg, nullptr) << entry.dialogId;
         dlg->initDialog();
         checkEveryChoice(*dlg, "dialog_" + std::to_string(entry.dialogId));
     }

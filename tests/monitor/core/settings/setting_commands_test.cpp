@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <set>
+#include <variant>
 
 #include "monitor/core/session/document_fixture.h"
 #include "protocol/frame_codes.h"
@@ -21,9 +22,9 @@ class ScriptedParamDialogs : public ParamDialogUi {
   public:
     bool hasParamDialog(int dialogId) const override { return missing.count(dialogId) == 0; }
     std::vector<std::vector<std::uint8_t>> runParamDialog(int dialogId,
-                                                          const ParamDialogInputs& inputs) override {
+                                                          const ParamDialogGiven& opened) override {
         runs.push_back(dialogId);
-        given.push_back(inputs);
+        given.push_back(opened);
         if (answers.empty()) return {};
         auto answer = answers.front();
         answers.pop_front();
@@ -32,7 +33,7 @@ class ScriptedParamDialogs : public ParamDialogUi {
 
     std::set<int> missing;
     std::vector<int> runs;
-    std::vector<ParamDialogInputs> given;
+    std::vector<ParamDialogGiven> given;
     std::deque<std::vector<std::vector<std::uint8_t>>> answers;
 };
 
@@ -261,22 +262,37 @@ TEST_F(SettingCommandsTest, DialogsAreGivenWhatTheirCommandsName) {
     }
     ASSERT_EQ(dialogs.given.size(), 7u);
     EXPECT_EQ(dialogs.runs, (std::vector<int>{141, 158, 149, 164, 165, 175, 159}));
-    EXPECT_EQ(dialogs.given[0].baudIndex, 1);
-    EXPECT_EQ(dialogs.given[0].loadTotal, 1200);
-    EXPECT_EQ(dialogs.given[1].statusInterval, 600u);
-    EXPECT_EQ(dialogs.given[2].addresses[0], "10.0.0.7");
-    EXPECT_EQ(dialogs.given[2].addresses[1], "255.255.255.0");
-    EXPECT_EQ(dialogs.given[3].timeZoneOffset, -8);
-    EXPECT_EQ(dialogs.given[4].newestBlockTime, 1700000123);
-    EXPECT_EQ(dialogs.given[5].serviceKind, 2);
-    EXPECT_EQ(dialogs.given[5].captionString, 406);
-    EXPECT_EQ(dialogs.given[5].service, cache.fastService);
-    EXPECT_EQ(dialogs.given[6].zeroOffsetSensorCount, 40);
-    EXPECT_EQ(dialogs.given[6].currentMeans[0], 0);  // sensor 0 has no components
-    for (const ParamDialogInputs& in : dialogs.given) EXPECT_EQ(in.cache, &cache);
+    const auto& baud = std::get<BaudRateGiven>(dialogs.given[0]);
+    EXPECT_EQ(baud.index, 1);
+    EXPECT_EQ(baud.loadTotal, 1200);
+    EXPECT_EQ(std::get<StatusIntervalGiven>(dialogs.given[1]).interval, 600u);
+    const auto& addresses = std::get<NetworkAddressGiven>(dialogs.given[2]).addresses;
+    EXPECT_EQ(addresses[0], "10.0.0.7");
+    EXPECT_EQ(addresses[1], "255.255.255.0");
+    EXPECT_EQ(std::get<TimeZoneGiven>(dialogs.given[3]).offset, -8);
+    EXPECT_EQ(std::get<TimeZoneGiven>(dialogs.given[3]).appFolder, doc->settings().appFolder);
+    EXPECT_EQ(std::get<SystemTimeGiven>(dialogs.given[4]).newestBlockTime, 1700000123);
+    const auto& service = std::get<DataServiceGiven>(dialogs.given[5]);
+    EXPECT_EQ(service.kind, 2);
+    EXPECT_EQ(service.captionString, 406);
+    EXPECT_EQ(service.service, cache.fastService);
+    const auto& zero = std::get<ZeroOffsetGiven>(dialogs.given[6]);
+    EXPECT_EQ(zero.sensorCount, 40);
+    EXPECT_EQ(zero.currentMeans[0], 0);  // sensor 0 has no components
+    // Every dialog that reads the cache is given the document's own (never a copy).
+    for (const SettingDialogCommand& c : kSettingDialogCommands) {
+        SCOPED_TRACE(c.commandId);
+        std::visit(
+            [&](const auto& opened) {
+                if constexpr (requires { opened.cache; }) {
+                    EXPECT_EQ(opened.cache, &cache);
+                }
+            },
+            commands->givenFor(c));
+    }
     // An unknown baud rate gives no list position; no channel group gives time 0.
     cache.baudRate = 4800;
-    EXPECT_EQ(commands->inputsFor(*findSettingDialogCommand(32783)).baudIndex, -1);
+    EXPECT_EQ(std::get<BaudRateGiven>(commands->givenFor(*findSettingDialogCommand(32783))).index, -1);
 }
 
 TEST_F(SettingCommandsTest, CommandsAreOfferedOnlyWhenTheirDialogExistsAndTheSessionAllows) {

@@ -33,7 +33,6 @@ class AccelerometerDialogs : public testsupport::SettingDialogTest {
   protected:
     void SetUp() override {
         SettingDialogTest::SetUp();
-        inputs.appFolder = app.path();
         reported.sensor = 0;
         reported.model.set("ACC-3");
         reported.text1.set("说明");
@@ -64,6 +63,9 @@ class AccelerometerDialogs : public testsupport::SettingDialogTest {
         return monitor::replyFrame(r, 0xA001);
     }
 
+    monitor::AccelerometerGiven withoutAngles() const { return {&cache, 0}; }
+    monitor::AccelerometerGiven withAngles() const { return {&cache, 1}; }
+
     testsupport::TempFolder app;
     monitor::AccelerometerReply reported;
 };
@@ -75,7 +77,7 @@ TEST_F(AccelerometerDialogs, AccelerometerWithoutAnglesSendsTheReportedRecordBac
     reported.componentCount = 50;  // whatever the instrument held, the setting sends 3 and 1, 2, 3
     reported.channels = {7, 8, 9};
     report(reported);
-    Acc dlg(inputs);
+    Acc dlg(withoutAngles());
     const Frames frames = run(dlg, [](ui::DialogDriver& d) {
         for (int id :
              {Acc::kVerticalAngleLabelId, Acc::kAzimuthLabelId, Acc::kVerticalAngleId, Acc::kAzimuthId})
@@ -101,8 +103,7 @@ TEST_F(AccelerometerDialogs, AccelerometerWithAnglesSendsBothFramesInOrder) {
     reported.orientation = 5.9F;
     report(reported);
     report(monitor::AccelerometerAnglesReply{0, 10.0F, 2.0F});
-    inputs.angleSwitch = 1;
-    Acc dlg(inputs);
+    Acc dlg(withAngles());
     const Frames frames = run(dlg, [](ui::DialogDriver& d) {
         EXPECT_TRUE(d.visible(Acc::kAzimuthId));
         EXPECT_EQ(d.text(Acc::kAzimuthId), "10");
@@ -132,7 +133,7 @@ TEST_F(AccelerometerDialogs, AccelerometerWithAnglesSendsBothFramesInOrder) {
 TEST_F(AccelerometerDialogs, AccelerometerChecksAndCancel) {
     // Nothing reported: the serial number is empty and read-only, so OK does nothing.
     {
-        Acc dlg(inputs);
+        Acc dlg(withoutAngles());
         const Frames frames = run(dlg, [](ui::DialogDriver& d) {
             EXPECT_TRUE(d.dialog().isItemReadOnly(Acc::kSerialNumberId));
             d.press(ui::IDOK);
@@ -144,7 +145,7 @@ TEST_F(AccelerometerDialogs, AccelerometerChecksAndCancel) {
     }
     reported.serialNumber.set("101");
     report(reported);
-    Acc dlg(inputs);
+    Acc dlg(withoutAngles());
     messages.expect(ui::kMsgIntRange);
     messages.expect(ui::kMsgStringSize);
     messages.expect(ui::kMsgStringSize);
@@ -174,8 +175,7 @@ TEST_F(AccelerometerDialogs, AccelerometerAnglesUnderACommaLocale) {
     if (!comma.active()) GTEST_SKIP() << "no comma-decimal locale on this machine";
     report(reported);
     report(monitor::AccelerometerAnglesReply{0, 1.5F, 0.25F});
-    inputs.angleSwitch = 1;
-    Acc dlg(inputs);
+    Acc dlg(withAngles());
     const Frames frames = run(dlg, [](ui::DialogDriver& d) {
         EXPECT_EQ(d.text(Acc::kAzimuthId), "1.5");
         EXPECT_EQ(d.text(Acc::kVerticalAngleId), "0.25");
@@ -201,7 +201,7 @@ TEST_F(AccelerometerDialogs, InputRangeByCachedCode) {
     };
     for (const auto& c : cases) {
         cache.sensors[0].inputRange = c.cached;
-        CInputRangeDlg dlg(inputs);
+        CInputRangeDlg dlg(onCache());
         const Frames frames = run(dlg, [&](ui::DialogDriver& d) {
             for (int id : CInputRangeDlg::kRangeIds)
                 EXPECT_EQ(d.checked(id), id == c.checkedId ? ui::kChecked : ui::kUnchecked)
@@ -214,21 +214,12 @@ TEST_F(AccelerometerDialogs, InputRangeByCachedCode) {
             d.press(ui::IDOK);
         });
         ASSERT_EQ(frames.size(), 1u);
-        EXPECT_EQ(frames[0], monitor::replyFrame(monitor::InputRangeSetting{0, c.sent}, 0xA005)) << c.cached;
+        EXPECT_EQ(dlg.settingValues(), (monitor::setting::InputRange{0, c.sent})) << c.cached;
     }
-    // 2.5 V for sensor 0: the frame as it goes out.
-    cache.sensors[0].inputRange = 3;
-    CInputRangeDlg dlg(inputs);
-    const Frames frames = run(dlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); });
-    ASSERT_EQ(frames.size(), 1u);
-    const testsupport::FrameCheck check(frames[0]);
-    EXPECT_TRUE(check.sound()) << check.problem();
-    EXPECT_EQ(Bytes(frames[0].begin(), frames[0].begin() + 12),
-              (Bytes{0xBF, 0x13, 0x97, 0x74, 0x05, 0xA0, 0x06, 0x00, 0x00, 0x00, 0x03, 0x00}));
 
     // A cached code that does not fit the u16 field is refused, and Cancel sends nothing.
     cache.sensors[0].inputRange = -1;
-    CInputRangeDlg negative(inputs);
+    CInputRangeDlg negative(onCache());
     messages.expect(ui::kMsgIntRange);
     const Frames none = run(negative, [](ui::DialogDriver& d) {
         d.press(ui::IDOK);
@@ -239,12 +230,14 @@ TEST_F(AccelerometerDialogs, InputRangeByCachedCode) {
 }
 
 TEST_F(AccelerometerDialogs, ZeroOffsetsFromTheMeansAndSigned) {
-    inputs.zeroOffsetSensorCount = 1;
-    inputs.currentMeans[0] = 100;
-    inputs.currentMeans[1] = -50;
-    inputs.currentMeans[2] = 7;
-    inputs.currentMeans[3] = 999;  // sensor 1: not this dialog's
-    CZeroOffsetDlg dlg(inputs);
+    monitor::ZeroOffsetGiven given;
+    given.sensorCount = 1;
+    given.currentMeans[0] = 100;
+    given.currentMeans[1] = -50;
+    given.currentMeans[2] = 7;
+    given.currentMeans[3] = 999;  // sensor 1: not this dialog's
+    given.appFolder = app.path();
+    CZeroOffsetDlg dlg(given);
     const Frames frames = run(dlg, [](ui::DialogDriver& d) {
         EXPECT_EQ(d.text(CZeroOffsetDlg::kLabelIds[0]), "CH1(count):");
         EXPECT_EQ(d.text(CZeroOffsetDlg::kLabelIds[2]), "CH3(count):");
@@ -252,10 +245,9 @@ TEST_F(AccelerometerDialogs, ZeroOffsetsFromTheMeansAndSigned) {
         d.press(ui::IDOK);
     });
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0], monitor::replyFrame(monitor::ZeroCorrectionReply{0, {100, -50, 7}}, 0xA006));
-    EXPECT_EQ(frames[0].size(), 26u);
+    EXPECT_EQ(dlg.settingValues(), (monitor::setting::ZeroOffset{0, {100, -50, 7}}));
 
-    CZeroOffsetDlg typed(inputs);
+    CZeroOffsetDlg typed(given);
     messages.expect(ui::kMsgParseInt);
     const Frames second = run(typed, [&](ui::DialogDriver& d) {
         d.type(CZeroOffsetDlg::kOffsetIds[0], "-123");  // a minus sign can be typed
@@ -266,10 +258,9 @@ TEST_F(AccelerometerDialogs, ZeroOffsetsFromTheMeansAndSigned) {
         d.press(ui::IDOK);
     });
     ASSERT_EQ(second.size(), 1u);
-    EXPECT_EQ(second[0],
-              monitor::replyFrame(monitor::ZeroCorrectionReply{0, {-123, -50, -2147483647 - 1}}, 0xA006));
+    EXPECT_EQ(typed.settingValues(), (monitor::setting::ZeroOffset{0, {-123, -50, -2147483647 - 1}}));
 
-    CZeroOffsetDlg cancelled(inputs);
+    CZeroOffsetDlg cancelled(given);
     EXPECT_TRUE(run(cancelled, [](ui::DialogDriver& d) { d.press(ui::IDCANCEL); }).empty());
 }
 
@@ -277,7 +268,9 @@ TEST_F(AccelerometerDialogs, ZeroOffsetLabelsFromChannelNames) {
     std::filesystem::create_directories(app.path() / "cfg");
     std::ofstream(app.path() / "cfg" / "channel.cfg", std::ios::binary)
         << "UD 3 1.0\r\nEW 3 1.0\r\nNS 3 1.0\r\n";
-    CZeroOffsetDlg dlg(inputs);
+    monitor::ZeroOffsetGiven given;
+    given.appFolder = app.path();
+    CZeroOffsetDlg dlg(given);
     run(dlg, [](ui::DialogDriver& d) {
         EXPECT_EQ(d.text(CZeroOffsetDlg::kLabelIds[0]), "UD(count):");
         EXPECT_EQ(d.text(CZeroOffsetDlg::kLabelIds[1]), "EW(count):");
@@ -286,27 +279,20 @@ TEST_F(AccelerometerDialogs, ZeroOffsetLabelsFromChannelNames) {
     });
 }
 
-TEST_F(AccelerometerDialogs, IntensityMethodFrames) {
+TEST_F(AccelerometerDialogs, IntensityMethodValues) {
     using Dlg = CIntensityMethodDlg;
-    inputs.intensityMethod = 1;
-    inputs.intensityPeakKind = 2;
-    Dlg standard(inputs);
+    Dlg standard(monitor::IntensityMethodGiven{1, 2});
     const Frames frames = run(standard, [](ui::DialogDriver& d) {
         EXPECT_EQ(d.checked(Dlg::kStandardId), ui::kChecked);
         EXPECT_EQ(listText(d, Dlg::kPeakListId), "三分向合成峰值");
         d.press(ui::IDOK);
     });
-    Bytes expected = {0xBF, 0x13, 0x97, 0x74, 0x43, 0xA0, 0x26, 0x00, 0x01, 0x00, 0x00, 0x00};
-    expected.insert(expected.end(), 28, 0x00);
-    expected.insert(expected.end(), {0x02, 0x00, 0x00, 0x00, 0x3F, 0x6C});
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0], expected);
+    EXPECT_EQ(standard.settingValues(), (monitor::setting::IntensityMethod{1, 2}));
 
     // Method 0 sends the cached peak kind though the method does not use it; the radios switch
     // the peak list off and on.
-    inputs.intensityMethod = 0;
-    inputs.intensityPeakKind = 1;
-    Dlg empirical(inputs);
+    Dlg empirical(monitor::IntensityMethodGiven{0, 1});
     const Frames second = run(empirical, [](ui::DialogDriver& d) {
         EXPECT_EQ(d.checked(Dlg::kEmpiricalId), ui::kChecked);
         EXPECT_TRUE(d.enabled(Dlg::kPeakListId));  // left enabled at opening
@@ -318,13 +304,12 @@ TEST_F(AccelerometerDialogs, IntensityMethodFrames) {
         d.press(ui::IDOK);
     });
     ASSERT_EQ(second.size(), 1u);
-    EXPECT_EQ(second[0], monitor::replyFrame(monitor::IntensityMethodReply{0, {}, 1}, 0xA043));
+    EXPECT_EQ(empirical.settingValues(), (monitor::setting::IntensityMethod{0, 1}));
 
     // A method that is neither: no radio checked, sent back as it is; a peak kind outside the
     // list: no selection, sent as -1.
-    inputs.intensityMethod = 5;
-    inputs.intensityPeakKind = 9;
-    Dlg other(inputs);
+    const monitor::IntensityMethodGiven neither{5, 9};
+    Dlg other(neither);
     const Frames third = run(other, [](ui::DialogDriver& d) {
         EXPECT_EQ(d.checked(Dlg::kEmpiricalId), ui::kUnchecked);
         EXPECT_EQ(d.checked(Dlg::kStandardId), ui::kUnchecked);
@@ -332,9 +317,9 @@ TEST_F(AccelerometerDialogs, IntensityMethodFrames) {
         d.press(ui::IDOK);
     });
     ASSERT_EQ(third.size(), 1u);
-    EXPECT_EQ(third[0], monitor::replyFrame(monitor::IntensityMethodReply{5, {}, -1}, 0xA043));
+    EXPECT_EQ(other.settingValues(), (monitor::setting::IntensityMethod{5, -1}));
 
-    Dlg cancelled(inputs);
+    Dlg cancelled(neither);
     EXPECT_TRUE(run(cancelled, [](ui::DialogDriver& d) { d.press(ui::IDCANCEL); }).empty());
 }
 

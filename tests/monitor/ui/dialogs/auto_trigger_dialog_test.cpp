@@ -51,13 +51,12 @@ class AutoTriggerDialog : public testsupport::SettingDialogTest {
             std::filesystem::copy_file(std::filesystem::path(PROJECT_SOURCE_DIR) / "cfg" / name,
                                        cfg() / name);
         }
-        inputs.appFolder = app.path();
     }
 
     std::filesystem::path cfg() const { return app.path() / "cfg"; }
 
     std::optional<Bytes> run(std::function<void(ui::DialogDriver&)> script) {
-        Dlg dlg(inputs);
+        Dlg dlg(onCacheAnd(app.path()));
         return testsupport::runScripted(dlg, std::move(script));
     }
     // The instrument's trigger list rendered into the cache as the reply pump does.

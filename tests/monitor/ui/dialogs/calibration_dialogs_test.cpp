@@ -49,7 +49,6 @@ class CalibrationDialogs : public testsupport::SettingDialogTest {
   protected:
     void SetUp() override {
         SettingDialogTest::SetUp();
-        inputs.appFolder = folder.path();
         std::filesystem::create_directories(folder.path() / "cfg");
     }
 
@@ -75,7 +74,7 @@ class CalibrationDialogs : public testsupport::SettingDialogTest {
 // ---- wait (174)
 
 TEST_F(CalibrationDialogs, WaitRefusesTheResetValueAndSendsTheTypedSeconds) {
-    CCalibWaitDlg dlg(inputs);
+    CCalibWaitDlg dlg(onCache());
     messages.expect(61714);
     const auto frame = run(dlg, [&](ui::DialogDriver& d) {
         EXPECT_EQ(d.text(CCalibWaitDlg::kWaitId), "0");
@@ -91,7 +90,7 @@ TEST_F(CalibrationDialogs, WaitRefusesTheResetValueAndSendsTheTypedSeconds) {
 // ---- pulse (142)
 
 TEST_F(CalibrationDialogs, PulseBuildsTheFrameOfTheChosenSchedule) {
-    CPulseCalibDlg dlg(inputs);
+    CPulseCalibDlg dlg(onCache());
     const auto frame = run(dlg, [](ui::DialogDriver& d) {
         d.press(CPulseCalibDlg::kEnabledId);
         d.select(CPulseCalibDlg::kModeId, 1);  // weekly
@@ -138,7 +137,7 @@ TEST_F(CalibrationDialogs, PulseChecksRefuseWhatItsFieldsCannotCarry) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.amplitude) + " " + c.width);
-        CPulseCalibDlg dlg(inputs);
+        CPulseCalibDlg dlg(onCache());
         if (c.message != 0) messages.expect(c.message);
         const auto frame = run(dlg, [&](ui::DialogDriver& d) {
             EXPECT_EQ(d.text(CPulseCalibDlg::kWidthId), "1.5");
@@ -166,7 +165,7 @@ TEST_F(CalibrationDialogs, PulseChecksRefuseWhatItsFieldsCannotCarry) {
 TEST_F(CalibrationDialogs, SwitchingMonthlyToWeeklyNeverSendsWeekdayZero) {
     first().pulseCalibration.mode = 2;
     first().pulseCalibration.when = {31, 8, 30, 0};
-    CPulseCalibDlg dlg(inputs);
+    CPulseCalibDlg dlg(onCache());
     const auto frame = run(dlg, [](ui::DialogDriver& d) {
         EXPECT_EQ(d.selection(CPulseCalibDlg::kDayId), 30);
         d.select(CPulseCalibDlg::kModeId, 1);
@@ -190,7 +189,7 @@ TEST_F(CalibrationDialogs, SwitchingMonthlyToWeeklyNeverSendsWeekdayZero) {
 }
 
 TEST_F(CalibrationDialogs, ModeChangeKeepsWhatTheUserTyped) {
-    CPulseCalibDlg dlg(inputs);
+    CPulseCalibDlg dlg(onCache());
     run(dlg, [](ui::DialogDriver& d) {
         d.type(CPulseCalibDlg::kAmplitudeId, "not yet");
         d.select(CPulseCalibDlg::kModeId, 3);
@@ -206,7 +205,7 @@ TEST_F(CalibrationDialogs, ModeChangeKeepsWhatTheUserTyped) {
 // ---- strong motion (145)
 
 TEST_F(CalibrationDialogs, StrongBuildsTheFrameOfTheChosenSchedule) {
-    CStrongCalibDlg dlg(inputs);
+    CStrongCalibDlg dlg(onCache());
     const auto frame = run(dlg, [](ui::DialogDriver& d) {
         d.select(CStrongCalibDlg::kModeId, 3);
         d.select(CStrongCalibDlg::kMonthId, 11);
@@ -224,7 +223,7 @@ TEST_F(CalibrationDialogs, StrongBuildsTheFrameOfTheChosenSchedule) {
 
 TEST_F(CalibrationDialogs, AnEveryNHoursScheduleGoesBackUnchangedAndAnUnknownModeIsRefused) {
     first().strongCalibration = {1, 4, {6, 0, 0, 0}, 0};
-    CStrongCalibDlg everySix(inputs);
+    CStrongCalibDlg everySix(onCache());
     const auto frame = run(everySix, [](ui::DialogDriver& d) {
         EXPECT_EQ(d.selection(CStrongCalibDlg::kModeId), -1);
         for (const int id : {CStrongCalibDlg::kMonthId, CStrongCalibDlg::kDayId, CStrongCalibDlg::kHourId,
@@ -240,7 +239,7 @@ TEST_F(CalibrationDialogs, AnEveryNHoursScheduleGoesBackUnchangedAndAnUnknownMod
     EXPECT_EQ(check.i32(4), monitor::NextTimedStart(4, 1, 1, 0, 0, kNow));
 
     first().strongCalibration = {1, 9, {1, 2, 3, 4}, 0};
-    CStrongCalibDlg unknown(inputs);
+    CStrongCalibDlg unknown(onCache());
     const auto second = run(unknown, [](ui::DialogDriver& d) {
         d.press(ui::IDOK);
         EXPECT_FALSE(d.ended());
@@ -256,7 +255,7 @@ TEST_F(CalibrationDialogs, AnEveryNHoursScheduleGoesBackUnchangedAndAnUnknownMod
 // ---- pseudo-random (144)
 
 TEST_F(CalibrationDialogs, PseudoRandomAsksForCountsAndACodeBeforeItBuilds) {
-    CPseudoRandomCalibDlg dlg(inputs);
+    CPseudoRandomCalibDlg dlg(onCache());
     messages.expect(61714);
     messages.expect(61714);
     messages.expect(61714);
@@ -303,7 +302,7 @@ TEST_F(CalibrationDialogs, PseudoRandomOpensOnTheCachedCode) {
     cached.amplitude = 2;
     cached.repeatCount = 4;
     cached.codeWidthMs = 20;
-    CPseudoRandomCalibDlg dlg(inputs);
+    CPseudoRandomCalibDlg dlg(onCache());
     const auto frame = run(dlg, [](ui::DialogDriver& d) {
         EXPECT_EQ(d.selection(CPseudoRandomCalibDlg::kSignalCodeId), 3);  // "bin11r"
         EXPECT_EQ(d.text(CPseudoRandomCalibDlg::kCodeWidthId), "20");
@@ -319,7 +318,7 @@ TEST_F(CalibrationDialogs, PseudoRandomOpensOnTheCachedCode) {
 // ---- sine (143)
 
 TEST_F(CalibrationDialogs, SineBuildsTheFrameOfTheGridsPoints) {
-    CSineCalibDlg dlg(inputs);
+    CSineCalibDlg dlg(onCacheAnd(folder.path()));
     const auto frame = run(dlg, [&](ui::DialogDriver& d) {
         d.press(CSineCalibDlg::kEnabledId);
         d.select(CSineCalibDlg::kModeId, 0);
@@ -352,7 +351,7 @@ TEST_F(CalibrationDialogs, SineCellsAndCountAreCheckedBeforeAnythingIsBuilt) {
     first().sineCalibration.pointCount = 2;
     first().sineCalibration.points[0] = {10, 15, 100};
     first().sineCalibration.points[1] = {20, 22, 50};
-    CSineCalibDlg dlg(inputs);
+    CSineCalibDlg dlg(onCacheAnd(folder.path()));
     messages.expect(61713);
     messages.expect(61714);
     messages.expect(61714);
@@ -393,7 +392,7 @@ TEST_F(CalibrationDialogs, SineKindSwitchChangesTheHeadingAndKeepsTypedCells) {
     first().sineCalibration.mode = 0;
     first().sineCalibration.pointCount = 1;
     first().sineCalibration.points[0] = {10, 15, 100};
-    CSineCalibDlg dlg(inputs);
+    CSineCalibDlg dlg(onCacheAnd(folder.path()));
     const auto frame = run(dlg, [&](ui::DialogDriver& d) {
         CGridCtrl& grid = dlg.pointGrid();
         grid.SetCellText(1, 3, "7");
@@ -418,7 +417,7 @@ TEST_F(CalibrationDialogs, SineImportsTextAndXmlPointFiles) {
     chooser.answer(cal.string());
     chooser.answer(xml.string());
     first().sineCalibration.mode = 0;
-    CSineCalibDlg dlg(inputs);
+    CSineCalibDlg dlg(onCacheAnd(folder.path()));
     const auto frame = run(dlg, [&](ui::DialogDriver& d) {
         d.press(CSineCalibDlg::kImportId);
         CGridCtrl& grid = dlg.pointGrid();
@@ -467,7 +466,7 @@ TEST_F(CalibrationDialogs, SineImportOfABadFileTellsWhereAndChangesNothing) {
     messages.expect(220);
     messages.expect(219);
     messages.expect(61714);
-    CSineCalibDlg dlg(inputs);
+    CSineCalibDlg dlg(onCacheAnd(folder.path()));
     const auto frame = run(dlg, [&](ui::DialogDriver& d) {
         CGridCtrl& grid = dlg.pointGrid();
         d.press(CSineCalibDlg::kImportId);
@@ -506,7 +505,7 @@ TEST_F(CalibrationDialogs, SineSavesTheGridAsTextOrXmlByTheChosenFilter) {
     chooser.answer(xml.string(), 1);
     chooser.answer(nowhere.string(), 0);
     messages.expect(146);
-    CSineCalibDlg dlg(inputs);
+    CSineCalibDlg dlg(onCacheAnd(folder.path()));
     run(dlg, [&](ui::DialogDriver& d) {
         dlg.pointGrid().SetCellText(2, 2, "2.25");  // the file takes the grid's text
         d.press(CSineCalibDlg::kSaveId);
@@ -537,7 +536,7 @@ TEST_F(CalibrationDialogs, SineUnderACommaLocale) {
     first().sineCalibration.points[0] = {10, 15, 100};
     const auto out = folder.path() / "cfg" / "comma.cal";
     chooser.answer(out.string(), 0);
-    CSineCalibDlg dlg(inputs);
+    CSineCalibDlg dlg(onCacheAnd(folder.path()));
     const auto frame = run(dlg, [&](ui::DialogDriver& d) {
         EXPECT_EQ(dlg.pointGrid().CellText(1, 2), "1.50");
         d.press(CSineCalibDlg::kSaveId);
@@ -556,11 +555,11 @@ TEST_F(CalibrationDialogs, CancelBuildsNothingInAnyOfTheFive) {
     first().calibrationWaitSeconds = 60;
     first().pulseCalibration.mode = 0;
     first().strongCalibration.mode = 0;
-    CCalibWaitDlg wait(inputs);
-    CPulseCalibDlg pulse(inputs);
-    CPseudoRandomCalibDlg code(inputs);
-    CStrongCalibDlg strong(inputs);
-    CSineCalibDlg sine(inputs);
+    CCalibWaitDlg wait(onCache());
+    CPulseCalibDlg pulse(onCache());
+    CPseudoRandomCalibDlg code(onCache());
+    CStrongCalibDlg strong(onCache());
+    CSineCalibDlg sine(onCacheAnd(folder.path()));
     // Each with something edited first: an edit, or the mode list where there is no edit.
     const std::pair<monitor::ParamDialog*, int> edited[] = {
         {&wait, CCalibWaitDlg::kWaitId},           {&pulse, CPulseCalibDlg::kAmplitudeId},
@@ -595,14 +594,14 @@ TEST_F(CalibrationDialogs, RepliesRenderedIntoTheCacheComeBackUnchangedOnOk) {
     pulse.amplitude = -100;
     pulse.pulseWidthTenths = 25;
     render(pulse);
-    CPulseCalibDlg pulseDlg(inputs);
+    CPulseCalibDlg pulseDlg(onCache());
     EXPECT_EQ(run(pulseDlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); }),
               monitor::replyFrame(pulse, 0xA020));
 
     monitor::StrongCalibrationReply strong;
     strong.head = {0, 0, *monitor::NextTimedStart(4, 1, 1, 0, 0, kNow), 4, {6, 0, 0, 0}};
     render(strong);
-    CStrongCalibDlg strongDlg(inputs);
+    CStrongCalibDlg strongDlg(onCache());
     EXPECT_EQ(run(strongDlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); }),
               monitor::replyFrame(strong, 0xA023));
 
@@ -615,7 +614,7 @@ TEST_F(CalibrationDialogs, RepliesRenderedIntoTheCacheComeBackUnchangedOnOk) {
     sine.entries[2] = {32767, 32767, -32768};
     sine.entryCount = 3;
     render(sine);
-    CSineCalibDlg sineDlg(inputs);
+    CSineCalibDlg sineDlg(onCacheAnd(folder.path()));
     EXPECT_EQ(run(sineDlg,
                   [](ui::DialogDriver& d) {
                       EXPECT_EQ(d.checked(CSineCalibDlg::kAmplitudeId), ui::kChecked);
@@ -626,7 +625,7 @@ TEST_F(CalibrationDialogs, RepliesRenderedIntoTheCacheComeBackUnchangedOnOk) {
     monitor::CalibrationWaitReply wait;
     wait.seconds = 120;
     render(wait);
-    CCalibWaitDlg waitDlg(inputs);
+    CCalibWaitDlg waitDlg(onCache());
     monitor::CalibrationWaitSetting sentWait;
     sentWait.seconds = 120;
     EXPECT_EQ(run(waitDlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); }),

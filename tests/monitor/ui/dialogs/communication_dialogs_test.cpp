@@ -1,6 +1,7 @@
-// The five communication dialogs end to end through the scripted runner: the cache (or the
-// opener's values) in, controls changed as a user would, OK, the exact frame out; their own
-// checks; Cancel building nothing; an unchanged OK sending back what the instrument reported.
+// The five communication dialogs through the scripted runner: the cache (or the opener's values)
+// in, controls changed as a user would, OK, the values handed to the settings out; their own
+// checks; Cancel building nothing; an unchanged OK handing back what the instrument reported.
+// The frames of those values are the settings' (tests/monitor/core/settings).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,41 +18,32 @@
 #include "platform/ui/scripted_message_service.h"
 #include "protocol/reply_payloads.h"
 #include "setting_dialog_test.h"
-#include "support/frame_check.h"
 #include "support/qt_test_app.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+namespace setting = monitor::setting;
 
-class CommunicationDialogs : public testsupport::SettingDialogTest {
-  protected:
-    // The payload of a whole frame that checks sound and carries `code`.
-    static Bytes payloadOf(const Bytes& frame, std::uint16_t code) {
-        const testsupport::FrameCheck check(frame);
-        EXPECT_TRUE(check.sound()) << check.problem();
-        EXPECT_EQ(check.code(), code);
-        return Bytes(frame.begin() + 8, frame.end() - 2);
-    }
-};
+class CommunicationDialogs : public testsupport::SettingDialogTest {};
 
-TEST_F(CommunicationDialogs, DataManageOpensOnThePolicyAndSendsItBack) {
+TEST_F(CommunicationDialogs, DataManageOpensOnThePolicyAndHandsItBack) {
     struct Row {
         std::int16_t cached;
         int radio;
         const char* days;
-        Bytes payload;  // unchanged OK
+        setting::DataManage values;  // unchanged OK
     };
     const Row rows[] = {
-        {-1, CDataManageDlg::kNoneId, "0", {0xFF, 0xFF}},
-        {0, CDataManageDlg::kBySpaceId, "0", {0x00, 0x00}},
-        {30, CDataManageDlg::kByTimeId, "30", {0x1E, 0x00}},
-        {-2, CDataManageDlg::kNoneId, "0", {0xFF, 0xFF}},
+        {-1, CDataManageDlg::kNoneId, "0", {monitor::kMaintenanceNone, 0}},
+        {0, CDataManageDlg::kBySpaceId, "0", {monitor::kMaintenanceBySpace, 0}},
+        {30, CDataManageDlg::kByTimeId, "30", {monitor::kMaintenanceByTime, 30}},
+        {-2, CDataManageDlg::kNoneId, "0", {monitor::kMaintenanceNone, 0}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.cached);
         cache.storageMaintenance = r.cached;
-        CDataManageDlg dlg(inputs);
+        CDataManageDlg dlg(onCache());
         const auto frame = run(dlg, [&](ui::DialogDriver& d) {
             for (const int id :
                  {CDataManageDlg::kNoneId, CDataManageDlg::kBySpaceId, CDataManageDlg::kByTimeId})
@@ -60,21 +52,23 @@ TEST_F(CommunicationDialogs, DataManageOpensOnThePolicyAndSendsItBack) {
             d.press(ui::IDOK);
         });
         ASSERT_TRUE(frame);
-        EXPECT_EQ(payloadOf(*frame, 0xA072), r.payload);
+        EXPECT_EQ(dlg.settingValues(), r.values);
+        EXPECT_EQ(dlg.frames(), setting::frames(r.values).frames);
     }
-    // The frame of 30 days, byte for byte.
+    // 30 days typed.
     cache.storageMaintenance = 0;
-    CDataManageDlg dlg(inputs);
+    CDataManageDlg dlg(onCache());
     const auto frame = run(dlg, [](ui::DialogDriver& d) {
         d.press(CDataManageDlg::kByTimeId);
         d.type(CDataManageDlg::kDaysId, "30");
         d.press(ui::IDOK);
     });
-    EXPECT_EQ(frame, (Bytes{0xBF, 0x13, 0x97, 0x74, 0x72, 0xA0, 0x04, 0x00, 0x1E, 0x00, 0x74, 0x57}));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(dlg.settingValues(), (setting::DataManage{monitor::kMaintenanceByTime, 30}));
 }
 
 TEST_F(CommunicationDialogs, DataManageRefusesDaysTheWireCannotCarry) {
-    CDataManageDlg dlg(inputs);
+    CDataManageDlg dlg(onCache());
     for (int i = 0; i < 2; ++i) messages.expect(61714);
     const auto frame = run(dlg, [&](ui::DialogDriver& d) {
         d.press(CDataManageDlg::kByTimeId);
@@ -91,17 +85,17 @@ TEST_F(CommunicationDialogs, DataManageRefusesDaysTheWireCannotCarry) {
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(frame);
-    EXPECT_EQ(payloadOf(*frame, 0xA072), (Bytes{0xFF, 0xFF}));
+    EXPECT_EQ(dlg.settingValues().mode, monitor::kMaintenanceNone);
     EXPECT_TRUE(messages.scriptDone());
 }
 
-TEST_F(CommunicationDialogs, SerialSendModeShowsNonZeroFlagsCheckedAndSendsTheBoxes) {
+TEST_F(CommunicationDialogs, SerialSendModeShowsNonZeroFlagsCheckedAndHandsTheBoxes) {
     monitor::SerialSendModeReply reported{1, 0, 3, 0};  // 3: "yes" as well
     cache.serialAnswerMode = reported.answerMode;
     cache.serialSendAtStart = reported.sendAtStart;
     cache.serialBroadcast = reported.broadcast;
     cache.serialRunState = reported.runState;
-    CSerialSendModeDlg dlg(inputs);
+    CSerialSendModeDlg dlg(onCache());
     const auto frame = run(dlg, [](ui::DialogDriver& d) {
         EXPECT_EQ(d.checked(CSerialSendModeDlg::kAnswerId), 1);
         EXPECT_EQ(d.checked(CSerialSendModeDlg::kSendAtStartId), 0);
@@ -111,9 +105,9 @@ TEST_F(CommunicationDialogs, SerialSendModeShowsNonZeroFlagsCheckedAndSendsTheBo
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(frame);
-    EXPECT_EQ(payloadOf(*frame, 0xA034), (Bytes{0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00}));
+    EXPECT_EQ(dlg.settingValues(), (setting::SerialSendMode{1, 0, 1, 1}));
     // Cancel builds nothing, whatever was clicked.
-    CSerialSendModeDlg cancelled(inputs);
+    CSerialSendModeDlg cancelled(onCache());
     EXPECT_EQ(run(cancelled,
                   [](ui::DialogDriver& d) {
                       d.press(CSerialSendModeDlg::kAnswerId);
@@ -123,9 +117,8 @@ TEST_F(CommunicationDialogs, SerialSendModeShowsNonZeroFlagsCheckedAndSendsTheBo
     EXPECT_EQ(cancelled.frameLength(), -1);
 }
 
-TEST_F(CommunicationDialogs, StatusIntervalSendsTheRangeCheckedInterval) {
-    inputs.statusInterval = 300;
-    CStatusIntervalDlg dlg(inputs);
+TEST_F(CommunicationDialogs, StatusIntervalHandsTheRangeCheckedInterval) {
+    CStatusIntervalDlg dlg({300});
     messages.expect(61714);
     const auto frame = run(dlg, [&](ui::DialogDriver& d) {
         EXPECT_EQ(d.text(CStatusIntervalDlg::kIntervalId), "300");
@@ -136,18 +129,14 @@ TEST_F(CommunicationDialogs, StatusIntervalSendsTheRangeCheckedInterval) {
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(frame);
-    monitor::InstrumentFrame expected(0xA060);
-    expected.payload().u16(120);
-    EXPECT_EQ(*frame, expected.bytes());
-    EXPECT_EQ(payloadOf(*frame, 0xA060), (Bytes{0x78, 0x00}));
+    EXPECT_EQ(dlg.settingValues(), (setting::StatusInterval{120}));
     EXPECT_EQ(dlg.interval(), 120u);
 }
 
 TEST_F(CommunicationDialogs, BaudRateWarnsWhenTheRateMayBeTooSlowForTheLoad) {
     // Two sensors at 100 samples per second: 9600 gives 4800 < 5400 and asks; 19200 does not.
-    inputs.baudIndex = 0;
-    inputs.loadTotal = 200;
-    CBaudRateDlg dlg(inputs);
+    const monitor::BaudRateGiven given{0, 200};
+    CBaudRateDlg dlg(given);
     messages.expect(316, ui::IDNO);
     messages.expect(316, ui::IDYES);
     const auto frame = run(dlg, [&](ui::DialogDriver& d) {
@@ -158,21 +147,20 @@ TEST_F(CommunicationDialogs, BaudRateWarnsWhenTheRateMayBeTooSlowForTheLoad) {
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(frame);
-    EXPECT_EQ(payloadOf(*frame, 0xA033), (Bytes{0x80, 0x25, 0x00, 0x00}));
+    EXPECT_EQ(dlg.settingValues(), (setting::BaudRate{0}));
     EXPECT_TRUE(messages.scriptDone());
 
-    CBaudRateDlg faster(inputs);
+    CBaudRateDlg faster(given);
     const auto fast = run(faster, [](ui::DialogDriver& d) {
         d.select(CBaudRateDlg::kRateListId, 1);
         d.press(ui::IDOK);
     });
-    EXPECT_EQ(fast,
-              (Bytes{0xBF, 0x13, 0x97, 0x74, 0x33, 0xA0, 0x06, 0x00, 0x00, 0x4B, 0x00, 0x00, 0x39, 0x0F}));
+    ASSERT_TRUE(fast);
+    EXPECT_EQ(faster.settingValues(), (setting::BaudRate{1}));
 }
 
 TEST_F(CommunicationDialogs, BaudRateRefusesOkUntilARateIsChosen) {
-    inputs.baudIndex = -1;  // the cached rate is none of the list's
-    CBaudRateDlg dlg(inputs);
+    CBaudRateDlg dlg({-1, 0});  // the cached rate is none of the list's
     const auto frame = run(dlg, [&](ui::DialogDriver& d) {
         EXPECT_EQ(d.selection(CBaudRateDlg::kRateListId), -1);
         d.press(ui::IDOK);
@@ -181,13 +169,12 @@ TEST_F(CommunicationDialogs, BaudRateRefusesOkUntilARateIsChosen) {
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(frame);
-    EXPECT_EQ(payloadOf(*frame, 0xA033), (Bytes{0x00, 0xC2, 0x01, 0x00}));
+    EXPECT_EQ(dlg.settingValues(), (setting::BaudRate{4}));
     EXPECT_TRUE(messages.shown().empty());
 }
 
-TEST_F(CommunicationDialogs, NetworkAddressFillsTheControlsAndSendsTheDottedTexts) {
-    inputs.addresses = {"10.0.0.7", "", "10.0.0.1"};
-    CNetworkAddressDlg dlg(inputs);
+TEST_F(CommunicationDialogs, NetworkAddressFillsTheControlsAndHandsTheAddresses) {
+    CNetworkAddressDlg dlg(monitor::NetworkAddressGiven{{"10.0.0.7", "", "10.0.0.1"}});
     const auto frame = run(dlg, [](ui::DialogDriver& d) {
         EXPECT_EQ(d.dialog().address(CNetworkAddressDlg::kIpAddressId), (monitor::AddressBytes{10, 0, 0, 7}));
         EXPECT_EQ(d.dialog().address(CNetworkAddressDlg::kSubnetMaskId), (monitor::AddressBytes{0, 0, 0, 0}));
@@ -195,17 +182,11 @@ TEST_F(CommunicationDialogs, NetworkAddressFillsTheControlsAndSendsTheDottedText
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(frame);
-    const testsupport::FrameCheck check(*frame);
-    EXPECT_TRUE(check.sound());
-    EXPECT_EQ(check.length(), 134);
-    EXPECT_EQ(check.text(0, 44), "10.0.0.7");
-    EXPECT_EQ(check.text(44, 44), "255.255.255.0");
-    EXPECT_EQ(check.text(88, 44), "10.0.0.1");
-    EXPECT_TRUE(check.zeroOutside({{0, 8}, {44, 13}, {88, 8}}));
+    EXPECT_EQ(dlg.settingValues(),
+              (setting::NetworkAddress{{10, 0, 0, 7}, {255, 255, 255, 0}, {10, 0, 0, 1}}));
 
     // A blank IP address refuses OK without a message; a blank gateway reads 0.0.0.0.
-    inputs.addresses = {"", "", ""};
-    CNetworkAddressDlg blank(inputs);
+    CNetworkAddressDlg blank(monitor::NetworkAddressGiven{{"", "", ""}});
     const auto second = run(blank, [](ui::DialogDriver& d) {
         d.dialog().clearAddress(CNetworkAddressDlg::kIpAddressId);
         d.dialog().clearAddress(CNetworkAddressDlg::kGatewayId);
@@ -218,20 +199,19 @@ TEST_F(CommunicationDialogs, NetworkAddressFillsTheControlsAndSendsTheDottedText
     });
     ASSERT_TRUE(second);
     EXPECT_TRUE(messages.shown().empty());
-    ASSERT_EQ(second->size(), 142u);
-    EXPECT_EQ((*second)[140], 0xD8);
-    EXPECT_EQ((*second)[141], 0xCB);
+    EXPECT_EQ(blank.settingValues(),
+              (setting::NetworkAddress{{192, 168, 1, 10}, {255, 255, 255, 0}, {192, 168, 1, 1}}));
 }
 
 TEST_F(CommunicationDialogs, AnUnchangedOkSendsBackWhatTheInstrumentReported) {
-    // Each reply as the instrument sends it, stored as the renderers store it, and the dialog's
-    // frame compared with the reply's payload.
+    // Each reply as the instrument sends it, stored as the renderers store it, and the frame of
+    // the dialog's values compared with the reply's payload.
     monitor::SerialSendModeReply serial{1, 0, 1, 1};
     cache.serialAnswerMode = serial.answerMode;
     cache.serialSendAtStart = serial.sendAtStart;
     cache.serialBroadcast = serial.broadcast;
     cache.serialRunState = serial.runState;
-    CSerialSendModeDlg serialDlg(inputs);
+    CSerialSendModeDlg serialDlg(onCache());
     EXPECT_EQ(run(serialDlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); }),
               monitor::replyFrame(serial, 0xA034));
 
@@ -239,15 +219,13 @@ TEST_F(CommunicationDialogs, AnUnchangedOkSendsBackWhatTheInstrumentReported) {
     address.ipAddress.set("192.168.1.10");
     address.subnetMask.set("255.255.255.0");
     address.gateway.set("192.168.1.1");
-    inputs.addresses = {address.ipAddress.text(), address.subnetMask.text(), address.gateway.text()};
-    CNetworkAddressDlg addressDlg(inputs);
+    CNetworkAddressDlg addressDlg(monitor::NetworkAddressGiven{
+        {address.ipAddress.text(), address.subnetMask.text(), address.gateway.text()}});
     EXPECT_EQ(run(addressDlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); }),
               monitor::replyFrame(address, 0xA073));
 
     monitor::BaudRateReply baud{57600};
-    inputs.baudIndex = monitor::baudRateIndex(baud.baud);
-    inputs.loadTotal = 0;
-    CBaudRateDlg baudDlg(inputs);
+    CBaudRateDlg baudDlg({monitor::baudRateIndex(baud.baud), 0});
     EXPECT_EQ(run(baudDlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); }),
               monitor::replyFrame(baud, 0xA033));
 }
@@ -259,15 +237,14 @@ TEST_F(CommunicationDialogs, RenderedRepliesComeBackUnchangedOnOk) {
         monitor::StorageMaintenanceReply reply;
         reply.policy = policy;
         monitor::RenderReply(cache, fields, monitor::testing::replyBytes(reply), effects);
-        CDataManageDlg dlg(inputs);
+        CDataManageDlg dlg(onCache());
         EXPECT_EQ(run(dlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); }),
                   monitor::replyFrame(reply, 0xA072));
     }
     monitor::StatusIntervalReply interval;
     interval.seconds = 600;
     monitor::RenderReply(cache, fields, monitor::testing::replyBytes(interval), effects);
-    inputs.statusInterval = monitor::statusIntervalShown(cache.statusInterval);
-    CStatusIntervalDlg dlg(inputs);
+    CStatusIntervalDlg dlg({monitor::statusIntervalShown(cache.statusInterval)});
     EXPECT_EQ(run(dlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); }),
               monitor::replyFrame(interval, 0xA060));
 }

@@ -36,8 +36,8 @@ class ControlSignalDialog : public ::testing::Test {
         monitor::installDialogLayer();
         cache.resetForNewDocument();
         cache.sensorCount = 1;
-        inputs.cache = &cache;
-        inputs.appFolder = app.path();
+        given.cache = &cache;
+        given.appFolder = app.path();
         std::filesystem::create_directories(app.path() / "cfg");
         for (int n = 0; n < monitor::kSignalTemplateCount; ++n) {
             std::filesystem::copy_file(monitor::signalTemplatePath(PROJECT_SOURCE_DIR, n),
@@ -62,14 +62,14 @@ class ControlSignalDialog : public ::testing::Test {
 
     testsupport::TempFolder app;
     monitor::DeviceParamCache cache;
-    monitor::ParamDialogInputs inputs;
+    monitor::CacheAndFolderGiven given;
     ui::ScriptedMessageService messages;
     ui::ScopedMessageService installMessages{messages};
 };
 
 TEST_F(ControlSignalDialog, TypedWordsBuildTheExactFrameAfterTheRangeChecks) {
     cache.sensors[0].controlMode = 1;  // five words matching no file
-    Dlg dlg(inputs);
+    Dlg dlg(given);
     messages.expect(ui::kMsgIntRange);
     messages.expect(ui::kMsgIntRange);
     const auto frame = run(dlg, [&](ui::DialogDriver& d) {
@@ -116,7 +116,7 @@ TEST_F(ControlSignalDialog, ControlModesSendTheirKindAndTheWordsBack) {
     for (const auto& c : cases) {
         cache.sensors[0].controlMode = c.mode;
         setWords(cache.sensors[0], words);
-        Dlg dlg(inputs);
+        Dlg dlg(given);
         const auto frame = run(dlg, [&](ui::DialogDriver& d) {
             EXPECT_EQ(shownModel(d), c.model);
             // The stop group shows the stop word (delay 51, width 1, "0010001101" from 0xE1234566).
@@ -145,7 +145,7 @@ TEST_F(ControlSignalDialog, ReportedSignalsGoBackUnchanged) {
     monitor::testing::RecordingEffects effects;
     monitor::RenderReply(cache, fields, monitor::testing::replyBytes(reported), effects);
     ASSERT_EQ(cache.sensors[1].zeroSignal, 0x82004090u);
-    Dlg dlg(inputs);
+    Dlg dlg(given);
     const auto frame = run(dlg, [](ui::DialogDriver& d) {
         d.select(Dlg::kSensorListId, 1);
         EXPECT_EQ(shownModel(d), "自定义");
@@ -159,7 +159,7 @@ TEST_F(ControlSignalDialog, ModelFoundFromTheFilesInTheirOwnOrder) {
     cache.sensors[0].controlMode = 1;
     setWords(cache.sensors[0], fileWords(2));
     {
-        Dlg dlg(inputs);
+        Dlg dlg(given);
         const auto frame = run(dlg, [](ui::DialogDriver& d) {
             EXPECT_EQ(shownModel(d), "Guralp地震计");
             d.press(ui::IDOK);
@@ -180,7 +180,7 @@ TEST_F(ControlSignalDialog, ModelFoundFromTheFilesInTheirOwnOrder) {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         for (const std::string& line : lines) out << line << "\n";
     }
-    Dlg swapped(inputs);
+    Dlg swapped(given);
     run(swapped, [](ui::DialogDriver& d) {
         EXPECT_EQ(shownModel(d), "自定义");
         d.press(ui::IDCANCEL);
@@ -193,7 +193,7 @@ TEST_F(ControlSignalDialog, MissingAndBrokenTemplatesAreReportedAndChangeNothing
     std::filesystem::remove(monitor::signalTemplatePath(app.path(), 1));
     std::ofstream(monitor::signalTemplatePath(app.path(), 2), std::ios::binary | std::ios::trunc)
         << "title\r\nzero 1\r\nlock zz\r\n";
-    Dlg dlg(inputs);
+    Dlg dlg(given);
     messages.expect(Dlg::kBadFileString);
     messages.expect(Dlg::kBadFileString);
     messages.expect(Dlg::kBadFileString);  // choosing Geotech: file 1 is missing
@@ -232,7 +232,7 @@ TEST_F(ControlSignalDialog, SensorListBoundedByTheRecordsAndComponents) {
     }
     cache.sensors[11].controlMode = 2;
     cache.sensors[11].zeroSignal = 0x82004090u;
-    Dlg dlg(inputs);
+    Dlg dlg(given);
     const auto frame = run(dlg, [](ui::DialogDriver& d) {
         EXPECT_EQ(d.dialog().itemCount(Dlg::kSensorListId), 12);
         EXPECT_EQ(d.dialog().itemString(Dlg::kSensorListId, 1), "烈度仪(通道4-6)");
@@ -253,7 +253,7 @@ TEST_F(ControlSignalDialog, SensorListBoundedByTheRecordsAndComponents) {
 
 TEST_F(ControlSignalDialog, NoSensorNoFrameAndCancelBuildsNothing) {
     cache.sensorCount = 0;
-    Dlg dlg(inputs);
+    Dlg dlg(given);
     const auto frame = run(dlg, [](ui::DialogDriver& d) {
         EXPECT_EQ(d.selection(Dlg::kSensorListId), -1);
         d.press(ui::IDOK);
@@ -264,7 +264,7 @@ TEST_F(ControlSignalDialog, NoSensorNoFrameAndCancelBuildsNothing) {
     EXPECT_EQ(dlg.frameLength(), -1);
 
     cache.sensorCount = 1;
-    Dlg cancelled(inputs);
+    Dlg cancelled(given);
     EXPECT_FALSE(run(cancelled, [](ui::DialogDriver& d) {
         d.type(Dlg::kDelayIds[0], "3");
         d.press(ui::IDCANCEL);
@@ -274,7 +274,7 @@ TEST_F(ControlSignalDialog, NoSensorNoFrameAndCancelBuildsNothing) {
 TEST_F(ControlSignalDialog, PreviewShowsTheTypedWaveform) {
     cache.sensors[0].controlMode = 0;
     cache.sensors[0].lockSignal = 0x41FFC000u;
-    Dlg dlg(inputs);
+    Dlg dlg(given);
     run(dlg, [&](ui::DialogDriver& d) {
         EXPECT_EQ(dlg.preview(SignalAction::Lock)->pattern(), 0x3FF);
         d.type(Dlg::kWaveformIds[kUnlock], "1");

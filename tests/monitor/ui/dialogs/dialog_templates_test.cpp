@@ -10,6 +10,7 @@
 #include "monitor/core/params/device_param_cache.h"
 #include "monitor/ui/dialog_layer.h"
 #include "monitor/ui/dialogs/dialog_registry.h"
+#include "param_dialog_samples.h"
 #include "platform/ui/scripted_message_service.h"
 #include "support/qt_test_app.h"
 
@@ -22,17 +23,17 @@ TEST(DialogTemplates, EveryTemplateIsSoundAndEveryDialogBindsOnlyWhatItHas) {
     monitor::DeviceParamCache cache;
     cache.resetForNewDocument();
     monitor::DocumentParamFields fields;
-    monitor::ParamDialogInputs inputs;
-    inputs.cache = &cache;
-    inputs.fields = &fields;
-    inputs.statusInterval = 60;  // values the dialogs accept as they open
+    testsupport::ParamDialogSamples samples;
+    samples.cache = &cache;
+    samples.fields = &fields;
+    samples.statusInterval = {60};  // values the dialogs accept as they open
     // Calibration values the calibration dialogs accept as they open.
     monitor::SensorParamRecord& first = cache.sensors[0];
     first.calibrationWaitSeconds = 60;
     first.sineCalibration.pointCount = 1;
     first.pseudoRandomCalibration.amplitude = 1;
     first.pseudoRandomCalibration.repeatCount = 1;
-    inputs.service = {5000, 8000, 30, 4};
+    samples.service.service = {5000, 8000, 30, 4};
     cache.activeSend[0].timeoutSeconds = 30;
     std::set<int> ids;
     for (const DialogRegistryEntry& entry : dialogRegistry()) {
@@ -47,8 +48,10 @@ TEST(DialogTemplates, EveryTemplateIsSoundAndEveryDialogBindsOnlyWhatItHas) {
         }
         // Open, exchange both ways, and close: the runner reports any binding problem.
         ASSERT_TRUE((entry.makeParamDialog != nullptr) != (entry.makeSample != nullptr));
-        std::unique_ptr<ui::Dialog> dlg =
-            entry.makeParamDialog != nullptr ? entry.makeParamDialog(inputs) : entry.makeSample();
+        std::unique_ptr<ui::Dialog> dlg = entry.makeParamDialog != nullptr
+                                              ? testsupport::makeOnSamples(entry, samples)
+                                              : entry.makeSample();
+        ASSERT_NE(dlg, nullptr) << "no opening of the kind the dialog takes";
         ui::ScriptedDialogRunner runner([](ui::DialogDriver& d) {
             d.dialog().updateData(true);
             d.dialog().updateData(false);

@@ -32,7 +32,7 @@ QDateTime localPicker(std::int64_t instant) {
 
 TEST_F(EventDialogs, EventDecisionSendsTheReportedDecisionBackAsItCame) {
     report(monitor::EventDecisionReply{1, 2, 10, 1});
-    CEventDecisionDlg dlg(inputs);
+    CEventDecisionDlg dlg(onCache());
     const auto frame = run(dlg, [](ui::DialogDriver& d) {
         EXPECT_EQ(d.selection(CEventDecisionDlg::kModeListId), 1);
         EXPECT_EQ(d.text(CEventDecisionDlg::kTimeWindowId), "10");
@@ -44,7 +44,7 @@ TEST_F(EventDialogs, EventDecisionSendsTheReportedDecisionBackAsItCame) {
     // Words the i16 cache holds as negative go back as the u16 the instrument sent.
     const monitor::EventDecisionReply wide{1, -1, -536, 3};
     report(wide);
-    CEventDecisionDlg second(inputs);
+    CEventDecisionDlg second(onCache());
     const auto again = run(second, [](ui::DialogDriver& d) {
         EXPECT_EQ(d.text(CEventDecisionDlg::kTriggerCountId), "65535");
         d.press(ui::IDOK);
@@ -54,7 +54,7 @@ TEST_F(EventDialogs, EventDecisionSendsTheReportedDecisionBackAsItCame) {
 
 TEST_F(EventDialogs, EventDecisionTypedValuesAndTheirChecks) {
     cache.eventDecisionMode = 5;  // a joint decision, whatever its number
-    CEventDecisionDlg dlg(inputs);
+    CEventDecisionDlg dlg(onCache());
     messages.expect(ui::kMsgIntRange);
     messages.expect(ui::kMsgParseUInt);
     const auto frame = run(dlg, [&](ui::DialogDriver& d) {
@@ -88,19 +88,18 @@ TEST_F(EventDialogs, EventRecordingFromTheDocumentsValues) {
     // The instrument's report goes into the document's fields, which the command gives the dialog.
     const monitor::EventRecordReply reported{1, 20, 20};
     report(reported);
-    inputs.eventRecordEnabled = fields.eventRecordEnabled;
-    inputs.eventPreSeconds = fields.eventPreSeconds;
-    inputs.eventPostSeconds = fields.eventPostSeconds;
-    CEventRecordDlg dlg(inputs);
+    const monitor::EventRecordGiven given{fields.eventPreSeconds, fields.eventPostSeconds,
+                                          fields.eventRecordEnabled};
+    CEventRecordDlg dlg(given);
     const auto frame = run(dlg, [](ui::DialogDriver& d) {
         EXPECT_EQ(d.checked(CEventRecordDlg::kRecordId), ui::kChecked);
         d.press(ui::IDOK);
     });
-    EXPECT_EQ(frame, (Bytes{0xBF, 0x13, 0x97, 0x74, 0x7E, 0xA0, 0x08, 0x00, 0x01, 0x00, 0x14, 0x00, 0x14,
-                            0x00, 0x47, 0xAA}));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(dlg.settingValues(), (monitor::setting::EventRecord{1, 20, 20}));
     EXPECT_EQ(frame, monitor::replyFrame(reported, 0xA07E));
 
-    CEventRecordDlg edited(inputs);
+    CEventRecordDlg edited(given);
     messages.expect(ui::kMsgIntRange);
     const auto second = run(edited, [&](ui::DialogDriver& d) {
         d.press(CEventRecordDlg::kRecordId);
@@ -113,10 +112,7 @@ TEST_F(EventDialogs, EventRecordingFromTheDocumentsValues) {
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(second);
-    const testsupport::FrameCheck check(*second);
-    EXPECT_EQ(check.u16(0), 0);
-    EXPECT_EQ(check.u16(2), 65535);
-    EXPECT_EQ(check.u16(4), 60);
+    EXPECT_EQ(edited.settingValues(), (monitor::setting::EventRecord{0, 65535, 60}));
 }
 
 TEST_F(EventDialogs, TimedTriggersReportedGoBackEachInItsOwnSlot) {
@@ -125,7 +121,7 @@ TEST_F(EventDialogs, TimedTriggersReportedGoBackEachInItsOwnSlot) {
     reported.triggers[0] = {1, 1700000000, 60};
     reported.triggers[2] = {1, 1700003600, 120};
     report(reported);
-    CTimedTriggerDlg dlg(inputs);
+    CTimedTriggerDlg dlg(onCache());
     const auto frame = run(dlg, [](ui::DialogDriver& d) {
         // Each trigger's pickers open on its own instant; the unset one on 1970-01-01 local.
         EXPECT_EQ(d.dialog().dateTime(CTimedTriggerDlg::kDateIds[0]).date(), localPicker(1700000000).date());
@@ -142,7 +138,7 @@ TEST_F(EventDialogs, TimedTriggersReportedGoBackEachInItsOwnSlot) {
 }
 
 TEST_F(EventDialogs, ATimedTriggerIsTheDateOfItsDatePickerAtTheTimeOfItsTimePicker) {
-    CTimedTriggerDlg dlg(inputs);
+    CTimedTriggerDlg dlg(onCache());
     const auto frame = run(dlg, [](ui::DialogDriver& d) {
         d.setDateTime(CTimedTriggerDlg::kDateIds[1], QDateTime(QDate(2021, 3, 5), QTime(9, 0, 0)));
         d.setDateTime(CTimedTriggerDlg::kTimeIds[1], QDateTime(QDate(1999, 12, 31), QTime(14, 30, 15)));
@@ -162,7 +158,7 @@ TEST_F(EventDialogs, ATimedTriggerIsTheDateOfItsDatePickerAtTheTimeOfItsTimePick
 }
 
 TEST_F(EventDialogs, TimedTriggersRefuseAnInstantTheFrameCannotCarry) {
-    CTimedTriggerDlg dlg(inputs);
+    CTimedTriggerDlg dlg(onCache());
     const auto frame = run(dlg, [](ui::DialogDriver& d) {
         d.setDateTime(CTimedTriggerDlg::kDateIds[2], QDateTime(QDate(2040, 1, 1), QTime(0, 0, 0)));
         d.press(ui::IDOK);
@@ -180,9 +176,9 @@ TEST_F(EventDialogs, TimedTriggersRefuseAnInstantTheFrameCannotCarry) {
 
 TEST_F(EventDialogs, CancelBuildsNothingInAnyOfTheThree) {
     report(monitor::EventDecisionReply{1, 2, 10, 1});
-    CEventDecisionDlg decision(inputs);
-    CEventRecordDlg record(inputs);
-    CTimedTriggerDlg timed(inputs);
+    CEventDecisionDlg decision(onCache());
+    CEventRecordDlg record(monitor::EventRecordGiven{});
+    CTimedTriggerDlg timed(onCache());
     const std::pair<monitor::ParamDialog*, int> edited[] = {{&decision, CEventDecisionDlg::kTriggerCountId},
                                                             {&record, CEventRecordDlg::kPreSecondsId},
                                                             {&timed, CTimedTriggerDlg::kLengthIds[0]}};

@@ -69,14 +69,18 @@ class ForwardingDialogs : public testsupport::SettingDialogTest {
         e.resumeLimitSeconds = 600;
         return e;
     }
+
+    // The openings of the server dialogs and of the data service dialog.
+    monitor::ServerRecordsGiven servers{&cache, 0, 0};
+    monitor::DataServiceGiven dataService{1, 405, {}};
 };
 
 TEST_F(ForwardingDialogs, ActiveSendEditsTwoServersAndSendsAllFour) {
     for (std::uint16_t k = 0; k < 4; ++k) cache.activeSend[k] = activeEntry(k, "10.0.0.1", 0);
     cache.activeSend[1] = activeEntry(1, "10.0.0.2", 1);
-    inputs.sensorCount = 4;
-    inputs.modelFlag = 1;
-    CActiveSendDlg dlg(inputs);
+    servers.sensorCount = 4;
+    servers.modelFlag = 1;
+    CActiveSendDlg dlg(servers);
     const auto frame = run(dlg, [](ui::DialogDriver& d) {
         EXPECT_EQ(d.selection(CActiveSendDlg::kServerListId), -1);  // no line highlighted at first
         EXPECT_EQ(d.dialog().itemString(CActiveSendDlg::kServerListId, 3), "接收服务器4");
@@ -114,8 +118,8 @@ TEST_F(ForwardingDialogs, ActiveSendEditsTwoServersAndSendsAllFour) {
 TEST_F(ForwardingDialogs, ActiveSendKeepsTheShownServerWhenItsFieldsAreRefused) {
     cache.activeSend[0] = activeEntry(0, "10.0.0.1", 2);
     cache.activeSend[2] = activeEntry(2, "10.0.0.3", 0);
-    inputs.sensorCount = 12;
-    CActiveSendDlg dlg(inputs);
+    servers.sensorCount = 12;
+    CActiveSendDlg dlg(servers);
     const monitor::ActiveSendEntry before = cache.activeSend[0];
     messages.expect(61714);
     messages.expect(61714);
@@ -154,8 +158,8 @@ TEST_F(ForwardingDialogs, ActiveSendKeepsTheShownServerWhenItsFieldsAreRefused) 
 TEST_F(ForwardingDialogs, MerixMapsItsFieldsAndSendsAFullWidthCode) {
     for (std::uint16_t k = 0; k < 4; ++k) cache.merixServers[k] = merixEntry(k, "10.1.1.1");
     cache.merixServers[3].resumeLimitSeconds = 1234;  // none of the list's
-    inputs.sensorCount = 3;
-    CMerixSendDlg dlg(inputs);
+    servers.sensorCount = 3;
+    CMerixSendDlg dlg(servers);
     const auto frame = run(dlg, [&](ui::DialogDriver& d) {
         auto* code = qobject_cast<QLineEdit*>(d.dialog().item(CMerixSendDlg::kVerificationCodeId));
         ASSERT_NE(code, nullptr);
@@ -199,8 +203,8 @@ TEST_F(ForwardingDialogs, MerixMapsItsFieldsAndSendsAFullWidthCode) {
 
 TEST_F(ForwardingDialogs, MerixOwnChecks) {
     cache.merixServers[0] = merixEntry(0, "10.1.1.1");
-    inputs.sensorCount = 1;
-    CMerixSendDlg dlg(inputs);
+    servers.sensorCount = 1;
+    CMerixSendDlg dlg(servers);
     messages.expect(61719);
     messages.expect(61714);
     messages.expect(61716);
@@ -231,20 +235,18 @@ TEST_F(ForwardingDialogs, MerixOwnChecks) {
     EXPECT_TRUE(messages.scriptDone());
 }
 
-TEST_F(ForwardingDialogs, NetDataServiceSendsTheCodeOfItsKindWithinRanges) {
-    inputs.serviceKind = 1;
-    inputs.service = {5001, 8001, 30, 4};
-    CNetDataServiceDlg dlg(inputs);
+TEST_F(ForwardingDialogs, NetDataServiceHandsItsKindAndValuesWithinRanges) {
+    dataService.kind = 1;
+    dataService.service = {5001, 8001, 30, 4};
+    CNetDataServiceDlg dlg(dataService);
     const auto frame = run(dlg, [](ui::DialogDriver& d) {
         EXPECT_EQ(d.text(CNetDataServiceDlg::kControlPortId), "5001");
         d.type(CNetDataServiceDlg::kMaxConnectionsId, "10");
         d.type(CNetDataServiceDlg::kTimeoutId, "3600");
         d.press(ui::IDOK);
     });
-    EXPECT_EQ(frame, monitor::replyFrame(monitor::DataServiceReply{5001, 8001, 3600, 10}, 0xA030));
     ASSERT_TRUE(frame);
-    EXPECT_EQ(frame->size(), 22u);
-    EXPECT_TRUE(testsupport::FrameCheck(*frame).sound());
+    EXPECT_EQ(dlg.settingValues(), (monitor::setting::NetDataService{1, 5001, 8001, 3600, 10}));
 
     const struct {
         int id;
@@ -257,10 +259,10 @@ TEST_F(ForwardingDialogs, NetDataServiceSendsTheCodeOfItsKindWithinRanges) {
         {CNetDataServiceDlg::kTimeoutId, "9", "“请填入一个在10和3600之间的整数。”"},
         {CNetDataServiceDlg::kFirstDataPortId, "65536", "“请填入一个在8000和65535之间的整数。”"},
     };
-    inputs.serviceKind = 2;
+    dataService.kind = 2;
     for (const auto& r : ranges) {
         SCOPED_TRACE(r.value);
-        CNetDataServiceDlg bad(inputs);
+        CNetDataServiceDlg bad(dataService);
         messages.expect(61714);
         const auto sent = run(bad, [&](ui::DialogDriver& d) {
             d.type(r.id, r.value);
@@ -272,14 +274,14 @@ TEST_F(ForwardingDialogs, NetDataServiceSendsTheCodeOfItsKindWithinRanges) {
         });
         EXPECT_EQ(sent, std::nullopt);
     }
-    CNetDataServiceDlg fast(inputs);
+    CNetDataServiceDlg fast(dataService);
     const auto fastFrame = pressOk(fast);
     ASSERT_TRUE(fastFrame);
-    EXPECT_EQ(testsupport::FrameCheck(*fastFrame).code(), 0xA031);
+    EXPECT_EQ(fast.settingValues().kind, 2);
 
     // A kind no opener gives refuses OK.
-    inputs.serviceKind = 0;
-    CNetDataServiceDlg none(inputs);
+    dataService.kind = 0;
+    CNetDataServiceDlg none(dataService);
     const auto noFrame = run(none, [](ui::DialogDriver& d) {
         d.press(ui::IDOK);
         EXPECT_FALSE(d.ended());
@@ -292,7 +294,7 @@ TEST_F(ForwardingDialogs, NetDataServiceSendsTheCodeOfItsKindWithinRanges) {
 TEST_F(ForwardingDialogs, TimeServersFillTheirFieldsAndAnEmptyOneIsZero) {
     cache.ntpServers[0].set("ntp.example.org");
     cache.ntpServers[1].set("old.example.org");
-    CTimeServerDlg dlg(inputs);
+    CTimeServerDlg dlg(onCache());
     const auto frame = run(dlg, [](ui::DialogDriver& d) {
         EXPECT_EQ(d.text(CTimeServerDlg::kMainId), "ntp.example.org");
         d.type(CTimeServerDlg::kBackup1Id, "");
@@ -305,7 +307,7 @@ TEST_F(ForwardingDialogs, TimeServersFillTheirFieldsAndAnEmptyOneIsZero) {
     EXPECT_EQ((*frame)[69], 0xCC);
 
     // 21 bytes cannot be typed, and one set past the limit is refused.
-    CTimeServerDlg longer(inputs);
+    CTimeServerDlg longer(onCache());
     messages.expect(61716);
     const auto refused = run(longer, [&](ui::DialogDriver& d) {
         d.dialog().setItemText(CTimeServerDlg::kMainId, "123456789012345678901");
@@ -318,7 +320,7 @@ TEST_F(ForwardingDialogs, TimeServersFillTheirFieldsAndAnEmptyOneIsZero) {
 
 TEST_F(ForwardingDialogs, AlarmNumbersTakeRowsUpToTheFirstEmptyOne) {
     cache.quakeAlarmNumbers[0].set("10086");
-    CSmsAlarmDlg dlg(inputs);
+    CSmsAlarmDlg dlg(onCache());
     const auto frame = run(dlg, [&](ui::DialogDriver& d) {
         CGridCtrl& g = dlg.grid();
         EXPECT_EQ(g.RowCount(), 6);
@@ -337,7 +339,7 @@ TEST_F(ForwardingDialogs, AlarmNumbersTakeRowsUpToTheFirstEmptyOne) {
 
     // The kind switch refills the grid from the other list and drops what was typed; kind 1
     // reads up to 20 rows; a 13-byte number is refused, never cut or let past its field.
-    CSmsAlarmDlg quake(inputs);
+    CSmsAlarmDlg quake(onCache());
     messages.expect(61716);
     const auto second = run(quake, [&](ui::DialogDriver& d) {
         quake.grid().SetCellText(1, 1, "999");
@@ -362,16 +364,16 @@ TEST_F(ForwardingDialogs, AlarmNumbersTakeRowsUpToTheFirstEmptyOne) {
 }
 
 TEST_F(ForwardingDialogs, CancelBuildsNothing) {
-    inputs.serviceKind = 1;
-    inputs.service = {5000, 8000, 30, 4};
+    dataService.kind = 1;
+    dataService.service = {5000, 8000, 30, 4};
     cache.activeSend[0] = activeEntry(0, "10.0.0.1", 0);
     cache.merixServers[0] = merixEntry(0, "10.1.1.1");
     std::vector<std::unique_ptr<monitor::ParamDialog>> dialogs;
-    dialogs.push_back(std::make_unique<CActiveSendDlg>(inputs));
-    dialogs.push_back(std::make_unique<CMerixSendDlg>(inputs));
-    dialogs.push_back(std::make_unique<CNetDataServiceDlg>(inputs));
-    dialogs.push_back(std::make_unique<CTimeServerDlg>(inputs));
-    dialogs.push_back(std::make_unique<CSmsAlarmDlg>(inputs));
+    dialogs.push_back(std::make_unique<CActiveSendDlg>(servers));
+    dialogs.push_back(std::make_unique<CMerixSendDlg>(servers));
+    dialogs.push_back(std::make_unique<CNetDataServiceDlg>(dataService));
+    dialogs.push_back(std::make_unique<CTimeServerDlg>(onCache()));
+    dialogs.push_back(std::make_unique<CSmsAlarmDlg>(onCache()));
     for (auto& dlg : dialogs) {
         SCOPED_TRACE(dlg->dialogTemplate().id);
         const auto frame = run(*dlg, [](ui::DialogDriver& d) {
@@ -385,19 +387,19 @@ TEST_F(ForwardingDialogs, CancelBuildsNothing) {
 
 TEST_F(ForwardingDialogs, RenderedRepliesComeBackUnchangedOnOk) {
     monitor::testing::RecordingEffects effects;
-    inputs.sensorCount = 3;
+    servers.sensorCount = 3;
 
     monitor::ActiveSendReply active;
     for (std::uint16_t k = 0; k < 4; ++k) active.servers[k] = activeEntry(k, "172.16.0.9", k % 3);
     monitor::RenderReply(cache, fields, monitor::testing::replyBytes(active), effects);
-    inputs.modelFlag = 1;
-    CActiveSendDlg activeDlg(inputs);
+    servers.modelFlag = 1;
+    CActiveSendDlg activeDlg(servers);
     EXPECT_EQ(pressOk(activeDlg), monitor::replyFrame(active, 0xA032));
 
     monitor::MerixServersReply merix;
     for (std::uint16_t k = 0; k < 4; ++k) merix.servers[k] = merixEntry(k, "172.16.0.10");
     monitor::RenderReply(cache, fields, monitor::testing::replyBytes(merix), effects);
-    CMerixSendDlg merixDlg(inputs);
+    CMerixSendDlg merixDlg(servers);
     bytes::LeWriter payload;
     writeReply(merix, payload);
     payload.zeros(2);
@@ -407,7 +409,7 @@ TEST_F(ForwardingDialogs, RenderedRepliesComeBackUnchangedOnOk) {
     ntp.names[0].set("ntp.example.org");
     ntp.names[2].set("12345678901234567890", false);
     monitor::RenderReply(cache, fields, monitor::testing::replyBytes(ntp), effects);
-    CTimeServerDlg ntpDlg(inputs);
+    CTimeServerDlg ntpDlg(onCache());
     EXPECT_EQ(pressOk(ntpDlg), monitor::replyFrame(ntp, 0xA07C));
 
     monitor::AlarmNumbersReply alarms;
@@ -417,14 +419,14 @@ TEST_F(ForwardingDialogs, RenderedRepliesComeBackUnchangedOnOk) {
     alarms.numbers[1].set("123456789012", false);
     alarms.numbers[2].set("10086");
     monitor::RenderReply(cache, fields, monitor::testing::replyBytes(alarms), effects);
-    CSmsAlarmDlg alarmDlg(inputs);
+    CSmsAlarmDlg alarmDlg(onCache());
     EXPECT_EQ(pressOk(alarmDlg), monitor::replyFrame(alarms, 0xA07D));
 
     monitor::DataServiceReply service{5002, 8002, 120, 6};
     monitor::RenderReply(cache, fields, monitor::testing::replyBytes(service), effects);
-    inputs.serviceKind = 1;
-    inputs.service = cache.realtimeService;
-    CNetDataServiceDlg serviceDlg(inputs);
+    dataService.kind = 1;
+    dataService.service = cache.realtimeService;
+    CNetDataServiceDlg serviceDlg(dataService);
     EXPECT_EQ(pressOk(serviceDlg), monitor::replyFrame(service, 0xA030));
 }
 

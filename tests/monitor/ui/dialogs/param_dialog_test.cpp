@@ -42,10 +42,10 @@ class IntervalDialog : public monitor::ParamDialog {
         dx.text(1065, interval_);
         dx.uintRange(interval_, 60, 32767);
     }
-    std::vector<std::uint8_t> buildFrame() override {
+    monitor::setting::Frames buildFrames() override {
         monitor::StatusIntervalReply value;
         value.seconds = static_cast<std::uint16_t>(interval_);
-        return layoutFrame(value, code_);
+        return monitor::setting::layoutFrame(value, code_);
     }
 
   private:

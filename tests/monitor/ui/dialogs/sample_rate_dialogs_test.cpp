@@ -35,7 +35,7 @@ class SampleRateDialogs : public testsupport::SettingDialogTest {
 
 TEST_F(SampleRateDialogs, SystemRateFromTheReportedRate) {
     report(monitor::RateReply{0, 2, 5, 1, 1});  // 100 sps, minimum phase, the system rate
-    Sys dlg(inputs);
+    Sys dlg(onCache());
     const auto frame = run(dlg, [](ui::DialogDriver& d) {
         EXPECT_EQ(listText(d, Sys::kRateListId), "100Hz");
         EXPECT_EQ(d.checked(Sys::kMinimumId), ui::kChecked);
@@ -62,7 +62,7 @@ TEST_F(SampleRateDialogs, SystemRatePhaseShownIsPhaseSent) {
     for (const auto& c : cases) {
         cache.sensors[0].currentRate = c.rate;
         cache.sensors[0].currentPhase = c.phase;
-        Sys dlg(inputs);
+        Sys dlg(onCache());
         const auto frame = run(dlg, [&](ui::DialogDriver& d) {
             if (c.select >= 0) d.select(Sys::kRateListId, c.select);
             if (c.click != 0) d.press(c.click);
@@ -72,7 +72,7 @@ TEST_F(SampleRateDialogs, SystemRatePhaseShownIsPhaseSent) {
     }
     // No rate chosen: OK does nothing; Cancel builds nothing.
     cache.sensors[0].currentRate = 125;
-    Sys none(inputs);
+    Sys none(onCache());
     EXPECT_FALSE(run(none, [](ui::DialogDriver& d) {
         EXPECT_EQ(d.selection(Sys::kRateListId), -1);
         d.press(ui::IDOK);
@@ -85,7 +85,7 @@ TEST_F(SampleRateDialogs, SystemRatePhaseShownIsPhaseSent) {
 TEST_F(SampleRateDialogs, RateControlStateFollowsRateAndPhase) {
     report(monitor::RateReply{0, 2, 5, 1, 1});  // system rate 100 sps minimum phase
     report(monitor::RateReply{0, 1, 7, 1, 0});  // 200 sps linear on
-    Ctrl dlg(inputs);
+    Ctrl dlg(onCache());
     const auto frame = run(dlg, [](ui::DialogDriver& d) {
         EXPECT_EQ(d.selection(Ctrl::kRateListId), -1);
         EXPECT_EQ(d.checked(Ctrl::kLinearId), ui::kChecked);
@@ -113,7 +113,7 @@ TEST_F(SampleRateDialogs, RateControlStateFollowsRateAndPhase) {
     });
     EXPECT_EQ(frame, rateFrame(1, 7, 0, 0));
 
-    Ctrl on(inputs);
+    Ctrl on(onCache());
     const auto second = run(on, [](ui::DialogDriver& d) {
         d.select(Ctrl::kRateListId, 3);
         d.press(Ctrl::kMinimumId);
@@ -123,7 +123,7 @@ TEST_F(SampleRateDialogs, RateControlStateFollowsRateAndPhase) {
     EXPECT_EQ(second, rateFrame(2, 8, 1, 0));
 
     // Enter on the current system rate sends nothing either.
-    Ctrl current(inputs);
+    Ctrl current(onCache());
     EXPECT_FALSE(run(current, [](ui::DialogDriver& d) {
         d.select(Ctrl::kRateListId, 1);
         d.press(Ctrl::kMinimumId);

@@ -29,7 +29,6 @@ class SensorResponseDialog : public testsupport::SettingDialogTest {
   protected:
     void SetUp() override {
         SettingDialogTest::SetUp();
-        inputs.appFolder = app.path();
         std::filesystem::create_directories(app.path() / "cfg");
         reply.sensor = 0;
         reply.normalisation = 98696.0469F;
@@ -63,7 +62,7 @@ class SensorResponseDialog : public testsupport::SettingDialogTest {
 };
 
 TEST_F(SensorResponseDialog, ShowsTheCachedReplyAndSendsItBackUnchanged) {
-    Dlg dlg(inputs);
+    Dlg dlg(onCacheAnd(app.path()));
     const auto frame = run(dlg, [&](ui::DialogDriver& d) {
         EXPECT_EQ(d.selection(Dlg::kTemplateId), 14);  // "VML-7R(50Hz)", no file read
         EXPECT_EQ(d.text(Dlg::kSensitivityIds[0]), "1234.57");
@@ -92,7 +91,7 @@ TEST_F(SensorResponseDialog, ShowsTheCachedReplyAndSendsItBackUnchanged) {
 }
 
 TEST_F(SensorResponseDialog, CountsAndGridRowsMakeTheSlots) {
-    Dlg dlg(inputs);
+    Dlg dlg(onCacheAnd(app.path()));
     messages.expect(61714);
     const auto frame = run(dlg, [&](ui::DialogDriver& d) {
         d.type(Dlg::kPoleCountId, "26");
@@ -119,7 +118,7 @@ TEST_F(SensorResponseDialog, CountsAndGridRowsMakeTheSlots) {
     hostile.poleCount = 300;
     hostile.poles.fill({1.0F, 2.0F});
     storeReply(hostile);
-    Dlg bounded(inputs);
+    Dlg bounded(onCacheAnd(app.path()));
     const auto full = run(bounded, [&](ui::DialogDriver& d) {
         EXPECT_EQ(d.text(Dlg::kPoleCountId), "25");
         EXPECT_EQ(cell(bounded, true, 25, 2), "2");
@@ -135,7 +134,7 @@ TEST_F(SensorResponseDialog, IncompleteValuesRefuseOkAndSaveSilently) {
     ui::ScopedFileChooser installChooser(chooser);
     for (const int id : {Dlg::kDampingIds[1], Dlg::kPoleCountId, Dlg::kNormalisationId}) {
         SCOPED_TRACE(id);
-        Dlg dlg(inputs);
+        Dlg dlg(onCacheAnd(app.path()));
         const auto frame = run(dlg, [&](ui::DialogDriver& d) {
             d.type(id, "0");
             d.press(ui::IDOK);
@@ -163,7 +162,7 @@ TEST_F(SensorResponseDialog, TemplatesAreReadWholeOrNotAtAll) {
     ASSERT_TRUE(monitor::writeSensorResponseFile(app.path() / "cfg" / "vml_100.cfg", file));
     testsupport::writeFileBytes(app.path() / "cfg" / "trk_100.cfg",
                                 "SENSITIVITY 1.0 2.0 3.0\nAO 1\nPOLE_NUM 30\n");
-    Dlg dlg(inputs);
+    Dlg dlg(onCacheAnd(app.path()));
     messages.expect(219);
     const auto frame = run(dlg, [&](ui::DialogDriver& d) {
         d.select(Dlg::kTemplateId, 0);  // a broken file: reported, nothing taken
@@ -190,7 +189,7 @@ TEST_F(SensorResponseDialog, SaveWritesTheResponseFileAndReportsAFailure) {
     const std::filesystem::path saved = app.path() / "saved.cfg";
     chooser.answer(saved.string());
     chooser.answer((app.path() / "missing" / "x.cfg").string());
-    Dlg dlg(inputs);
+    Dlg dlg(onCacheAnd(app.path()));
     messages.expect(146);
     const auto frame = run(dlg, [&](ui::DialogDriver& d) {
         d.press(Dlg::kSaveId);
@@ -216,7 +215,7 @@ TEST_F(SensorResponseDialog, ACommaDecimalLocaleChangesNeitherTheFieldsNorTheFil
     ui::ScriptedFileChooser chooser;
     ui::ScopedFileChooser installChooser(chooser);
     chooser.answer((app.path() / "comma.cfg").string());
-    Dlg dlg(inputs);
+    Dlg dlg(onCacheAnd(app.path()));
     const auto frame = run(dlg, [&](ui::DialogDriver& d) {
         EXPECT_EQ(d.text(Dlg::kDampingIds[0]), "0.707");
         d.type(Dlg::kDampingIds[0], "0.5");

@@ -1,11 +1,12 @@
 // Helpers of the setting dialog tests: a dialog run under a scripted user, the entry a drop-down
-// list shows, and a fixture holding the cache, the document fields and the dialog inputs on
-// them, with the dialog layer and scripted message boxes installed.
+// list shows, and a fixture holding the cache and the document fields (with the openings on
+// them), with the dialog layer and scripted message boxes installed.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "monitor/core/replies/reply_test_support.h"
+#include "monitor/core/settings/param_dialog_ui.h"
 #include "monitor/ui/dialog_layer.h"
 #include "monitor/ui/dialogs/param_dialog.h"
 #include "platform/ui/dialog_runner.h"
@@ -48,8 +50,12 @@ class SettingDialogTest : public ::testing::Test {
     void SetUp() override {
         monitor::installDialogLayer();
         cache.resetForNewDocument();
-        inputs.cache = &cache;
-        inputs.fields = &fields;
+    }
+
+    // The openings on the fixture's cache.
+    monitor::CacheGiven onCache() const { return {&cache}; }
+    monitor::CacheAndFolderGiven onCacheAnd(const std::filesystem::path& appFolder) const {
+        return {&cache, appFolder};
     }
 
     std::optional<std::vector<std::uint8_t>> run(monitor::ParamDialog& dlg,
@@ -65,7 +71,6 @@ class SettingDialogTest : public ::testing::Test {
 
     monitor::DeviceParamCache cache;
     monitor::DocumentParamFields fields;
-    monitor::ParamDialogInputs inputs;
     ui::ScriptedMessageService messages;
     ui::ScopedMessageService installMessages{messages};
 };

@@ -53,10 +53,14 @@ class StationTimeDialogs : public testsupport::SettingDialogTest {
         cache.longitudeUnits = r.longitude;
         cache.elevationCm = r.elevationCm;
     }
+
+    // The station dialog's opening: the cache, the document fields and the GPS request.
+    monitor::StationGiven onStation() const { return {&cache, &fields, requestGps}; }
+    std::function<void()> requestGps;
 };
 
 TEST_F(StationTimeDialogs, StationBuildsTheFrameOfTheTypedValues) {
-    CStationParamDlg dlg(inputs);
+    CStationParamDlg dlg(onStation());
     const auto frame = run(dlg, [](ui::DialogDriver& d) {
         d.type(CStationParamDlg::kNetworkCodeId, "XX");
         d.type(CStationParamDlg::kNumberId, "12345");
@@ -86,7 +90,7 @@ TEST_F(StationTimeDialogs, StationBuildsTheFrameOfTheTypedValues) {
 TEST_F(StationTimeDialogs, AnUnchangedOkDoesNotMoveTheStation) {
     const monitor::StationReply reported = reportStation();
     store(reported);
-    CStationParamDlg dlg(inputs);
+    CStationParamDlg dlg(onStation());
     const auto frame = run(dlg, [](ui::DialogDriver& d) {
         EXPECT_EQ(d.text(CStationParamDlg::kLongitudeId), "116.397");
         d.press(ui::IDOK);
@@ -95,7 +99,7 @@ TEST_F(StationTimeDialogs, AnUnchangedOkDoesNotMoveTheStation) {
     EXPECT_EQ(*frame, monitor::replyFrame(reported, 0xA000));
 
     // An edited coordinate is converted; the others still go back as reported.
-    CStationParamDlg edited(inputs);
+    CStationParamDlg edited(onStation());
     const auto second = run(edited, [](ui::DialogDriver& d) {
         d.type(CStationParamDlg::kLatitudeId, "40");
         d.press(ui::IDOK);
@@ -115,7 +119,7 @@ TEST_F(StationTimeDialogs, StationChecksRefuseWhatTheFrameCannotCarry) {
     cache.stationName.set("台");
     cache.stationCode.set("A");
     cache.networkCode.set("N");
-    CStationParamDlg dlg(inputs);
+    CStationParamDlg dlg(onStation());
     messages.expect(61714);
     messages.expect(61714);
     messages.expect(61716);
@@ -152,11 +156,11 @@ TEST_F(StationTimeDialogs, StationChecksRefuseWhatTheFrameCannotCarry) {
 TEST_F(StationTimeDialogs, GpsFillsOnlyTheCoordinatesOnceTheAnswerIsIn) {
     store(reportStation());
     int requests = 0;
-    inputs.requestGpsPosition = [&] {
+    requestGps = [&] {
         ++requests;
         fields.gpsReady = false;
     };
-    CStationParamDlg dlg(inputs);
+    CStationParamDlg dlg(onStation());
     const auto frame = run(dlg, [&](ui::DialogDriver& d) {
         d.type(CStationParamDlg::kNameId, "新台");
         d.press(CStationParamDlg::kGpsId);
@@ -186,7 +190,7 @@ TEST_F(StationTimeDialogs, StationNumbersAndCoordinatesUnderACommaLocale) {
     testsupport::ScopedCommaLocale comma;
     if (!comma.active()) GTEST_SKIP() << "no comma-decimal locale on this machine";
     store(reportStation());
-    CStationParamDlg dlg(inputs);
+    CStationParamDlg dlg(onStation());
     const auto frame = run(dlg, [](ui::DialogDriver& d) {
         EXPECT_EQ(d.text(CStationParamDlg::kLatitudeId), "39.9");
         d.type(CStationParamDlg::kElevationId, "43.5");
@@ -198,9 +202,9 @@ TEST_F(StationTimeDialogs, StationNumbersAndCoordinatesUnderACommaLocale) {
 
 TEST_F(StationTimeDialogs, CancelBuildsNothingInAnyOfTheThree) {
     store(reportStation());
-    CStationParamDlg station(inputs);
-    CSystemTimeDlg time(inputs);
-    CTimeZoneDlg zone(inputs);
+    CStationParamDlg station(onStation());
+    CSystemTimeDlg time(monitor::SystemTimeGiven{});
+    CTimeZoneDlg zone(monitor::TimeZoneGiven{});
     for (monitor::ParamDialog* dlg : std::initializer_list<monitor::ParamDialog*>{&station, &time, &zone}) {
         EXPECT_EQ(run(*dlg, [](ui::DialogDriver& d) { d.pressEscape(); }), std::nullopt);
         EXPECT_EQ(dlg->frameLength(), -1);
@@ -208,24 +212,24 @@ TEST_F(StationTimeDialogs, CancelBuildsNothingInAnyOfTheThree) {
 }
 
 TEST_F(StationTimeDialogs, SystemTimeSendsTheLocalDateAndTimeAsAnInstant) {
-    inputs.newestBlockTime = 1700000000;
-    CSystemTimeDlg dlg(inputs);
+    const monitor::SystemTimeGiven given{1700000000};
+    CSystemTimeDlg dlg(given);
     const auto frame = run(dlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); });
-    EXPECT_EQ(frame,
-              (Bytes{0xBF, 0x13, 0x97, 0x74, 0x74, 0xA0, 0x06, 0x00, 0x00, 0xF1, 0x53, 0x65, 0xA0, 0x1C}));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(dlg.settingValues(), (monitor::setting::SystemTime{1700000000}));
 
     // A date and time the user picks.
-    CSystemTimeDlg picked(inputs);
+    CSystemTimeDlg picked(given);
     const auto second = run(picked, [](ui::DialogDriver& d) {
         d.setDateTime(CSystemTimeDlg::kDateId, QDateTime(QDate(2024, 2, 29), QTime(0, 0, 0)));
         d.setDateTime(CSystemTimeDlg::kTimeId, QDateTime(QDate(2000, 1, 1), QTime(13, 14, 15)));
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(second);
-    EXPECT_EQ(testsupport::FrameCheck(*second).i32(0), monitor::localInstant({2024, 2, 29, 13, 14, 15}));
+    EXPECT_EQ(picked.settingValues().time, monitor::localInstant({2024, 2, 29, 13, 14, 15}));
 
     // "计算机时间" then OK sends the computer's time to the second.
-    CSystemTimeDlg now(inputs);
+    CSystemTimeDlg now(given);
     std::int64_t before = 0;
     const auto third = run(now, [&](ui::DialogDriver& d) {
         before = QDateTime::currentSecsSinceEpoch();
@@ -233,7 +237,7 @@ TEST_F(StationTimeDialogs, SystemTimeSendsTheLocalDateAndTimeAsAnInstant) {
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(third);
-    const std::int32_t sent = testsupport::FrameCheck(*third).i32(0);
+    const std::int32_t sent = now.settingValues().time;
     EXPECT_GE(sent, before);
     EXPECT_LE(sent, QDateTime::currentSecsSinceEpoch());
 }
@@ -245,21 +249,18 @@ TEST_F(StationTimeDialogs, TimeZoneOffersTheZoneListAndSendsTheChosenZone) {
         std::ofstream out(folder.path() / "cfg" / "zone.txt", std::ios::binary);
         out << text::utf8ToGbk("UTC GMT 协调世界时\r\nCCT GMT+8 中国标准时间\r\nEST GMT-5 东部时间\r\n");
     }
-    inputs.appFolder = folder.path();
-    inputs.timeZoneOffset = -8;
-    CTimeZoneDlg dlg(inputs);
+    CTimeZoneDlg dlg(monitor::TimeZoneGiven{-8, folder.path()});
     const auto frame = run(dlg, [](ui::DialogDriver& d) {
         EXPECT_EQ(d.dialog().itemCount(CTimeZoneDlg::kZoneListId), 3);
         EXPECT_EQ(d.selection(CTimeZoneDlg::kZoneListId), 1);
         EXPECT_EQ(d.dialog().itemString(CTimeZoneDlg::kZoneListId, 1), "GMT+8 中国标准时间");
         d.press(ui::IDOK);
     });
-    EXPECT_EQ(frame, (Bytes{0xBF, 0x13, 0x97, 0x74, 0x75, 0xA0, 0x0E, 0x00, 0x43, 0x43, 0x54,
-                            0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF8, 0xFF, 0x15, 0x34}));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(dlg.settingValues(), (monitor::setting::TimeZone{{"CCT", "GMT+8 中国标准时间", -8}}));
 
     // No zone with the cached offset: nothing selected, and OK does nothing until one is chosen.
-    inputs.timeZoneOffset = 3;
-    CTimeZoneDlg none(inputs);
+    CTimeZoneDlg none(monitor::TimeZoneGiven{3, folder.path()});
     const auto second = run(none, [](ui::DialogDriver& d) {
         EXPECT_EQ(d.selection(CTimeZoneDlg::kZoneListId), -1);
         d.press(ui::IDOK);
@@ -268,11 +269,10 @@ TEST_F(StationTimeDialogs, TimeZoneOffersTheZoneListAndSendsTheChosenZone) {
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(second);
-    EXPECT_EQ(testsupport::FrameCheck(*second).i16(10), 5);
+    EXPECT_EQ(none.settingValues().zone.offset, 5);
 
     // Without the file the list is empty and OK does nothing.
-    inputs.appFolder = folder.path() / "nowhere";
-    CTimeZoneDlg empty(inputs);
+    CTimeZoneDlg empty(monitor::TimeZoneGiven{3, folder.path() / "nowhere"});
     EXPECT_EQ(run(empty,
                   [](ui::DialogDriver& d) {
                       EXPECT_EQ(d.dialog().itemCount(CTimeZoneDlg::kZoneListId), 0);
@@ -289,7 +289,7 @@ TEST_F(StationTimeDialogs, RepliesRenderedIntoTheCacheComeBackUnchangedOnOk) {
     monitor::testing::RecordingEffects effects;
     const monitor::StationReply station = reportStation();
     monitor::RenderReply(cache, fields, monitor::testing::replyBytes(station), effects);
-    CStationParamDlg stationDlg(inputs);
+    CStationParamDlg stationDlg(onStation());
     EXPECT_EQ(run(stationDlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); }),
               monitor::replyFrame(station, 0xA000));
 
@@ -304,9 +304,7 @@ TEST_F(StationTimeDialogs, RepliesRenderedIntoTheCacheComeBackUnchangedOnOk) {
     zone.zoneName.set("EST");
     zone.negatedHours = 5;
     monitor::RenderReply(cache, fields, monitor::testing::replyBytes(zone), effects);
-    inputs.appFolder = folder.path();
-    inputs.timeZoneOffset = cache.timeZoneOffset;
-    CTimeZoneDlg zoneDlg(inputs);
+    CTimeZoneDlg zoneDlg(monitor::TimeZoneGiven{cache.timeZoneOffset, folder.path()});
     EXPECT_EQ(run(zoneDlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); }),
               monitor::replyFrame(zone, 0xA075));
 }

@@ -1,0 +1,292 @@
+// The frames of the other parameter dialogs' values: forwarding and services, accelerometer and
+// sensor values, control signals and rates, calibration, triggers and events, station and time.
+// Each frame is whole and carries what its dialog's values say; refused values build nothing.
+#include "monitor/core/settings/setting_frames.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "monitor/core/settings/sample_rate_rules.h"
+#include "protocol/frame_codes.h"
+#include "protocol/reply_payloads.h"
+#include "support/frame_check.h"
+
+namespace monitor::setting {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The frames of `built`, each checked sound and of the length the code table gives its code.
+std::vector<Bytes> checkedFrames(const Frames& built, std::initializer_list<std::uint16_t> codes) {
+    EXPECT_TRUE(built.fault.empty()) << built.fault;
+    EXPECT_EQ(built.frames.size(), codes.size());
+    std::size_t k = 0;
+    for (const std::uint16_t code : codes) {
+        if (k >= built.frames.size()) break;
+        const testsupport::FrameCheck check(built.frames[k++]);
+        EXPECT_TRUE(check.sound()) << check.problem();
+        EXPECT_EQ(check.code(), code);
+        EXPECT_TRUE(settingPayloadFits(code, check.payloadSize())) << code;
+    }
+    return built.frames;
+}
+
+Bytes onlyFrame(const Frames& built, std::uint16_t code) {
+    const std::vector<Bytes> frames = checkedFrames(built, {code});
+    return frames.size() == 1 ? frames[0] : Bytes{};
+}
+
+void expectRefused(const Frames& built) {
+    EXPECT_TRUE(built.empty());
+    EXPECT_TRUE(built.fault.empty()) << built.fault;
+}
+
+// ---- Forwarding and services ----
+
+TEST(ForwardingFrames, ServerRecordsGoOutInTheirSlots) {
+    ActiveSend active;
+    active.servers[2].serverIndex = 2;
+    active.servers[2].address.set("10.1.2.3");
+    active.servers[2].port = 5001;
+    ActiveSendReply reply;
+    reply.servers = active.servers;
+    EXPECT_EQ(onlyFrame(frames(active), 0xA032), replyFrame(reply, 0xA032));
+    EXPECT_EQ(onlyFrame(frames(active), 0xA032).size(), 346u);
+
+    MerixSend merix;
+    merix.servers[1].serverIndex = 1;
+    merix.servers[1].address.set("merix.example");
+    const Bytes frame = onlyFrame(frames(merix), 0xA037);
+    EXPECT_EQ(frame.size(), 540u);
+    InstrumentFrame expected(0xA037);
+    writeMerixSetting(merix.servers, expected.payload());
+    EXPECT_EQ(frame, expected.bytes());
+}
+
+TEST(ForwardingFrames, TheServiceKindChoosesTheCodeAndAnyOtherIsRefused) {
+    const struct {
+        int kind;
+        std::uint16_t code;
+    } kinds[] = {{1, 0xA030}, {2, 0xA031}, {3, 0xA035}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        const NetDataService values{k.kind, 5000, 8000, 30, 4};
+        EXPECT_EQ(onlyFrame(frames(values), k.code), replyFrame(serviceSetting(5000, 8000, 30, 4), k.code));
+    }
+    const Bytes realtime = onlyFrame(frames(NetDataService{1, 5001, 8001, 3600, 10}), 0xA030);
+    EXPECT_EQ(realtime, replyFrame(DataServiceReply{5001, 8001, 3600, 10}, 0xA030));
+    EXPECT_EQ(realtime.size(), 22u);
+    for (const int kind : {0, 4, -1}) {
+        SCOPED_TRACE(kind);
+        expectRefused(frames(NetDataService{kind, 5000, 8000, 30, 4}));
+    }
+}
+
+TEST(ForwardingFrames, TimeServersAndAlarmNumbersAreTextFields) {
+    const TimeServer servers{{"ntp.example", "", "10.0.0.9"}};
+    EXPECT_EQ(onlyFrame(frames(servers), 0xA07C), replyFrame(timeServerSetting(servers.names), 0xA07C));
+    const SmsAlarm alarm{1, {"13800000000", "13900000000"}};
+    EXPECT_EQ(onlyFrame(frames(alarm), 0xA07D), replyFrame(alarmNumberSetting(1, alarm.numbers), 0xA07D));
+}
+
+// ---- Accelerometer, range, zero offset, intensity method, response ----
+
+TEST(SensorFrames, AccelerometerSendsTheRecordThenWithTheSwitchTheAngles) {
+    Accelerometer values;
+    values.values.serialNumber = "B-77";
+    values.values.depthMetres = 30;
+    values.values.siteType = "土层";
+    values.values.orientation = 3;
+    values.values.azimuth = 90.5F;
+    values.values.verticalAngle = 1.25F;
+    const Bytes record = onlyFrame(frames(values), 0xA001);
+    EXPECT_EQ(record.size(), 222u);
+    EXPECT_EQ(record, replyFrame(accelerometerSetting(values.cached, values.values, 0), 0xA001));
+
+    values.angles = true;
+    const std::vector<Bytes> both = checkedFrames(frames(values), {0xA001, 0xA007});
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0], record);
+    EXPECT_EQ(both[1], replyFrame(AccelerometerAnglesReply{0, 90.5F, 1.25F}, 0xA007));
+    EXPECT_EQ(both[1].size(), 22u);
+    const testsupport::FrameCheck angles(both[1]);
+    EXPECT_EQ(angles.f32(4), 90.5F);
+    EXPECT_EQ(angles.f32(8), 1.25F);
+
+    // Without a serial number the record cannot be set: neither frame.
+    values.values.serialNumber.clear();
+    expectRefused(frames(values));
+}
+
+TEST(SensorFrames, InputRangeSendsACodeTheU16FieldHoldsAndRefusesAnyOther) {
+    EXPECT_EQ(onlyFrame(frames(InputRange{0, 3}), 0xA005),
+              (Bytes{0xBF, 0x13, 0x97, 0x74, 0x05, 0xA0, 0x06, 0x00, 0x00, 0x00, 0x03, 0x00, 0x1B, 0x60}));
+    EXPECT_EQ(onlyFrame(frames(InputRange{0, 0xFFFF}), 0xA005),
+              replyFrame(InputRangeSetting{0, 0xFFFF}, 0xA005));
+    for (const std::int32_t code : {-1, 0x10000}) {
+        SCOPED_TRACE(code);
+        expectRefused(frames(InputRange{0, code}));
+    }
+}
+
+TEST(SensorFrames, ZeroOffsetSendsTheSensorAndTheThreeCorrections) {
+    EXPECT_EQ(onlyFrame(frames(ZeroOffset{0, {100, -50, 7}}), 0xA006),
+              (Bytes{0xBF, 0x13, 0x97, 0x74, 0x06, 0xA0, 0x12, 0x00, 0x00, 0x00, 0x00, 0x00, 0x64,
+                     0x00, 0x00, 0x00, 0xCE, 0xFF, 0xFF, 0xFF, 0x07, 0x00, 0x00, 0x00, 0x01, 0x24}));
+    EXPECT_EQ(onlyFrame(frames(ZeroOffset{0, {-123, -50, -2147483647 - 1}}), 0xA006),
+              replyFrame(ZeroCorrectionReply{0, {-123, -50, -2147483647 - 1}}, 0xA006));
+}
+
+TEST(SensorFrames, IntensityMethodSendsMethodAndPeakKindAsTheyAre) {
+    Bytes expected = {0xBF, 0x13, 0x97, 0x74, 0x43, 0xA0, 0x26, 0x00, 0x01, 0x00, 0x00, 0x00};
+    expected.insert(expected.end(), 28, 0x00);
+    expected.insert(expected.end(), {0x02, 0x00, 0x00, 0x00, 0x3F, 0x6C});
+    EXPECT_EQ(onlyFrame(frames(IntensityMethod{1, 2}), 0xA043), expected);
+    EXPECT_EQ(onlyFrame(frames(IntensityMethod{0, 1}), 0xA043),
+              replyFrame(IntensityMethodReply{0, {}, 1}, 0xA043));
+    EXPECT_EQ(onlyFrame(frames(IntensityMethod{5, -1}), 0xA043),
+              replyFrame(IntensityMethodReply{5, {}, -1}, 0xA043));
+}
+
+TEST(SensorFrames, ResponseSendsTheResponseLayout) {
+    Response values;
+    values.response.sensitivity = {1.5F, 2.5F, 3.5F};
+    values.response.poleCount = 2;
+    values.response.poles[0] = {-0.037F, 0.037F};
+    EXPECT_EQ(onlyFrame(frames(values), 0xA002), replyFrame(responseSetting(values.response), 0xA002));
+}
+
+// ---- Control signals and rates ----
+
+TEST(RateAndSignalFrames, ControlSignalsPackTheFiveWordsAndNeedASensor) {
+    ControlSignal values;
+    values.sensor = 1;
+    values.model = 0;
+    values.groups[static_cast<std::size_t>(SignalAction::Lock)] = {3, 2, 0x2AA};
+    const Bytes frame = onlyFrame(frames(values), 0xA054);
+    const testsupport::FrameCheck check(frame);
+    EXPECT_EQ(check.i16(0), 1);
+    EXPECT_EQ(check.i16(2), static_cast<std::int16_t>(controlKindOfModel(0)));
+    EXPECT_EQ(check.u32(8), packControlWord(SignalAction::Lock, {3, 2, 0x2AA}));
+    EXPECT_EQ(check.u32(4), packControlWord(SignalAction::Unlock, {}));
+    values.sensor = -1;
+    expectRefused(frames(values));
+}
+
+TEST(RateAndSignalFrames, RatesNeedAChosenRate) {
+    EXPECT_EQ(onlyFrame(frames(SystemSampleRate{2, kMinimumPhase}), 0xA003),
+              replyFrame(rateSetting(kMinimumPhase, systemRateCode(2), 1, true), 0xA003));
+    expectRefused(frames(SystemSampleRate{-1, kLinearPhase}));
+    EXPECT_EQ(onlyFrame(frames(SampleRateControl{1, 1, kLinearPhase}), 0xA003),
+              replyFrame(rateSetting(kLinearPhase, controlRateCode(1), 1, false), 0xA003));
+    EXPECT_EQ(onlyFrame(frames(SampleRateControl{1, 0, kLinearPhase}), 0xA003),
+              replyFrame(rateSetting(kLinearPhase, controlRateCode(1), 0, false), 0xA003));
+    expectRefused(frames(SampleRateControl{-1, 1, kLinearPhase}));
+}
+
+// ---- Calibration ----
+
+TEST(CalibrationFrames, EachCalibrationCarriesItsScheduleHead) {
+    CalibrationScheduleHead head;
+    head.timedStart = 1;
+    head.firstStart = 1709593200;
+    head.mode = 4;
+    head.when = {6, 0, 0, 0};
+    StrongCalibrationReply strong;
+    strong.head = head;
+    EXPECT_EQ(onlyFrame(frames(StrongCalibration{head}), 0xA023), replyFrame(strong, 0xA023));
+    EXPECT_EQ(onlyFrame(frames(PulseCalibration{head, 1, -20, 15}), 0xA020),
+              replyFrame(pulseCalibrationSetting(head, 1, -20, 15), 0xA020));
+    PseudoRandomValues code;
+    code.signalIndex = 1;
+    code.amplitude = 100;
+    code.repeatCount = 3;
+    EXPECT_EQ(onlyFrame(frames(PseudoRandomCalibration{head, code}), 0xA022),
+              replyFrame(pseudoRandomSetting(head, code), 0xA022));
+    const std::vector<SinePoint> points = {{10, 15, 3}, {20, 100, 4}};
+    EXPECT_EQ(onlyFrame(frames(SineCalibration{head, 0, points}), 0xA021),
+              replyFrame(sineCalibrationSetting(head, 0, points), 0xA021));
+    EXPECT_EQ(onlyFrame(frames(CalibrationWait{90}), 0xA029), replyFrame(calibrationWaitSetting(90), 0xA029));
+}
+
+// ---- Triggers and events ----
+
+TEST(EventFrames, ATriggerActionTheValuesCannotCarryIsRefused) {
+    TriggerAction add;
+    add.action = TriggerActionSetting::kAdd;
+    add.values.method = 0;
+    const std::optional<TriggerEntry> entry = triggerActionEntry(add.values, add.action, 0);
+    ASSERT_TRUE(entry);
+    TriggerActionSetting expected;
+    expected.entry = *entry;
+    EXPECT_EQ(onlyFrame(frames(add), 0xA040), replyFrame(expected, 0xA040));
+
+    TriggerAction bad = add;
+    bad.values.method = -1;  // no kind chosen
+    ASSERT_FALSE(triggerActionEntry(bad.values, bad.action, 0));
+    expectRefused(frames(bad));
+}
+
+TEST(EventFrames, DecisionRecordAndTimedTriggersSendTheirValues) {
+    const EventDecision decision{kDecisionEachSensor, 2, 10, 1};
+    EXPECT_EQ(onlyFrame(frames(decision), 0xA041), replyFrame(eventDecisionSetting(decision), 0xA041));
+    EXPECT_EQ(onlyFrame(frames(EventRecord{1, 20, 20}), 0xA07E),
+              (Bytes{0xBF, 0x13, 0x97, 0x74, 0x7E, 0xA0, 0x08, 0x00, 0x01, 0x00, 0x14, 0x00, 0x14, 0x00, 0x47,
+                     0xAA}));
+    EXPECT_EQ(onlyFrame(frames(EventRecord{1, 20, 20}), 0xA07E),
+              replyFrame(EventRecordReply{1, 20, 20}, 0xA07E));
+    const testsupport::FrameCheck check(onlyFrame(frames(EventRecord{0, 65535, 60}), 0xA07E));
+    EXPECT_EQ(check.u16(0), 0);
+    EXPECT_EQ(check.u16(2), 65535);
+    EXPECT_EQ(check.u16(4), 60);
+
+    TimedTrigger timed;
+    timed.sensor = 0;
+    timed.triggers[1] = {1, 1709593200, 60};
+    TimedTriggersReply expected = timedTriggerSetting(timed.triggers);
+    expected.sensor = 0;
+    EXPECT_EQ(onlyFrame(frames(timed), 0xA042), replyFrame(expected, 0xA042));
+}
+
+// ---- Station, time, time zone ----
+
+TEST(StationAndTimeFrames, StationNeedsNameAbbreviationAndNetworkCode) {
+    Station station;
+    station.values.number = 7;
+    station.values.name = "北京台站";
+    station.values.abbreviation = "BJ";
+    station.values.networkCode = "XX";
+    station.latitudeUnits = 399000;
+    station.longitudeUnits = 1164000;
+    station.elevationCm = 4350;
+    EXPECT_EQ(onlyFrame(frames(station), 0xA000),
+              replyFrame(stationSetting(7, "北京台站", "BJ", "XX", 399000, 1164000, 4350), 0xA000));
+    for (std::string StationValues::*text :
+         {&StationValues::name, &StationValues::abbreviation, &StationValues::networkCode}) {
+        Station missing = station;
+        (missing.values.*text).clear();
+        expectRefused(frames(missing));
+    }
+}
+
+TEST(StationAndTimeFrames, SystemTimeAndTimeZone) {
+    SystemTimeSetting time;
+    time.time = 1709593209;
+    EXPECT_EQ(onlyFrame(frames(SystemTime{1709593209}), 0xA074), replyFrame(time, 0xA074));
+    EXPECT_EQ(onlyFrame(frames(SystemTime{1700000000}), 0xA074),
+              (Bytes{0xBF, 0x13, 0x97, 0x74, 0x74, 0xA0, 0x06, 0x00, 0x00, 0xF1, 0x53, 0x65, 0xA0, 0x1C}));
+    const TimeZoneEntry zone{"CCT", "GMT+8 中国标准时间", -8};
+    EXPECT_EQ(onlyFrame(frames(TimeZone{zone}), 0xA075),
+              (Bytes{0xBF, 0x13, 0x97, 0x74, 0x75, 0xA0, 0x0E, 0x00, 0x43, 0x43, 0x54,
+                     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF8, 0xFF, 0x15, 0x34}));
+    EXPECT_EQ(onlyFrame(frames(TimeZone{zone}), 0xA075), replyFrame(timeZoneSetting(zone), 0xA075));
+    const testsupport::FrameCheck eastern(onlyFrame(frames(TimeZone{{"EST", "GMT-5 东部时间", 5}}), 0xA075));
+    EXPECT_EQ(eastern.i16(10), 5);
+}
+
+}  // namespace
+}  // namespace monitor::setting
