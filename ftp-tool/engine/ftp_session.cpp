@@ -43,7 +43,10 @@ bool CFtpSession::endConnect(const std::string& host, const ftp::FtpResult& r) {
         state_.setHostText(host);
         return true;
     }
-    if (r.outcome != ftp::FtpOutcome::Cancelled) ui_.showMessage(0, r.message());
+    // The tool's own words first, the client's text (libcurl's or the server's) after them.
+    if (r.outcome != ftp::FtpOutcome::Cancelled)
+        ui_.showMessage(kConnectFailedString,
+                        formatString(kConnectFailedString, {host}) + "\n" + r.message());
     ShowLogMessage(formatString(kConnectFailedString, {host}));
     state_.setHostText({});
     return false;

@@ -29,8 +29,8 @@ class CFtpSession {
 
     // Connects and logs in (an empty user: anonymous). When connected already, disconnects
     // first. Success: `connected`, message 157 with the host in the message pane, the host kept
-    // in `hostText`. Failure: a box with the client's error text, message 158, `hostText`
-    // emptied. True when connected.
+    // in `hostText`. Failure: a box with message 158 and the client's error text after it,
+    // message 158 in the pane, `hostText` emptied. True when connected.
     bool ConnectSite(const std::string& host, const std::string& user, const std::string& password, int port);
 
     // ConnectSite in three steps, for a caller that keeps its window alive during the login:

@@ -58,6 +58,7 @@ inline constexpr int kDeletingString = 180;          // "正在删除文件%s，
 inline constexpr int kListingCancelledString = 181;  // "读取目录%s已取消！！！"
 inline constexpr int kDeleteCancelledString = 182;   // "删除已取消！！！"
 inline constexpr int kOpenCancelledString = 183;     // "打开文件%s已取消！！！"
+inline constexpr int kListingFailedString = 185;     // "读取目录%s失败！！！"
 
 // Texts and messages of the file-list view and its dialogs.
 inline constexpr int kNameColumnString = 139;          // "名称"

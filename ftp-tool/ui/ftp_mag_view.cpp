@@ -451,7 +451,7 @@ bool CFtpMagView::ListRemoteFolder(const std::string& path) {
     }
     if (!r.done()) {
         // The server refused the listing (a missing folder): the connection is sound and stays.
-        session_.ShowLogMessage(r.message());
+        session_.ShowLogMessage(formatString(kListingFailedString, {shown}) + "\n" + r.message());
         return false;
     }
     remoteFolderText_ = path;
@@ -848,7 +848,7 @@ std::optional<fs::path> CFtpMagView::copyForOpening(const std::string& remotePat
             session_.ShowLogMessage(formatString(kOpenCancelledString, {name}));
         if (r.outcome == ftp::FtpOutcome::Failed) {
             if (!session_.client().isOpen()) session_.state().connected = false;
-            ui::messageBox(r.message());
+            infoBox(kDownloadFailedString, formatString(kDownloadFailedString, {name}) + "\n" + r.message());
         }
         return std::nullopt;
     }

@@ -26,13 +26,15 @@ TEST_F(FtpSessionTest, ConnectWritesTheOutcomeToTheMessagePane) {
         session.ConnectSite("127.0.0.1", testsupport::kFtpUser, testsupport::kFtpPassword, server->port()));
     EXPECT_EQ(ui.logs(), (std::vector<std::string>{"站点已关闭！！！", "连接127.0.0.1站点成功！！！"}));
 
-    // A refused login: the server's text in a box (never the password), message 158.
+    // A refused login: message 158 and the server's text after it in a box (never the
+    // password), message 158 in the pane.
     ui.clear();
     EXPECT_FALSE(session.ConnectSite("127.0.0.1", testsupport::kFtpUser, "not-the-password", server->port()));
     EXPECT_FALSE(session.IsConnected());
     EXPECT_EQ(state.hostText(), "");
     ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_EQ(ui.messages()[0].text.rfind("530 ", 0), 0u) << ui.messages()[0].text;
+    EXPECT_EQ(ui.messages()[0].text.rfind("连接127.0.0.1站点失败！！！\n530 ", 0), 0u)
+        << ui.messages()[0].text;
     EXPECT_EQ(ui.messages()[0].text.find("not-the-password"), std::string::npos);
     EXPECT_EQ(ui.logs(), (std::vector<std::string>{"站点已关闭！！！", "连接127.0.0.1站点失败！！！"}));
 }

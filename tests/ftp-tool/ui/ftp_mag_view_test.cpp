@@ -113,13 +113,13 @@ TEST_F(FtpMagViewTest, TheRemoteSideNavigatesIntoAndOutOfFolders) {
     enterRemote("/log");
     EXPECT_EQ(rowNames(view->remoteList()), (std::vector<std::string>{"today.log"}));
 
-    // A folder that is not there: the list stays empty, the connection stays, the server's
-    // answer goes to the message pane.
+    // A folder that is not there: the list stays empty, the connection stays, the tool's words
+    // and the server's answer after them go to the message pane.
     enterRemote("/missing");
     EXPECT_EQ(view->remoteList()->rowCount(), 0);
     EXPECT_TRUE(session.IsConnected());
     ASSERT_FALSE(logs.empty());
-    EXPECT_EQ(logs.back().substr(0, 3), "550");
+    EXPECT_EQ(logs.back().rfind("读取目录/missing失败！！！\n550", 0), 0u) << logs.back();
     enterRemote("/log");
     EXPECT_EQ(view->remoteList()->rowCount(), 1);
 }
@@ -416,7 +416,7 @@ TEST_F(FtpMagViewTest, TheCommandLineLoginTakesThePasswordFromAPipe) {
         ASSERT_EQ(::write(fds[1], c.input.data(), c.input.size()), static_cast<ssize_t>(c.input.size()));
         ::close(fds[1]);
         view->setCommandLine(c.args, fds[0]);
-        if (!c.connects && !c.user.empty()) messages.expect(0);
+        if (!c.connects && !c.user.empty()) messages.expect(ftptool::kConnectFailedString);
         session.StartupAutoLogin();
         ::close(fds[0]);
         EXPECT_TRUE(messages.scriptDone());

@@ -102,11 +102,11 @@ TEST_F(SiteDialogsTest, SiteManagerAddsDeletesAndConnectsWithTheSiteInTheFields)
         clickRow(dlg.siteList(), 0);
         EXPECT_EQ(d.text(CIPMagDlg::kAddressId), "127.0.0.1");
         EXPECT_EQ(d.text(CIPMagDlg::kPasswordId), "wrong");
-        messages.expect(0);                        // the server's refusal
-        messages.expect(kConnectFailedBoxString);  // "连接失败！！！"
+        messages.expect(ftptool::kConnectFailedString);  // the refusal, in the tool's words first
+        messages.expect(kConnectFailedBoxString);        // "连接失败！！！"
         EXPECT_TRUE(d.press(CIPMagDlg::kConnectId));
         EXPECT_FALSE(d.ended());
-        EXPECT_EQ(messages.take().text.rfind("530 ", 0), 0u);
+        EXPECT_EQ(messages.take().text.rfind("连接127.0.0.1站点失败！！！\n530 ", 0), 0u);
         EXPECT_EQ(messages.take().caption, "信息显示");
         EXPECT_EQ(pane.shownText(), QString::fromUtf8("连接127.0.0.1站点失败！！！"));
 
@@ -168,7 +168,7 @@ TEST_F(SiteDialogsTest, LoginDialogConnectsAndAppendsTheSite) {
         EXPECT_EQ(static_cast<CLoginDlg&>(d.dialog()).port(), 21);
         // A wrong password: the server's refusal, then "连接失败！！！"; the dialog stays.
         EXPECT_TRUE(d.type(CLoginDlg::kPortId, port));
-        messages.expect(0);
+        messages.expect(ftptool::kConnectFailedString);
         messages.expect(kConnectFailedBoxString);
         d.pressEnter();
         EXPECT_FALSE(d.ended());
