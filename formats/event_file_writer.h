@@ -51,6 +51,11 @@ class EventFileWriter {
     // Writes `records` (a whole number of records, at least one) as records index, index + 1, ...
     EventFileStatus writeRecords(std::uint64_t index, std::span<const std::uint8_t> records);
     EventFileStatus writeRecord(std::uint64_t index, const EventSecondRecord& record);
+    // Starts writing records index .. index + count - 1 to the disk without waiting for them (a
+    // hint, see RandomAccessFile::startWriteback): for a writer of a large file in big pieces.
+    void startWriteback(std::uint64_t index, std::uint64_t count) const {
+        file_.startWriteback(layout_.recordOffset(index), count * layout_.recordBytes);
+    }
 
     // Writes `header` over the file's first 276 bytes and keeps it as the writer's header. The
     // station count must stay as it was.

@@ -1,6 +1,7 @@
 #include "ftp-tool/convert/convert.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -67,9 +68,12 @@ class RecordBatch {
         return bytes_.size() >= kBatchBytes ? flush() : file::FileStatus{};
     }
 
+    // Writes the gathered records and starts them on their way to the disk, so that the disk
+    // works while the next ones are converted and a sync afterwards waits for little.
     file::FileStatus flush() {
         if (bytes_.empty()) return {};
         auto status = writer_.writeRecords(first_, bytes_);
+        if (status) writer_.startWriteback(first_, bytes_.size() / writer_.layout().recordBytes);
         bytes_.clear();
         return status;
     }
@@ -148,10 +152,12 @@ ConvertResult CConvert::ConvertCtnToEvent() {
 
     const auto rate = static_cast<std::size_t>(head.samplesPerSecond);
     const auto channels = static_cast<std::size_t>(head.channelCount);
-    const std::size_t recordBytes = 4 + 4 * rate * channels;
+    // A record is its status word and then each channel's samples of the second, as 32-bit
+    // words; the records of one packet are built in `records` and handed to the batch as bytes.
+    const std::size_t recordWords = 1 + rate * channels;
     const std::size_t bufferBytes = ctnSampleBufferBytes(head.samplesPerSecond, head.channelCount);
     std::vector<std::int32_t> samples(bufferBytes / 4);
-    std::vector<std::uint8_t> records;
+    std::vector<std::int32_t> records(static_cast<std::size_t>(kMaxPacketSeconds) * recordWords);
 
     // How far the file's seconds can reach: 15 per packet that the header counts and the
     // file's length can hold.
@@ -185,8 +191,15 @@ ConvertResult CConvert::ConvertCtnToEvent() {
             result.detail = "the file ends inside packet " + std::to_string(i + 1);
             break;
         }
+        // A packet of one second (the usual kind) has the channels one after the other, as its
+        // record does: it is decoded straight into the record. Longer ones are decoded into
+        // `samples` and their seconds put together below.
+        const bool oneSecond = piece.size() > 8 && (piece[8] & 0x0F) == 1;
+        const std::span<std::int32_t> decodeInto =
+            oneSecond ? std::span<std::int32_t>(records).subspan(1, rate * channels)
+                      : std::span<std::int32_t>(samples);
         const CtnPacketResult decoded =
-            DecodeCtnPacket(piece, head.samplesPerSecond, head.channelCount, samples, bufferBytes);
+            DecodeCtnPacket(piece, head.samplesPerSecond, head.channelCount, decodeInto, bufferBytes);
         if (!decoded) {
             batch.flush();  // the seconds before the damage stay in the file
             result.records = writer.recordCount();
@@ -210,17 +223,26 @@ ConvertResult CConvert::ConvertCtnToEvent() {
         reached = std::max(reached, index + packet.seconds);
         const auto seconds = static_cast<std::size_t>(packet.seconds);
         const std::int32_t status = formats::statusWord(packet.sampleCode, 0);
-        records.resize(seconds * recordBytes);
-        for (std::size_t s = 0; s < seconds; ++s) {
-            std::uint8_t* out = records.data() + s * recordBytes;
-            putI32(out, status);
-            out += 4;
+        for (std::size_t sec = 0; sec < seconds; ++sec) {
+            std::int32_t* record = records.data() + sec * recordWords;
+            record[0] = status;
+            if (oneSecond) continue;
             for (std::size_t c = 0; c < channels; ++c) {
-                const std::int32_t* from = samples.data() + rate * (c * seconds + s);
-                for (std::size_t k = 0; k < rate; ++k, out += 4) putI32(out, from[k]);
+                std::memcpy(record + 1 + c * rate, samples.data() + rate * (c * seconds + sec),
+                            rate * sizeof(std::int32_t));
             }
         }
-        if (auto written = batch.add(static_cast<std::uint64_t>(index), records); !written)
+        const std::size_t words = seconds * recordWords;
+        if constexpr (std::endian::native == std::endian::big) {
+            for (std::size_t w = 0; w < words; ++w) {
+                records[w] =
+                    static_cast<std::int32_t>(__builtin_bswap32(static_cast<std::uint32_t>(records[w])));
+            }
+        }
+        // The words in memory are the little-endian bytes of the records.
+        const std::span<const std::uint8_t> packetRecords(
+            reinterpret_cast<const std::uint8_t*>(records.data()), words * sizeof(std::int32_t));
+        if (auto written = batch.add(static_cast<std::uint64_t>(index), packetRecords); !written)
             return abandonTarget(std::move(result), writer, written.detail);
     }
     return endTarget(std::move(result), batch, writer);

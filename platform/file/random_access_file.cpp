@@ -139,6 +139,11 @@ FileStatus RandomAccessFile::writeAt(std::uint64_t offset, std::span<const std::
     return {};
 }
 
+void RandomAccessFile::startWriteback(std::uint64_t offset, std::uint64_t length) const {
+    if (fd_ >= 0 && length > 0 && fitsOffset(offset, length))
+        ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+}
+
 FileStatus RandomAccessFile::truncate(std::uint64_t length) {
     if (fd_ < 0) {
         errno = EBADF;

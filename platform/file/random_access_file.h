@@ -56,6 +56,11 @@ class RandomAccessFile {
     FileStatus writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
     // Cuts (or extends with zeros) the file to `length` bytes.
     FileStatus truncate(std::uint64_t length);
+    // Asks the system to start writing the `length` bytes at `offset` to the disk now, without
+    // waiting for them: a large file written front to back then does not pile up unwritten, and
+    // a sync after the last write waits only for what came last. A hint: nothing is lost when
+    // the system declines it, so there is no result.
+    void startWriteback(std::uint64_t offset, std::uint64_t length) const;
 
     // Closes the file; reports a failure of the close itself (a delayed write error).
     FileStatus close();
