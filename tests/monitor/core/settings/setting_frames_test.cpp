@@ -56,15 +56,38 @@ TEST(ForwardingFrames, ServerRecordsGoOutInTheirSlots) {
     reply.servers = active.servers;
     EXPECT_EQ(onlyFrame(frames(active), 0xA032), replyFrame(reply, 0xA032));
     EXPECT_EQ(onlyFrame(frames(active), 0xA032).size(), 346u);
+    active.servers[1].channelList.set("0,1,2,3");
+    const testsupport::FrameCheck check(onlyFrame(frames(active), 0xA032));
+    EXPECT_EQ(check.length(), 338);
+    EXPECT_EQ(check.text(84 + 56, 16), "0,1,2,3");
+    EXPECT_EQ(check.text(2 * 84 + 8, 44), "10.1.2.3");
 
     MerixSend merix;
-    merix.servers[1].serverIndex = 1;
-    merix.servers[1].address.set("merix.example");
+    for (std::uint16_t k = 0; k < 4; ++k) {
+        merix.servers[k].serverIndex = k;
+        merix.servers[k].verificationCode.set("abcdefghijklmnopqrstuvwxyz012345", false);
+        merix.servers[k].address.set("10.1.1.1");
+    }
+    merix.servers[0].channelCodeZ.set("BHZ");
     const Bytes frame = onlyFrame(frames(merix), 0xA037);
-    EXPECT_EQ(frame.size(), 540u);
-    InstrumentFrame expected(0xA037);
-    writeMerixSetting(merix.servers, expected.payload());
-    EXPECT_EQ(frame, expected.bytes());
+    ASSERT_EQ(frame.size(), 540u);
+    MerixServersReply merixReply;
+    merixReply.servers = merix.servers;
+    bytes::LeWriter payload;
+    writeReply(merixReply, payload);
+    payload.zeros(2);
+    EXPECT_EQ(frame, InstrumentFrame::build(0xA037, payload.data()));
+    // Each record's server index is its place; the full-width code ends where the address begins;
+    // the two bytes after the records are zero.
+    const testsupport::FrameCheck merixCheck(frame);
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(frame[8 + 132 * k], k);
+        EXPECT_EQ(merixCheck.text(132 * k + 8, 32), "abcdefghijklmnopqrstuvwxyz012345");
+        EXPECT_EQ(merixCheck.text(132 * k + 40, 44), "10.1.1.1");
+        EXPECT_EQ(merixCheck.text(132 * k + 124, 4), "");
+    }
+    EXPECT_EQ(frame[8 + 528], 0);
+    EXPECT_EQ(frame[8 + 529], 0);
 }
 
 TEST(ForwardingFrames, TheServiceKindChoosesTheCodeAndAnyOtherIsRefused) {
@@ -89,8 +112,27 @@ TEST(ForwardingFrames, TheServiceKindChoosesTheCodeAndAnyOtherIsRefused) {
 TEST(ForwardingFrames, TimeServersAndAlarmNumbersAreTextFields) {
     const TimeServer servers{{"ntp.example", "", "10.0.0.9"}};
     EXPECT_EQ(onlyFrame(frames(servers), 0xA07C), replyFrame(timeServerSetting(servers.names), 0xA07C));
+    const Bytes ntp = onlyFrame(frames(TimeServer{{"ntp.example.org", "", "12345678901234567890"}}), 0xA07C);
+    ASSERT_EQ(ntp.size(), 70u);
+    EXPECT_EQ(ntp[68], 0x8D);
+    EXPECT_EQ(ntp[69], 0xCC);
+
     const SmsAlarm alarm{1, {"13800000000", "13900000000"}};
     EXPECT_EQ(onlyFrame(frames(alarm), 0xA07D), replyFrame(alarmNumberSetting(1, alarm.numbers), 0xA07D));
+    const Bytes status = onlyFrame(frames(SmsAlarm{0, {"13800000000", "10086"}}), 0xA07D);
+    ASSERT_EQ(status.size(), 254u);
+    EXPECT_EQ(status[252], 0x10);
+    EXPECT_EQ(status[253], 0x83);
+    // The earthquake list: kind word 2, the count, each number in its 12-byte field.
+    std::vector<std::string> numbers = {"10086"};
+    for (int row = 2; row < 20; ++row) numbers.push_back(std::to_string(row));
+    numbers.push_back("123456789012");
+    const Bytes quake = onlyFrame(frames(SmsAlarm{1, numbers}), 0xA07D);
+    const testsupport::FrameCheck check(quake);
+    EXPECT_EQ(quake[8], 2);
+    EXPECT_EQ(quake[10], 20);
+    EXPECT_EQ(check.text(4, 12), "10086");
+    EXPECT_EQ(check.text(4 + 19 * 12, 12), "123456789012");
 }
 
 // ---- Accelerometer, range, zero offset, intensity method, response ----
@@ -211,6 +253,8 @@ TEST(CalibrationFrames, EachCalibrationCarriesItsScheduleHead) {
     EXPECT_EQ(onlyFrame(frames(SineCalibration{head, 0, points}), 0xA021),
               replyFrame(sineCalibrationSetting(head, 0, points), 0xA021));
     EXPECT_EQ(onlyFrame(frames(CalibrationWait{90}), 0xA029), replyFrame(calibrationWaitSetting(90), 0xA029));
+    EXPECT_EQ(onlyFrame(frames(CalibrationWait{60}), 0xA029),
+              (Bytes{0xBF, 0x13, 0x97, 0x74, 0x29, 0xA0, 0x04, 0x00, 0x3C, 0x00, 0x28, 0x53}));
 }
 
 // ---- Triggers and events ----

@@ -73,7 +73,7 @@ class CalibrationDialogs : public testsupport::SettingDialogTest {
 
 // ---- wait (174)
 
-TEST_F(CalibrationDialogs, WaitRefusesTheResetValueAndSendsTheTypedSeconds) {
+TEST_F(CalibrationDialogs, WaitRefusesTheResetValueAndHandsTheTypedSeconds) {
     CCalibWaitDlg dlg(onCache());
     messages.expect(61714);
     const auto frame = run(dlg, [&](ui::DialogDriver& d) {
@@ -84,7 +84,8 @@ TEST_F(CalibrationDialogs, WaitRefusesTheResetValueAndSendsTheTypedSeconds) {
         d.type(CCalibWaitDlg::kWaitId, "60");
         d.press(ui::IDOK);
     });
-    EXPECT_EQ(frame, (Bytes{0xBF, 0x13, 0x97, 0x74, 0x29, 0xA0, 0x04, 0x00, 0x3C, 0x00, 0x28, 0x53}));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(dlg.settingValues(), (monitor::setting::CalibrationWait{60}));
 }
 
 // ---- pulse (142)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -75,7 +76,7 @@ class ForwardingDialogs : public testsupport::SettingDialogTest {
     monitor::DataServiceGiven dataService{1, 405, {}};
 };
 
-TEST_F(ForwardingDialogs, ActiveSendEditsTwoServersAndSendsAllFour) {
+TEST_F(ForwardingDialogs, ActiveSendEditsTwoServersAndHandsAllFour) {
     for (std::uint16_t k = 0; k < 4; ++k) cache.activeSend[k] = activeEntry(k, "10.0.0.1", 0);
     cache.activeSend[1] = activeEntry(1, "10.0.0.2", 1);
     servers.sensorCount = 4;
@@ -109,10 +110,7 @@ TEST_F(ForwardingDialogs, ActiveSendEditsTwoServersAndSendsAllFour) {
     expected.servers[1].secondsAfter = 65535;
     expected.servers[1].dataType = 2;
     expected.servers[1].channelList.set("0,1,2,3");
-    EXPECT_EQ(*frame, monitor::replyFrame(expected, 0xA032));
-    const testsupport::FrameCheck check(*frame);
-    EXPECT_EQ(check.length(), 338);
-    EXPECT_EQ(check.text(84 + 56, 16), "0,1,2,3");
+    EXPECT_EQ(dlg.settingValues().servers, expected.servers);
 }
 
 TEST_F(ForwardingDialogs, ActiveSendKeepsTheShownServerWhenItsFieldsAreRefused) {
@@ -155,7 +153,7 @@ TEST_F(ForwardingDialogs, ActiveSendKeepsTheShownServerWhenItsFieldsAreRefused) 
     EXPECT_TRUE(messages.scriptDone());
 }
 
-TEST_F(ForwardingDialogs, MerixMapsItsFieldsAndSendsAFullWidthCode) {
+TEST_F(ForwardingDialogs, MerixMapsItsFieldsAndHandsAFullWidthCode) {
     for (std::uint16_t k = 0; k < 4; ++k) cache.merixServers[k] = merixEntry(k, "10.1.1.1");
     cache.merixServers[3].resumeLimitSeconds = 1234;  // none of the list's
     servers.sensorCount = 3;
@@ -177,28 +175,17 @@ TEST_F(ForwardingDialogs, MerixMapsItsFieldsAndSendsAFullWidthCode) {
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(frame);
-    ASSERT_EQ(frame->size(), 540u);
-    const testsupport::FrameCheck check(*frame);
-    EXPECT_TRUE(check.sound()) << check.problem();
-    monitor::MerixServersReply expected;
-    expected.servers = cache.merixServers;
-    expected.servers[0].resumeLimitSeconds = 3600;
-    expected.servers[0].locationCode = 3;
-    expected.servers[0].channelCodeZ.set("BHZ");
-    expected.servers[3].resumeLimitSeconds = 3600;
-    bytes::LeWriter payload;
-    writeReply(expected, payload);
-    payload.zeros(2);
-    EXPECT_EQ(*frame, monitor::InstrumentFrame::build(0xA037, payload.data()));
-    // Each record's server index is its place; the full-width code ends where the address begins.
+    std::array<monitor::MerixServerEntry, 4> expected = cache.merixServers;
+    expected[0].resumeLimitSeconds = 3600;
+    expected[0].locationCode = 3;
+    expected[0].channelCodeZ.set("BHZ");
+    expected[3].resumeLimitSeconds = 3600;
+    EXPECT_EQ(dlg.settingValues().servers, expected);
+    // Each record's server index is its place; the full-width code is kept whole.
     for (std::size_t k = 0; k < 4; ++k) {
-        EXPECT_EQ((*frame)[8 + 132 * k], k);
-        EXPECT_EQ(check.text(132 * k + 8, 32), "abcdefghijklmnopqrstuvwxyz012345");
-        EXPECT_EQ(check.text(132 * k + 40, 44), "10.1.1.1");
-        EXPECT_EQ(check.text(132 * k + 124, 4), "");
+        EXPECT_EQ(dlg.settingValues().servers[k].serverIndex, k);
+        EXPECT_EQ(dlg.settingValues().servers[k].verificationCode.text(), "abcdefghijklmnopqrstuvwxyz012345");
     }
-    EXPECT_EQ((*frame)[8 + 528], 0);
-    EXPECT_EQ((*frame)[8 + 529], 0);
 }
 
 TEST_F(ForwardingDialogs, MerixOwnChecks) {
@@ -302,9 +289,8 @@ TEST_F(ForwardingDialogs, TimeServersFillTheirFieldsAndAnEmptyOneIsZero) {
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(frame);
-    ASSERT_EQ(frame->size(), 70u);
-    EXPECT_EQ((*frame)[68], 0x8D);
-    EXPECT_EQ((*frame)[69], 0xCC);
+    EXPECT_EQ(dlg.settingValues(),
+              (monitor::setting::TimeServer{{"ntp.example.org", "", "12345678901234567890"}}));
 
     // 21 bytes cannot be typed, and one set past the limit is refused.
     CTimeServerDlg longer(onCache());
@@ -333,9 +319,7 @@ TEST_F(ForwardingDialogs, AlarmNumbersTakeRowsUpToTheFirstEmptyOne) {
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(frame);
-    ASSERT_EQ(frame->size(), 254u);
-    EXPECT_EQ((*frame)[252], 0x10);
-    EXPECT_EQ((*frame)[253], 0x83);
+    EXPECT_EQ(dlg.settingValues(), (monitor::setting::SmsAlarm{0, {"13800000000", "10086"}}));
 
     // The kind switch refills the grid from the other list and drops what was typed; kind 1
     // reads up to 20 rows; a 13-byte number is refused, never cut or let past its field.
@@ -356,11 +340,10 @@ TEST_F(ForwardingDialogs, AlarmNumbersTakeRowsUpToTheFirstEmptyOne) {
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(second);
-    const testsupport::FrameCheck check(*second);
-    EXPECT_EQ((*second)[8], 2);    // earthquake information
-    EXPECT_EQ((*second)[10], 20);  // count
-    EXPECT_EQ(check.text(4, 12), "10086");
-    EXPECT_EQ(check.text(4 + 19 * 12, 12), "123456789012");
+    std::vector<std::string> numbers = {"10086"};
+    for (int row = 2; row < 20; ++row) numbers.push_back(std::to_string(row));
+    numbers.push_back("123456789012");
+    EXPECT_EQ(quake.settingValues(), (monitor::setting::SmsAlarm{1, numbers}));
 }
 
 TEST_F(ForwardingDialogs, CancelBuildsNothing) {
