@@ -219,6 +219,32 @@ TEST(RateAndSignalFrames, ControlSignalsPackTheFiveWordsAndNeedASensor) {
     expectRefused(frames(values));
 }
 
+TEST(RateAndSignalFrames, RatesGoOutWithTheCodeOfTheirListPosition) {
+    const auto rateFrame = [](int phase, int code, int enabled, int system) {
+        return replyFrame(RateReply{0, static_cast<std::int8_t>(phase), static_cast<std::int8_t>(code),
+                                    static_cast<std::int8_t>(enabled), static_cast<std::int8_t>(system)},
+                          0xA003);
+    };
+    EXPECT_EQ(onlyFrame(frames(SystemSampleRate{1, kMinimumPhase}), 0xA003),
+              (Bytes{0xBF, 0x13, 0x97, 0x74, 0x03, 0xA0, 0x08, 0x00, 0x00, 0x00, 0x02, 0x05, 0x01, 0x01, 0x47,
+                     0x72}));
+    const struct {
+        SystemSampleRate values;
+        Bytes frame;
+    } system[] = {
+        {{0, 1}, rateFrame(1, 4, 1, 1)},
+        {{2, 2}, rateFrame(2, 7, 1, 1)},
+        {{2, 1}, rateFrame(1, 7, 1, 1)},
+        {{0, 2}, rateFrame(2, 4, 1, 1)},
+    };
+    for (const auto& c : system) {
+        SCOPED_TRACE(c.values.rateSelection);
+        EXPECT_EQ(onlyFrame(frames(c.values), 0xA003), c.frame);
+    }
+    EXPECT_EQ(onlyFrame(frames(SampleRateControl{2, 0, kLinearPhase}), 0xA003), rateFrame(1, 7, 0, 0));
+    EXPECT_EQ(onlyFrame(frames(SampleRateControl{3, 1, kMinimumPhase}), 0xA003), rateFrame(2, 8, 1, 0));
+}
+
 TEST(RateAndSignalFrames, RatesNeedAChosenRate) {
     EXPECT_EQ(onlyFrame(frames(SystemSampleRate{2, kMinimumPhase}), 0xA003),
               replyFrame(rateSetting(kMinimumPhase, systemRateCode(2), 1, true), 0xA003));

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "monitor/core/replies/reply_test_support.h"
+#include "monitor/core/settings/sample_rate_rules.h"
 #include "monitor/ui/dialog_layer.h"
 #include "monitor/ui/dialogs/sample_rate_ctrl_dlg.h"
 #include "monitor/ui/dialogs/system_sample_rate_dlg.h"
@@ -17,21 +18,12 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 using Sys = CSystemSampleRateDlg;
 using Ctrl = CSampleRateCtrlDlg;
 
 using testsupport::listText;
 
-class SampleRateDialogs : public testsupport::SettingDialogTest {
-  protected:
-    static Bytes rateFrame(int phase, int code, int enabled, int system) {
-        return monitor::replyFrame(
-            monitor::RateReply{0, static_cast<std::int8_t>(phase), static_cast<std::int8_t>(code),
-                               static_cast<std::int8_t>(enabled), static_cast<std::int8_t>(system)},
-            0xA003);
-    }
-};
+class SampleRateDialogs : public testsupport::SettingDialogTest {};
 
 TEST_F(SampleRateDialogs, SystemRateFromTheReportedRate) {
     report(monitor::RateReply{0, 2, 5, 1, 1});  // 100 sps, minimum phase, the system rate
@@ -42,22 +34,22 @@ TEST_F(SampleRateDialogs, SystemRateFromTheReportedRate) {
         EXPECT_EQ(d.checked(Sys::kLinearId), ui::kUnchecked);
         d.press(ui::IDOK);
     });
-    EXPECT_EQ(frame, (Bytes{0xBF, 0x13, 0x97, 0x74, 0x03, 0xA0, 0x08, 0x00, 0x00, 0x00, 0x02, 0x05, 0x01,
-                            0x01, 0x47, 0x72}));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(dlg.settingValues(), (monitor::setting::SystemSampleRate{1, monitor::kMinimumPhase}));
 }
 
-TEST_F(SampleRateDialogs, SystemRatePhaseShownIsPhaseSent) {
+TEST_F(SampleRateDialogs, SystemRatePhaseShownIsPhaseHanded) {
     const struct {
         std::int16_t rate;
         std::int16_t phase;
-        int select;  // -1: keep
-        int click;   // 0: none
-        std::optional<Bytes> frame;
+        int select;                                 // -1: keep
+        int click;                                  // 0: none
+        monitor::setting::SystemSampleRate values;  // list position, phase
     } cases[] = {
-        {50, 1, -1, 0, rateFrame(1, 4, 1, 1)},
-        {200, 0, -1, 0, rateFrame(2, 7, 1, 1)},  // no phase reported yet: minimum shown and sent
-        {200, 2, -1, 1038, rateFrame(1, 7, 1, 1)},
-        {500, 1, 0, 1039, rateFrame(2, 4, 1, 1)},  // a rate the list lacks: chosen by hand
+        {50, 1, -1, 0, {0, 1}},
+        {200, 0, -1, 0, {2, 2}},  // no phase reported yet: minimum shown and sent
+        {200, 2, -1, 1038, {2, 1}},
+        {500, 1, 0, 1039, {0, 2}},  // a rate the list lacks: chosen by hand
     };
     for (const auto& c : cases) {
         cache.sensors[0].currentRate = c.rate;
@@ -68,7 +60,8 @@ TEST_F(SampleRateDialogs, SystemRatePhaseShownIsPhaseSent) {
             if (c.click != 0) d.press(c.click);
             d.press(ui::IDOK);
         });
-        EXPECT_EQ(frame, c.frame) << c.rate << "/" << c.phase;
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(dlg.settingValues(), c.values) << c.rate << "/" << c.phase;
     }
     // No rate chosen: OK does nothing; Cancel builds nothing.
     cache.sensors[0].currentRate = 125;
@@ -111,7 +104,8 @@ TEST_F(SampleRateDialogs, RateControlStateFollowsRateAndPhase) {
         d.press(Ctrl::kEnabledId);  // switch it off
         d.press(ui::IDOK);
     });
-    EXPECT_EQ(frame, rateFrame(1, 7, 0, 0));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(dlg.settingValues(), (monitor::setting::SampleRateControl{2, 0, monitor::kLinearPhase}));
 
     Ctrl on(onCache());
     const auto second = run(on, [](ui::DialogDriver& d) {
@@ -120,7 +114,8 @@ TEST_F(SampleRateDialogs, RateControlStateFollowsRateAndPhase) {
         d.press(Ctrl::kEnabledId);
         d.press(ui::IDOK);
     });
-    EXPECT_EQ(second, rateFrame(2, 8, 1, 0));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(on.settingValues(), (monitor::setting::SampleRateControl{3, 1, monitor::kMinimumPhase}));
 
     // Enter on the current system rate sends nothing either.
     Ctrl current(onCache());
