@@ -301,6 +301,40 @@ TEST(EventFrames, ATriggerActionTheValuesCannotCarryIsRefused) {
     expectRefused(frames(bad));
 }
 
+TEST(EventFrames, DecisionAndTimedTriggerFramesByteForByte) {
+    EXPECT_EQ(onlyFrame(frames(EventDecision{kDecisionJoint, 2, 10, 1}), 0xA041),
+              (Bytes{0xBF, 0x13, 0x97, 0x74, 0x41, 0xA0, 0x0A, 0x00, 0x01, 0x00, 0x02, 0x00, 0x0A, 0x00, 0x01,
+                     0x00, 0x2A, 0xF9}));
+    // Words above 32767 go out as the u16 the instrument sent.
+    EXPECT_EQ(onlyFrame(frames(EventDecision{kDecisionJoint, 65535, 65000, 3}), 0xA041),
+              replyFrame(EventDecisionReply{1, -1, -536, 3}, 0xA041));
+    const testsupport::FrameCheck decision(
+        onlyFrame(frames(EventDecision{kDecisionJoint, 65535, 30, 2}), 0xA041));
+    EXPECT_EQ(decision.u16(0), 1);
+    EXPECT_EQ(decision.u16(2), 65535);
+    EXPECT_EQ(decision.u16(4), 30);
+    EXPECT_EQ(decision.u16(6), 2);
+
+    TimedTrigger timed;
+    timed.triggers[0] = {1, 1700000000, 60};
+    timed.triggers[2] = {1, 1700003600, 120};
+    EXPECT_EQ(onlyFrame(frames(timed), 0xA042),
+              (Bytes{0xBF, 0x13, 0x97, 0x74, 0x42, 0xA0, 0x2A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,
+                     0x00, 0x00, 0x00, 0x00, 0xF1, 0x53, 0x65, 0x3C, 0x00, 0x00, 0x00, 0x00, 0x00,
+                     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00,
+                     0x00, 0x10, 0xFF, 0x53, 0x65, 0x78, 0x00, 0x00, 0x00, 0x8A, 0x5A}));
+    timed.triggers = {};
+    timed.triggers[1] = {0, 1615000000, 45};
+    timed.triggers[2] = {1, 0, 0};
+    const testsupport::FrameCheck check(onlyFrame(frames(timed), 0xA042));
+    EXPECT_EQ(check.i32(0), 0);
+    EXPECT_EQ(check.i32(16), 0);
+    EXPECT_EQ(check.i32(20), 1615000000);
+    EXPECT_EQ(check.i32(24), 45);
+    EXPECT_EQ(check.i32(28), 1);
+    EXPECT_EQ(check.i32(32), 0);
+}
+
 TEST(EventFrames, DecisionRecordAndTimedTriggersSendTheirValues) {
     const EventDecision decision{kDecisionEachSensor, 2, 10, 1};
     EXPECT_EQ(onlyFrame(frames(decision), 0xA041), replyFrame(eventDecisionSetting(decision), 0xA041));

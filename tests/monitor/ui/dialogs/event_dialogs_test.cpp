@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -38,8 +39,8 @@ TEST_F(EventDialogs, EventDecisionSendsTheReportedDecisionBackAsItCame) {
         EXPECT_EQ(d.text(CEventDecisionDlg::kTimeWindowId), "10");
         d.press(ui::IDOK);
     });
-    EXPECT_EQ(frame, (Bytes{0xBF, 0x13, 0x97, 0x74, 0x41, 0xA0, 0x0A, 0x00, 0x01, 0x00, 0x02, 0x00, 0x0A,
-                            0x00, 0x01, 0x00, 0x2A, 0xF9}));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(dlg.settingValues(), (monitor::setting::EventDecision{monitor::kDecisionJoint, 2, 10, 1}));
 
     // Words the i16 cache holds as negative go back as the u16 the instrument sent.
     const monitor::EventDecisionReply wide{1, -1, -536, 3};
@@ -49,6 +50,9 @@ TEST_F(EventDialogs, EventDecisionSendsTheReportedDecisionBackAsItCame) {
         EXPECT_EQ(d.text(CEventDecisionDlg::kTriggerCountId), "65535");
         d.press(ui::IDOK);
     });
+    ASSERT_TRUE(again);
+    EXPECT_EQ(second.settingValues(),
+              (monitor::setting::EventDecision{monitor::kDecisionJoint, 65535, 65000, 3}));
     EXPECT_EQ(again, monitor::replyFrame(wide, 0xA041));
 }
 
@@ -75,13 +79,7 @@ TEST_F(EventDialogs, EventDecisionTypedValuesAndTheirChecks) {
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(frame);
-    const testsupport::FrameCheck check(*frame);
-    EXPECT_TRUE(check.sound()) << check.problem();
-    EXPECT_EQ(check.code(), 0xA041);
-    EXPECT_EQ(check.u16(0), 1);
-    EXPECT_EQ(check.u16(2), 65535);
-    EXPECT_EQ(check.u16(4), 30);
-    EXPECT_EQ(check.u16(6), 2);
+    EXPECT_EQ(dlg.settingValues(), (monitor::setting::EventDecision{monitor::kDecisionJoint, 65535, 30, 2}));
 }
 
 TEST_F(EventDialogs, EventRecordingFromTheDocumentsValues) {
@@ -130,10 +128,12 @@ TEST_F(EventDialogs, TimedTriggersReportedGoBackEachInItsOwnSlot) {
         EXPECT_EQ(d.checked(CTimedTriggerDlg::kEnabledIds[1]), ui::kUnchecked);
         d.press(ui::IDOK);
     });
-    EXPECT_EQ(frame, (Bytes{0xBF, 0x13, 0x97, 0x74, 0x42, 0xA0, 0x2A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,
-                            0x00, 0x00, 0x00, 0x00, 0xF1, 0x53, 0x65, 0x3C, 0x00, 0x00, 0x00, 0x00, 0x00,
-                            0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00,
-                            0x00, 0x10, 0xFF, 0x53, 0x65, 0x78, 0x00, 0x00, 0x00, 0x8A, 0x5A}));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(dlg.settingValues().sensor, 0);
+    std::array<monitor::TimedTriggerEntry, monitor::kTimedTriggerCount> expected{};
+    expected[0] = {1, 1700000000, 60};
+    expected[2] = {1, 1700003600, 120};
+    EXPECT_EQ(dlg.settingValues().triggers, expected);
     EXPECT_EQ(frame, monitor::replyFrame(reported, 0xA042));
 }
 
@@ -147,14 +147,13 @@ TEST_F(EventDialogs, ATimedTriggerIsTheDateOfItsDatePickerAtTheTimeOfItsTimePick
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(frame);
-    const testsupport::FrameCheck check(*frame);
-    EXPECT_TRUE(check.sound()) << check.problem();
-    EXPECT_EQ(check.i32(0), 0);
-    EXPECT_EQ(check.i32(16), 0);  // trigger 2 off
-    EXPECT_EQ(check.i32(20), monitor::localInstant({2021, 3, 5, 14, 30, 15}));
-    EXPECT_EQ(check.i32(24), 45);
-    EXPECT_EQ(check.i32(28), 1);  // trigger 3 on
-    EXPECT_EQ(check.i32(32), 0);  // the pickers' cached instant 0
+    const monitor::setting::TimedTrigger values = dlg.settingValues();
+    EXPECT_EQ(values.sensor, 0);
+    EXPECT_EQ(values.triggers[1].enabled, 0);  // trigger 2 off
+    EXPECT_EQ(values.triggers[1].triggerTime, monitor::localInstant({2021, 3, 5, 14, 30, 15}));
+    EXPECT_EQ(values.triggers[1].recordSeconds, 45);
+    EXPECT_EQ(values.triggers[2].enabled, 1);      // trigger 3 on
+    EXPECT_EQ(values.triggers[2].triggerTime, 0);  // the pickers' cached instant 0
 }
 
 TEST_F(EventDialogs, TimedTriggersRefuseAnInstantTheFrameCannotCarry) {
@@ -170,7 +169,7 @@ TEST_F(EventDialogs, TimedTriggersRefuseAnInstantTheFrameCannotCarry) {
     ASSERT_TRUE(frame);
     // The time picker still holds the time of day of the cached instant 0.
     const monitor::LocalTimeParts zero = monitor::localTimeParts(0);
-    EXPECT_EQ(testsupport::FrameCheck(*frame).i32(32),
+    EXPECT_EQ(dlg.settingValues().triggers[2].triggerTime,
               monitor::localInstant({2030, 1, 1, zero.hour, zero.minute, zero.second}));
 }
 
