@@ -358,6 +358,28 @@ TEST(EventFrames, DecisionRecordAndTimedTriggersSendTheirValues) {
 
 // ---- Station, time, time zone ----
 
+TEST(StationAndTimeFrames, StationLaysOutItsValues) {
+    Station station;
+    station.values.number = 12345;
+    station.values.name = "TEST";
+    station.values.abbreviation = "TST";
+    station.values.networkCode = "XX";
+    station.latitudeUnits = 143640000;
+    station.longitudeUnits = 419040000;
+    station.elevationCm = 4350;
+    const testsupport::FrameCheck check(onlyFrame(frames(station), 0xA000));
+    EXPECT_EQ(check.u32(0), 12345u);
+    EXPECT_EQ(check.text(4, 32), "TEST");
+    EXPECT_EQ(check.text(36, 8), "TST");
+    EXPECT_EQ(check.i16(44), 1);
+    EXPECT_EQ(check.i16(46), 3);
+    EXPECT_EQ(check.i32(48), 143640000);
+    EXPECT_EQ(check.i32(52), 419040000);
+    EXPECT_EQ(check.i32(56), 4350);
+    EXPECT_EQ(check.text(92, 4), "XX");
+    EXPECT_TRUE(check.zeroOutside({{0, 4}, {4, 4}, {36, 3}, {44, 16}, {92, 2}}));
+}
+
 TEST(StationAndTimeFrames, StationNeedsNameAbbreviationAndNetworkCode) {
     Station station;
     station.values.number = 7;

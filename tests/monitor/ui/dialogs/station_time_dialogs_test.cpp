@@ -59,7 +59,7 @@ class StationTimeDialogs : public testsupport::SettingDialogTest {
     std::function<void()> requestGps;
 };
 
-TEST_F(StationTimeDialogs, StationBuildsTheFrameOfTheTypedValues) {
+TEST_F(StationTimeDialogs, StationHandsTheTypedValues) {
     CStationParamDlg dlg(onStation());
     const auto frame = run(dlg, [](ui::DialogDriver& d) {
         d.type(CStationParamDlg::kNetworkCodeId, "XX");
@@ -72,19 +72,14 @@ TEST_F(StationTimeDialogs, StationBuildsTheFrameOfTheTypedValues) {
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(frame);
-    const testsupport::FrameCheck check(*frame);
-    EXPECT_TRUE(check.sound()) << check.problem();
-    EXPECT_EQ(check.code(), 0xA000);
-    EXPECT_EQ(check.u32(0), 12345u);
-    EXPECT_EQ(check.text(4, 32), "TEST");
-    EXPECT_EQ(check.text(36, 8), "TST");
-    EXPECT_EQ(check.i16(44), 1);
-    EXPECT_EQ(check.i16(46), 3);
-    EXPECT_EQ(check.i32(48), 143640000);
-    EXPECT_EQ(check.i32(52), 419040000);
-    EXPECT_EQ(check.i32(56), 4350);
-    EXPECT_EQ(check.text(92, 4), "XX");
-    EXPECT_TRUE(check.zeroOutside({{0, 4}, {4, 4}, {36, 3}, {44, 16}, {92, 2}}));
+    const monitor::setting::Station values = dlg.settingValues();
+    EXPECT_EQ(values.values.number, 12345u);
+    EXPECT_EQ(values.values.name, "TEST");
+    EXPECT_EQ(values.values.abbreviation, "TST");
+    EXPECT_EQ(values.values.networkCode, "XX");
+    EXPECT_EQ(values.latitudeUnits, 143640000);
+    EXPECT_EQ(values.longitudeUnits, 419040000);
+    EXPECT_EQ(values.elevationCm, 4350);
 }
 
 TEST_F(StationTimeDialogs, AnUnchangedOkDoesNotMoveTheStation) {
@@ -105,10 +100,9 @@ TEST_F(StationTimeDialogs, AnUnchangedOkDoesNotMoveTheStation) {
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(second);
-    const testsupport::FrameCheck check(*second);
-    EXPECT_EQ(check.i32(48), 144000000);
-    EXPECT_EQ(check.i32(52), 419029661);
-    EXPECT_EQ(check.i32(56), 4351);
+    EXPECT_EQ(edited.settingValues().latitudeUnits, 144000000);
+    EXPECT_EQ(edited.settingValues().longitudeUnits, 419029661);
+    EXPECT_EQ(edited.settingValues().elevationCm, 4351);
 }
 
 TEST_F(StationTimeDialogs, StationChecksRefuseWhatTheFrameCannotCarry) {
