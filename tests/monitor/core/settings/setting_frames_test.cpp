@@ -204,6 +204,21 @@ TEST(SensorFrames, ResponseSendsTheResponseLayout) {
 
 // ---- Control signals and rates ----
 
+TEST(RateAndSignalFrames, ControlSignalsOfACustomModelByteForByte) {
+    ControlSignal values;
+    values.sensor = 0;
+    values.model = kCustomSignalModel;
+    values.groups[static_cast<std::size_t>(SignalAction::Unlock)] = {5, 3, parseWaveform("1010000000")};
+    values.groups[static_cast<std::size_t>(SignalAction::Lock)] = {0, 1, parseWaveform("1111111111")};
+    values.groups[static_cast<std::size_t>(SignalAction::Zero)] = {72, 2, parseWaveform("1")};
+    values.groups[static_cast<std::size_t>(SignalAction::Calibrate)] = {1, 8, parseWaveform("0101010101")};
+    values.groups[static_cast<std::size_t>(SignalAction::StopCalibrating)] = {0, 0, parseWaveform("0")};
+    EXPECT_EQ(onlyFrame(frames(values), 0xA054),
+              (Bytes{0xBF, 0x13, 0x97, 0x74, 0x54, 0xA0, 0x1A, 0x00, 0x00, 0x00, 0x01, 0x00,
+                     0x0A, 0x00, 0xA0, 0x03, 0x00, 0xC0, 0xFF, 0x41, 0x90, 0x40, 0x00, 0x82,
+                     0x02, 0x40, 0x55, 0xC8, 0x00, 0x00, 0x00, 0xE0, 0xC2, 0x6B}));
+}
+
 TEST(RateAndSignalFrames, ControlSignalsPackTheFiveWordsAndNeedASensor) {
     ControlSignal values;
     values.sensor = 1;

@@ -67,7 +67,7 @@ class ControlSignalDialog : public ::testing::Test {
     ui::ScopedMessageService installMessages{messages};
 };
 
-TEST_F(ControlSignalDialog, TypedWordsBuildTheExactFrameAfterTheRangeChecks) {
+TEST_F(ControlSignalDialog, TypedGroupsAreHandedAfterTheRangeChecks) {
     cache.sensors[0].controlMode = 1;  // five words matching no file
     Dlg dlg(given);
     messages.expect(ui::kMsgIntRange);
@@ -101,9 +101,27 @@ TEST_F(ControlSignalDialog, TypedWordsBuildTheExactFrameAfterTheRangeChecks) {
         d.type(Dlg::kWidthIds[kCalibrate], "8");
         d.press(ui::IDOK);
     });
-    EXPECT_EQ(frame, (Bytes{0xBF, 0x13, 0x97, 0x74, 0x54, 0xA0, 0x1A, 0x00, 0x00, 0x00, 0x01, 0x00,
-                            0x0A, 0x00, 0xA0, 0x03, 0x00, 0xC0, 0xFF, 0x41, 0x90, 0x40, 0x00, 0x82,
-                            0x02, 0x40, 0x55, 0xC8, 0x00, 0x00, 0x00, 0xE0, 0xC2, 0x6B}));
+    ASSERT_TRUE(frame);
+    const monitor::setting::ControlSignal values = dlg.settingValues();
+    EXPECT_EQ(values.sensor, 0);
+    EXPECT_EQ(values.model, monitor::kCustomSignalModel);
+    const struct {
+        int k;
+        std::int32_t delay;
+        std::int32_t width;
+        const char* waveform;
+    } sent[] = {{kUnlock, 5, 3, "1010000000"},
+                {kLock, 0, 1, "1111111111"},
+                {kZero, 72, 2, "1"},
+                {kCalibrate, 1, 8, "0101010101"},
+                {kStop, 0, 0, "0"}};
+    for (const auto& g : sent) {
+        SCOPED_TRACE(g.k);
+        const monitor::SignalGroupValues& v = values.groups[static_cast<std::size_t>(g.k)];
+        EXPECT_EQ(v.startDelay, g.delay);
+        EXPECT_EQ(v.pulseWidth, g.width);
+        EXPECT_EQ(v.pattern, monitor::parseWaveform(g.waveform));
+    }
 }
 
 TEST_F(ControlSignalDialog, ControlModesSendTheirKindAndTheWordsBack) {
