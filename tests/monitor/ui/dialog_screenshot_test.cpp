@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include "dialogs/param_dialog_samples.h"
+#include "fake_view_document.h"
 #include "grid_layout_inspector.h"
 #include "monitor/core/replies/message_window_text.h"
 #include "monitor/ui/dialog_layer.h"
@@ -173,6 +174,16 @@ TEST_F(WindowLayout, DialogsWithTheirOwnTexts) {
 TEST_F(WindowLayout, MainWindow) {
     CMainFrame frame;
     checkWindow(frame, "main_window");
+}
+
+TEST_F(WindowLayout, MainWindowWithASiteOfThreeChannels) {
+    CMainFrame frame;
+    testsupport::FakeViewDocument doc;
+    doc.linkState_ = 1;
+    frame.attachDocument(&doc);
+    frame.setDocumentTitle("演示台");
+    checkWindow(frame, "main_window_site");
+    frame.attachDocument(nullptr);
 }
 
 }  // namespace
