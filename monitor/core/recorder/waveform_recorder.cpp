@@ -166,6 +166,9 @@ bool CWaveformRecorder::Start() {
 }
 
 void CWaveformRecorder::Stop() {
+    // What the rings hold was received while recording: it goes into the files before they close
+    // (a recording that goes on after a format change loses nothing between its two file sets).
+    OnRecorderTimer();
     stopNow();
     showPending();
 }

@@ -16,8 +16,10 @@
 // When a file is closed (hour change, stop) it gets its final header, then, with the text export
 // on, its text files, and once the three components of one period are closed, the merged file
 // (merge_name_list.h, component_file_merger.h). Stopping (the command, another site chosen, the
-// formats rebuilt, the document closed: `RecorderHooks`) closes every stream that has a file;
-// streams without one have nothing to close.
+// formats rebuilt, the document closed: `RecorderHooks`) first writes what the rings still hold,
+// then closes every stream that has a file; streams without one have nothing to close. When the
+// formats are rebuilt the document starts the recording again at once (`RecorderHooks`), into a
+// new set of files at the new rates.
 //
 // Errors: a file that cannot be created shows string 146 with its name and that stream waits
 // (hourly: until the next hour; continuous: for the rest of the recording). A write that fails

@@ -7,7 +7,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -16,6 +19,7 @@
 #include "monitor/core/recorder/waveform_recorder.h"
 #include "monitor/core/session/document_test_doubles.h"
 #include "monitor/core/session/plenvar_doc.h"
+#include "support/day_log_lines.h"
 #include "support/event_files.h"
 #include "support/loopback.h"
 #include "support/temp_folder.h"
@@ -154,6 +158,148 @@ TEST(RecorderWithSimulator, EverySampleSentIsInItsFileAtItsSecond) {
     ASSERT_TRUE(merged.open(recorder.mergedFiles()[1]).mine());
     EXPECT_EQ(merged.head().stations[0].block.channelCount, 3);
     EXPECT_EQ(merged.headerRecordCount(), 4);
+}
+
+// The instrument restarts at twice the rate while the recorder runs: the recording goes on into
+// a new set of files at the new rate, and the files at both rates hold every sample they cover.
+TEST(RecorderWithSimulator, ARecordingGoesOnAcrossARateChangeIntoFilesAtTheNewRate) {
+    testsupport::TempFolder folder;
+    testsupport::ScopedTimeZone utc("UTC");
+    const int monitorPort = testsupport::freePort();
+    constexpr std::int32_t kFirst = 1709550000;  // 2024-03-04 11:00:00 UTC: one hour throughout
+    constexpr int kRunSeconds = 3;
+    constexpr std::int32_t kSecondRun = kFirst + 10;
+
+    const auto simOptions = [&](int rate, std::int32_t start, bool realTime = false) {
+        sim::SimulatorOptions options;
+        options.mode = sim::SimMode::Server;
+        options.port = monitorPort;
+        options.retryInterval = 20ms;
+        options.verbose = false;
+        options.startTime = start;
+        options.seconds = kRunSeconds;
+        options.realTime = realTime;
+        options.reconnect = false;
+        for (int c = 1; c <= kChannels; ++c) {
+            sim::SimChannel channel;
+            channel.number = c;
+            channel.rate = rate;
+            channel.signal = sim::SignalKind::Sine;
+            options.channels.push_back(channel);
+        }
+        return options;
+    };
+
+    SiteLinkRecord site;
+    site.name = "SIM";
+    site.ch_sum = kChannels;
+    site.sens_sum = 1;
+    site.protocol = SiteProtocol::Server;
+    site.cmd_port = monitorPort;
+    for (int c = 0; c < kChannels; ++c)
+        site.formats[static_cast<std::size_t>(c)] = ChannelFormat{c + 1, kRate, 2, 20, 5};
+
+    EventLog log;
+    ScriptedDocumentUi ui(log);
+    DocumentSettings settings;
+    settings.appFolder = folder.path();
+    settings.logFolder = folder.path() / "log";
+    settings.dataFolder = folder.path() / "data";
+    settings.saveMode = 0;
+    fs::create_directories(settings.logFolder);
+    CPlenvarDoc doc(ui, settings);
+    doc.OnNewDocument();
+    doc.sites().push_back(std::make_unique<CQKSitelinkObj>(site));
+    ui.onChooseSite = [&](const ConnectionManagerRequest&) { return ConnectionChoice{1, 0, true}; };
+    doc.OnConnectionManager();
+    QuietRecorderUi recorderUi;
+    CWaveformRecorder recorder(doc, recorderUi);
+    ASSERT_TRUE(recorder.Start());
+    ASSERT_EQ(doc.StartConnection(), 1);
+
+    // Timers 3 and 4 while `until` is false.
+    const auto runTimers = [&](const std::function<bool()>& until) {
+        const auto end = Clock::now() + 20s;
+        while (!until() && Clock::now() < end) {
+            doc.OnStatusTimer();
+            recorder.OnRecorderTimer();
+            std::this_thread::sleep_for(5ms);
+        }
+        return until();
+    };
+    const auto storesReach = [&](std::int64_t second, int rate) {
+        return [&recorder, second, rate] {
+            if (recorder.streamCount() != static_cast<std::size_t>(kChannels)) return false;
+            for (std::size_t s = 0; s < kChannels; ++s) {
+                const CWaveFileStore* store = recorder.store(s);
+                if (store == nullptr || !store->fileOpen() || store->rate() != rate ||
+                    store->startTime() + static_cast<std::int64_t>(store->recordsInFile()) < second)
+                    return false;
+            }
+            return true;
+        };
+    };
+    std::ostringstream simLog;
+    {
+        sim::InstrumentSimulator first(simOptions(kRate, kFirst), &simLog);
+        ASSERT_TRUE(first.Start()) << first.error();
+        ASSERT_TRUE(runTimers(storesReach(kFirst + kRunSeconds, kRate))) << simLog.str();
+        first.Stop();
+    }
+    {
+        // In real time, so that the new files begin while the instrument still sends.
+        sim::InstrumentSimulator second(simOptions(2 * kRate, kSecondRun, true), &simLog);
+        ASSERT_TRUE(second.Start()) << second.error();
+        const bool reached = runTimers(storesReach(kSecondRun + kRunSeconds, 2 * kRate));
+        std::string state = "recording " + std::to_string(recorder.recording()) + " streams " +
+                            std::to_string(recorder.streamCount()) + " bps " +
+                            std::to_string(doc.groups()[0]->blocksPerSecond);
+        for (std::size_t s = 0; s < recorder.streamCount(); ++s) {
+            const CWaveFileStore* store = recorder.store(s);
+            state += " [" + std::to_string(store->fileOpen()) + " " + std::to_string(store->rate()) + " " +
+                     std::to_string(store->startTime()) + " " + std::to_string(store->recordsInFile()) + "]";
+        }
+        ASSERT_TRUE(reached) << state << "\n" << simLog.str() << testsupport::logText(settings.logFolder);
+        second.Stop();
+    }
+    EXPECT_TRUE(recorder.recording());
+    EXPECT_EQ(doc.currentSite()->record.formats[0].samp, 2 * kRate);
+    recorder.Stop();
+    doc.StopLink();
+    EXPECT_TRUE(ui.boxes.empty());
+
+    // Every channel file: whole, and every record it holds is the samples sent for its second.
+    std::map<int, std::set<std::int64_t>> secondsAtRate;
+    for (const auto& entry : fs::recursive_directory_iterator(folder.path() / "data" / "SIM")) {
+        if (!entry.is_regular_file() || entry.path().parent_path().filename() == "SIM") continue;
+        SCOPED_TRACE(entry.path().string());
+        const int channel = std::stoi(entry.path().parent_path().filename().string());
+        formats::EventFileReader reader;
+        ASSERT_TRUE(reader.open(entry.path()).mine());
+        EXPECT_TRUE(reader.closedCleanly());
+        const int rate = reader.head().stations[0].block.samplesPerSecond;
+        const std::int32_t start = reader.head().header.startTime;
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(reader.layout().recordBytes));
+        for (std::uint64_t i = 0; i < static_cast<std::uint64_t>(reader.headerRecordCount()); ++i) {
+            ASSERT_TRUE(reader.readRecords(i, 1, bytes));
+            const auto record = formats::decodeEventSecondRecord(reader.layout(), bytes);
+            ASSERT_TRUE(record.has_value());
+            const std::int64_t t = start + static_cast<std::int64_t>(i);
+            if (record->stations[0].code != 0) continue;  // a second the connection change cut
+            sim::SignalShape shape = simOptions(rate, 0).signal;
+            shape.kind = sim::SignalKind::Sine;
+            std::vector<std::int32_t> sent;
+            for (int j = 0; j < rate; ++j) sent.push_back(sim::signalSampleAt(shape, channel, t, j, rate));
+            EXPECT_EQ(record->stations[0].samples, sent) << "second " << t;
+            if (channel == 1) secondsAtRate[rate].insert(t);
+        }
+    }
+    // Both runs are in the files: every second of the first at the old rate, and the second's at
+    // the new rate from at most its first second on.
+    for (std::int64_t t = kFirst; t < kFirst + kRunSeconds; ++t)
+        EXPECT_TRUE(secondsAtRate[kRate].contains(t)) << t;
+    for (std::int64_t t = kSecondRun + 1; t < kSecondRun + kRunSeconds; ++t)
+        EXPECT_TRUE(secondsAtRate[2 * kRate].contains(t)) << t;
 }
 
 }  // namespace
