@@ -47,6 +47,30 @@ class QuietRecorderUi : public RecorderUi {
     void beep() override {}
 };
 
+// The active-send site "SIM" of three channels at kRate on `port`.
+SiteLinkRecord simulatorSite(int port) {
+    SiteLinkRecord site;
+    site.name = "SIM";
+    site.ch_sum = kChannels;
+    site.sens_sum = 1;
+    site.protocol = SiteProtocol::Server;
+    site.cmd_port = port;
+    for (int c = 0; c < kChannels; ++c)
+        site.formats[static_cast<std::size_t>(c)] = ChannelFormat{c + 1, kRate, 2, 20, 5};
+    return site;
+}
+
+// Hourly recording into `folder`'s data folder, day logs in its log folder.
+DocumentSettings recorderSettings(const fs::path& folder) {
+    DocumentSettings settings;
+    settings.appFolder = folder;
+    settings.logFolder = folder / "log";
+    settings.dataFolder = folder / "data";
+    settings.saveMode = 0;  // hourly
+    fs::create_directories(settings.logFolder);
+    return settings;
+}
+
 TEST(RecorderWithSimulator, EverySampleSentIsInItsFileAtItsSecond) {
     testsupport::TempFolder folder;
     testsupport::ScopedTimeZone utc("UTC");
@@ -69,23 +93,10 @@ TEST(RecorderWithSimulator, EverySampleSentIsInItsFileAtItsSecond) {
         options.channels.push_back(channel);
     }
 
-    SiteLinkRecord site;
-    site.name = "SIM";
-    site.ch_sum = kChannels;
-    site.sens_sum = 1;
-    site.protocol = SiteProtocol::Server;
-    site.cmd_port = monitorPort;
-    for (int c = 0; c < kChannels; ++c)
-        site.formats[static_cast<std::size_t>(c)] = ChannelFormat{c + 1, kRate, 2, 20, 5};
-
+    const SiteLinkRecord site = simulatorSite(monitorPort);
     EventLog log;
     ScriptedDocumentUi ui(log);
-    DocumentSettings settings;
-    settings.appFolder = folder.path();
-    settings.logFolder = folder.path() / "log";
-    settings.dataFolder = folder.path() / "data";
-    settings.saveMode = 0;  // hourly
-    fs::create_directories(settings.logFolder);
+    const DocumentSettings settings = recorderSettings(folder.path());
     CPlenvarDoc doc(ui, settings);  // the real link
     doc.OnNewDocument();
     doc.sites().push_back(std::make_unique<CQKSitelinkObj>(site));
@@ -190,23 +201,10 @@ TEST(RecorderWithSimulator, ARecordingGoesOnAcrossARateChangeIntoFilesAtTheNewRa
         return options;
     };
 
-    SiteLinkRecord site;
-    site.name = "SIM";
-    site.ch_sum = kChannels;
-    site.sens_sum = 1;
-    site.protocol = SiteProtocol::Server;
-    site.cmd_port = monitorPort;
-    for (int c = 0; c < kChannels; ++c)
-        site.formats[static_cast<std::size_t>(c)] = ChannelFormat{c + 1, kRate, 2, 20, 5};
-
+    const SiteLinkRecord site = simulatorSite(monitorPort);
     EventLog log;
     ScriptedDocumentUi ui(log);
-    DocumentSettings settings;
-    settings.appFolder = folder.path();
-    settings.logFolder = folder.path() / "log";
-    settings.dataFolder = folder.path() / "data";
-    settings.saveMode = 0;
-    fs::create_directories(settings.logFolder);
+    const DocumentSettings settings = recorderSettings(folder.path());
     CPlenvarDoc doc(ui, settings);
     doc.OnNewDocument();
     doc.sites().push_back(std::make_unique<CQKSitelinkObj>(site));
