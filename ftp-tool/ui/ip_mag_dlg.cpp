@@ -8,6 +8,7 @@
 #include "ftp-tool/engine/ftp_tool_strings.h"
 #include "ftp-tool/ui/info_box.h"
 #include "ftp-tool/ui/site_fields.h"
+#include "platform/protect/secret_memory.h"
 #include "platform/ui/qt_text.h"
 
 namespace {
@@ -63,6 +64,11 @@ bool CIPMagDlg::onInitDialog() {
     setItemText(kPortId, "21");
     ReadSiteFile();
     return true;
+}
+
+CIPMagDlg::~CIPMagDlg() {
+    protect::wipe(password_);
+    for (ftptool::SiteRecord& site : sites_) protect::wipe(site.password);
 }
 
 void CIPMagDlg::doDataExchange(ui::DataExchange& dx) {

@@ -38,6 +38,8 @@ class CIPMagDlg : public ui::Dialog {
     static const ui::DialogTemplate& dialogTemplateData();
 
     CIPMagDlg(ftptool::ConnectRunner& connector, ftptool::SiteFile& sites, QWidget* parent = nullptr);
+    // Wipes the passwords the dialog held (the fields' and every listed site's).
+    ~CIPMagDlg() override;
 
     QTreeWidget& siteList() { return *list_; }
     const std::vector<ftptool::SiteRecord>& sites() const { return sites_; }

@@ -5,6 +5,7 @@
 #include "ftp-tool/engine/ftp_tool_strings.h"
 #include "ftp-tool/ui/info_box.h"
 #include "ftp-tool/ui/site_fields.h"
+#include "platform/protect/secret_memory.h"
 #include "platform/text/utf16_field.h"
 #include "platform/ui/message_service.h"
 
@@ -46,6 +47,10 @@ const ui::DialogTemplate& CLoginDlg::dialogTemplateData() {
 
 CLoginDlg::CLoginDlg(ftptool::ConnectRunner& connector, ftptool::SiteFile& sites, QWidget* parent)
     : ui::Dialog(kTemplate, parent), connector_(connector), file_(sites) {}
+
+CLoginDlg::~CLoginDlg() {
+    protect::wipe(password_);
+}
 
 void CLoginDlg::doDataExchange(ui::DataExchange& dx) {
     // The port is read into a copy, so that a refused value leaves the one held before.

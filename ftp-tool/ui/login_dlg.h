@@ -32,6 +32,7 @@ class CLoginDlg : public ui::Dialog {
     static const ui::DialogTemplate& dialogTemplateData();
 
     CLoginDlg(ftptool::ConnectRunner& connector, ftptool::SiteFile& sites, QWidget* parent = nullptr);
+    ~CLoginDlg() override;  // wipes the password typed in
 
     std::int32_t port() const { return port_; }
 

@@ -1,5 +1,6 @@
 #include "monitor/ui/dialogs/ftp_login_dlg.h"
 
+#include "platform/protect/secret_memory.h"
 #include "platform/ui/dialog_runner.h"
 #include "platform/ui/message_service.h"
 
@@ -31,6 +32,10 @@ const ui::DialogTemplate& CFtpLoginDlg::dialogTemplateData() {
 
 CFtpLoginDlg::CFtpLoginDlg(FtpLogin initial, QWidget* parent)
     : ui::Dialog(kTemplate, parent), values_(std::move(initial)) {}
+
+CFtpLoginDlg::~CFtpLoginDlg() {
+    protect::wipe(values_.password);
+}
 
 void CFtpLoginDlg::doDataExchange(ui::DataExchange& dx) {
     dx.text(kPasswordId, values_.password);

@@ -38,6 +38,7 @@ class CFtpLoginDlg : public ui::Dialog {
     static const ui::DialogTemplate& dialogTemplateData();
 
     explicit CFtpLoginDlg(FtpLogin initial = {}, QWidget* parent = nullptr);
+    ~CFtpLoginDlg() override;  // wipes the password it held
 
     const FtpLogin& values() const { return values_; }
 
