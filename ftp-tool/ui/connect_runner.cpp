@@ -18,7 +18,8 @@ namespace {
 
 constexpr int kPollMs = 20;
 
-// The wait box: the call's text and 取消, shown by Qt once the call has taken kWaitBoxDelayMs.
+// The wait box: the call's text and 取消; the runner shows it once the call has taken
+// kWaitBoxDelayMs.
 std::unique_ptr<QProgressDialog> makeWaitBox(QWidget* parent, const std::string& text) {
     auto box = std::make_unique<QProgressDialog>(parent);
     box->setObjectName(QStringLiteral("waitBox"));
@@ -32,7 +33,7 @@ std::unique_ptr<QProgressDialog> makeWaitBox(QWidget* parent, const std::string&
     box->setAutoClose(false);
     box->setAutoReset(false);
     box->setWindowModality(Qt::WindowModal);
-    box->setMinimumDuration(ConnectRunner::kWaitBoxDelayMs);
+    box->hide();
     return box;
 }
 
@@ -81,6 +82,14 @@ ftp::FtpResult ConnectRunner::runOffThread(const Call& call, QWidget* waitBoxPar
         if (waitBoxParent != nullptr) {
             box = makeWaitBox(waitBoxParent->window(), waitText);
             QObject::connect(box.get(), &QProgressDialog::canceled, &loop, [this] { cancel(); });
+        }
+        QTimer showBox;
+        if (box) {
+            showBox.setSingleShot(true);
+            QObject::connect(&showBox, &QTimer::timeout, box.get(), [&] {
+                if (!done) box->show();
+            });
+            showBox.start(kWaitBoxDelayMs);
         }
         QTimer poll;
         poll.setInterval(kPollMs);

@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -19,9 +20,11 @@
 #include "ftp-tool/ui/ftp_icons.h"
 #include "ftp-tool/ui/ip_mag_dlg.h"
 #include "ftp-tool/ui/login_dlg.h"
+#include "ftp-tool/ui/message_pane_print.h"
 #include "ftp-tool/ui/peltoftp_view.h"
 #include "platform/ui/dialog_runner.h"
 #include "platform/ui/message_service.h"
+#include "platform/ui/print_job.h"
 #include "platform/ui/qt_text.h"
 
 namespace ftptool {
@@ -69,10 +72,12 @@ CMainFrame::CMainFrame(FrameServices services, QWidget* parent)
     buildToolBar();
     buildStatusBar();
     OnCreateClient();
+    buildPrintCommands();
     bindCommands();
     fitContents();
     connect(&refreshTimer_, &QTimer::timeout, this, [this] {
         refreshCommands();
+        showLockKeys(lockKeyState());
         if (closeAfterRun_ && !services_.driver.active()) close();
     });
     refreshTimer_.start(kRefreshInterval);
@@ -153,6 +158,61 @@ void CMainFrame::buildStatusBar() {
     auto* idleText = new QLabel(qs(ftpToolString(kIdleStatusString)), bar);
     idleText->setObjectName(QStringLiteral("idleText"));
     bar->addWidget(idleText, 1);
+    // The lock-key indicators, each as wide as its text; blank while its key is off or the window
+    // system does not say.
+    const char* names[] = {"CAP", "NUM", "SCRL"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto* indicator = new QLabel(bar);
+        indicator->setObjectName(QString::fromLatin1(names[i]).toLower() + QStringLiteral("Indicator"));
+        indicator->setAlignment(Qt::AlignCenter);
+        indicator->setMinimumWidth(indicator->fontMetrics().horizontalAdvance(QString::fromLatin1(names[i])) +
+                                   8);
+        indicator->setFrameShape(QFrame::Panel);
+        indicator->setFrameShadow(QFrame::Sunken);
+        bar->addPermanentWidget(indicator);
+        indicators_[i] = indicator;
+    }
+    showLockKeys(lockKeyState());
+}
+
+void CMainFrame::showLockKeys(const std::optional<LockKeys>& keys) {
+    const bool on[] = {keys && keys->capsLock, keys && keys->numLock, keys && keys->scrollLock};
+    const char* names[] = {"CAP", "NUM", "SCRL"};
+    for (std::size_t i = 0; i < 3; ++i)
+        indicators_[i]->setText(on[i] ? QString::fromLatin1(names[i]) : QString());
+}
+
+void CMainFrame::buildPrintCommands() {
+    QAction* print = router_.action(kCmdPrint, "打印(&P)...\tCtrl+P");
+    print->setShortcut(QKeySequence::Print);
+    print->setShortcutContext(Qt::WindowShortcut);
+    addAction(print);  // the shortcut works without a menu item
+    router_.action(kCmdPrintPreview, "打印预览(&V)");
+    messagePane_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(messagePane_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        refreshCommands();
+        QMenu menu(this);
+        menu.addAction(router_.action(kCmdPrint));
+        menu.addAction(router_.action(kCmdPrintPreview));
+        menu.exec(messagePane_->viewport()->mapToGlobal(at));
+    });
+}
+
+QPrinter& CMainFrame::printer() {
+    if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
+}
+
+void CMainFrame::OnFilePrint() {
+    MessagePanePrintJob job(*messagePane_);
+    if (ui::printWithDialog(printer(), job, this) == ui::PrintResult::Failed)
+        ui::messageBox(kPrintFailedText);
+}
+
+void CMainFrame::OnFilePrintPreview() {
+    MessagePanePrintJob job(*messagePane_);
+    if (!job.hasPages()) return;
+    ui::showPrintPreview(printer(), job, this);
 }
 
 void CMainFrame::OnCreateClient() {
@@ -231,6 +291,10 @@ void CMainFrame::bindCommands() {
         idleCommand(s);
         s.setCheck(statusBar()->isHidden() ? 0 : 1);
     });
+    router_.onCommand(kCmdPrint, [this] { OnFilePrint(); });
+    router_.onUpdate(kCmdPrint, idleCommand);
+    router_.onCommand(kCmdPrintPreview, [this] { OnFilePrintPreview(); });
+    router_.onUpdate(kCmdPrintPreview, idleCommand);
     router_.onCommand(kCmdOpenConnection, [this] { OnOpenConnection(); });
     router_.onUpdate(kCmdOpenConnection, [this, &session](ui::CommandUi& s) {
         s.enable(!session.IsConnected() && !services_.connector.busy());

@@ -14,6 +14,9 @@
 // A file command that finds the connection gone disconnects (message 159 in the pane). The file
 // commands need the view: without a pane they have no handler and stay disabled.
 //
+// Ctrl+P prints the message pane (the print dialog first); the pane's own menu offers printing and
+// the print preview.
+//
 // Closing (close box or 退出) while a transfer runs asks string 154; Yes cancels the run and the
 // window closes once its worker has ended; No keeps the window. On closing, a non-empty local
 // folder text of the view is kept in "locdir" in the program's folder.
@@ -24,8 +27,11 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QTimer>
+#include <array>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string_view>
 
 #include "ftp-tool/engine/ftp_session.h"
@@ -33,9 +39,11 @@
 #include "ftp-tool/engine/transfer_driver.h"
 #include "ftp-tool/ui/connect_runner.h"
 #include "ftp-tool/ui/file_list_pane.h"
+#include "ftp-tool/ui/lock_keys.h"
 #include "platform/ui/command_router.h"
 
 class CPELTOFTPView;
+class QPrinter;
 class QSplitter;
 class QToolBar;
 
@@ -55,6 +63,9 @@ inline constexpr int kCmdExit = 57665;
 inline constexpr int kCmdAbout = 57664;
 inline constexpr int kCmdToolbar = 59392;
 inline constexpr int kCmdStatusBar = 59393;
+// The framework's print commands, for the message pane: Ctrl+P and the pane's own menu.
+inline constexpr int kCmdPrint = 57607;
+inline constexpr int kCmdPrintPreview = 57609;
 
 struct FrameServices {
     CFtpSession& session;
@@ -91,6 +102,10 @@ class CMainFrame : public QMainWindow {
     // Runs the command when it is enabled after its update; false otherwise.
     bool executeCommand(int id);
 
+    // The status bar's CAP, NUM and SCRL indicators: each shows its text while its key is on,
+    // and all are blank without a state (the frame asks every kRefreshInterval).
+    void showLockKeys(const std::optional<LockKeys>& keys);
+    QLabel* lockIndicator(int index) const { return indicators_[index]; }  // 0 CAP, 1 NUM, 2 SCRL
     // Adds a line to the message pane.
     void ShowLogMessage(std::string_view text);
 
@@ -98,6 +113,12 @@ class CMainFrame : public QMainWindow {
     void OnOpenConnection();
     void OnCloseConnection();
     void OnAppAbout();
+    // Prints the message pane with the print dialog, or shows its print preview (nothing when
+    // the pane is empty); the printer setting is kept for the program's run.
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    QPrinter& printer();
+    static constexpr std::string_view kPrintFailedText = "无法开始打印，请检查打印机设置！";
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -107,6 +128,7 @@ class CMainFrame : public QMainWindow {
     void buildToolBar();
     void buildStatusBar();
     void OnCreateClient();
+    void buildPrintCommands();
     // Grows the window to what its contents need (and centres it while it is not shown yet).
     void fitContents();
     void bindCommands();
@@ -123,6 +145,8 @@ class CMainFrame : public QMainWindow {
     CPELTOFTPView* messagePane_ = nullptr;
     FileListPane* pane_ = nullptr;
     QTimer refreshTimer_;
+    std::unique_ptr<QPrinter> printer_;
+    std::array<QLabel*, 3> indicators_{};
     bool closeAfterRun_ = false;
 };
 

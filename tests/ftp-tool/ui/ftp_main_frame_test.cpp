@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -20,10 +21,13 @@
 #include "ftp-tool/ui/file_list_widget.h"
 #include "ftp-tool/ui/ftp_dialog_layer.h"
 #include "ftp-tool/ui/ftp_mag_view.h"
+#include "ftp-tool/ui/message_pane_print.h"
 #include "ftp-tool/ui/peltoftp_view.h"
 #include "ftp-tool/ui/qt_transfer_ui.h"
+#include "platform/ui/print_job.h"
 #include "platform/ui/scripted_message_service.h"
 #include "support/file_bytes.h"
+#include "support/pdf_text.h"
 #include "support/qt_test_app.h"
 #include "support/temp_folder.h"
 #include "support/wait_for.h"
@@ -191,6 +195,74 @@ TEST_F(MainFrameTest, EveryControlOfTheFormLiesInsideTheWindow) {
     EXPECT_GT(view->item(CFtpMagView::kDownloadId)->y(), list->geometry().bottom());
     EXPECT_EQ(widgetsOutside(*frame), std::vector<std::string>{});
     frame.reset();
+}
+
+TEST_F(MainFrameTest, TheLockKeyIndicatorsShowWhatTheWindowSystemReports) {
+    // The offscreen platform reports no state: all three are blank.
+    ASSERT_FALSE(ftptool::lockKeyState().has_value());
+    const std::vector<QLabel*> indicators = {frame->lockIndicator(0), frame->lockIndicator(1),
+                                             frame->lockIndicator(2)};
+    for (QLabel* label : indicators) {
+        EXPECT_TRUE(label->text().isEmpty());
+        EXPECT_EQ(label->parentWidget(), frame->statusBar());
+    }
+    // In order after the message part, each wide enough for its text.
+    EXPECT_LT(frame->statusBar()->findChild<QLabel*>("idleText")->x(), indicators[0]->x());
+    EXPECT_LT(indicators[0]->x(), indicators[1]->x());
+    EXPECT_LT(indicators[1]->x(), indicators[2]->x());
+    struct Case {
+        std::optional<LockKeys> keys;
+        QStringList texts;
+    } cases[] = {
+        {LockKeys{true, false, true}, {"CAP", "", "SCRL"}},
+        {LockKeys{false, true, false}, {"", "NUM", ""}},
+        {std::nullopt, {"", "", ""}},
+    };
+    for (const Case& c : cases) {
+        frame->showLockKeys(c.keys);
+        QStringList shown;
+        for (QLabel* label : indicators) shown << label->text();
+        EXPECT_EQ(shown, c.texts);
+    }
+    frame->show();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GE(indicators[i]->width(),
+                  indicators[i]->fontMetrics().horizontalAdvance(QStringList{"CAP", "NUM", "SCRL"}[i]));
+}
+
+TEST_F(MainFrameTest, TheMessagePanePrintsEveryLine) {
+    // Ctrl+P is the print command; the pane's menu offers it with the preview.
+    QAction* print = frame->commands().action(kCmdPrint);
+    EXPECT_EQ(print->shortcut(), QKeySequence(QKeySequence::Print));
+    EXPECT_TRUE(frame->actions().contains(print));
+    EXPECT_TRUE(enabled(kCmdPrint));
+    EXPECT_TRUE(enabled(kCmdPrintPreview));
+
+    MessagePanePrintJob job(*frame->messagePane());
+    EXPECT_FALSE(job.hasPages());  // an empty pane prints nothing
+    for (int i = 0; i < 150; ++i) frame->ShowLogMessage("line " + std::to_string(i) + " <b>as typed</b>");
+    ASSERT_TRUE(job.hasPages());
+    const QString pdf = QString::fromStdString((temp.path() / "pane.pdf").string());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    ASSERT_EQ(ui::printPages(printer, job), ui::PrintResult::Printed);
+    const int pages = testsupport::pdfPageCount(pdf);
+    ASSERT_GE(pages, 2);
+    const QString first = testsupport::pdfPageText(pdf, 1);
+    // Plain text, markup and all.
+    EXPECT_TRUE(first.contains(QStringLiteral("line 0 <b>as typed</b>"))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("line 1 <b>as typed</b>"))) << first.toStdString();
+    EXPECT_TRUE(testsupport::pdfPageText(pdf, pages).contains(QStringLiteral("line 149 ")));
+    // Every line once, in order, over the pages.
+    QString all;
+    for (int page = 1; page <= pages; ++page) all += testsupport::pdfPageText(pdf, page);
+    qsizetype at = 0;
+    for (int i = 0; i < 150; ++i) {
+        const qsizetype found = all.indexOf(QStringLiteral("line %1 ").arg(i), at);
+        ASSERT_GE(found, at) << i;
+        at = found;
+    }
 }
 
 TEST_F(MainFrameTest, CommandsFollowTheConnectionAndTheTransferState) {

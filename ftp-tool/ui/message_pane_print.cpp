@@ -1,0 +1,48 @@
+#include "ftp-tool/ui/message_pane_print.h"
+
+#include <QFontMetrics>
+#include <QPaintDevice>
+#include <QPainter>
+#include <algorithm>
+
+#include "ftp-tool/ui/peltoftp_view.h"
+
+namespace ftptool {
+
+bool MessagePanePrintJob::hasPages() const {
+    return pane_.count() > 0;
+}
+
+void MessagePanePrintJob::beginPrinting(QPainter& dc, ui::PrintInfo& info) {
+    lines_ = pane_.lines();
+    // The pane's font at the printer's resolution.
+    QFont font = pane_.font();
+    dc.setFont(QFont(font, dc.device()));
+    const QFontMetrics metrics(dc.font(), dc.device());
+    lineHeight_ = std::max(1, metrics.lineSpacing());
+    const int height = dc.device()->height();
+    linesPerPage_ = std::max(1, height / lineHeight_);
+    info.drawRect = QRect(0, 0, dc.device()->width(), height);
+    info.minPage = 1;
+    info.maxPage = std::max(1, static_cast<int>((lines_.size() + linesPerPage_ - 1) / linesPerPage_));
+}
+
+void MessagePanePrintJob::printPage(QPainter& dc, ui::PrintInfo& info) {
+    dc.save();
+    dc.setFont(QFont(pane_.font(), dc.device()));
+    const QFontMetrics metrics(dc.font(), dc.device());
+    const qsizetype first = static_cast<qsizetype>(info.currentPage - 1) * linesPerPage_;
+    for (qsizetype i = 0; i < linesPerPage_ && first + i < lines_.size(); ++i) {
+        const int top = static_cast<int>(i) * lineHeight_;
+        // Plain text, cut at the page's edge; a line never runs onto the next.
+        dc.drawText(QRect(0, top, info.drawRect.width(), lineHeight_),
+                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, lines_[first + i]);
+    }
+    dc.restore();
+}
+
+void MessagePanePrintJob::endPrinting(QPainter& /*dc*/, ui::PrintInfo& /*info*/) {
+    lines_.clear();
+}
+
+}  // namespace ftptool
