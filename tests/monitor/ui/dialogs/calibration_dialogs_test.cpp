@@ -2,6 +2,7 @@
 // pseudo-random (144), strong motion (145) and sine (143) with its point files.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -16,7 +17,6 @@
 #include "monitor/ui/dialogs/strong_calib_dlg.h"
 #include "platform/ui/file_chooser.h"
 #include "platform/ui/scripted_message_service.h"
-#include "protocol/frame_crc16.h"
 #include "protocol/reply_payloads.h"
 #include "setting_dialog_test.h"
 #include "support/comma_locale.h"
@@ -31,18 +31,16 @@ using Bytes = std::vector<std::uint8_t>;
 // The clock of every schedule dialog here: 2023-11-14 22:13:20 UTC.
 constexpr std::int64_t kNow = 1700000000;
 
-// A reference frame (built with the next start 1700000000) with the next start the
-// dialog computes from its clock instead, and the checksum over the result.
-Bytes withNextStart(Bytes frame, std::optional<std::int32_t> start) {
-    EXPECT_TRUE(start.has_value());
-    const auto s = static_cast<std::uint32_t>(start.value_or(0));
-    for (int i = 0; i < 4; ++i)
-        frame[12 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(s >> (8 * i));
-    const std::size_t length = static_cast<std::size_t>(frame[6] | frame[7] << 8);
-    const std::uint16_t crc = monitor::FrameCrc16(frame.data() + 4, length + 2);
-    frame[length + 6] = static_cast<std::uint8_t>(crc);
-    frame[length + 7] = static_cast<std::uint8_t>(crc >> 8);
-    return frame;
+// Checks a schedule head handed to the settings: sensor 0, the timed-start flag, the mode, the
+// four schedule numbers and the next start the dialog computed from its clock.
+void expectHead(const monitor::CalibrationScheduleHead& head, std::int16_t timedStart, std::int16_t mode,
+                std::array<std::int16_t, 4> when, std::optional<std::int32_t> start) {
+    EXPECT_EQ(head.sensor, 0);
+    EXPECT_EQ(head.timedStart, timedStart);
+    EXPECT_EQ(head.mode, mode);
+    EXPECT_EQ(head.when, when);
+    ASSERT_TRUE(start.has_value());
+    EXPECT_EQ(head.firstStart, *start);
 }
 
 class CalibrationDialogs : public testsupport::SettingDialogTest {
@@ -90,7 +88,7 @@ TEST_F(CalibrationDialogs, WaitRefusesTheResetValueAndHandsTheTypedSeconds) {
 
 // ---- pulse (142)
 
-TEST_F(CalibrationDialogs, PulseBuildsTheFrameOfTheChosenSchedule) {
+TEST_F(CalibrationDialogs, PulseHandsTheChosenSchedule) {
     CPulseCalibDlg dlg(onCache());
     const auto frame = run(dlg, [](ui::DialogDriver& d) {
         d.press(CPulseCalibDlg::kEnabledId);
@@ -106,10 +104,11 @@ TEST_F(CalibrationDialogs, PulseBuildsTheFrameOfTheChosenSchedule) {
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(frame);
-    EXPECT_EQ(*frame, withNextStart({0xBF, 0x13, 0x97, 0x74, 0x20, 0xA0, 0x1A, 0x00, 0x00, 0x00, 0x01, 0x00,
-                                     0x00, 0xF1, 0x53, 0x65, 0x01, 0x00, 0x03, 0x00, 0x08, 0x00, 0x1E, 0x00,
-                                     0x00, 0x00, 0x00, 0x00, 0x9C, 0xFF, 0x07, 0x00, 0xC3, 0xA7},
-                                    monitor::NextTimedStart(1, 1, 3, 8, 30, kNow)));
+    const monitor::setting::PulseCalibration values = dlg.settingValues();
+    expectHead(values.head, 1, 1, {3, 8, 30, 0}, monitor::NextTimedStart(1, 1, 3, 8, 30, kNow));
+    EXPECT_EQ(values.unitIndex, 0);
+    EXPECT_EQ(values.amplitude, -100);
+    EXPECT_EQ(values.widthTenths, 7);
 }
 
 TEST_F(CalibrationDialogs, PulseChecksRefuseWhatItsFieldsCannotCarry) {
@@ -205,7 +204,7 @@ TEST_F(CalibrationDialogs, ModeChangeKeepsWhatTheUserTyped) {
 
 // ---- strong motion (145)
 
-TEST_F(CalibrationDialogs, StrongBuildsTheFrameOfTheChosenSchedule) {
+TEST_F(CalibrationDialogs, StrongHandsTheChosenSchedule) {
     CStrongCalibDlg dlg(onCache());
     const auto frame = run(dlg, [](ui::DialogDriver& d) {
         d.select(CStrongCalibDlg::kModeId, 3);
@@ -216,10 +215,8 @@ TEST_F(CalibrationDialogs, StrongBuildsTheFrameOfTheChosenSchedule) {
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(frame);
-    EXPECT_EQ(*frame, withNextStart({0xBF, 0x13, 0x97, 0x74, 0x23, 0xA0, 0x14, 0x00, 0x00, 0x00,
-                                     0x00, 0x00, 0x00, 0xF1, 0x53, 0x65, 0x03, 0x00, 0x0C, 0x00,
-                                     0x1F, 0x00, 0x17, 0x00, 0x3B, 0x00, 0x9C, 0x14},
-                                    monitor::NextTimedStart(3, 12, 31, 23, 59, kNow)));
+    expectHead(dlg.settingValues().head, 0, 3, {12, 31, 23, 59},
+               monitor::NextTimedStart(3, 12, 31, 23, 59, kNow));
 }
 
 TEST_F(CalibrationDialogs, AnEveryNHoursScheduleGoesBackUnchangedAndAnUnknownModeIsRefused) {
@@ -255,7 +252,7 @@ TEST_F(CalibrationDialogs, AnEveryNHoursScheduleGoesBackUnchangedAndAnUnknownMod
 
 // ---- pseudo-random (144)
 
-TEST_F(CalibrationDialogs, PseudoRandomAsksForCountsAndACodeBeforeItBuilds) {
+TEST_F(CalibrationDialogs, PseudoRandomAsksForCountsAndACodeBeforeItHandsThem) {
     CPseudoRandomCalibDlg dlg(onCache());
     messages.expect(61714);
     messages.expect(61714);
@@ -287,11 +284,13 @@ TEST_F(CalibrationDialogs, PseudoRandomAsksForCountsAndACodeBeforeItBuilds) {
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(frame);
-    EXPECT_EQ(*frame,
-              withNextStart({0xBF, 0x13, 0x97, 0x74, 0x22, 0xA0, 0x1E, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00,
-                             0xF1, 0x53, 0x65, 0x00, 0x00, 0x08, 0x00, 0x1E, 0x00, 0x00, 0x00, 0x00, 0x00,
-                             0x01, 0x00, 0xE8, 0x03, 0x32, 0x00, 0x04, 0x00, 0x03, 0x00, 0x49, 0x45},
-                            monitor::NextTimedStart(0, 1, 1, 8, 30, kNow)));
+    const monitor::setting::PseudoRandomCalibration values = dlg.settingValues();
+    expectHead(values.head, 1, 0, {8, 30, 0, 0}, monitor::NextTimedStart(0, 1, 1, 8, 30, kNow));
+    EXPECT_EQ(values.values.unitIndex, 1);
+    EXPECT_EQ(values.values.amplitude, 1000u);
+    EXPECT_EQ(values.values.codeWidthMs, 50);
+    EXPECT_EQ(values.values.signalIndex, 2);
+    EXPECT_EQ(values.values.repeatCount, 3u);
     EXPECT_TRUE(messages.scriptDone());
 }
 
@@ -318,7 +317,7 @@ TEST_F(CalibrationDialogs, PseudoRandomOpensOnTheCachedCode) {
 
 // ---- sine (143)
 
-TEST_F(CalibrationDialogs, SineBuildsTheFrameOfTheGridsPoints) {
+TEST_F(CalibrationDialogs, SineHandsTheGridsPoints) {
     CSineCalibDlg dlg(onCacheAnd(folder.path()));
     const auto frame = run(dlg, [&](ui::DialogDriver& d) {
         d.press(CSineCalibDlg::kEnabledId);
@@ -339,12 +338,10 @@ TEST_F(CalibrationDialogs, SineBuildsTheFrameOfTheGridsPoints) {
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(frame);
-    EXPECT_EQ(frame->size(), 46u);
-    EXPECT_EQ(*frame, withNextStart({0xBF, 0x13, 0x97, 0x74, 0x21, 0xA0, 0x26, 0x00, 0x00, 0x00, 0x01, 0x00,
-                                     0x00, 0xF1, 0x53, 0x65, 0x00, 0x00, 0x08, 0x00, 0x1E, 0x00, 0x00, 0x00,
-                                     0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x0F, 0x00,
-                                     0x64, 0x00, 0x14, 0x00, 0x16, 0x00, 0x32, 0x00, 0x64, 0x13},
-                                    monitor::NextTimedStart(0, 1, 1, 8, 30, kNow)));
+    const monitor::setting::SineCalibration values = dlg.settingValues();
+    expectHead(values.head, 1, 0, {8, 30, 0, 0}, monitor::NextTimedStart(0, 1, 1, 8, 30, kNow));
+    EXPECT_EQ(values.unitIndex, 0);
+    EXPECT_EQ(values.points, (std::vector<monitor::SinePoint>{{10, 15, 100}, {20, 22, 50}}));
 }
 
 TEST_F(CalibrationDialogs, SineCellsAndCountAreCheckedBeforeAnythingIsBuilt) {
