@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "monitor/core/replies/reply_renderer.h"
+#include "monitor/core/replies/reply_test_support.h"
 #include "monitor/core/settings/sample_rate_rules.h"
 #include "protocol/frame_codes.h"
 #include "protocol/reply_payloads.h"
@@ -162,6 +164,45 @@ TEST(SensorFrames, AccelerometerSendsTheRecordThenWithTheSwitchTheAngles) {
     // Without a serial number the record cannot be set: neither frame.
     values.values.serialNumber.clear();
     expectRefused(frames(values));
+}
+
+// The record as the instrument reported it goes back with its untouched texts; a full 16-byte
+// serial number runs straight into the letter field, which the setting writes "A".
+TEST(SensorFrames, AccelerometerRecordGoesBackAsReported) {
+    DeviceParamCache cache;
+    cache.resetForNewDocument();
+    DocumentParamFields fields;
+    AccelerometerReply reported;
+    reported.model.set("ACC-3");
+    reported.text1.set("说明");
+    std::memcpy(reported.serialNumber.bytes.data(), "SN-0123456789ABC", 16);
+    reported.letter.setGbk("Z");
+    reported.text2.set("t2");
+    reported.text3.set("t3");
+    reported.depthMetres = 12;
+    reported.siteType.set("基岩");
+    reported.orientation = 7.0F;
+    reported.responseFile.set("x.cfg");
+    reported.componentCount = 50;  // whatever the instrument held, the setting sends 3 and 1, 2, 3
+    reported.channels = {7, 8, 9};
+    reported.componentTexts[0].set("UD");
+    testing::RecordingEffects effects;
+    RenderReply(cache, fields, testing::replyBytes(reported), effects);
+
+    Accelerometer values;
+    values.cached = cache.sensors[0];
+    values.values = accelerometerValuesFrom(cache.sensors[0], false);
+    values.values.orientation = 0;
+    const Bytes frame = onlyFrame(frames(values), 0xA001);
+    AccelerometerReply expected = reported;
+    expected.letter.setGbk("A");
+    expected.orientation = 0.0F;
+    expected.responseFile.set("sens_0.cfg");
+    expected.componentCount = 3;
+    expected.channels = {1, 2, 3};
+    EXPECT_EQ(frame, replyFrame(expected, 0xA001));
+    EXPECT_EQ(frame.size(), 222u);
+    EXPECT_EQ(std::memcmp(frame.data() + 8 + 52, "SN-0123456789ABCA\0\0\0", 20), 0);
 }
 
 TEST(SensorFrames, InputRangeSendsACodeTheU16FieldHoldsAndRefusesAnyOther) {

@@ -1,5 +1,5 @@
 // The accelerometer, input range, zero offset and intensity method dialogs end to end through the
-// scripted runner: the cached values shown, OK building the exact frame(s), the checks, Cancel.
+// scripted runner: the cached values shown, the values OK hands to the settings, the checks, Cancel.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,7 +17,6 @@
 #include "protocol/reply_payloads.h"
 #include "setting_dialog_test.h"
 #include "support/comma_locale.h"
-#include "support/frame_check.h"
 #include "support/qt_test_app.h"
 #include "support/temp_folder.h"
 
@@ -90,11 +89,20 @@ TEST_F(AccelerometerDialogs, AccelerometerWithoutAnglesSendsTheReportedRecordBac
         d.press(ui::IDOK);
     });
     ASSERT_EQ(frames.size(), 1u);
-    monitor::AccelerometerReply expected = reported;
-    expected.orientation = 0.0F;
-    EXPECT_EQ(frames[0], accelerometerFrame(expected));
-    EXPECT_EQ(frames[0].size(), 222u);
-    EXPECT_EQ(std::memcmp(frames[0].data() + 8 + 52, "SN-0123456789ABCA\0\0\0", 20), 0);
+    const monitor::setting::Accelerometer values = dlg.settingValues();
+    EXPECT_EQ(values.values.serialNumber, "SN-0123456789ABC");
+    EXPECT_EQ(values.values.depthMetres, 12u);
+    EXPECT_EQ(values.values.siteType, "基岩");
+    EXPECT_EQ(values.values.orientation, 0);
+    EXPECT_EQ(values.sensor, 0);
+    EXPECT_FALSE(values.angles);
+    // The record the frame keeps its untouched texts from is the one reported.
+    EXPECT_EQ(values.cached.accelerometer, cache.sensors[0].accelerometer);
+    EXPECT_EQ(frames[0], accelerometerFrame([&] {
+                  monitor::AccelerometerReply expected = reported;
+                  expected.orientation = 0.0F;
+                  return expected;
+              }()));
     EXPECT_EQ(dlg.restartRequest(), 0);
 }
 
@@ -118,16 +126,14 @@ TEST_F(AccelerometerDialogs, AccelerometerWithAnglesSendsBothFramesInOrder) {
         d.press(ui::IDOK);
     });
     ASSERT_EQ(frames.size(), 2u);
-    monitor::AccelerometerReply expected = reported;
-    expected.serialNumber.set("B-77");
-    expected.depthMetres = 30;
-    expected.siteType.set("土层");
-    expected.orientation = 3.0F;
-    EXPECT_EQ(frames[0], accelerometerFrame(expected));
-    EXPECT_EQ(frames[1], monitor::replyFrame(monitor::AccelerometerAnglesReply{0, 90.5F, 1.25F}, 0xA007));
-    const testsupport::FrameCheck angles(frames[1]);
-    EXPECT_TRUE(angles.sound()) << angles.problem();
-    EXPECT_EQ(frames[1].size(), 22u);
+    const monitor::setting::Accelerometer values = dlg.settingValues();
+    EXPECT_EQ(values.values.serialNumber, "B-77");
+    EXPECT_EQ(values.values.depthMetres, 30u);
+    EXPECT_EQ(values.values.siteType, "土层");
+    EXPECT_EQ(values.values.orientation, 3);
+    EXPECT_EQ(values.values.azimuth, 90.5F);
+    EXPECT_EQ(values.values.verticalAngle, 1.25F);
+    EXPECT_TRUE(values.angles);
 }
 
 TEST_F(AccelerometerDialogs, AccelerometerChecksAndCancel) {
@@ -183,7 +189,8 @@ TEST_F(AccelerometerDialogs, AccelerometerAnglesUnderACommaLocale) {
         d.press(ui::IDOK);
     });
     ASSERT_EQ(frames.size(), 2u);
-    EXPECT_EQ(frames[1], monitor::replyFrame(monitor::AccelerometerAnglesReply{0, 90.5F, 0.25F}, 0xA007));
+    EXPECT_EQ(dlg.settingValues().values.azimuth, 90.5F);
+    EXPECT_EQ(dlg.settingValues().values.verticalAngle, 0.25F);
 }
 
 TEST_F(AccelerometerDialogs, InputRangeByCachedCode) {
