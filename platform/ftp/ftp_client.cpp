@@ -49,11 +49,13 @@ struct Callbacks {
             }
             return block.size();
         }
-        if (c.listing_.size() + block.size() > FtpClient::kMaxListingBytes) {
+        if (!c.listing_) return block.size();  // no listing asked for: nothing to keep
+        c.listingBytes_ += block.size();
+        if (c.listingBytes_ > FtpClient::kMaxListingBytes) {
             c.abort_ = FtpClient::Abort::TooLong;
             return 0;
         }
-        c.listing_.append(block);
+        c.listing_->add(block);
         return block.size();
     }
 
@@ -371,19 +373,21 @@ FtpResult FtpClient::list(std::string_view path, std::vector<FtpEntry>& entries,
     if (breaksCommandLine(path)) return refuseLocally("The path holds a line break.");
     if (holdsControlCharacter(path)) return refuseLocally("The path holds a control character.");
     const ListTarget target = listTarget(path);
-    listing_.clear();
+    listing_.emplace(entries, static_cast<std::int64_t>(std::time(nullptr)));
+    listingBytes_ = 0;
     sink_ = nullptr;
     curl_easy_setopt(handles_->easy, CURLOPT_NOBODY, 0L);
     FtpResult r = perform(Op::List, urlPath(target.folder, true), stop);
     if (r.done()) {
-        entries = parseListing(listing_, static_cast<std::int64_t>(std::time(nullptr)));
+        listing_->finish();
         if (!target.pattern.empty())
             std::erase_if(entries, [&](const FtpEntry& e) {
                 return ::fnmatch(target.pattern.c_str(), e.rawName.c_str(), 0) != 0;
             });
+    } else {
+        entries.clear();  // nothing of a listing that did not complete
     }
-    listing_.clear();
-    listing_.shrink_to_fit();
+    listing_.reset();
     probeAfterShortTransfer();
     return r;
 }

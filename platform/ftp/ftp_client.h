@@ -37,6 +37,7 @@
 #include "platform/ftp/ftp_entry.h"
 #include "platform/ftp/ftp_reply.h"
 #include "platform/ftp/ftp_result.h"
+#include "platform/ftp/listing_parser.h"
 
 namespace ftp {
 
@@ -134,7 +135,9 @@ class FtpClient {
     // State of the call in progress.
     ReplyCollector replies_;
     Abort abort_ = Abort::None;
-    std::string listing_;
+    // The listing in progress: its entries are read from the text as it arrives.
+    std::optional<ListingReader> listing_;
+    std::uint64_t listingBytes_ = 0;
     const BlockSink* sink_ = nullptr;
     const BlockSource* source_ = nullptr;
     std::uint64_t moved_ = 0;

@@ -1,8 +1,10 @@
 #include "platform/ftp/listing_parser.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "platform/ftp/remote_name.h"
@@ -15,16 +17,32 @@ struct Token {
     std::size_t end = 0;  // offset in the line just past the token
 };
 
-// The first `count` blank-separated tokens of the line (fewer when the line is shorter).
-std::vector<Token> tokens(std::string_view line, std::size_t count) {
-    std::vector<Token> out;
-    std::size_t i = 0;
-    while (out.size() < count) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        if (i == line.size()) break;
-        const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-        out.push_back({line.substr(start, i - start), i});
+// The first blank-separated tokens of a line, at most kMax of them (fewer when the line is
+// shorter); no allocation.
+struct Tokens {
+    static constexpr std::size_t kMax = 8;
+    std::array<Token, kMax> token;
+    std::size_t count = 0;
+    std::size_t size() const { return count; }
+    const Token& operator[](std::size_t i) const { return token[i]; }
+};
+
+bool blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+Tokens tokens(std::string_view line, std::size_t wanted) {
+    Tokens out;
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    const char* p = begin;
+    while (out.count < std::min(wanted, Tokens::kMax)) {
+        while (p != end && blank(*p)) ++p;
+        if (p == end) break;
+        const char* const start = p;
+        while (p != end && !blank(*p)) ++p;
+        out.token[out.count++] = {std::string_view(start, static_cast<std::size_t>(p - start)),
+                                  static_cast<std::size_t>(p - begin)};
     }
     return out;
 }
@@ -45,15 +63,24 @@ std::optional<T> number(std::string_view s) {
     return value;
 }
 
+// The three letters of a month's name in lower case as one number.
+constexpr std::uint32_t monthKey(char a, char b, char c) {
+    constexpr auto lower = [](char x) {
+        return static_cast<std::uint8_t>(x >= 'A' && x <= 'Z' ? x - 'A' + 'a' : x);
+    };
+    return std::uint32_t{lower(a)} << 16 | std::uint32_t{lower(b)} << 8 | lower(c);
+}
+
+// The month of a three-letter English name in any case (1..12), 0 for anything else.
 int monthNumber(std::string_view s) {
-    static constexpr std::array<std::string_view, 12> kMonths = {"jan", "feb", "mar", "apr", "may", "jun",
-                                                                 "jul", "aug", "sep", "oct", "nov", "dec"};
+    static constexpr std::array<std::uint32_t, 12> kMonths = {
+        monthKey('j', 'a', 'n'), monthKey('f', 'e', 'b'), monthKey('m', 'a', 'r'), monthKey('a', 'p', 'r'),
+        monthKey('m', 'a', 'y'), monthKey('j', 'u', 'n'), monthKey('j', 'u', 'l'), monthKey('a', 'u', 'g'),
+        monthKey('s', 'e', 'p'), monthKey('o', 'c', 't'), monthKey('n', 'o', 'v'), monthKey('d', 'e', 'c')};
     if (s.size() != 3) return 0;
-    std::string lower(s);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::uint32_t wanted = monthKey(s[0], s[1], s[2]);
     for (std::size_t m = 0; m < kMonths.size(); ++m)
-        if (kMonths[m] == lower) return static_cast<int>(m) + 1;
+        if (kMonths[m] == wanted) return static_cast<int>(m) + 1;
     return 0;
 }
 
@@ -101,24 +128,34 @@ bool clockTime(std::string_view s, int& hour, int& minute) {
 }
 
 void setName(FtpEntry& entry, std::string_view raw) {
-    entry.rawName = std::string(raw);
+    entry.rawName.assign(raw);
     entry.name = displayName(raw);
 }
 
 std::optional<FtpEntry> parseUnix(std::string_view line, std::int64_t now) {
+    // The characters a type and a permission may be, as tables (a line is checked character by
+    // character, a listing has many lines).
+    constexpr auto table = [](std::string_view allowed) {
+        std::array<bool, 256> t{};
+        for (char c : allowed) t[static_cast<std::uint8_t>(c)] = true;
+        return t;
+    };
+    static constexpr std::array<bool, 256> kType = table("-dlbcps");
+    static constexpr std::array<bool, 256> kPermission = table("-rwxsStTl");
     const char type = line[0];
-    if (std::string_view("-dlbcps").find(type) == std::string_view::npos || line.size() < 10)
-        return std::nullopt;
+    if (!kType[static_cast<std::uint8_t>(type)] || line.size() < 10) return std::nullopt;
     for (std::size_t i = 1; i < 10; ++i)
-        if (std::string_view("-rwxsStTl").find(line[i]) == std::string_view::npos) return std::nullopt;
+        if (!kPermission[static_cast<std::uint8_t>(line[i])]) return std::nullopt;
     // The date is three tokens (month, day, time or year) after the size; owner and group may
-    // both be there or only one of them, so look for the month.
-    const std::vector<Token> t = tokens(line, 9);
+    // both be there or only one of them, so look for the month. The name after the date is
+    // taken from the line as it stands (it may hold blanks): eight tokens reach the date.
+    const Tokens t = tokens(line, 8);
     for (std::size_t i = 3; i + 2 < t.size(); ++i) {
         const int month = monthNumber(t[i].text);
+        if (month == 0) continue;
         const auto size = number<std::uint64_t>(t[i - 1].text);
         const auto day = number<int>(t[i + 1].text);
-        if (month == 0 || !size || !day) continue;
+        if (!size || !day) continue;
         const Token& when = t[i + 2];
         if (when.end >= line.size()) return std::nullopt;  // no name
         FtpEntry entry;
@@ -145,7 +182,7 @@ std::optional<FtpEntry> parseUnix(std::string_view line, std::int64_t now) {
 }
 
 std::optional<FtpEntry> parseDos(std::string_view line) {
-    const std::vector<Token> t = tokens(line, 3);
+    const Tokens t = tokens(line, 3);
     if (t.size() < 3 || t[2].end >= line.size()) return std::nullopt;
     // Date "MM-DD-YY" or "MM-DD-YYYY".
     const std::string_view date = t[0].text;
@@ -201,14 +238,37 @@ std::optional<FtpEntry> parseListingLine(std::string_view line, std::int64_t now
 
 std::vector<FtpEntry> parseListing(std::string_view listing, std::int64_t now) {
     std::vector<FtpEntry> entries;
-    while (!listing.empty()) {
-        const std::size_t end = listing.find('\n');
-        const std::string_view line = listing.substr(0, end);
-        listing = end == std::string_view::npos ? std::string_view() : listing.substr(end + 1);
-        auto entry = parseListingLine(line, now);
-        if (entry && entry->rawName != "." && entry->rawName != "..") entries.push_back(std::move(*entry));
-    }
+    ListingReader reader(entries, now);
+    reader.add(listing);
+    reader.finish();
     return entries;
+}
+
+void ListingReader::addLine(std::string_view line) {
+    auto entry = parseListingLine(line, now_);
+    if (entry && entry->rawName != "." && entry->rawName != "..") entries_.push_back(std::move(*entry));
+}
+
+void ListingReader::add(std::string_view piece) {
+    if (!partial_.empty()) {
+        const std::size_t end = piece.find('\n');
+        if (end == std::string_view::npos) {
+            partial_.append(piece);
+            return;
+        }
+        partial_.append(piece.substr(0, end));
+        addLine(partial_);
+        partial_.clear();
+        piece.remove_prefix(end + 1);
+    }
+    for (std::size_t end; (end = piece.find('\n')) != std::string_view::npos; piece.remove_prefix(end + 1))
+        addLine(piece.substr(0, end));
+    partial_.assign(piece);
+}
+
+void ListingReader::finish() {
+    if (!partial_.empty()) addLine(partial_);
+    partial_.clear();
 }
 
 }  // namespace ftp

@@ -160,4 +160,32 @@ TEST(ListingParser, ListingKeepsOrderAndDropsDotEntries) {
     EXPECT_EQ(entries[2].size, 2u);
 }
 
+// A listing read as it arrives, in pieces cut anywhere (inside a line, between CR and LF, at a
+// line end), gives the entries of the whole text.
+TEST(ListingParser, PiecesCutAnywhereGiveTheEntriesOfTheWholeText) {
+    const std::string text =
+        "-rw-r--r--   1 root root    1 Jun 01 08:00 first name\r\n"
+        "drwxr-xr-x   2 root root 4096 Jun 01 08:00 a\r\n"
+        "\r\n"
+        "03-07-21  09:05AM       <DIR>          dos\r\n"
+        "-rw-r--r--   1 root root    2 Jan 02  2020 c";  // no line end on the last line
+    const auto whole = parseListing(text, kNow);
+    ASSERT_EQ(whole.size(), 4u);
+    for (std::size_t piece = 1; piece <= text.size(); ++piece) {
+        SCOPED_TRACE("pieces of " + std::to_string(piece));
+        std::vector<ftp::FtpEntry> entries;
+        ftp::ListingReader reader(entries, kNow);
+        for (std::size_t at = 0; at < text.size(); at += piece)
+            reader.add(std::string_view(text).substr(at, piece));
+        reader.finish();
+        ASSERT_EQ(entries.size(), whole.size());
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            EXPECT_EQ(entries[i].rawName, whole[i].rawName);
+            EXPECT_EQ(entries[i].folder, whole[i].folder);
+            EXPECT_EQ(entries[i].size, whole[i].size);
+            EXPECT_EQ(entries[i].modified, whole[i].modified);
+        }
+    }
+}
+
 }  // namespace
