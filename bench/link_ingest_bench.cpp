@@ -24,9 +24,9 @@
 #include <thread>
 #include <vector>
 
+#include "monitor/core/config/site_link_record.h"
 #include "monitor/core/link/channel_group.h"
 #include "monitor/core/link/instrument_link.h"
-#include "monitor/core/session/site_link_record.h"
 #include "tests/support/temp_folder.h"
 #include "tools/instrument-sim/sim_packets.h"
 

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "monitor/core/config/monitor_strings.h"
+#include "monitor/core/config/site_link_record.h"
 #include "monitor/core/session/program_launch.h"
-#include "monitor/core/session/site_link_record.h"
 #include "monitor/ui/dialogs/ftp_login_dlg.h"
 #include "monitor/ui/main_frame.h"
 #include "monitor/ui/monitor_menu.h"

@@ -4,7 +4,10 @@
 #   - the monitor's engine includes a UI folder;
 #   - platform/, protocol/, formats/, the simulator or the FTP tool include the monitor's code;
 #   - platform/ includes protocol/ or formats/ (it is the lowest layer);
-#   - the FTP tool's engine includes its UI.
+#   - the FTP tool's engine includes its UI;
+#   - a room of the monitor's engine includes a room that is not below it. The rooms stand on
+#     floors: config/ on the ground; link/ and params/ on it; display/, replies/ and session/
+#     above those; recorder/ and settings/ on top. A room includes only rooms on lower floors.
 # Usage: check_layering.sh <source folder>
 set -u
 top=${1:?source folder}
@@ -35,5 +38,21 @@ check "the monitor's code included from outside the monitor" '"monitor/' \
 check "platform includes a higher layer" '"(protocol|formats|ftp-tool)/' platform
 check "the FTP tool's engine includes its UI" '"ftp-tool/ui/' ftp-tool/engine ftp-tool/convert
 
-[ $status -eq 0 ] && echo "includes point one way: ui -> engine -> protocol, formats, platform"
+# room <room> <rooms it must not include...>
+room() {
+  local name=$1; shift
+  local others
+  others=$(IFS='|'; echo "$*")
+  check "monitor/core/$name/ includes a room that is not below it" "\"monitor/core/($others)/" "monitor/core/$name"
+}
+room config link params display replies session recorder settings
+room link params display replies session recorder settings
+room params link display replies session recorder settings
+room display replies session recorder settings
+room replies display session recorder settings
+room session display replies recorder settings
+room recorder settings
+room settings recorder
+
+[ $status -eq 0 ] && echo "includes point one way: ui -> engine -> protocol, formats, platform; in the monitor's engine recorder, settings -> display, replies, session -> link, params -> config"
 exit $status

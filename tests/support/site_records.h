@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "monitor/core/session/site_link_record.h"
+#include "monitor/core/config/site_link_record.h"
 
 namespace testsupport {
 

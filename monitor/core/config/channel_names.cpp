@@ -1,9 +1,10 @@
 #include "monitor/core/config/channel_names.h"
 
+#include <cmath>
+#include <limits>
 #include <optional>
 
 #include "monitor/core/config/config_files.h"
-#include "monitor/core/display/display_range.h"
 #include "platform/text/gbk_codec.h"
 #include "platform/text/number_format.h"
 
@@ -42,6 +43,12 @@ ChannelNameEntry defaultChannelName(std::size_t index) {
         entry.factor = 10000000.0f;
     }
     return entry;
+}
+
+bool usableFactor(double factor) {
+    constexpr double kFloatMax = std::numeric_limits<float>::max();
+    return std::isfinite(factor) && factor > 0.0 && factor <= kFloatMax &&
+           kCountRangeLimit / factor <= kFloatMax;
 }
 
 std::vector<ChannelNameEntry> ReadChannelNames(const std::filesystem::path& appFolder, std::size_t count) {

@@ -43,6 +43,13 @@ struct ChannelNameEntry {
 // with factor 1.0, 6 to 11 mV with factor 1.0, 12 and above MHz with factor 10000000.0.
 ChannelNameEntry defaultChannelName(std::size_t index);
 
+// The widest range of counts a channel shows, and a count channel may be zoomed out to.
+inline constexpr double kCountRangeLimit = 2147483648.0;
+// Whether `factor` (counts per unit) can scale a channel: finite, above 0, and large enough that
+// a bound of ±2147483648 counts in the channel's unit still fits a float. A smaller factor (such
+// as 1.4e-45 from a configuration file) would make the automatic-centring range infinite.
+bool usableFactor(double factor);
+
 // Reads "<appFolder>/cfg/channel.cfg" into `count` entries. A missing or unreadable file gives
 // the defaults. A unit kind outside 0..4 takes that entry's default unit kind; a factor that the
 // view cannot scale by (`usableFactor`: 0 or less, not finite as a float, or so small that a

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "monitor/core/session/site_link_record.h"
+#include "monitor/core/config/site_link_record.h"
 
 namespace monitor {
 

@@ -24,11 +24,6 @@ std::string_view viewUnitName(std::int32_t unitKind) {
     return kViewUnitNames[static_cast<std::size_t>(normalizedUnitKind(unitKind))];
 }
 
-bool usableFactor(double factor) {
-    return std::isfinite(factor) && factor > 0.0 && finiteAsFloat(factor) &&
-           finiteAsFloat(kCountRangeLimit / factor);
-}
-
 double unitDivisor(std::int32_t unitKind, float factor) {
     switch (normalizedUnitKind(unitKind)) {
         case 0:

@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "monitor/core/config/channel_names.h"
+
 namespace monitor {
 
 inline constexpr double kMillivoltCounts = 8000.0;  // the view's counts per mV
-// The widest range a count channel may be zoomed out to.
-inline constexpr double kCountRangeLimit = 2147483648.0;
 // The half range given to a collapsed range, and the automatic-centring range in counts.
 inline constexpr double kCollapsedRangeWidening = 8.0;
 inline constexpr double kAutoCentreCounts = 1024.0;
@@ -24,10 +24,6 @@ inline constexpr double kAutoCentreCounts = 1024.0;
 std::string_view viewUnitName(std::int32_t unitKind);
 // The kind itself when it is 0..4, else 0.
 std::int32_t normalizedUnitKind(std::int32_t unitKind);
-// Whether `factor` (counts per unit) can scale a channel: finite, above 0, and large enough that
-// a bound of ±2147483648 counts in the channel's unit still fits a float. A smaller factor (such
-// as 1.4e-45 from a configuration file) would make the automatic-centring range infinite.
-bool usableFactor(double factor);
 // Counts per unit: 1, 8000, or the factor (1 when the factor is not usable).
 double unitDivisor(std::int32_t unitKind, float factor);
 

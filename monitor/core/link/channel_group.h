@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "monitor/core/config/channel_names.h"
+#include "monitor/core/config/site_link_record.h"
 #include "monitor/core/link/block_ring.h"
 #include "monitor/core/link/sample_block_split.h"
-#include "monitor/core/session/site_link_record.h"
 
 namespace monitor {
 

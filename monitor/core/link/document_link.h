@@ -17,8 +17,8 @@
 #include <span>
 #include <string>
 
+#include "monitor/core/config/site_link_record.h"
 #include "monitor/core/link/channel_group.h"
-#include "monitor/core/session/site_link_record.h"
 
 namespace monitor {
 

@@ -46,12 +46,12 @@
 #include <span>
 #include <thread>
 
+#include "monitor/core/config/site_link_record.h"
 #include "monitor/core/link/channel_group.h"
 #include "monitor/core/link/day_log.h"
 #include "monitor/core/link/document_link.h"
 #include "monitor/core/link/link_receive_area.h"
 #include "monitor/core/link/link_transport.h"
-#include "monitor/core/session/site_link_record.h"
 #include "platform/net/canceller.h"
 
 namespace monitor {

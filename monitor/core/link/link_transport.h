@@ -35,10 +35,10 @@
 #include <string_view>
 
 #include "formats/waveform_packet.h"
+#include "monitor/core/config/site_link_record.h"
 #include "monitor/core/link/day_log.h"
 #include "monitor/core/link/link_receive_area.h"
 #include "monitor/core/link/sync_loss_watch.h"
-#include "monitor/core/session/site_link_record.h"
 #include "platform/net/canceller.h"
 #include "platform/net/tcp_link.h"
 #include "protocol/frame_scanner.h"

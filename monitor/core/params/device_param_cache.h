@@ -24,8 +24,8 @@
 #include <span>
 #include <string>
 
+#include "monitor/core/config/site_link_record.h"
 #include "monitor/core/params/restart_flag.h"
-#include "monitor/core/session/site_link_record.h"
 #include "platform/text/fixed_text.h"
 #include "protocol/param_records.h"
 

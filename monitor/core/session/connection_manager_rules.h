@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "monitor/core/session/site_link_record.h"
+#include "monitor/core/config/site_link_record.h"
 
 namespace monitor {
 

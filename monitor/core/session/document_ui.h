@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "monitor/core/session/site_link_record.h"
+#include "monitor/core/config/site_link_record.h"
 #include "monitor/core/session/view_hint.h"
 
 namespace monitor {

@@ -32,11 +32,11 @@
 #include <vector>
 
 #include "monitor/core/config/data_directories.h"
+#include "monitor/core/config/site_link_record.h"
 #include "monitor/core/link/channel_group.h"
 #include "monitor/core/link/document_link.h"
 #include "monitor/core/params/device_param_cache.h"
 #include "monitor/core/session/document_ui.h"
-#include "monitor/core/session/site_link_record.h"
 
 namespace monitor {
 

@@ -53,7 +53,7 @@
 #include <string>
 #include <vector>
 
-#include "monitor/core/session/site_link_record.h"
+#include "monitor/core/config/site_link_record.h"
 #include "platform/protect/secret_protector.h"
 
 namespace monitor {

@@ -1,7 +1,7 @@
 #include "monitor/ui/dialogs/dialog_registry.h"
 
+#include "monitor/core/config/site_link_record.h"
 #include "monitor/core/replies/message_window_text.h"
-#include "monitor/core/session/site_link_record.h"
 #include "monitor/ui/dialogs/accelerometer_dlg.h"
 #include "monitor/ui/dialogs/active_send_dlg.h"
 #include "monitor/ui/dialogs/auto_trigger_dlg.h"

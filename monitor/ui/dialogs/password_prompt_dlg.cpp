@@ -1,6 +1,6 @@
 #include "monitor/ui/dialogs/password_prompt_dlg.h"
 
-#include "monitor/core/session/site_link_record.h"
+#include "monitor/core/config/site_link_record.h"
 #include "platform/ui/dialog_runner.h"
 
 namespace {

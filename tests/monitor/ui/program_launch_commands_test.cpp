@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "monitor/core/config/site_link_record.h"
 #include "monitor/core/session/program_launch.h"
-#include "monitor/core/session/site_link_record.h"
 #include "monitor/ui/dialog_layer.h"
 #include "monitor/ui/dialogs/ftp_login_dlg.h"
 #include "monitor/ui/main_frame.h"

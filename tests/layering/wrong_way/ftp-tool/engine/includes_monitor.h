@@ -1,1 +1,1 @@
-#include "monitor/core/session/site_link_record.h"
+#include "monitor/core/config/site_link_record.h"

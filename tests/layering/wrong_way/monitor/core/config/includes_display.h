@@ -1,0 +1,1 @@
+#include "monitor/core/display/display_range.h"

@@ -1,0 +1,1 @@
+#include "monitor/core/session/plenvar_doc.h"

@@ -1,0 +1,1 @@
+#include "monitor/core/link/instrument_link.h"

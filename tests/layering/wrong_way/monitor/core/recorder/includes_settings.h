@@ -1,0 +1,1 @@
+#include "monitor/core/settings/setting_commands.h"

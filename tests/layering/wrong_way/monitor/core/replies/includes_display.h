@@ -1,0 +1,1 @@
+#include "monitor/core/display/sweep_labels.h"

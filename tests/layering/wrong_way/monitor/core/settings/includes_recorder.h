@@ -1,0 +1,1 @@
+#include "monitor/core/recorder/waveform_recorder.h"
