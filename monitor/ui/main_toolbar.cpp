@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <cmath>
 
+#include "monitor/ui/status_field.h"
+
 CMainToolBar::CMainToolBar(QWidget* parent) : QToolBar(parent) {
     setObjectName(QStringLiteral("toolbar128"));
     setWindowTitle(QString::fromUtf8("工具栏"));
@@ -26,7 +28,7 @@ void CMainToolBar::LoadButtons(const std::function<QAction*(int)>& actionFor) {
 }
 
 QLineEdit* CMainToolBar::makeBox(int id, int width) {
-    auto* box = new QLineEdit(this);
+    auto* box = new CStatusField(this);
     box->setObjectName(QString::number(id));
     box->setReadOnly(true);
     box->setFocusPolicy(Qt::ClickFocus);

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "monitor/core/display/status_panel_rules.h"
+#include "monitor/ui/status_field.h"
 #include "monitor/ui/storage_pie_wnd.h"
 #include "monitor/ui/sweep_colours.h"
 #include "platform/ui/qt_text.h"
@@ -63,7 +64,7 @@ CStatusPanelBar::CStatusPanelBar(QWidget* parent) : QWidget(parent) {
 }
 
 QLineEdit* CStatusPanelBar::makeField(int id) {
-    auto* edit = new QLineEdit(this);
+    auto* edit = new CStatusField(this);
     edit->setObjectName(QString::number(id));
     edit->setReadOnly(true);
     edit->setFocusPolicy(Qt::NoFocus);
