@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/text/number_format.h"
+
 namespace {
 
 using ui::ControlKind;
@@ -27,6 +29,10 @@ constexpr ui::ControlTemplate kControls[] = {
     {ui::IDCANCEL, ControlKind::PushButton, "取消", {122, 100, 50, 14}},
 };
 constexpr ui::DialogTemplate kTemplate{CStationParamDlg::kDialogId, "设置台站参数", 243, 121, kControls};
+
+std::string coordinateText(float value) {
+    return text::formatShortestFloat(value);
+}
 
 std::string boundText(double value) {
     char buffer[32];
@@ -59,23 +65,24 @@ void CStationParamDlg::doDataExchange(ui::DataExchange& dx) {
     dx.maxChars(values_.abbreviation, monitor::kMaxStationAbbreviationBytes);
     dx.text(kNumberId, values_.number);
     dx.uintRange(values_.number, 0, monitor::kMaxStationNumber);
-    dx.text(kLatitudeId, values_.latitude);
-    if (dx.saving())
-        coordinate(dx, kLatitudeId, monitor::Coordinate::Latitude, values_.latitude, latitudeUnits_);
-    dx.text(kElevationId, values_.elevation);
-    if (dx.saving())
-        coordinate(dx, kElevationId, monitor::Coordinate::Elevation, values_.elevation, elevationCm_);
-    dx.text(kLongitudeId, values_.longitude);
-    if (dx.saving())
-        coordinate(dx, kLongitudeId, monitor::Coordinate::Longitude, values_.longitude, longitudeUnits_);
+    coordinate(dx, kLatitudeId, monitor::Coordinate::Latitude, values_.latitude, latitudeUnits_);
+    coordinate(dx, kElevationId, monitor::Coordinate::Elevation, values_.elevation, elevationCm_);
+    coordinate(dx, kLongitudeId, monitor::Coordinate::Longitude, values_.longitude, longitudeUnits_);
     dx.text(kNetworkCodeId, values_.networkCode);
     dx.maxChars(values_.networkCode, monitor::kMaxNetworkCodeBytes);
     dx.text(kNameId, values_.name);
     dx.maxChars(values_.name, monitor::kMaxStationNameBytes);
 }
 
-bool CStationParamDlg::coordinate(ui::DataExchange& dx, int id, monitor::Coordinate which, float value,
+bool CStationParamDlg::coordinate(ui::DataExchange& dx, int id, monitor::Coordinate which, float& value,
                                   std::int32_t& units) {
+    if (!dx.saving()) {
+        // Every digit the float holds: six significant digits would put a longitude of
+        // 116.4074 at 116.407, 40 m away, for a user who retypes what is shown.
+        setItemText(id, coordinateText(value));
+        return true;
+    }
+    dx.text(id, value);
     if (dx.failed()) return false;
     const std::size_t slot = which == monitor::Coordinate::Latitude    ? 0
                              : which == monitor::Coordinate::Longitude ? 1
@@ -121,7 +128,7 @@ void CStationParamDlg::onTimer(int id) {
     values_.longitude = fields_->gpsRequestLongitude;
     values_.elevation = fields_->gpsRequestElevation;
     // Only the coordinate edits change; the others keep what the user typed.
-    setItemText(kLatitudeId, ui::formatDialogNumber(values_.latitude));
-    setItemText(kLongitudeId, ui::formatDialogNumber(values_.longitude));
-    setItemText(kElevationId, ui::formatDialogNumber(values_.elevation));
+    setItemText(kLatitudeId, coordinateText(values_.latitude));
+    setItemText(kLongitudeId, coordinateText(values_.longitude));
+    setItemText(kElevationId, coordinateText(values_.elevation));
 }

@@ -1,9 +1,11 @@
 // Dialog 136 "设置台站参数": the station's identity and coordinates (station_rules.h). Opened on
-// the cached values; button 3 "GPS" asks the instrument for its GPS position and a 100 ms timer
-// fills the coordinate edits once the answer is in (the other edits keep what the user typed).
-// OK stops silently while the name, the abbreviation or the network code is empty, refuses a
-// coordinate outside its range with the range message, sends a coordinate the user did not
-// edit as the instrument reported it, and builds 0xA000. GUI thread only.
+// the cached values, each coordinate shown with every digit its float holds (retyping the text
+// gives the same float, within half a metre of the instrument's value); button 3 "GPS" asks the
+// instrument for its GPS position and a 100 ms timer fills the coordinate edits once the answer
+// is in (the other edits keep what the user typed). OK stops silently while the name, the
+// abbreviation or the network code is empty, refuses a coordinate outside its range with the
+// range message, sends a coordinate the user did not edit as the instrument reported it, and
+// builds 0xA000. GUI thread only.
 #pragma once
 
 #include <string>
@@ -46,8 +48,9 @@ class CStationParamDlg : public monitor::ParamDialog {
     void onTimer(int id) override;
 
   private:
-    // The wire value of one coordinate edit; false (the message shown) when out of range.
-    bool coordinate(ui::DataExchange& dx, int id, monitor::Coordinate which, float value,
+    // Loading: shows the coordinate with every digit its float holds. Saving: reads it and
+    // takes its wire value; false (the message shown) when it is no number or out of range.
+    bool coordinate(ui::DataExchange& dx, int id, monitor::Coordinate which, float& value,
                     std::int32_t& units);
 
     monitor::StationValues values_;

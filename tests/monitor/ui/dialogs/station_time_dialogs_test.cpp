@@ -87,7 +87,7 @@ TEST_F(StationTimeDialogs, AnUnchangedOkDoesNotMoveTheStation) {
     store(reported);
     CStationParamDlg dlg(onStation());
     const auto frame = run(dlg, [](ui::DialogDriver& d) {
-        EXPECT_EQ(d.text(CStationParamDlg::kLongitudeId), "116.397");
+        EXPECT_EQ(d.text(CStationParamDlg::kLongitudeId), "116.397125");
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(frame);
@@ -103,6 +103,53 @@ TEST_F(StationTimeDialogs, AnUnchangedOkDoesNotMoveTheStation) {
     EXPECT_EQ(edited.settingValues().latitudeUnits, 144000000);
     EXPECT_EQ(edited.settingValues().longitudeUnits, 419029661);
     EXPECT_EQ(edited.settingValues().elevationCm, 4351);
+}
+
+TEST_F(StationTimeDialogs, CoordinatesShowEnoughDigitsToRetypeWithinAMetre) {
+    // Degrees of four and more decimals, as a GPS gives them; a metre is about 32 units of
+    // 1/3,600,000 degree along a meridian, and never more than that along a parallel.
+    const struct {
+        std::int32_t latitude;
+        std::int32_t longitude;
+        std::int32_t elevationCm;
+        const char* longitudeShown;
+    } cases[] = {
+        {143655156, 419066640, 4351, "116.4074"},        // 39.90421°, 116.4074°
+        {-122483268, -647654700, 123456, "-179.90408"},  // -34.02313°, -179.90408°
+        {323999999, 1, -1234, "2.777778e-07"},           // 89.9999997°, 0.0000003°
+        {100000000, 600012345, 884849, "166.67009"},     // 27.7777778°, 166.670096°
+    };
+    constexpr std::int32_t kUnitsPerMetre = 32;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.longitudeShown);
+        monitor::StationReply reported = reportStation();
+        reported.latitude = c.latitude;
+        reported.longitude = c.longitude;
+        reported.elevationCm = c.elevationCm;
+        store(reported);
+
+        // OK without an edit sends back exactly what the instrument reported.
+        CStationParamDlg unchanged(onStation());
+        EXPECT_EQ(run(unchanged, [](ui::DialogDriver& d) { d.press(ui::IDOK); }),
+                  monitor::replyFrame(reported, 0xA000));
+
+        // Retyping what is shown (with a blank after it, so it counts as typed) lands within a
+        // metre of the reported position and a centimetre of its elevation.
+        CStationParamDlg retyped(onStation());
+        const auto frame = run(retyped, [&](ui::DialogDriver& d) {
+            EXPECT_EQ(d.text(CStationParamDlg::kLongitudeId), c.longitudeShown);
+            for (const int id : {CStationParamDlg::kLatitudeId, CStationParamDlg::kLongitudeId,
+                                 CStationParamDlg::kElevationId}) {
+                d.type(id, d.text(id) + " ");
+            }
+            d.press(ui::IDOK);
+        });
+        ASSERT_TRUE(frame);
+        const monitor::setting::Station values = retyped.settingValues();
+        EXPECT_NEAR(values.latitudeUnits, c.latitude, kUnitsPerMetre);
+        EXPECT_NEAR(values.longitudeUnits, c.longitude, kUnitsPerMetre);
+        EXPECT_NEAR(values.elevationCm, c.elevationCm, 1);
+    }
 }
 
 TEST_F(StationTimeDialogs, StationChecksRefuseWhatTheFrameCannotCarry) {
