@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "monitor/core/config/monitor_strings.h"
 #include "monitor/core/settings/forwarding_rules.h"
+#include "platform/ui/qt_text.h"
 
 namespace {
 
@@ -40,7 +42,11 @@ CNetDataServiceDlg::CNetDataServiceDlg(const Given& given, QWidget* parent)
       maxConnections_(shown(given.service.maxConnections)),
       controlPort_(shown(given.service.controlPort)),
       timeout_(shown(given.service.timeoutSeconds)),
-      firstDataPort_(shown(given.service.firstDataPort)) {}
+      firstDataPort_(shown(given.service.firstDataPort)) {
+    // The same template serves both services; the opener's caption says which one is set.
+    const std::string_view caption = monitor::monitorString(given.captionString);
+    if (!caption.empty()) setWindowTitle(ui::qs(caption));
+}
 
 void CNetDataServiceDlg::doDataExchange(ui::DataExchange& dx) {
     using namespace monitor;

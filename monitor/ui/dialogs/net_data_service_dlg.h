@@ -1,7 +1,8 @@
 // Dialog 175 "设置实时网络数据服务": a network data service's control port, first data port,
 // time-out and maximum connections, each range-checked (forwarding_rules.h). The opener gives the
-// service kind (1 real-time, 2 fast) and the cached values; the caption stays the template's. OK
-// builds 0xA030, 0xA031 or 0xA035 for kinds 1, 2, 3 and is refused for any other kind.
+// service kind (1 real-time, 2 fast), the cached values and the caption's string number, which
+// the dialog shows as its caption (the template's when the number names no string). OK builds
+// 0xA030, 0xA031 or 0xA035 for kinds 1, 2, 3 and is refused for any other kind.
 // GUI thread only.
 #pragma once
 

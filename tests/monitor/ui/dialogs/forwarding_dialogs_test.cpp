@@ -278,6 +278,28 @@ TEST_F(ForwardingDialogs, NetDataServiceHandsItsKindAndValuesWithinRanges) {
     EXPECT_EQ(none.frameLength(), -1);
 }
 
+TEST_F(ForwardingDialogs, NetDataServiceShowsTheCaptionItsOpenerGives) {
+    const struct {
+        int kind;
+        int captionString;
+        const char* caption;
+    } cases[] = {
+        {1, 405, "设置实时网络数据服务参数"},
+        {2, 406, "设置快速数据服务参数"},
+        {2, 0, "设置实时网络数据服务"},  // no string given: the template's caption
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.captionString);
+        dataService.kind = c.kind;
+        dataService.captionString = c.captionString;
+        CNetDataServiceDlg dlg(dataService);
+        run(dlg, [&](ui::DialogDriver& d) {
+            EXPECT_EQ(d.dialog().windowTitle().toStdString(), c.caption);
+            d.press(ui::IDCANCEL);
+        });
+    }
+}
+
 TEST_F(ForwardingDialogs, TimeServersFillTheirFieldsAndAnEmptyOneIsZero) {
     cache.ntpServers[0].set("ntp.example.org");
     cache.ntpServers[1].set("old.example.org");
