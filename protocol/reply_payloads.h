@@ -304,8 +304,7 @@ struct CalibrationWaitReply {
     }
 };
 
-// 0xC052 seismometer mass unlocked or locked, as the instrument sends it (L 8). The renderer
-// reads the first four bytes (`MassLockEcho`).
+// 0xC052 seismometer mass unlocked or locked (L 8).
 struct MassLockReply {
     static constexpr std::uint16_t kCode = 0xC052;
     static constexpr std::size_t kPayloadBytes = 6;
@@ -317,21 +316,6 @@ struct MassLockReply {
     template <typename Self, typename Visit>
     static constexpr void fields(Self& s, Visit&& v) {
         v(s.sensor), v(s.action), v(s.unused);
-    }
-};
-
-// What the renderer reads of 0xC052: the four bytes of the setting 0xA052 that the reply echoes
-// (the instrument may add its unused word, `MassLockReply`).
-struct MassLockEcho {
-    static constexpr std::uint16_t kCode = 0xC052;
-    static constexpr std::size_t kPayloadBytes = 4;
-
-    std::int16_t sensor = 0;  // 0
-    std::int16_t action = 0;  // 2: 0 unlocked, other locked
-
-    template <typename Self, typename Visit>
-    static constexpr void fields(Self& s, Visit&& v) {
-        v(s.sensor), v(s.action);
     }
 };
 
@@ -985,7 +969,7 @@ static_assert(layoutAgrees<PseudoRandomCalibrationReply>(PseudoRandomCalibration
               layoutCovers<PseudoRandomCalibrationReply>(PseudoRandomCalibrationReply::kCode));
 static_assert(layoutAgrees<StrongCalibrationReply>() && layoutAgrees<StrongCalibrationReply>(0xA023));
 static_assert(layoutAgrees<CalibrationWaitReply>());
-static_assert(layoutCovers<MassLockReply>(MassLockReply::kCode) && layoutAgrees<MassLockEcho>());
+static_assert(layoutAgrees<MassLockReply>());
 static_assert(layoutAgrees<MechanicalZeroReply>());
 static_assert(layoutAgrees<TriggerListReply>());
 static_assert(layoutAgrees<EventDecisionReply>() && layoutAgrees<EventDecisionReply>(0xA041));

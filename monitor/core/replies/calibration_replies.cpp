@@ -97,11 +97,10 @@ void renderPulseSchedule(ReplyRenderContext& ctx) {
                                               p->mode, p->schedule, r->amplitude, wholeSeconds});
 }
 
-// 0xC021. The points are those the payload holds whole, at most fifty and no more than the count
-// announces; the count stored and shown is the number of points read, so the text and the cache
-// never list a point that did not arrive.
+// 0xC021. The points are the count the reply announces, at most fifty; a payload cut before the
+// last of them is short like any other and shows and stores nothing.
 void renderSineSchedule(ReplyRenderContext& ctx) {
-    const auto r = ctx.read<SineCalibrationReply>();
+    const auto r = ctx.readWhole<SineCalibrationReply>();
     if (!r || r->head.firstStart < 0) return;
     const auto pointCount = static_cast<int>(std::min<std::size_t>(r->entryCount, kMaxSinePoints));
     if (SensorParamRecord* sensor = ctx.cache.sensor(r->head.sensor)) {
@@ -151,7 +150,7 @@ void renderCalibrationWait(ReplyRenderContext& ctx) {
 // 0xC052: a box only. A sensor number outside 0..11 has no letter: the box then says it without
 // one (a zero byte in its place would cut the text).
 void renderMassLock(ReplyRenderContext& ctx) {
-    const auto r = ctx.read<MassLockEcho>();
+    const auto r = ctx.read<MassLockReply>();
     if (!r) return;
     const int id = r->action == 0 ? 289 : 290;
     const char letter = sensorLetter(r->sensor);

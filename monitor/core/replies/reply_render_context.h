@@ -3,11 +3,13 @@
 // rest of the monitor calls `RenderReply`.
 //
 // The helpers hold the rules that are the same for every renderer: the payload is read through
-// its layout or not at all (a short one is reported and nothing else happens), string-table
+// its layout or not at all (a short one, or a list cut before the entries it announces, is
+// reported and nothing else happens), string-table
 // formats are filled only through `text::formatPrintf`, texts that are not formats are appended as
 // they stand, and local times are checked before use. GUI thread, one context per call.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -40,6 +42,21 @@ class ReplyRenderContext {
     std::optional<T> read() {
         auto value = parseReply<T>(frame.payload);
         if (!value) reportShortPayload(T::kPayloadBytes);
+        return value;
+    }
+
+    // A layout with entries read through it as `read` does, and nullopt (and reported) as well
+    // when the payload holds fewer whole entries than its fixed part announces (up to the
+    // layout's maximum): a cut list is short, not a shorter list.
+    template <reply_wire::VariableLayout T>
+    std::optional<T> readWhole() {
+        auto value = read<T>();
+        if (!value) return value;
+        const std::size_t announced = std::min(T::announcedEntries(*value), T::kMaxEntries);
+        if (value->entryCount < announced) {
+            reportShortPayload(T::kPayloadBytes + announced * T::kEntryBytes);
+            return std::nullopt;
+        }
         return value;
     }
 

@@ -338,7 +338,7 @@ TEST_F(ViewTest, BoxesOfTheRenderersDoNotLetThePumpReenter) {
         return std::vector<std::uint8_t>(whole.begin() + 4, whole.end());
     };
     doc_.pushReply(reply(0xC024, {}));
-    doc_.pushReply(reply(0xC052, {1, 0, 1, 0}));
+    doc_.pushReply(reply(0xC052, {1, 0, 1, 0, 0, 0}));
     doc_.pushReply(reply(0xC029, {0, 0, 60, 0}));
     doc_.pushReply(reply(0xC07C, std::vector<std::uint8_t>(60, 0)));
     session_.PumpNewData();

@@ -139,16 +139,16 @@ TEST_F(CalibrationScheduleTest, SinePointsAreListedWithTheFrequencyInTenths) {
               "星期一 3:0\r\n频点数：1\r\n周期数\t频率/周期\t单峰幅值(uA)\r\n    10\t1.50\t       1\r\n");
 }
 
-// The count shown and stored is the number of points that arrived: at most fifty, no more than
-// announced, none for a negative count (a count above 32767 must not wrap into the i16 field).
-TEST_F(CalibrationScheduleTest, SinePointCountsAreLimitedToThePointsThatArrived) {
+// The count shown and stored is the announced one, at most fifty, none for a negative count (a
+// count above 32767 must not wrap into the i16 field); points after it are not read.
+TEST_F(CalibrationScheduleTest, SinePointCountsAreLimitedToFifty) {
     struct Case {
         std::int32_t announced;
         std::size_t present;
         int expected;
     };
     const Case cases[] = {
-        {5, 5, 5}, {60, 50, 50}, {5, 3, 3}, {2, 5, 2}, {-1, 5, 0}, {65541, 50, 50}, {0, 0, 0},
+        {5, 5, 5}, {60, 50, 50}, {2, 5, 2}, {-1, 5, 0}, {65541, 50, 50}, {0, 0, 0},
     };
     for (const Case& c : cases) {
         const std::string text = render(sine(0, c.announced, c.present));
@@ -168,6 +168,44 @@ TEST_F(CalibrationScheduleTest, SinePointCountsAreLimitedToThePointsThatArrived)
             EXPECT_EQ(s.points[k], expected) << c.announced << " point " << k;  // no stale point
         }
     }
+}
+
+// A reply cut before the last point it announces is short: no text, nothing stored, a report.
+TEST_F(CalibrationScheduleTest, ASineReplyCutBeforeItsLastPointShowsAndStoresNothing) {
+    struct Case {
+        std::int32_t announced;
+        std::size_t bytes;  // payload bytes that arrived
+    };
+    constexpr std::size_t kFixed = SineCalibrationReply::kPayloadBytes;
+    const Case cases[] = {
+        {3, kFixed + 2 * 6},      // the third point missing
+        {3, kFixed + 2 * 6 + 1},  // cut inside the third point
+        {3, kFixed + 2 * 6 + 5},   {1, kFixed},
+        {60, kFixed + 49 * 6 + 3},  // sixty announced, fifty wanted, forty-nine and a half there
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        std::vector<std::uint8_t> payload;
+        {
+            const std::vector<std::uint8_t> whole = monitor::testing::replyBytes(sine(0, c.announced, 50));
+            payload.assign(whole.begin() + 4, whole.end() - 2);  // between length and checksum
+        }
+        payload.resize(c.bytes);
+        const DeviceParamCache before = cache;
+        effects.problems.clear();
+        EXPECT_EQ(render(monitor::testing::rawReply(0xC021, payload)), "");
+        EXPECT_TRUE(cache == before);
+        ASSERT_EQ(effects.problems.size(), 1U);
+        EXPECT_EQ(effects.problems[0].kind, ReplyProblemKind::ShortPayload);
+        EXPECT_EQ(effects.problems[0].code, 0xC021);
+    }
+    // One byte more than the announced points is rendered whole.
+    std::vector<std::uint8_t> payload;
+    const std::vector<std::uint8_t> whole = monitor::testing::replyBytes(sine(0, 3, 3));
+    payload.assign(whole.begin() + 4, whole.end() - 2);
+    payload.push_back(0);
+    EXPECT_NE(render(monitor::testing::rawReply(0xC021, payload)).find("频点数：3\r\n"), std::string::npos);
+    EXPECT_EQ(cache.sensors[2].sineCalibration.pointCount, 3);
 }
 
 TEST(CalibrationActions, ActionsShowTheirBoxesOnlyAndNoticesTheirTexts) {
@@ -237,26 +275,34 @@ TEST_F(MassLockTest, TheBoxNamesTheSensorAndLeavesOutALetterItHasNot) {
                                  "地震计锁摆\r\n"};
     std::size_t i = 0;
     for (const Case& c : cases) {
-        // The setting's four bytes echoed, and the instrument's six.
         MassLockReply six;
         six.sensor = c.sensor;
         six.action = c.action;
-        MassLockSetting four;
-        four.sensor = static_cast<std::uint16_t>(c.sensor);
-        four.action = static_cast<std::uint16_t>(c.action);
-        for (const auto& frame :
-             {monitor::testing::replyBytes(six), monitor::testing::replyBytes(four, 0xC052)}) {
-            effects.calls.clear();
-            effects.boxTexts.clear();
-            EXPECT_EQ(render(frame), "");
-            EXPECT_EQ(effects.calls, (std::vector<std::string>{c.box}));
-            ASSERT_EQ(effects.boxTexts.size(), 1U);
-            EXPECT_EQ(effects.boxTexts[0], texts[i]);
-            EXPECT_EQ(effects.boxTexts[0].find('\0'), std::string::npos);
-        }
+        effects.calls.clear();
+        effects.boxTexts.clear();
+        EXPECT_EQ(render(six), "");
+        EXPECT_EQ(effects.calls, (std::vector<std::string>{c.box}));
+        ASSERT_EQ(effects.boxTexts.size(), 1U);
+        EXPECT_EQ(effects.boxTexts[0], texts[i]);
+        EXPECT_EQ(effects.boxTexts[0].find('\0'), std::string::npos);
         ++i;
     }
     EXPECT_TRUE(effects.problems.empty());
+}
+
+// The reply is six bytes; fewer (the setting's four echoed, or five) show no box and are reported.
+TEST_F(MassLockTest, AReplyShorterThanSixBytesShowsNoBox) {
+    for (const std::size_t bytes : {std::size_t{5}, std::size_t{4}, std::size_t{2}}) {
+        SCOPED_TRACE(bytes);
+        const std::vector<std::uint8_t> payload = {1, 0, 0, 0, 0, 0};
+        effects.calls.clear();
+        effects.problems.clear();
+        EXPECT_EQ(render(monitor::testing::rawReply(0xC052, std::span(payload).first(bytes))), "");
+        EXPECT_TRUE(effects.calls.empty());
+        ASSERT_EQ(effects.problems.size(), 1U);
+        EXPECT_EQ(effects.problems[0].kind, ReplyProblemKind::ShortPayload);
+        EXPECT_EQ(effects.problems[0].code, 0xC052);
+    }
 }
 
 using MechanicalZeroTest = ReplyRenderTest;
