@@ -197,6 +197,7 @@ QWidget* ControlSet::createWidget(const ControlTemplate& c) {
             limits.gbkOnly = (c.styles & kAnyText) == 0;
             limits.count = (c.styles & kAnyText) != 0 ? TextCount::Utf8Bytes : TextCount::GbkBytes;
             edit->setValidator(new EditFilter(limits, edit));
+            refuseInvalidDrops(edit);
             if ((c.styles & kPassword) != 0) edit->setEchoMode(QLineEdit::Password);
             edit->setReadOnly((c.styles & kReadOnly) != 0);
             if ((c.styles & kRightAlign) != 0) edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

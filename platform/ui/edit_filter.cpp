@@ -1,8 +1,47 @@
 #include "platform/ui/edit_filter.h"
 
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+
 #include "platform/text/gbk_codec.h"
 
 namespace ui {
+namespace {
+
+// A line edit takes any dragged text and lets its validator throw it away afterwards; the drag
+// source would then count the drop as done. This guard answers for the edit first.
+class DropGuard : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (edit == nullptr || edit->validator() == nullptr || drop->mimeData() == nullptr ||
+            !drop->mimeData()->hasText()) {
+            return false;
+        }
+        // Where the edit would put it: at the drop point, with no selection replaced.
+        QString after = edit->text();
+        after.insert(edit->cursorPositionAt(drop->position().toPoint()), drop->mimeData()->text());
+        int position = 0;
+        if (edit->validator()->validate(after, position) != QValidator::Invalid) return false;
+        drop->setDropAction(Qt::IgnoreAction);
+        drop->ignore();
+        return true;
+    }
+};
+
+}  // namespace
+
+void refuseInvalidDrops(QLineEdit* edit) {
+    edit->installEventFilter(new DropGuard(edit));
+}
 
 std::size_t countBytes(std::string_view utf8, TextCount count) {
     return count == TextCount::GbkBytes ? text::gbkByteLength(utf8) : utf8.size();

@@ -1,11 +1,14 @@
 // What a user may type into a single-line edit: the text limit counted in bytes (GBK bytes for
 // the texts that go into the instrument's fixed fields, so that 20 Chinese characters never pass
 // a 32-byte limit), digits only for number edits, characters that GBK can hold, no control
-// characters. Text set by the program is not filtered (as on the original platform).
+// characters. Text set by the program is not filtered (as on the original platform). A drop of
+// text the edit would not take is refused (`refuseInvalidDrops`).
 #pragma once
 
 #include <QValidator>
 #include <cstddef>
+
+class QLineEdit;
 
 namespace ui {
 
@@ -41,5 +44,10 @@ class EditFilter : public QValidator {
   private:
     EditLimits limits_;
 };
+
+// Makes `edit` refuse a dragged text that its validator would refuse where it lands, instead of
+// taking the drop and throwing the text away: the source of a move then keeps what it holds.
+// The edit owns the guard.
+void refuseInvalidDrops(QLineEdit* edit);
 
 }  // namespace ui

@@ -4,11 +4,13 @@
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <memory>
 
 #include "platform/ui/command_router.h"
+#include "platform/ui/edit_filter.h"
 #include "tests/monitor/grid/grid_test_support.h"
 
 // Readable QString values in failure messages.
@@ -70,17 +72,24 @@ QString table(const CGridCtrl& g) {
     return rows.join('/');
 }
 
-// Delivers a drag of `data` to `target`'s viewport at `p` as the platform does (enter, move,
-// drop) and returns the action the drop ended with, IgnoreAction when the drop was refused.
-Qt::DropAction deliverDrop(CGridCtrl& target, const QMimeData* data, QPoint p, Qt::KeyboardModifiers mods) {
+// Delivers a drag of `data` to `target` at `p` as the platform does (enter, then move and drop
+// only while the target takes it) and returns the action the drop ended with, IgnoreAction when
+// the target refused it.
+Qt::DropAction deliverDropTo(QWidget* target, const QMimeData* data, QPoint p, Qt::KeyboardModifiers mods) {
     const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
     QDragEnterEvent enter(p, offered, data, Qt::LeftButton, mods);
-    QApplication::sendEvent(target.viewport(), &enter);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return Qt::IgnoreAction;
     QDragMoveEvent move(p, offered, data, Qt::LeftButton, mods);
-    QApplication::sendEvent(target.viewport(), &move);
+    QApplication::sendEvent(target, &move);
     QDropEvent drop(QPointF(p), offered, data, Qt::LeftButton, mods);
-    QApplication::sendEvent(target.viewport(), &drop);
+    QApplication::sendEvent(target, &drop);
     return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+// The same onto a grid's viewport.
+Qt::DropAction deliverDrop(CGridCtrl& target, const QMimeData* data, QPoint p, Qt::KeyboardModifiers mods) {
+    return deliverDropTo(target.viewport(), data, p, mods);
 }
 
 std::unique_ptr<QMimeData> textData(const QString& text) {
@@ -395,6 +404,7 @@ TEST(GridDrop, HoveringOverAReadOnlyCellGivesNoneAndLeavesTheHighlight) {
 class DeliveringGrid : public CGridCtrl {
   public:
     CGridCtrl* dropOn = this;
+    QWidget* dropOnWidget = nullptr;  // another window's control instead of a grid
     QPoint dropAt;
     Qt::KeyboardModifiers held = Qt::NoModifier;
     GridMouseMode modeDuringDrag = GridMouseMode::None;
@@ -404,6 +414,7 @@ class DeliveringGrid : public CGridCtrl {
     Qt::DropAction RunDrag(std::unique_ptr<QMimeData> data) override {
         modeDuringDrag = MouseMode();
         draggedText = data->text();
+        if (dropOnWidget != nullptr) return deliverDropTo(dropOnWidget, data.get(), dropAt, held);
         return deliverDrop(*dropOn, data.get(), dropAt, held);
     }
 };
@@ -483,6 +494,47 @@ TEST(GridDrag, MovingToAnotherGridEmptiesTheSource) {
     dragFrom(source.grid, 2, 1);
     EXPECT_EQ(table(source.grid), "|/n|");
     EXPECT_EQ(table(target.grid), "|m/|");
+}
+
+// A dialog's number edit (as a dialog template makes it) takes digits only: cells dropped on it
+// that it cannot take stay where they were; a drop it takes moves them.
+TEST(GridDrag, AMoveOntoAnEditThatRefusesTheTextLeavesTheSource) {
+    DialogHost<DeliveringGrid> source;
+    makeTable(source.grid, 3, 3);
+    QLineEdit number;
+    number.setValidator(new ui::EditFilter(ui::EditLimits{0, ui::TextCount::GbkBytes, true, true}, &number));
+    ui::refuseInvalidDrops(&number);
+    number.setText(QStringLiteral("5"));
+    number.resize(80, 20);
+    number.show();
+    source.grid.dropOnWidget = &number;
+    source.grid.dropAt = QPoint(40, 10);
+    // Shift asks the edit for a move: without the platform's drag running, an edit's proposed
+    // action would otherwise be a copy.
+    source.grid.held = Qt::ShiftModifier;
+
+    const struct {
+        const char* name;
+        std::vector<std::pair<GridCellId, QString>> texts;
+        GridCellRange selected;
+        QString edit;    // the edit's text after the drop
+        QString source;  // the source table after the drop
+    } cases[] = {
+        {"two cells: a tab is no digit", {{{1, 1}, "12"}, {{1, 2}, "3"}}, {1, 1, 1, 2}, "5", "12|3/|"},
+        {"letters", {{{2, 1}, "x"}}, {2, 1, 2, 1}, "5", "|/x|"},
+        {"digits", {{{2, 2}, "7"}}, {2, 2, 2, 2}, "57", "|/|"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeTable(source.grid, 3, 3);
+        for (const auto& [cell, text] : c.texts) setText(source.grid, cell.row, cell.col, text);
+        source.grid.SetSelectedRange(c.selected.minRow, c.selected.minCol, c.selected.maxRow,
+                                     c.selected.maxCol);
+        number.setText(QStringLiteral("5"));
+        dragFrom(source.grid, c.selected.minRow, c.selected.minCol);
+        EXPECT_EQ(number.text(), c.edit);
+        EXPECT_EQ(table(source.grid), c.source);
+    }
 }
 
 TEST(GridDrag, ADragThatNobodyTakesChangesNothing) {
