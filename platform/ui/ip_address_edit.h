@@ -1,5 +1,8 @@
 // An IP address field: four number fields of 0 to 255 separated by dots. A field may be blank;
 // the whole address is blank when all four are. Blank fields read as 0.
+// Typing "." in a filled field moves to the next field with its text selected; dotted text
+// typed or pasted into a field is spread over it and the fields after it, and a whole dotted
+// address fills all four. Text that does not fit (a part above 255, too many parts) is refused.
 // GUI thread only.
 #pragma once
 
@@ -30,6 +33,9 @@ class IpAddressEdit : public QWidget {
     void addressEdited();  // the user changed a field
 
   private:
+    // Puts the dotted `text` edited into field `index` into the fields it covers.
+    void spread(int index, const QString& text);
+
     std::array<QLineEdit*, 4> fields_{};
 };
 
