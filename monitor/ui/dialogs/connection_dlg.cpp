@@ -105,7 +105,7 @@ bool CConnectionDlg::onInitDialog() {
     applyModeToControls();
     UpdateButtons();
     updateEditButtons();
-    modified_ = false;  // filling the edits is no edit of the user's
+    clearModified();  // filling the edits is no edit of the user's
     return true;
 }
 
@@ -164,7 +164,18 @@ void CConnectionDlg::showSite(int index) {
     applyModeToControls();
     UpdateButtons();
     updateEditButtons();
+    clearModified();
+}
+
+void CConnectionDlg::clearModified() {
     modified_ = false;
+    formatGrid_.SetModified(false);
+}
+
+void CConnectionDlg::onGridEdited(int code) {
+    // The grid marks itself modified only when an edit changed a cell's text (an editor left
+    // with Esc or with its text unchanged does not).
+    if (code == static_cast<int>(GridNotifyCode::EndLabelEdit) && formatGrid_.IsModified()) modified_ = true;
 }
 
 void CConnectionDlg::applyModeToControls() {
@@ -182,6 +193,8 @@ void CConnectionDlg::CreateFormatGrid() {
     formatGrid_.SetEditEnabled(true);
     formatGrid_.SetDragDropEnabled(true);
     QWidget::setTabOrder(item(kGridPlaceholderId), &formatGrid_);
+    QObject::connect(&formatGrid_, &CGridCtrl::cellNotify, this,
+                     [this](int code, int /*row*/, int /*col*/) { onGridEdited(code); });
 }
 
 void CConnectionDlg::FillFormatGrid() {
@@ -248,6 +261,9 @@ void CConnectionDlg::updateEditButtons() {
     const bool usable = validIndex(selectedIndex_) && !siteLocked(selectedIndex_);
     enableItem(kDeleteId, usable);
     enableItem(kUpdateId, usable);
+    // Formats that can never be saved are not offered for editing either.
+    if (siteLocked(selectedIndex_)) formatGrid_.EndEditing();
+    formatGrid_.SetEditEnabled(!siteLocked(selectedIndex_));
 }
 
 monitor::SiteFields CConnectionDlg::fields() const {
@@ -297,6 +313,7 @@ void CConnectionDlg::writeSiteList() {
 }
 
 bool CConnectionDlg::AskSaveChanges(int index) {
+    formatGrid_.EndEditing();  // an open cell editor's text is an edit too
     if (!modified_ || !validIndex(index)) return true;
     // The question names the site the edits are saved into.
     const std::string& name = sites_[static_cast<std::size_t>(index)]->record.name;

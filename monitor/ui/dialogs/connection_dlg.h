@@ -12,8 +12,9 @@
 //
 // Rules beyond the plain fields:
 // - The current site cannot be updated or deleted while a link thread exists for it (connected,
-//   listening, or still trying); deleting the current site otherwise first makes the document
-//   forget it (`ConnectionManagerRequest::forgetCurrentSite`).
+//   listening, or still trying), and its format grid is then read-only; deleting the current
+//   site otherwise first makes the document forget it (`ConnectionManagerRequest::forgetCurrentSite`).
+// - Edits in the format grid (typed, pasted, cut or dropped) count as changes like the fields'.
 // - The fields always show the selected site; a question (string 270) about unsaved edits saves
 //   into the site the edits belong to, and after any save the selection stays on the site the
 //   user chose (after Add: the new site), so Connect connects what the user sees.
@@ -110,6 +111,10 @@ class CConnectionDlg : public ui::Dialog {
     void clearFields();
     // Shows site `index` (fields, mode, grid, buttons) and clears the modified mark.
     void showSite(int index);
+    // What is shown is what is stored: no field and no grid cell counts as edited.
+    void clearModified();
+    // A grid cell's text was changed by the user (cellNotify EndLabelEdit).
+    void onGridEdited(int code);
     void applyModeToControls();
     void CreateFormatGrid();
     void FillFormatGrid();

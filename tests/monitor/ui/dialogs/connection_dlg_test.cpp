@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
@@ -700,6 +704,110 @@ TEST_F(ConnectionDlgTest, TheRateColumnOffersItsRatesInADropDownList) {
     EXPECT_EQ(reread()[0].formats[0].samp, 200);
 }
 
+// Typing into a cell as a user does: the key on the focus cell opens its editor, the rest goes
+// to the editor, and `end` (Enter or Esc) closes it.
+void typeIntoCell(ui::DialogDriver& d, int row, int col, const QString& text, Qt::Key end) {
+    CChannelFormatGrid& g = dialogOf(d).formatGrid();
+    QRect r;
+    ASSERT_TRUE(g.CellRect(row, col, &r));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    ASSERT_TRUE(g.hasFocus());
+    QTest::keyClicks(&g, text.left(1));
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, &g) << "no editor opened";
+    QTest::keyClicks(editor, text.mid(1));
+    QTest::keyClick(QApplication::focusWidget(), end);
+}
+
+// A grid edit is an edit like a field's: leaving with Exit asks about it, and Yes saves it.
+TEST_F(ConnectionDlgTest, AGridEditAsksToBeSavedLikeAFieldEdit) {
+    addSites({makeSite("甲")});
+    const struct {
+        const char* name;
+        int column;
+        QString typed;
+        Qt::Key end;
+        bool modified;
+    } cases[] = {
+        {"rate list, Enter", CChannelFormatGrid::kRateColumn, "50", Qt::Key_Return, true},
+        {"data length edit, Enter", CChannelFormatGrid::kDataLengthColumn, "25", Qt::Key_Return, true},
+        {"the same text again", CChannelFormatGrid::kDataLengthColumn, "20", Qt::Key_Return, false},
+        {"Esc", CChannelFormatGrid::kDataLengthColumn, "25", Qt::Key_Escape, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.modified) messages.expect(270, ui::IDNO);
+        run([&](ui::DialogDriver& d) {
+            d.select(kList, 0);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d.dialog()));
+            typeIntoCell(d, 1, c.column, c.typed, c.end);
+            EXPECT_EQ(dialogOf(d).modified(), c.modified);
+            d.press(kExit);
+        });
+        EXPECT_TRUE(messages.scriptDone());
+        messages.reset();
+    }
+
+    // Yes saves the grid's edit into the site.
+    messages.expect(270, ui::IDYES);
+    run([&](ui::DialogDriver& d) {
+        d.select(kList, 0);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d.dialog()));
+        typeIntoCell(d, 1, CChannelFormatGrid::kRateColumn, "50", Qt::Key_Return);
+        d.press(kExit);
+    });
+    EXPECT_TRUE(messages.scriptDone());
+    EXPECT_EQ(reread()[0].formats[0].samp, 50);
+}
+
+// The phase column's list editor opens its list on the arrow and on Alt+Down without ending
+// the edit, and both the field and the list show "最小相位" whole.
+TEST_F(ConnectionDlgTest, ThePhaseListOpensOnItsArrowAndAltDownAndShowsItsItemsWhole) {
+    addSites({makeSite("甲")});
+    run([&](ui::DialogDriver& d) {
+        d.select(kList, 0);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d.dialog()));
+        CChannelFormatGrid& g = dialogOf(d).formatGrid();
+        QRect r;
+        ASSERT_TRUE(g.CellRect(1, CChannelFormatGrid::kPhaseColumn, &r));
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        QPointer<CInPlaceList> list = g.viewport()->findChild<CInPlaceList*>();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->currentText().toStdString(), kMinimum);
+
+        // The field: the widest item beside the arrow; the list: the widest row.
+        const QFontMetrics fm(list->font());
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        option.editable = true;
+        const QRect field =
+            list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+        EXPECT_GE(field.width(), fm.horizontalAdvance(QString::fromStdString(kMinimum)));
+        EXPECT_GE(list->DropWidth(), list->view()->sizeHintForColumn(0));
+
+        const QRect arrow =
+            list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, list);
+        QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, arrow.center());
+        ASSERT_FALSE(list.isNull()) << "the arrow ended the edit";
+        EXPECT_TRUE(list->view()->isVisible());
+        EXPECT_GE(list->view()->width(), list->DropWidth());
+        list->hidePopup();
+        ASSERT_FALSE(list.isNull());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+        ASSERT_FALSE(list.isNull()) << "Alt+Down ended the edit";
+        EXPECT_TRUE(list->view()->isVisible());
+        // Choosing from the open list keeps the edit open; Enter then stores the choice.
+        QTest::keyClick(list->view(), Qt::Key_Up);
+        QTest::keyClick(list->view(), Qt::Key_Return);
+        ASSERT_FALSE(list.isNull());
+        EXPECT_FALSE(list->view()->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(cell(d, 1, CChannelFormatGrid::kPhaseColumn), kLinear);
+        d.pressEscape();
+    });
+}
+
 // The dialog as the document opens it: the document's site list, current site and link.
 class DocumentConnectionDlgTest : public monitor::testing::DocumentFixture {
   protected:
@@ -762,6 +870,10 @@ TEST_F(DocumentConnectionDlgTest, UpdateAndDeleteOfTheCurrentSiteAreRefusedWhile
         EXPECT_FALSE(d.enabled(kDelete));
         EXPECT_FALSE(d.enabled(kUpdate));
         EXPECT_TRUE(d.enabled(kConnect));
+        // Its formats could not be saved either: the grid takes no edit.
+        CChannelFormatGrid& g = dialogOf(d).formatGrid();
+        EXPECT_FALSE(g.EditEnabled());
+        EXPECT_FALSE(g.IsCellEditable(1, CChannelFormatGrid::kRateColumn));
         // Even reached without the buttons, the handlers refuse.
         d.type(kPort, "6000");
         d.dialog().command(kDelete);
@@ -772,7 +884,9 @@ TEST_F(DocumentConnectionDlgTest, UpdateAndDeleteOfTheCurrentSiteAreRefusedWhile
         d.select(kList, 1);
         EXPECT_TRUE(d.enabled(kDelete));
         EXPECT_TRUE(d.enabled(kUpdate));
+        EXPECT_TRUE(g.EditEnabled());
         d.select(kList, 0);
+        EXPECT_FALSE(g.EditEnabled());
         d.pressEscape();
     };
     doc->OnConnectionManager();
