@@ -5,7 +5,10 @@
 #include <QGuiApplication>
 #include <QPainter>
 
-CCellTitleTip::CCellTitleTip(QWidget* owner) : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint) {
+// The tip's window lies under the pointer: input-transparent, it leaves the pointer's moves and
+// clicks to the grid below it, which hides the tip once the pointer is off the cell.
+CCellTitleTip::CCellTitleTip(QWidget* owner)
+    : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput) {
     setObjectName(QStringLiteral("CCellTitleTip"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);

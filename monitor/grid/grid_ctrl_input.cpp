@@ -2,6 +2,7 @@
 // header dividers, automatic scrolling while a selection drag leaves the cells, double clicks,
 // the key table and typing that opens an editor.
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -73,7 +74,9 @@ bool CGridCtrl::viewportEvent(QEvent* e) {
         onViewportResized();
         return result;
     }
-    if (e->type() == QEvent::Leave) titleTip_->Hide();
+    // Showing the tip's window under the pointer may itself tell the viewport that the pointer
+    // left; the tip goes only when the pointer is really off its cell.
+    if (e->type() == QEvent::Leave) titleTip_->HandleMouseMove(viewport()->mapFromGlobal(QCursor::pos()));
     return QAbstractScrollArea::viewportEvent(e);
 }
 

@@ -80,6 +80,13 @@ void drawFormattedText(QPainter& p, const QRect& rect, const QString& text, std:
         shown = QFontMetrics(p.font()).elidedText(text, Qt::ElideRight, rect.width(),
                                                   flags & Qt::TextShowMnemonic);
     }
+    // A line too wide for its cell starts at the cell's left edge whatever its alignment: centred
+    // or right-aligned it would lose its beginning and show a piece from the middle that looks
+    // like a whole value. Cut at the right, it is told by the title tip.
+    if (singleLine && !(flags & Qt::AlignLeft) &&
+        QFontMetrics(p.font()).horizontalAdvance(shown) > rect.width()) {
+        flags = (flags & ~(Qt::AlignHCenter | Qt::AlignRight)) | Qt::AlignLeft;
+    }
     const bool clip = !(format & GridFormatNoClip);
     if (clip) {
         p.save();

@@ -1,5 +1,7 @@
 // The grid widget on real Qt widgets (offscreen): painting, mouse selection and resizing,
 // keyboard navigation, scrolling, the wheel and the title tip.
+#include <QCursor>
+#include <QFontMetrics>
 #include <QImage>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -425,6 +427,67 @@ TEST(GridCtrl, TitleTipShowsForATextThatDoesNotFit) {
     ASSERT_TRUE(tip->isVisible());
     QTest::keyClick(&g, Qt::Key_Right);
     EXPECT_FALSE(tip->isVisible());
+}
+
+// A window system tells the grid that the pointer left when the tip's own window comes up under
+// it; the tip stays while the pointer is on the cell and goes when it is really off.
+TEST(GridCtrl, TheTitleTipOutlastsTheLeaveItsOwnWindowCauses) {
+    DialogHost<> h;
+    CGridCtrl& g = h.grid;
+    gridtest::fillFormatGrid(g);
+    ASSERT_TRUE(g.SetColWidth(2, 20));  // the phase column narrowed: "最小相位" is cut
+    g.setFocus();
+    CCellTitleTip* tip = g.TitleTip();
+    const auto leave = [&] {
+        QEvent e(QEvent::Leave);
+        QApplication::sendEvent(g.viewport(), &e);
+    };
+    QCursor::setPos(g.viewport()->mapToGlobal(centre(g, 1, 2)));
+    QTest::mouseMove(g.viewport(), centre(g, 1, 2));
+    ASSERT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->ShownText(), QString::fromUtf8(" 最小相位 "));
+    leave();
+    EXPECT_TRUE(tip->isVisible());
+    QCursor::setPos(g.viewport()->mapToGlobal(QPoint(g.viewport()->width() + 30, 5)));
+    leave();
+    EXPECT_FALSE(tip->isVisible());
+}
+
+// A centred value too wide for its cell shows its beginning, as a left-aligned one does, not a
+// piece of its middle; a value that fits stays centred; the title tip shows a cut one whole.
+TEST(GridCtrl, ACutCentredTextShowsItsBeginningAndItsTip) {
+    DialogHost<> h;
+    CGridCtrl& g = h.grid;
+    gridtest::fillFormatGrid(g);
+    constexpr std::uint32_t kOneLine = GridFormatVCenter | GridFormatSingleLine;
+    const QString longText = QStringLiteral("1234567890123456");
+    gridtest::setCell(g, 1, 3, longText, kOneLine | GridFormatCenter);
+    gridtest::setCell(g, 2, 3, longText, kOneLine | GridFormatLeft);
+    gridtest::setCell(g, 3, 3, QStringLiteral("1"), kOneLine | GridFormatCenter);
+    g.SetFocusCell(1, 1);
+    QTest::qWait(0);
+    QRect centred, left, fits;
+    ASSERT_TRUE(g.CellRect(1, 3, &centred));
+    ASSERT_TRUE(g.CellRect(2, 3, &left));
+    ASSERT_TRUE(g.CellRect(3, 3, &fits));
+    ASSERT_GT(QFontMetrics(g.font()).horizontalAdvance(longText), centred.width()) << "meant to be cut";
+    const QImage img = g.viewport()->grab().toImage();
+    // A cell's inside, without its grid lines, as an image of its own.
+    const auto inside = [&](const QRect& r) { return img.copy(r.adjusted(1, 1, -1, -1)); };
+    EXPECT_EQ(inside(centred), inside(left));
+    const auto firstInk = [&](const QRect& r) {
+        for (int x = r.left() + 1; x < r.right(); ++x) {
+            for (int y = r.top() + 1; y < r.bottom(); ++y) {
+                if (pixel(img, x, y) != rgb(g.BackColour())) return x - r.left();
+            }
+        }
+        return -1;
+    };
+    EXPECT_GT(firstInk(fits), fits.width() / 3) << "a text that fits stays centred";
+
+    QTest::mouseMove(g.viewport(), centre(g, 1, 3));
+    ASSERT_TRUE(g.TitleTip()->isVisible());
+    EXPECT_EQ(g.TitleTip()->ShownText(), QStringLiteral(" 1234567890123456 "));
 }
 
 TEST(GridCtrl, ResizingDoesNotTakeTheFocusFromTheDialogsFirstControl) {
