@@ -1,6 +1,7 @@
 #include "monitor/grid/in_place_list.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -29,11 +30,16 @@ CInPlaceList::CInPlaceList(CGridCtrl* grid, const QRect& rect, std::uint32_t sty
     const QFontMetrics fm(font());
     int widest = 0;
     for (const QString& item : items) widest = std::max(widest, fm.horizontalAdvance(item));
-    dropWidth_ = widest + 2 * fm.horizontalAdvance(QLatin1Char(' ')) +
-                 QComboBox::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    // The selection field is as high as the cell; a narrow cell gets the drop width.
+    const int scrollBar = QComboBox::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // The list's rows have the style's own margins besides the text: the row width the view
+    // asks for counts them, so that "最小相位" is never cut.
+    const int rows = std::max(widest + 2 * fm.horizontalAdvance(QLatin1Char(' ')),
+                              view()->sizeHintForColumn(0) + 2 * view()->frameWidth());
+    dropWidth_ = rows + scrollBar;
+    // The selection field is as high as the cell; a narrow cell gets the drop width, or the width
+    // the field needs to show the widest item beside its arrow when that is more.
     const int height = std::max(1, rect.height() - 1);
-    const int width = std::max(rect.width() - 1, dropWidth_);
+    const int width = std::max({rect.width() - 1, dropWidth_, sizeHint().width()});
     setGeometry(rect.left(), rect.top(), width, height);
     view()->setMinimumWidth(dropWidth_);
 
@@ -109,8 +115,12 @@ void CInPlaceList::keyPressEvent(QKeyEvent* e) {
 
 void CInPlaceList::focusOutEvent(QFocusEvent* e) {
     QComboBox::focusOutEvent(e);
-    // Its own drop-down takes the focus only while it is open.
+    // Its own drop-down takes the focus only while it is open: opening it (the arrow, Alt+Down,
+    // F4) moves the focus into the list, which is no end of the edit.
     if (e->reason() == Qt::PopupFocusReason) return;
+    const QWidget* now = QApplication::focusWidget();
+    if (now != nullptr && (now == view() || view()->isAncestorOf(now) || now->window() == view()->window()))
+        return;
     EndEdit();
 }
 

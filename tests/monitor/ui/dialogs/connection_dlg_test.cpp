@@ -678,18 +678,24 @@ TEST_F(ConnectionDlgTest, AClickOnASiteShowsItAndTheKeysMoveTheSelection) {
     EXPECT_TRUE(messages.shown().empty());
 }
 
+// Clicks a cell of the shown dialog's grid twice, as a user opens its editor; the list editor
+// that opened, or none.
+CInPlaceList* openListEditor(ui::DialogDriver& d, int row, int col) {
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&d.dialog()));
+    CChannelFormatGrid& g = dialogOf(d).formatGrid();
+    QRect r;
+    EXPECT_TRUE(g.CellRect(row, col, &r));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    return g.viewport()->findChild<CInPlaceList*>();
+}
+
 // The rate column's drop-down list, used as a user would.
 TEST_F(ConnectionDlgTest, TheRateColumnOffersItsRatesInADropDownList) {
     addSites({makeSite("甲")});
     run([&](ui::DialogDriver& d) {
         d.select(kList, 0);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&d.dialog()));
-        CChannelFormatGrid& g = dialogOf(d).formatGrid();
-        QRect r;
-        ASSERT_TRUE(g.CellRect(1, 1, &r));
-        QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-        QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-        auto* list = g.viewport()->findChild<CInPlaceList*>();
+        CInPlaceList* list = openListEditor(d, 1, CChannelFormatGrid::kRateColumn);
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(list->count(), 4);
         EXPECT_EQ(list->itemText(0), "50");
@@ -766,13 +772,7 @@ TEST_F(ConnectionDlgTest, ThePhaseListOpensOnItsArrowAndAltDownAndShowsItsItemsW
     addSites({makeSite("甲")});
     run([&](ui::DialogDriver& d) {
         d.select(kList, 0);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&d.dialog()));
-        CChannelFormatGrid& g = dialogOf(d).formatGrid();
-        QRect r;
-        ASSERT_TRUE(g.CellRect(1, CChannelFormatGrid::kPhaseColumn, &r));
-        QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-        QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-        QPointer<CInPlaceList> list = g.viewport()->findChild<CInPlaceList*>();
+        QPointer<CInPlaceList> list = openListEditor(d, 1, CChannelFormatGrid::kPhaseColumn);
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->currentText().toStdString(), kMinimum);
 
