@@ -55,18 +55,24 @@ TEST_F(FtpMagViewTest, RowsDroppedOnTheOtherListAreTransferred) {
     EXPECT_EQ(view->localList()->row(view->localList()->rowCount() - 1)->text(1).toStdString(), "1.500");
 }
 
-TEST_F(FtpMagViewTest, ADownloadedRecorderFileIsConverted) {
+// Writes a continuous-record file of three channels at `rate` for `seconds`; its bytes.
+std::vector<std::uint8_t> writeRecorderFile(const fs::path& path, int rate, int seconds) {
     testsupport::CtnFileSpec spec;
-    spec.rate = 50;
+    spec.rate = rate;
     spec.channels = 3;
     auto bytes = testsupport::ctnHead(spec);
-    for (int s = 0; s < 3; ++s) {
+    for (int s = 0; s < seconds; ++s) {
         testsupport::CtnPacketSpec p;
         p.time = spec.startTime + s;
-        for (int c = 0; c < 3; ++c) p.samples.push_back(std::vector<std::int32_t>(50, s * 10 + c));
+        for (int c = 0; c < 3; ++c) p.samples.push_back(std::vector<std::int32_t>(rate, s * 10 + c));
         testsupport::append(bytes, testsupport::ctnPacket(p));
     }
-    testsupport::writeFileBytes(root() / "ctn" / "abc.dat", std::string(bytes.begin(), bytes.end()));
+    testsupport::writeFileBytes(path, std::string(bytes.begin(), bytes.end()));
+    return bytes;
+}
+
+TEST_F(FtpMagViewTest, ADownloadedRecorderFileIsConverted) {
+    const auto bytes = writeRecorderFile(root() / "ctn" / "abc.dat", 50, 3);
     const fs::path out = temp.path() / "out";
     fs::create_directory(out);
     makeView();
@@ -105,17 +111,7 @@ TEST_F(FtpMagViewTest, ADownloadedRecorderFileIsConverted) {
 }
 
 TEST_F(FtpMagViewTest, AConversionOnAFullDiskEndsWithoutDoneAndLeavesNoEventFile) {
-    testsupport::CtnFileSpec spec;
-    spec.rate = 100;
-    spec.channels = 3;
-    auto bytes = testsupport::ctnHead(spec);
-    for (int s = 0; s < 60; ++s) {
-        testsupport::CtnPacketSpec p;
-        p.time = spec.startTime + s;
-        for (int c = 0; c < 3; ++c) p.samples.push_back(std::vector<std::int32_t>(100, s + c));
-        testsupport::append(bytes, testsupport::ctnPacket(p));
-    }
-    testsupport::writeFileBytes(root() / "ctn" / "full.dat", std::string(bytes.begin(), bytes.end()));
+    const auto bytes = writeRecorderFile(root() / "ctn" / "full.dat", 100, 60);
     const fs::path out = temp.path() / "out";
     fs::create_directory(out);
     makeView();
