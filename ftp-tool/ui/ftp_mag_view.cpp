@@ -280,7 +280,8 @@ void CFtpMagView::setEnabled(bool enabled) {
 void CFtpMagView::listAgainAfterRun(TransferDirection direction) {
     if (direction == TransferDirection::Download) {
         OnLocalPathSelChange();
-    } else {
+    } else if (session_.IsConnected()) {
+        // A run that lost the connection leaves the remote list as it is.
         OnRemotePathSelChange();
     }
 }
