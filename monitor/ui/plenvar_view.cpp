@@ -126,6 +126,7 @@ void CPlenvarView::updateRects() {
 }
 
 void CPlenvarView::fullRepaint() {
+    ++canvasBuild_;
     const QSize size = this->size();
     if (size.isEmpty()) {
         canvas_ = QImage();
@@ -291,12 +292,16 @@ QRect CPlenvarView::DrawChannelBackground(QPainter& painter, int row, int positi
     return area;
 }
 
-QRect CPlenvarView::DrawChannelState(QPainter& painter, ChannelGroup& group, int row, int rate, int phase) {
-    const std::string label = monitor::channelStateLabel(group.calibrationStatus, rate, phase);
+QRect CPlenvarView::stateLabelBox(const std::string& label, int row) const {
     const monitor::RowBand r = monitor::rowBand(plot_, rows_, row);
     const int length = static_cast<int>(text::gbkByteLength(label));
-    const QRect box(QPoint(plot_.right - 2 * length * averageCharWidth_, r.top + 1),
-                    QPoint(plot_.right - 1, r.top + lineHeight_));
+    return QRect(QPoint(plot_.right - 2 * length * averageCharWidth_, r.top + 1),
+                 QPoint(plot_.right - 1, r.top + lineHeight_));
+}
+
+QRect CPlenvarView::DrawChannelState(QPainter& painter, ChannelGroup& group, int row, int rate, int phase) {
+    const std::string label = monitor::channelStateLabel(group.calibrationStatus, rate, phase);
+    const QRect box = stateLabelBox(label, row);
     // The grid lines through a cleared area are drawn again, so that they run on under the label.
     const auto clearKeepingGrid = [&](const QRect& area) {
         painter.fillRect(area, sweepColours().background);
@@ -335,8 +340,15 @@ SweepTick CPlenvarView::drawTick(std::span<const std::uint64_t> taking, const Ne
     // What the tick changed on the canvas, one rectangle per row for its bands and segments and
     // one per state label: only these are copied to the screen.
     QRegion dirty;
-    const auto changed = [&dirty](const QRect& area) {
-        if (!area.isEmpty()) dirty += area.adjusted(-1, -1, 1, 1);
+    const auto changed = [this, &dirty](const QRect& area) {
+        if (area.isEmpty()) return;
+        dirty += area.adjusted(-1, -1, 1, 1);
+        // A label's glyphs may reach a little past its box, and a trace a pixel past its points.
+        const int reach = lineHeight_ / 2 + 1;
+        for (StateLabelMark& mark : stateLabels_) {
+            if (mark.intact && mark.box.adjusted(-reach, -reach, reach, reach).intersects(area))
+                mark.intact = false;
+        }
     };
     if (!canvas_.isNull()) {
         QPainter painter(&canvas_);
@@ -402,9 +414,18 @@ SweepTick CPlenvarView::drawTick(std::span<const std::uint64_t> taking, const Ne
             }
             if (took && g.displayed && g.sampleRate.load(std::memory_order_relaxed) > 0 &&
                 monitor::normalizedUnitKind(g.unitKind) != monitor::kUnitMegahertz) {
-                painter.setClipping(false);
-                changed(DrawChannelState(painter, g, row, rate, phase));
-                painter.setClipRect(toQRect(plot_));
+                const std::string label = monitor::channelStateLabel(g.calibrationStatus, rate, phase);
+                const QRect box = stateLabelBox(label, row);
+                if (stateLabels_.size() <= static_cast<std::size_t>(row))
+                    stateLabels_.resize(static_cast<std::size_t>(row) + 1);
+                StateLabelMark& mark = stateLabels_[static_cast<std::size_t>(row)];
+                if (!mark.intact || mark.canvasBuild != canvasBuild_ || mark.label != label ||
+                    mark.box != box) {
+                    painter.setClipping(false);
+                    changed(DrawChannelState(painter, g, row, rate, phase));
+                    painter.setClipRect(toQRect(plot_));
+                    mark = {canvasBuild_, label, box, true};
+                }
             }
             if (g.displayed) ++row;
         }

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -190,6 +191,8 @@ class CPlenvarView : public QWidget, public ChannelScaleHost {
     // bands of neighbouring blocks overlap) and draws the grid lines through it again.
     QRect DrawChannelBackground(QPainter& painter, int row, int position, int blocksPerSweep, int blockCount);
     QRect DrawChannelState(QPainter& painter, monitor::ChannelGroup& group, int row, int rate, int phase);
+    // Where the state label `label` of row `row` goes.
+    QRect stateLabelBox(const std::string& label, int row) const;
     // Draws points `first` … `last` of `group` as one polyline; returns their bounding rectangle.
     QRect drawPoints(QPainter& painter, const monitor::ChannelGroup& group, int first, int last);
 
@@ -214,4 +217,17 @@ class CPlenvarView : public QWidget, public ChannelScaleHost {
 
     std::unique_ptr<QPrinter> printer_;
     QImage canvas_;
+    // Each rebuild of the canvas has a number of its own.
+    std::uint64_t canvasBuild_ = 0;
+    // A state label as it stands on the canvas, per row. A tick draws a label again only when it
+    // is not there whole: another text or place, a canvas rebuilt since, or something drawn over
+    // it since. Drawing the same label over itself changes no pixel, and it was a quarter of a
+    // tick's work.
+    struct StateLabelMark {
+        std::uint64_t canvasBuild = 0;
+        std::string label;
+        QRect box;
+        bool intact = false;
+    };
+    std::vector<StateLabelMark> stateLabels_;
 };
