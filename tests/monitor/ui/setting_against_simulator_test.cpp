@@ -4,15 +4,19 @@
 // answer is shown and asks for the restart the setting needs; a query then reads the new zone.
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QTest>
 #include <algorithm>
+#include <iterator>
 
 #include "administrator_against_simulator.h"
 #include "fake_view_document.h"
 #include "monitor/core/session/query_commands.h"
+#include "monitor/core/settings/setting_commands.h"
 #include "monitor/ui/dialogs/accelerometer_dlg.h"
 #include "monitor/ui/dialogs/dialog_registry.h"
 #include "monitor/ui/dialogs/time_zone_dlg.h"
+#include "monitor/ui/monitor_menu.h"
 #include "support/qt_test_app.h"
 
 namespace {
@@ -74,6 +78,51 @@ TEST_F(SettingAgainstSimulator, TheTimeZoneIsSetAnsweredAndReadBack) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("（GMT-5）"); }, 10000)) << simLog.str();
     EXPECT_EQ(received(0xA078), 0);  // no restart was sent
     EXPECT_TRUE(boxes.failures().empty()) << (boxes.failures().empty() ? "" : boxes.failures().front());
+}
+
+// Every command of the command tables has a menu entry (an action that another one of the
+// same question and frame stands for, 32914 beside 32815, counts as reached through it), and
+// the seismometer control signals are set from the settings menu, beside the other sensor
+// settings and enabled as they are.
+TEST_F(SettingAgainstSimulator, EveryCommandIsInTheMenuAndTheControlSignalsOpenFromIt) {
+    for (const monitor::SettingDialogCommand& c : monitor::kSettingDialogCommands)
+        EXPECT_TRUE(monitor::menu128HasCommand(c.commandId)) << c.commandId;
+    for (const monitor::QueryCommandInfo& q : monitor::kQueryCommands)
+        EXPECT_TRUE(monitor::menu128HasCommand(q.id)) << q.id;
+    for (const monitor::SettingActionCommand& a : monitor::kSettingActionCommands) {
+        const bool reached = std::any_of(
+            std::begin(monitor::kSettingActionCommands), std::end(monitor::kSettingActionCommands),
+            [&](const monitor::SettingActionCommand& other) {
+                return other.question == a.question && other.stringId == a.stringId && other.code == a.code &&
+                       other.frame == a.frame && monitor::menu128HasCommand(other.commandId);
+            });
+        EXPECT_TRUE(reached) << a.commandId;
+    }
+
+    constexpr int kControlSignalCommand = 32797;
+    constexpr int kZeroOffsetCommand = 32837;
+    QMenu* settings = frame->popupMenu(QStringLiteral("设置(&S)"));
+    ASSERT_NE(settings, nullptr);
+    const QList<QAction*> items = settings->actions();
+    const auto at = std::find(items.begin(), items.end(), frame->commandAction(kControlSignalCommand));
+    ASSERT_NE(at, items.end()) << "not in the settings menu";
+    ASSERT_NE(at, items.begin());
+    EXPECT_EQ(*(at - 1), frame->commandAction(kZeroOffsetCommand));
+    EXPECT_EQ((*at)->text(), QStringLiteral("设置地震计控制信号"));
+    EXPECT_TRUE((*at)->isEnabled());
+    EXPECT_EQ((*at)->isEnabled(), frame->commandAction(kZeroOffsetCommand)->isEnabled());
+
+    int opened = 0;
+    ui::ScriptedDialogRunner runner([&](ui::DialogDriver& d) {
+        opened = d.dialog().dialogTemplate().id;
+        EXPECT_EQ(d.dialog().windowTitle(), QStringLiteral("设置地震计控制信号"));
+        d.press(ui::IDCANCEL);
+    });
+    ui::ScopedDialogRunner installRunner(runner);
+    (*at)->trigger();
+    EXPECT_EQ(runner.runs(), 1);
+    EXPECT_EQ(opened, 176);
+    EXPECT_EQ(received(0xA054), 0);  // cancelled: nothing sent
 }
 
 TEST_F(SettingAgainstSimulator, TheAccelerometerAndItsAnglesGoOutInOrder) {
