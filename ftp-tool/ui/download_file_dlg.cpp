@@ -41,7 +41,7 @@ void CDownloadFile::doDataExchange(ui::DataExchange& dx) {
 
 void CDownloadFile::BrowseOutputFolder() {
     const std::optional<std::string> folder =
-        ui::fileChooser().choose(this, {ui::FileRequest::Kind::Folder, {}, {}, {}});
+        ui::fileChooser().choose(this, {ui::FileRequest::Kind::Folder, {}, {}, {}, {}});
     if (!folder || folder->empty()) return;
     outputFolder = *folder;
     // The check boxes keep what the user set; only the folder changes.

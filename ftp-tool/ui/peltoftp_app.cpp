@@ -25,6 +25,7 @@ bool CPELTOFTPApp::InitInstance() {
     ftptool::installDialogLayer();
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         ui::installQtTranslations(*app);
+        ui::setProgramLocale();
         app->setWindowIcon(QIcon(ftptool::ftpAppIcon(32)));
     }
     frame_ = std::make_unique<ftptool::CMainFrame>(

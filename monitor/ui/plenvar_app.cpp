@@ -51,8 +51,9 @@ bool CPlenvarApp::InitInstance() {
     std::setlocale(LC_NUMERIC, "C");
     // A peer that closes its socket must give a send error, not end the program.
     std::signal(SIGPIPE, SIG_IGN);
-    // Qt's own dialogs (save, print, page setup) speak the program's language.
+    // Qt's own dialogs (save, print, page setup) speak the program's language and show dates in it.
     if (QCoreApplication* qt = QCoreApplication::instance()) qtTranslated_ = ui::installQtTranslations(*qt);
+    ui::setProgramLocale();
 
     // Configuration, logs and data live under the folder the program was started in.
     std::error_code ec;

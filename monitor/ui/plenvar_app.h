@@ -49,8 +49,8 @@ class CPlenvarApp : public QObject {
     static CPlenvarApp* instance();
 
     // Start-up, in order: numbers in the C locale (LC_NUMERIC, after Qt's own setlocale); no
-    // SIGPIPE; Qt's own translations (qt_translations.h); application folder := the current folder; the
-    // Fusion style when "cfg/PixOS.ssk" exists there; the profile; log and data folders made;
+    // SIGPIPE; Qt's own translations and locale (qt_translations.h); application folder := the current
+    // folder; the Fusion style when "cfg/PixOS.ssk" exists there; the profile; log and data folders made;
     // "cfg/model.cfg"; the main window made, tied to the message window and the About box, and shown;
     // "cfg/menu.cfg"; the session document made with the site list "cfg/qksitelst.xml", its
     // new-document step run, and the frame's session adapter given to it. Needs a

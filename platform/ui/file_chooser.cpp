@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QStringList>
+#include <filesystem>
 
 #include "platform/ui/failure_reporter.h"
 #include "platform/ui/qt_text.h"
@@ -41,9 +42,19 @@ std::optional<FileChoice> QtFileChooser::chooseWithFilter(QWidget* parent, const
     const QString filters = qtFileFilter(request.filter);
     QString selected;
     switch (request.kind) {
-        case FileRequest::Kind::Save:
-            path = QFileDialog::getSaveFileName(parent, title, qs(request.defaultName), filters, &selected);
+        case FileRequest::Kind::Save: {
+            // The dialog object rather than the static call: only it adds a default suffix (and
+            // asks about overwriting the file of the name it made).
+            QFileDialog dialog(parent, title, qs(request.defaultName), filters);
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            dialog.setDefaultSuffix(qs(request.defaultSuffix));
+            if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+                path = dialog.selectedFiles().constFirst();
+                selected = dialog.selectedNameFilter();
+            }
             break;
+        }
         case FileRequest::Kind::Open:
             path = QFileDialog::getOpenFileName(parent, title, qs(request.defaultName), filters, &selected);
             break;
@@ -67,7 +78,16 @@ std::optional<FileChoice> ScriptedFileChooser::chooseWithFilter(QWidget*, const 
     }
     std::optional<FileChoice> answer = std::move(answers_.front());
     answers_.pop_front();
+    if (answer && request.kind == FileRequest::Kind::Save)
+        answer->path = withDefaultSuffix(answer->path, request.defaultSuffix);
     return answer;
+}
+
+std::string withDefaultSuffix(const std::string& path, const std::string& suffix) {
+    if (suffix.empty()) return path;
+    const std::filesystem::path name = std::filesystem::path(path).filename();
+    if (name.empty() || name.has_extension()) return path;
+    return path + "." + suffix;
 }
 
 FileChooser& fileChooser() {

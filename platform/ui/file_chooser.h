@@ -29,7 +29,13 @@ struct FileRequest {
     std::string filter;       // original form
     std::string defaultName;  // initial file name, may be empty
     std::string title;        // empty: the platform's default title
+    // A save: added after a dot to a chosen file name that has no extension (the chooser asks
+    // before overwriting the file of that full name). Empty: the name is taken as chosen.
+    std::string defaultSuffix;
 };
+
+// `path` with ".suffix" added when its file name has no extension (and `suffix` is not empty).
+std::string withDefaultSuffix(const std::string& path, const std::string& suffix);
 
 class FileChooser {
   public:
@@ -46,8 +52,9 @@ class QtFileChooser : public FileChooser {
     std::optional<FileChoice> chooseWithFilter(QWidget* parent, const FileRequest& request) override;
 };
 
-// Answers from a list written beforehand; records every request. A request with no answer left
-// is a failure (reported) and is answered as cancelled.
+// Answers from a list written beforehand, as the user's choice in the platform's dialog (a save
+// answer gets the request's default suffix as the dialog adds it); records every request. A
+// request with no answer left is a failure (reported) and is answered as cancelled.
 class ScriptedFileChooser : public FileChooser {
   public:
     void answer(std::optional<std::string> path, int filterIndex = 0) {

@@ -30,7 +30,8 @@ constexpr ui::ControlTemplate kControls[] = {
 constexpr ui::DialogTemplate kTemplate{
     CReturnInfoDlg::kDialogId, "返回信息", 280, 189, kControls, "宋体", 10};
 
-constexpr int kFilterString = 159;      // "所有文件(*.*)|*.*||"
+constexpr int kFilterString = 159;  // "所有文件(*.*)|*.*||"
+constexpr char kTextFilter[] = "文本文件(*.txt)|*.txt|";
 constexpr int kCannotCreateFile = 146;  // "不能建立文件%s!"
 
 using ui::qs;
@@ -102,7 +103,10 @@ void CReturnInfoDlg::OnSave() {
     const std::string bytes = savedBytes();
     ui::FileRequest request;
     request.kind = ui::FileRequest::Kind::Save;
-    request.filter = std::string(ui::stringText(kFilterString));
+    // Text files first, every file as the original offered; a name given without an extension
+    // is saved as a text file.
+    request.filter = std::string(kTextFilter) + std::string(ui::stringText(kFilterString));
+    request.defaultSuffix = "txt";
     const std::optional<std::string> path = ui::fileChooser().choose(this, request);
     if (!path) return;
     const file::WriteResult written = file::writeFileAtomically(*path, bytes);

@@ -118,7 +118,8 @@ TEST_F(MessageWindowTest, SaveWritesExactlyTheGbkBytesOfWhatTheWindowShows) {
     driver.press(CReturnInfoDlg::kSaveId);
     EXPECT_EQ(readFile(path), text::utf8ToGbk(text));
     ASSERT_EQ(chooser.requests().size(), 1u);
-    EXPECT_EQ(chooser.requests()[0].filter, "所有文件(*.*)|*.*||");
+    EXPECT_EQ(chooser.requests()[0].filter, "文本文件(*.txt)|*.txt|所有文件(*.*)|*.*||");
+    EXPECT_EQ(chooser.requests()[0].defaultSuffix, "txt");
 
     // Text the user typed into the edit is saved, with the renderers' line ends.
     driver.type(CReturnInfoDlg::kEditId, "用户\n输入");
@@ -137,6 +138,31 @@ TEST_F(MessageWindowTest, SaveWritesExactlyTheGbkBytesOfWhatTheWindowShows) {
     EXPECT_EQ(std::filesystem::file_size(path), 0u);
     chooser.answer(std::nullopt);
     driver.press(CReturnInfoDlg::kSaveId);
+}
+
+// A name given without an extension is saved as a text file; one with an extension (any) is
+// taken as given.
+TEST_F(MessageWindowTest, ANameWithoutAnExtensionIsSavedAsATextFile) {
+    window.AppendText("saved\r\n");
+    window.ShowMessageWindow();
+    const struct {
+        const char* given;
+        const char* saved;
+    } cases[] = {
+        {"log", "log.txt"},
+        {"log.txt", "log.txt"},
+        {"log.csv", "log.csv"},
+        {"dot.d/name", "dot.d/name.txt"},  // a dot in the folder is no extension of the file
+    };
+    std::filesystem::create_directories(folder / "dot.d");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        std::filesystem::remove(folder / c.saved);
+        chooser.answer((folder / c.given).string());
+        ui::DialogDriver(*window.dialog()).press(CReturnInfoDlg::kSaveId);
+        EXPECT_EQ(readFile(folder / c.saved), "saved\r\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "log"));
 }
 
 TEST_F(MessageWindowTest, AFileThatCannotBeCreatedIsReportedAndTheTextStays) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QFontMetrics>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -27,6 +29,23 @@ TEST(QtTranslations, QtsOwnDialogTextsTurnChineseAndAMissingFileChangesNothing) 
     ASSERT_TRUE(ui::installQtTranslations(app)) << "is qt6-translations-l10n installed (scripts/setup)?";
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("另存为"));
     EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print"), QStringLiteral("打印"));
+}
+
+// Qt formats dates, month names and file-dialog texts in the program's locale whatever the
+// environment says; the program's own numbers are not Qt's and keep their point.
+TEST(QtTranslations, QtsOwnFormattingFollowsTheProgramLocale) {
+    const QLocale before;
+    ui::setProgramLocale();
+    const QLocale now;
+    EXPECT_EQ(now.language(), QLocale::Chinese);
+    EXPECT_EQ(now.territory(), QLocale::China);
+    EXPECT_EQ(now.monthName(12, QLocale::ShortFormat), QStringLiteral("12月"));
+    EXPECT_EQ(now.toString(QDate(2026, 12, 18), QLocale::ShortFormat), QStringLiteral("2026/12/18"));
+    ASSERT_TRUE(ui::installQtTranslations(*QCoreApplication::instance()));
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"),
+              QStringLiteral("文件夹"));
+    EXPECT_EQ(QString::number(1.5), QStringLiteral("1.5"));
+    QLocale::setDefault(before);
 }
 
 TEST(MessageBoxCaption, ABoxWithAShortTextIsWideEnoughForItsCaption) {
