@@ -34,6 +34,17 @@ int labelBoxWidth(const std::string& text, int averageCharWidth) {
     return static_cast<int>(text::gbkByteLength(text) + 1) * averageCharWidth;
 }
 
+// A polyline, or a point when it has one; returns what it covers.
+QRect drawTrace(QPainter& painter, const QPolygon& polygon) {
+    if (polygon.isEmpty()) return {};
+    if (polygon.size() == 1) {
+        painter.drawPoint(polygon.point(0));
+    } else {
+        painter.drawPolyline(polygon);
+    }
+    return polygon.boundingRect();
+}
+
 }  // namespace
 
 CPlenvarView::CPlenvarView(QWidget* parent) : QWidget(parent), font_(monitorFont()) {
@@ -71,8 +82,9 @@ void CPlenvarView::setGroups(monitor::ChannelGroupList* groups) {
 }
 
 void CPlenvarView::OnGroupsRebuilt() {
-    // The popup's group is gone with the old groups.
+    // The popup's group is gone with the old groups; the new ones start a sweep of their own.
     dropAmplitudePopupGroup();
+    anchor_ = {};
     RelayoutView();
 }
 
@@ -234,21 +246,43 @@ void CPlenvarView::DrawAmplitudeLabels(QPainter& painter) {
 }
 
 QRect CPlenvarView::drawPoints(QPainter& painter, const ChannelGroup& group, int first, int last) {
-    const int limit = static_cast<int>(group.pointBuffer.size()) - 1;
-    first = std::max(first, 0);
-    last = std::min(last, limit);
-    if (last < first) return {};
-    QPolygon polygon(last - first + 1);
-    for (int i = first; i <= last; ++i) {
-        const monitor::SweepPoint& p = group.pointBuffer[static_cast<std::size_t>(i)];
-        polygon.setPoint(i - first, p.x, p.y);
+    QRect drawn;
+    QPolygon polygon;
+    for (monitor::PointRange run = monitor::nextPointRun(group.pointBuffer, first, last); !run.empty();
+         run = monitor::nextPointRun(group.pointBuffer, run.last + 1, last)) {
+        polygon.resize(run.last - run.first + 1);
+        for (int i = run.first; i <= run.last; ++i) {
+            const monitor::SweepPoint& p = group.pointBuffer[static_cast<std::size_t>(i)];
+            polygon.setPoint(i - run.first, p.x, p.y);
+        }
+        drawn |= drawTrace(painter, polygon);
     }
-    if (polygon.size() == 1) {
-        painter.drawPoint(polygon.point(0));
-    } else {
-        painter.drawPolyline(polygon);
+    return drawn;
+}
+
+QRect CPlenvarView::drawSweepBlock(QPainter& painter, const ChannelGroup& group, int row,
+                                   const monitor::SweepBlockResult& block) {
+    QRect drawn;
+    // A block that starts a new sweep ends the old one with its last sample first.
+    if (block.oldSweepEndPoints > 0) {
+        QPolygon end(block.oldSweepEndPoints);
+        for (int k = 0; k < block.oldSweepEndPoints; ++k) {
+            const monitor::SweepPoint& p = block.oldSweepEnd[static_cast<std::size_t>(k)];
+            end.setPoint(k, p.x, p.y);
+        }
+        drawn |= drawTrace(painter, end);
     }
-    return polygon.boundingRect();
+    // A block placed away from the cursor (after lost blocks) clears the time it skipped.
+    if (block.clearRuns > 0) {
+        const int blocks = static_cast<int>(monitor::blocksPerSweep(group.blocksPerSecond, sweepSeconds_));
+        for (int k = 0; k < block.clearRuns; ++k) {
+            const monitor::BlockRun& run = block.clear[static_cast<std::size_t>(k)];
+            drawn |= DrawChannelBackground(painter, row, run.first, blocks, run.count);
+        }
+        painter.setPen(QPen(sweepColours().trace, 0));
+    }
+    if (block.drawn) drawn |= drawPoints(painter, group, block.firstPoint, block.lastPoint);
+    return drawn;
 }
 
 void CPlenvarView::DrawWaveforms(QPainter& painter) {
@@ -398,8 +432,9 @@ SweepTick CPlenvarView::drawTick(std::span<const std::uint64_t> taking, const Ne
                     context.row = row;
                     context.sweepSeconds = sweepSeconds_;
                     context.autoCentre = autoCentre_;
+                    context.anchor = &anchor_;
                     const monitor::SweepBlockResult drawn = monitor::AddSweepBlock(g, node, context);
-                    if (drawn.drawn) traced |= drawPoints(painter, g, drawn.firstPoint, drawn.lastPoint);
+                    traced |= drawSweepBlock(painter, g, row, drawn);
                     if (drawn.wrapped) wrapped_ = true;
                     drewDisplayed = true;
                 }
@@ -512,6 +547,7 @@ void CPlenvarView::RelayoutView() {
 }
 
 void CPlenvarView::ResetChannelSweeps() {
+    anchor_ = {};
     if (monitor::ChannelGroupList* list = groups()) {
         for (const auto& g : *list) monitor::ResetChannelSweep(g->sweep);
     }

@@ -33,6 +33,8 @@
 
 #include "monitor/core/display/display_params.h"
 #include "monitor/core/display/sweep_geometry.h"
+#include "monitor/core/display/sweep_placement.h"
+#include "monitor/core/display/sweep_trace.h"
 #include "monitor/core/link/channel_group.h"
 #include "monitor/ui/channel_scale_host.h"
 
@@ -193,8 +195,13 @@ class CPlenvarView : public QWidget, public ChannelScaleHost {
     QRect DrawChannelState(QPainter& painter, monitor::ChannelGroup& group, int row, int rate, int phase);
     // Where the state label `label` of row `row` goes.
     QRect stateLabelBox(const std::string& label, int row) const;
-    // Draws points `first` … `last` of `group` as one polyline; returns their bounding rectangle.
+    // Draws points `first` … `last` of `group` as polylines broken at gap points; returns their
+    // bounding rectangle.
     QRect drawPoints(QPainter& painter, const monitor::ChannelGroup& group, int first, int last);
+    // Draws what `block` (just added to `group`'s sweep in row `row`) left to draw: the old
+    // sweep's end, the bands of the time it skipped, its points. Returns what it changed.
+    QRect drawSweepBlock(QPainter& painter, const monitor::ChannelGroup& group, int row,
+                         const monitor::SweepBlockResult& block);
 
     monitor::ChannelGroupList* groups_ = nullptr;
 
@@ -211,6 +218,8 @@ class CPlenvarView : public QWidget, public ChannelScaleHost {
     int lineHeight_ = 16;
     monitor::PixelRect lastClient_;
     bool wrapped_ = false;
+    // The time every channel's sweep is measured from; restarts with the sweeps.
+    monitor::SweepAnchor anchor_;
     bool amplitudeLabels_ = false;
     QFont font_;
     bool autoCentre_ = false;

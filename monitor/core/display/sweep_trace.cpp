@@ -134,7 +134,77 @@ void ResetChannelSweep(ChannelSweep& sweep) {
     sweep.blocksInSweep = 0;
     sweep.previousPointCount = 0;
     sweep.samplesInSweep = 0;
+    sweep.placed = false;
+    sweep.startMicros = 0;
+    sweep.cursorMicros = 0;
 }
+
+namespace {
+
+// The cursor is back at the left edge; the previous sweep's points stay in the buffer.
+void wrapSweep(ChannelSweep& s) {
+    s.previousPointCount = s.pointCount - 1;
+    s.pointCount = 0;
+    s.samplesInSweep = 0;
+    s.blocksInSweep = 0;
+}
+
+void markGap(std::span<SweepPoint> points, std::int64_t from, std::int64_t to) {
+    const std::int64_t end = std::min<std::int64_t>(to, static_cast<std::int64_t>(points.size()));
+    for (std::int64_t i = std::max<std::int64_t>(from, 0); i < end; ++i) {
+        points[static_cast<std::size_t>(i)] = kGapPoint;
+    }
+}
+
+// Moves the cursor forward to sample `q` of the sweep as if the samples before it had come
+// without drawing anything: the points in between become gap points. Returns the index of the
+// first point the next sample writes. With pairs of extremes the column in progress keeps what
+// it has collected; the column of sample q is the one the pair rule gives at q.
+std::int64_t moveSweepTo(ChannelSweep& s, std::span<SweepPoint> points, std::int64_t q,
+                         const DecimationParams& p) {
+    const std::int64_t cap = static_cast<std::int64_t>(points.size());
+    const std::int64_t g = p.samplesPerSweep;
+    const std::int64_t w = p.width;
+    q = std::clamp<std::int64_t>(q, 0, g);
+    const std::int64_t from = std::clamp<std::int64_t>(s.pointCount, 0, cap);
+    s.samplesInSweep =
+        static_cast<std::int32_t>(std::min<std::int64_t>(q, std::numeric_limits<std::int32_t>::max()));
+    if (g < 2 * w) {
+        const std::int64_t to = std::max(from, std::min(q, cap));
+        markGap(points, from, to);
+        s.pointCount = static_cast<std::int32_t>(to);
+        return to;
+    }
+    if (q == 0) return s.pointCount;  // a fresh sweep starts its first column itself
+    // The pair in progress before sample q is p − 1, p for the smallest odd p with
+    // (p·G div 2) div W > q, that is p·G ≥ 2·(q + 1)·W.
+    std::int64_t to = (2 * (q + 1) * w + g - 1) / g;
+    if (to % 2 == 0) ++to;
+    to = std::max(from, std::min(to, cap - 1));
+    if (to == from) return std::max<std::int64_t>(to - 1, 0);
+    // The old column in progress (from − 1, from) keeps its points; a sweep that had none gets
+    // gap points from its start.
+    markGap(points, from == 0 ? 0 : from + 1, to - 1);
+    s.pointCount = static_cast<std::int32_t>(to);
+    return to - 1;
+}
+
+// The last point of the sweep written so far: the last sample's with one point per sample, the
+// second of the column in progress with pairs; -1 when there is none.
+std::int64_t lastWrittenPoint(const ChannelSweep& s, std::span<const SweepPoint> points,
+                              const DecimationParams& p) {
+    const std::int64_t cap = static_cast<std::int64_t>(points.size());
+    const std::int64_t count = std::clamp<std::int64_t>(s.pointCount, 0, cap);
+    if (count == 0) return -1;
+    return p.samplesPerSweep < 2 * std::int64_t{p.width} ? count - 1 : std::min(count, cap - 1);
+}
+
+int toInt(std::int64_t v) {
+    return static_cast<int>(
+        std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
 
 SweepBlockResult AddSweepBlock(ChannelGroup& group, const BlockRingNode& node, const SweepContext& context) {
     SweepBlockResult result;
@@ -157,20 +227,75 @@ SweepBlockResult AddSweepBlock(ChannelGroup& group, const BlockRingNode& node, c
     if (blocks > 0) {
         const DecimationParams params = decimationParams(group, context.plot, context.rows, context.row,
                                                          context.sweepSeconds, context.autoCentre);
-        if (params.drawable() && !samples.empty()) {
-            int first = s.pointCount;
+        const bool drawable = params.drawable() && !samples.empty();
+        const std::int64_t sweepMicros = std::int64_t{context.sweepSeconds} * kMicrosPerSecond;
+        const BlockSpan span = blockSpan(node, count);
+        int first = s.pointCount;
+        if (first > 2) first -= 2;
+
+        if (span.valid) {
+            const SweepPlacement at = placeBlock(s, context.anchor, span, sweepMicros);
+            if (context.anchor != nullptr && !context.anchor->set) *context.anchor = {true, span.start};
+            const std::int64_t stood = s.blocksInSweep;
+            const std::int64_t place = blockPosition(at.position, blocks, sweepMicros);
+            if (at.place == BlockPlace::NewSweep) {
+                if (s.pointCount > 0 || s.cursorMicros > 0) {
+                    result.clear[result.clearRuns++] = {toInt(stood), toInt(blocks - stood)};
+                    // The old sweep ends with its last sample: the points not drawn yet are handed
+                    // out (the new sweep may write over them) and stay in its tail.
+                    const std::int64_t lastWritten =
+                        drawable ? lastWrittenPoint(s, group.pointBuffer, params) : -1;
+                    for (std::int64_t i = std::max<std::int64_t>(s.pointCount - 2, 0); i <= lastWritten;
+                         ++i) {
+                        const SweepPoint& point = group.pointBuffer[static_cast<std::size_t>(i)];
+                        if (!isGapPoint(point) &&
+                            result.oldSweepEndPoints < static_cast<int>(result.oldSweepEnd.size())) {
+                            result.oldSweepEnd[static_cast<std::size_t>(result.oldSweepEndPoints++)] = point;
+                        }
+                    }
+                    wrapSweep(s);
+                    if (lastWritten >= 0) s.previousPointCount = static_cast<std::int32_t>(lastWritten + 1);
+                    result.wrapped = true;
+                }
+                s.pointCount = 0;
+                s.samplesInSweep = 0;
+            }
+            if (at.place != BlockPlace::Continue) {
+                const std::int64_t from = at.place == BlockPlace::NewSweep ? 0 : stood;
+                result.clear[result.clearRuns++] = {toInt(from), toInt(place - from + 1)};
+                std::int64_t start = 0;
+                if (drawable) {
+                    const std::int64_t rate = params.samplesPerSweep / context.sweepSeconds;
+                    start = moveSweepTo(s, group.pointBuffer, samplePosition(at.position, rate), params);
+                }
+                if (at.place == BlockPlace::NewSweep) first = toInt(start);
+            }
+            s.placed = true;
+            s.startMicros = at.sweepStart;
+            s.cursorMicros = at.position;
+        }
+
+        if (drawable) {
             DecimateSamples(samples, s, group.pointBuffer, params);
-            if (first > 2) first -= 2;
             result.firstPoint = first;
             result.lastPoint =
                 std::min<int>(s.pointCount - 2, static_cast<int>(group.pointBuffer.size()) - 1);
             result.drawn = result.lastPoint >= result.firstPoint;
         }
-        if (++s.blocksInSweep >= blocks) {
-            s.previousPointCount = s.pointCount - 1;
-            s.pointCount = 0;
-            s.samplesInSweep = 0;
-            s.blocksInSweep = 0;
+
+        if (span.valid) {
+            s.cursorMicros += span.end - span.start;
+            if (s.cursorMicros >= sweepMicros - span.tolerance) {
+                wrapSweep(s);
+                s.startMicros += sweepMicros;
+                s.cursorMicros = 0;
+                result.wrapped = true;
+            } else {
+                s.blocksInSweep =
+                    static_cast<std::int32_t>(blockPosition(s.cursorMicros, blocks, sweepMicros));
+            }
+        } else if (++s.blocksInSweep >= blocks) {
+            wrapSweep(s);
             result.wrapped = true;
         }
     }
@@ -205,6 +330,18 @@ PointRange currentSweepPoints(const ChannelSweep& sweep, std::size_t pointLimit)
     PointRange r;
     r.first = 0;
     r.last = lastIndexWithin(std::int64_t{sweep.pointCount} - 2, pointLimit);
+    return r;
+}
+
+PointRange nextPointRun(std::span<const SweepPoint> points, int first, int last) {
+    PointRange r;
+    last = lastIndexWithin(last, points.size());
+    int i = std::max(first, 0);
+    while (i <= last && isGapPoint(points[static_cast<std::size_t>(i)])) ++i;
+    if (i > last) return r;
+    r.first = i;
+    while (i + 1 <= last && !isGapPoint(points[static_cast<std::size_t>(i + 1)])) ++i;
+    r.last = i;
     return r;
 }
 

@@ -12,8 +12,14 @@
 //   - otherwise each pixel column holds one pair of points, the first and the second extreme of
 //     the samples falling into it, in the order in which they occurred (ties take the later
 //     sample).
-// After blocks per second · S blocks the sweep wraps: the cursor returns to the left edge and
-// the previous sweep's points stay in the buffer beyond it until overwritten.
+// A block is drawn at the place its time gives (sweep_placement.h), measured from the anchor that
+// all channels share: blocks that follow each other run on from the cursor; after lost blocks
+// the trace leaves the lost time empty (the skipped points are gap points, which no line
+// crosses) and goes on where the next block's time says; a block elsewhere in time starts a new
+// sweep for its channel. When the cursor reaches the sweep's end (after blocks per second · S
+// blocks of continuous data) the sweep wraps: the cursor returns to the left edge and the
+// previous sweep's points stay in the buffer beyond it until overwritten. A node without a rate
+// has no time: it runs on from the cursor, and the sweep wraps after blocks per second · S blocks.
 //
 // Safety: nothing is ever stored at index kSweepPointCount or above, whatever the blocks bring
 // (a block with more samples than its rate announces, a plot wider than 4000 pixels); a node's
@@ -22,10 +28,13 @@
 // and the sweep position move on. GUI thread only (the fields belong to the view).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <limits>
 #include <span>
 
 #include "monitor/core/display/sweep_geometry.h"
+#include "monitor/core/display/sweep_placement.h"
 #include "monitor/core/link/block_ring.h"
 #include "monitor/core/link/channel_group.h"
 
@@ -64,11 +73,28 @@ void DecimateSamples(std::span<const std::int32_t> samples, ChannelSweep& sweep,
 // is 0 or less.
 std::int64_t blocksPerSweep(std::int32_t blocksPerSecond, int sweepSeconds);
 
+// Consecutive block places of a sweep, first … first + count − 1.
+struct BlockRun {
+    int first = 0;
+    int count = 0;
+    friend bool operator==(const BlockRun&, const BlockRun&) = default;
+};
+
 struct SweepBlockResult {
-    bool drawn = false;  // points were added: draw points first … last as one polyline
+    // Points were added: draw points first … last as polylines broken at gap points.
+    bool drawn = false;
     int firstPoint = 0;
     int lastPoint = -1;
-    bool wrapped = false;  // the sweep wrapped after this block
+    bool wrapped = false;  // the sweep wrapped (before the block, when it started a new one, or after it)
+    // Bands to clear before the points are drawn when the block did not run on from the cursor:
+    // the time it skipped (the rest of the old sweep when it started a new one) up to and with
+    // itself. `clearRuns` of them are in use.
+    std::array<BlockRun, 2> clear{};
+    int clearRuns = 0;
+    // When the block started a new sweep: the old sweep's points not drawn yet (up to and with
+    // its last sample), `oldSweepEndPoints` of them, to be drawn as one polyline.
+    std::array<SweepPoint, 3> oldSweepEnd{};
+    int oldSweepEndPoints = 0;
 };
 
 struct SweepContext {
@@ -77,23 +103,32 @@ struct SweepContext {
     int row = 0;
     int sweepSeconds = 30;
     bool autoCentre = false;
+    // The time every channel's sweep is measured from, shared by the view's channels; set by the
+    // first block placed. Without one, a channel measures from its own first block.
+    SweepAnchor* anchor = nullptr;
 };
 
 // One new block of a displayed group, in order:
 //   1. block statistics (max, min, mean) of the node's samples, unless the group's sample rate
 //      is 0 or the node holds no sample;
-//   2. the samples are decimated into the point buffer (when drawable);
-//   3. the polyline to draw runs from the point count before the block (less 2 when above 2,
-//      joining the previous segment) through point count − 2 (the last point waits for the
-//      next block);
-//   4. blocks in this sweep += 1; at blocks per sweep the sweep wraps: previous point count :=
+//   2. the block is placed by its time: after a gap the points up to its place become gap
+//      points; when it starts a new sweep, the old one wraps first unless nothing was drawn in
+//      it (as in 5, but its previous point count reaches its last sample, whose points are
+//      handed out to be drawn), and the points before its place are gap points;
+//   3. the samples are decimated into the point buffer (when drawable);
+//   4. the polylines to draw run from the point count before the block (less 2 when above 2,
+//      joining the previous segment; in a new sweep, the block's first point) through point
+//      count − 2 (the last point waits for the next block);
+//   5. the cursor moves to the block's end, and blocks in this sweep := the block place it
+//      stands in; when it reaches the sweep's end the sweep wraps: previous point count :=
 //      point count − 1, point count, samples and blocks in this sweep := 0;
-//   5. newest block time := the node's time, fraction := offset / rate (0 without a rate).
-// A point buffer smaller than kSweepPointCount is grown to it first.
+//   6. newest block time := the node's time, fraction := offset / rate (0 without a rate).
+// A point buffer smaller than kSweepPointCount is grown to it first. With no blocks per sweep
+// (no blocks per second or sweep seconds) the block changes nothing but 1 and 6.
 SweepBlockResult AddSweepBlock(ChannelGroup& group, const BlockRingNode& node, const SweepContext& context);
 
 // Restarts a sweep at the left edge (point count, blocks, previous point count and samples in
-// this sweep := 0).
+// this sweep := 0; nothing placed). The caller restarts the anchor the channels share with them.
 void ResetChannelSweep(ChannelSweep& sweep);
 
 // The part of the previous sweep still standing ahead of the cursor after a wrap, drawn by a
@@ -107,5 +142,15 @@ struct PointRange {
 PointRange previousSweepTail(const ChannelSweep& sweep, std::size_t pointLimit);
 // The current sweep's points drawn by a full repaint: 0 … pointCount − 2.
 PointRange currentSweepPoints(const ChannelSweep& sweep, std::size_t pointLimit);
+
+// The point that stands for lost time: no line is drawn to or from it.
+inline constexpr SweepPoint kGapPoint{std::numeric_limits<std::int32_t>::min(),
+                                      std::numeric_limits<std::int32_t>::min()};
+inline bool isGapPoint(const SweepPoint& p) {
+    return p.y == kGapPoint.y;
+}
+// The first run of points without a gap point among `first` … `last` (held to the buffer):
+// one polyline to draw. Empty when there is none; the next run starts after its `last`.
+PointRange nextPointRun(std::span<const SweepPoint> points, int first, int last);
 
 }  // namespace monitor

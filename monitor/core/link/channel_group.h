@@ -48,6 +48,11 @@ struct ChannelSweep {
     double runningMin = 0.0;
     std::int32_t maxPosition = 0;  // sample positions of the running extremes
     std::int32_t minPosition = 0;
+    // Where the sweep stands in time, once a block with a time was placed on it (microseconds
+    // since 1970): the start of this sweep and the time its cursor has reached within it.
+    bool placed = false;
+    std::int64_t startMicros = 0;
+    std::int64_t cursorMicros = 0;
 };
 
 // A number no other channel group of the process ever had: a group freed and another made at the

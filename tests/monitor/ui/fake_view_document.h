@@ -27,6 +27,8 @@ inline monitor::ChannelFormat channelFormat(int chn, int samplesPerSecond, int b
 
 class FakeViewDocument : public monitor::SessionDocument {
   public:
+    static constexpr std::int32_t kFirstSecond = 1700000000;  // the first block's second
+
     // Three channels at `rate` samples per second in `blocksPerSecond` blocks.
     explicit FakeViewDocument(int rate = 100, int blocksPerSecond = 5, int channels = 3)
         : rate_(rate), bps_(blocksPerSecond) {
@@ -46,21 +48,25 @@ class FakeViewDocument : public monitor::SessionDocument {
         monitor::ChannelGroup& group = *groups_.at(g);
         const int rate = rate_;
         const int count = rate / bps_;
+        // The block's time is that of its first sample.
+        monitor::BlockHeader h;
+        h.time = kFirstSecond + static_cast<std::int32_t>(phase_[g] / rate);
+        h.offset = static_cast<std::int16_t>(phase_[g] % rate);
+        h.status = status;
+        h.rate = static_cast<std::int16_t>(rate);
+        h.phase = 1;
         std::vector<std::int32_t> samples(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
             const double t = static_cast<double>(phase_[g]++) / rate;
             samples[static_cast<std::size_t>(i)] =
                 static_cast<std::int32_t>(amplitude * std::sin(2 * M_PI * 2.0 * t));
         }
-        monitor::BlockHeader h;
-        h.time = 1700000000 + static_cast<std::int32_t>(phase_[g] / rate);
-        h.offset = static_cast<std::int16_t>(phase_[g] % rate);
-        h.status = status;
-        h.rate = static_cast<std::int16_t>(rate);
-        h.phase = 1;
         group.sampleRing.pushSamples(h, samples);
         group.sampleRate = rate;
     }
+    // A block of group `g` lost on the way (a bad checksum, a drop): its time passes, nothing
+    // reaches the ring.
+    void loseBlock(std::size_t g) { phase_.at(g) += rate_ / bps_; }
     void pushReply(const std::vector<std::uint8_t>& frame) {
         monitor::ReplyRingOf(groups_)->pushBytes(frame);
     }

@@ -31,6 +31,22 @@ BlockRingNode node(const std::vector<std::int32_t>& samples, int rate = 50, int 
     return n;
 }
 
+// One channel's blocks in time order: each starts where the one before ended, from sample
+// `next` counted from second 1700000000 on. `lose` lets samples pass that never arrive.
+struct Stream {
+    int rate = 50;
+    std::int64_t next = 0;
+
+    BlockRingNode operator()(const std::vector<std::int32_t>& samples, int count = -1) {
+        BlockRingNode n = node(samples, rate, count);
+        n.time = static_cast<std::int32_t>(1700000000 + next / rate);
+        n.offset = static_cast<std::int16_t>(next % rate);
+        next += std::min<int>(n.count, static_cast<int>(n.area.size()));
+        return n;
+    }
+    void lose(int samples) { next += samples; }
+};
+
 SweepContext context(PixelRect plot, int sweepSeconds = 30) {
     SweepContext c;
     c.plot = plot;
@@ -63,7 +79,8 @@ TEST(SweepTrace, SampleYMapsTheRangeOntoTheRowAndClampsBeyondIt) {
 TEST(SweepTrace, FiftySamplesPerSecondMapsOnePointPerSample) {
     auto g = group(50, 5);  // G = 1500 < 2·1000
     std::vector<std::int32_t> samples(10, 0);
-    SweepBlockResult r = AddSweepBlock(*g, node(samples), context(kPlot));
+    Stream blocks{50, 15};
+    SweepBlockResult r = AddSweepBlock(*g, blocks(samples), context(kPlot));
     ASSERT_TRUE(r.drawn);
     EXPECT_EQ(r.firstPoint, 0);
     EXPECT_EQ(r.lastPoint, 8);  // the last point waits for the next block
@@ -71,7 +88,7 @@ TEST(SweepTrace, FiftySamplesPerSecondMapsOnePointPerSample) {
     const int expected[] = {100, 100, 101, 102, 102, 103, 104, 104, 105, 106};  // p·1000 div 1500
     for (int p = 0; p < 10; ++p) EXPECT_EQ(g->pointBuffer[p].x, expected[p]) << p;
 
-    r = AddSweepBlock(*g, node(samples), context(kPlot));
+    r = AddSweepBlock(*g, blocks(samples), context(kPlot));
     EXPECT_EQ(r.firstPoint, 8);  // joins the previous segment
     EXPECT_EQ(r.lastPoint, 18);
     EXPECT_EQ(g->newestTime, 1700000000);
@@ -108,23 +125,25 @@ TEST(SweepTrace, PairsStayWithinTwoPerColumnOverAWholeSweep) {
     auto g = group(500, 1);
     std::vector<std::int32_t> block(500);
     std::iota(block.begin(), block.end(), -250);
+    Stream blocks{500};
     SweepBlockResult r;
-    for (int b = 0; b < 29; ++b) r = AddSweepBlock(*g, node(block, 500), context(kPlot));
+    for (int b = 0; b < 29; ++b) r = AddSweepBlock(*g, blocks(block), context(kPlot));
     EXPECT_FALSE(r.wrapped);
     EXPECT_LE(g->sweep.pointCount, 2 * 1000 + 1);
     for (int i = 0; i + 1 < g->sweep.pointCount; ++i) {
         ASSERT_GE(g->pointBuffer[i].x, 100);
         ASSERT_LE(g->pointBuffer[i].x, 1100);
     }
-    r = AddSweepBlock(*g, node(block, 500), context(kPlot));
+    r = AddSweepBlock(*g, blocks(block), context(kPlot));
     EXPECT_TRUE(r.wrapped);
 }
 
 TEST(SweepTrace, WrapAfterBlocksPerSweepResetsTheCountersAndKeepsThePreviousCount) {
     auto g = group(50, 1);  // S = 2: 2 blocks per sweep
     std::vector<std::int32_t> samples(50, 0);
-    EXPECT_FALSE(AddSweepBlock(*g, node(samples), context(kPlot, 2)).wrapped);
-    const SweepBlockResult r = AddSweepBlock(*g, node(samples), context(kPlot, 2));
+    Stream blocks;
+    EXPECT_FALSE(AddSweepBlock(*g, blocks(samples), context(kPlot, 2)).wrapped);
+    const SweepBlockResult r = AddSweepBlock(*g, blocks(samples), context(kPlot, 2));
     EXPECT_TRUE(r.wrapped);
     EXPECT_TRUE(r.drawn);
     EXPECT_EQ(r.lastPoint, 98);
@@ -154,8 +173,9 @@ TEST(SweepTrace, AdversarialBlocksNeverWritePastThePointBuffer) {
         std::vector<SweepPoint> guarded(kSweepPointCount + 1, SweepPoint{-7, -7});
         std::vector<std::int32_t> samples(500);
         for (int i = 0; i < 500; ++i) samples[i] = (i % 2 ? 1 : -1) * i * 3;
+        Stream blocks{c.nodeRate};
         for (int b = 0; b < 29; ++b) {
-            BlockRingNode n = node(samples, c.nodeRate, c.nodeCount);
+            BlockRingNode n = blocks(samples, c.nodeCount);
             const SweepBlockResult r = AddSweepBlock(*g, n, context(c.plot));
             ASSERT_LT(r.lastPoint, static_cast<int>(kSweepPointCount)) << c.what;
             ASSERT_LE(g->sweep.pointCount, static_cast<int>(kSweepPointCount)) << c.what;
@@ -195,6 +215,218 @@ TEST(SweepTrace, NothingIsDrawnWithoutWidthRateOrBlocksButTheBlockIsStillTaken) 
     auto g = group(50, 5);
     g->displayMax = g->displayMin = 3.0f;
     EXPECT_FALSE(AddSweepBlock(*g, node(std::vector<std::int32_t>(10, 5)), context(kPlot)).drawn);
+}
+
+// Three channels at 50 samples per second in blocks of 10 (one point per sample on the 1000-pixel
+// plot), measured from one anchor; channel 1 loses blocks 3 to 5. Afterwards every channel's
+// cursor stands at the same sample, the lost time is a gap of channel 1's trace, and what
+// follows it is where the other channels have the same moment.
+TEST(SweepTrace, AfterLostBlocksEveryChannelDrawsTheSameMomentAtTheSamePlace) {
+    SweepAnchor anchor;
+    SweepContext c = context(kPlot);
+    c.anchor = &anchor;
+    std::vector<std::unique_ptr<ChannelGroup>> groups;
+    std::vector<Stream> streams(3);
+    for (int i = 0; i < 3; ++i) groups.push_back(group(50, 5));
+    std::vector<std::int32_t> samples(10);
+    std::iota(samples.begin(), samples.end(), 0);
+    SweepBlockResult afterGap;
+    for (int b = 0; b < 8; ++b) {
+        for (int i = 0; i < 3; ++i) {
+            if (i == 1 && b >= 3 && b <= 5) {
+                streams[1].lose(10);
+                continue;
+            }
+            const SweepBlockResult r = AddSweepBlock(*groups[i], streams[i](samples), c);
+            if (i == 1 && b == 6) afterGap = r;
+        }
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(groups[i]->sweep.pointCount, 80) << "channel " << i;
+    const std::vector<SweepPoint>& lossy = groups[1]->pointBuffer;
+    const std::vector<SweepPoint>& whole = groups[0]->pointBuffer;
+    for (int p = 0; p < 79; ++p) {
+        if (p >= 30 && p < 60) {
+            EXPECT_TRUE(isGapPoint(lossy[p])) << p;
+        } else {
+            EXPECT_EQ(lossy[p].x, whole[p].x) << p;
+            EXPECT_EQ(lossy[p].y, whole[p].y) << p;
+        }
+    }
+    // The block after the gap draws the old sweep's last points and its own, apart; the band
+    // cleared runs from where the channel stood (block 3) through its own place (block 6).
+    ASSERT_TRUE(afterGap.drawn);
+    EXPECT_FALSE(afterGap.wrapped);
+    EXPECT_EQ(afterGap.firstPoint, 28);
+    EXPECT_EQ(afterGap.lastPoint, 68);
+    ASSERT_EQ(afterGap.clearRuns, 1);
+    EXPECT_EQ(afterGap.clear[0], (BlockRun{3, 4}));
+    const PointRange before = nextPointRun(lossy, afterGap.firstPoint, afterGap.lastPoint);
+    EXPECT_EQ(before.first, 28);
+    EXPECT_EQ(before.last, 29);
+    const PointRange after = nextPointRun(lossy, before.last + 1, afterGap.lastPoint);
+    EXPECT_EQ(after.first, 60);
+    EXPECT_EQ(after.last, 68);
+    EXPECT_EQ(groups[1]->sweep.blocksInSweep, 8);
+}
+
+// With pairs of extremes (500 samples per second, 15 samples a column) the block after a gap
+// lands in the column the time gives: from there on the lossy channel's points are those of a
+// channel that lost nothing.
+TEST(SweepTrace, AfterLostBlocksThePairsGoOnInTheColumnOfTheirTime) {
+    for (const int lostFrom : {1, 2, 7}) {
+        SCOPED_TRACE(lostFrom);
+        SweepAnchor anchor;
+        SweepContext c = context(kPlot);
+        c.anchor = &anchor;
+        auto whole = group(500, 5);
+        auto lossy = group(500, 5);
+        Stream wholeStream{500};
+        Stream lossyStream{500};
+        int columnAfterGap = 0;  // the point count the whole channel had at the block after the gap
+        for (int b = 0; b < 12; ++b) {
+            std::vector<std::int32_t> samples(100);
+            for (int i = 0; i < 100; ++i) samples[i] = ((b * 100 + i) * 37) % 201 - 100;
+            if (b == lostFrom + 3) columnAfterGap = whole->sweep.pointCount;
+            AddSweepBlock(*whole, wholeStream(samples), c);
+            if (b >= lostFrom && b < lostFrom + 3) {
+                lossyStream.lose(100);
+                continue;
+            }
+            AddSweepBlock(*lossy, lossyStream(samples), c);
+        }
+        ASSERT_EQ(lossy->sweep.pointCount, whole->sweep.pointCount);
+        ASSERT_GT(columnAfterGap, 1);
+        // The gap: after the column in progress when the blocks were lost, up to the column of the
+        // block after them.
+        int p = 0;
+        while (p < lossy->sweep.pointCount && !isGapPoint(lossy->pointBuffer[p])) ++p;
+        ASSERT_LT(p, lossy->sweep.pointCount);
+        while (isGapPoint(lossy->pointBuffer[p])) ++p;
+        EXPECT_EQ(p, columnAfterGap - 1) << "the pair in progress at the block after the gap";
+        for (; p < lossy->sweep.pointCount; ++p) {
+            EXPECT_EQ(lossy->pointBuffer[p].x, whole->pointBuffer[p].x) << p;
+            EXPECT_EQ(lossy->pointBuffer[p].y, whole->pointBuffer[p].y) << p;
+        }
+    }
+}
+
+// A block that does not run on from the cursor and lies outside the rest of the sweep starts a
+// new sweep for its channel at its own place; nothing loops over the time in between, however
+// absurd the time.
+TEST(SweepTrace, ABlockElsewhereInTimeStartsANewSweepAtItsPlace) {
+    const std::int64_t largest = std::numeric_limits<std::int32_t>::max() - std::int64_t{1700000000};
+    struct Case {
+        const char* what;
+        std::int64_t jump;  // samples from the cursor (after 10 blocks) to the block's start
+        bool wrapped;
+        int pointCount;  // after the block
+        std::vector<BlockRun> clear;
+    } cases[] = {
+        // 100 + 1600 = 1700 samples: 34 s, 4 s into the second sweep (block place 20).
+        {"silence longer than a sweep", 1600, true, 210, {{10, 140}, {0, 21}}},
+        {"the clock stepped back", -70, true, 40, {{10, 140}, {0, 4}}},  // 0.6 s into the sweep
+        // 447483647 s after the first block: 17 s into its sweep, the block's 10 samples beyond.
+        {"the largest time", largest * 50 - 100, true, 17 * 50 + 10, {{10, 140}, {0, 86}}},
+        {"time 0", -std::int64_t{1700000000} * 50 - 100, true, 10 * 50 + 10, {{10, 140}, {0, 51}}},
+    };
+    for (const Case& k : cases) {
+        auto g = group(50, 5);
+        Stream blocks;
+        std::vector<std::int32_t> samples(10, 3);
+        for (int b = 0; b < 10; ++b) AddSweepBlock(*g, blocks(samples), context(kPlot));
+        blocks.next += k.jump;
+        const SweepBlockResult r = AddSweepBlock(*g, blocks(samples), context(kPlot));
+        EXPECT_EQ(r.wrapped, k.wrapped) << k.what;
+        // The old sweep ends with its last sample (point 99), drawn now and in its tail.
+        EXPECT_EQ(g->sweep.previousPointCount, 100) << k.what;
+        ASSERT_EQ(r.oldSweepEndPoints, 2) << k.what;
+        EXPECT_EQ(r.oldSweepEnd[1].x, 100 + 99 * 1000 / 1500) << k.what;
+        EXPECT_EQ(g->sweep.pointCount, k.pointCount) << k.what;
+        ASSERT_EQ(r.clearRuns, static_cast<int>(k.clear.size())) << k.what;
+        for (std::size_t i = 0; i < k.clear.size(); ++i)
+            EXPECT_EQ(r.clear[i], k.clear[i]) << k.what << " " << i;
+        // The new sweep draws from the block's own first point; the points before it are gaps.
+        EXPECT_EQ(r.firstPoint, k.pointCount - 10) << k.what;
+        for (int p = 0; p < k.pointCount - 10; ++p)
+            ASSERT_TRUE(isGapPoint(g->pointBuffer[p])) << k.what << " " << p;
+        // The next block runs on from it.
+        const SweepBlockResult next = AddSweepBlock(*g, blocks(samples), context(kPlot));
+        EXPECT_EQ(next.clearRuns, 0) << k.what;
+        EXPECT_FALSE(next.wrapped) << k.what;
+        EXPECT_EQ(g->sweep.pointCount, k.pointCount + 10) << k.what;
+    }
+}
+
+// A channel's first block after another channel set the anchor lands where its time lies from
+// the anchor; a channel that had just wrapped when silence began starts its sweep at the block's
+// place without wrapping again.
+TEST(SweepTrace, AChannelThatHasDrawnNothingInItsSweepSkipsToItsPlace) {
+    SweepAnchor anchor;
+    SweepContext c = context(kPlot, 2);
+    c.anchor = &anchor;
+    std::vector<std::int32_t> samples(10, 0);
+    auto first = group(50, 5);
+    Stream firstStream;
+    AddSweepBlock(*first, firstStream(samples), c);
+    ASSERT_TRUE(anchor.set);
+
+    auto late = group(50, 5);
+    Stream lateStream{50, 50};  // its first block starts 1 s after the anchor
+    SweepBlockResult r = AddSweepBlock(*late, lateStream(samples), c);
+    EXPECT_FALSE(r.wrapped);
+    EXPECT_EQ(late->sweep.pointCount, 60);
+    ASSERT_EQ(r.clearRuns, 1);
+    EXPECT_EQ(r.clear[0], (BlockRun{0, 6}));
+    EXPECT_TRUE(isGapPoint(late->pointBuffer[49]));
+
+    // Up to the sweep's end (2 s), where it wraps; then 3 s of silence.
+    for (int b = 0; b < 4; ++b) r = AddSweepBlock(*late, lateStream(samples), c);
+    ASSERT_TRUE(r.wrapped);
+    EXPECT_EQ(late->sweep.previousPointCount, 99);
+    lateStream.lose(150);
+    r = AddSweepBlock(*late, lateStream(samples), c);
+    EXPECT_FALSE(r.wrapped);
+    EXPECT_EQ(late->sweep.previousPointCount, 99);  // the sweep drawn before the silence stays
+    EXPECT_EQ(late->sweep.pointCount, 60);          // 5 s from the anchor: 1 s into a sweep
+    ASSERT_EQ(r.clearRuns, 1);
+    EXPECT_EQ(r.clear[0], (BlockRun{0, 6}));
+}
+
+// Nodes longer than the channel's announced blocks (whole seconds where 10 samples were
+// announced) wrap the sweep when its time is full, not after a count of blocks.
+TEST(SweepTrace, TheSweepWrapsWhenItsTimeIsFull) {
+    auto g = group(50, 5);  // S = 2: 10 announced blocks per sweep
+    Stream blocks;
+    std::vector<std::int32_t> second(50, 0);
+    SweepBlockResult r = AddSweepBlock(*g, blocks(second), context(kPlot, 2));
+    EXPECT_FALSE(r.wrapped);
+    EXPECT_EQ(g->sweep.blocksInSweep, 5);  // the band stands where the second's end is
+    r = AddSweepBlock(*g, blocks(second), context(kPlot, 2));
+    EXPECT_TRUE(r.wrapped);
+    EXPECT_EQ(g->sweep.pointCount, 0);
+    EXPECT_EQ(g->sweep.previousPointCount, 99);
+}
+
+TEST(SweepTrace, PointRunsStopAtGapPointsAndAtTheBuffersEnd) {
+    std::vector<SweepPoint> points(8, SweepPoint{1, 1});
+    points[2] = kGapPoint;
+    points[3] = kGapPoint;
+    points[6] = kGapPoint;
+    struct Case {
+        int first, last;
+        PointRange run;
+    } cases[] = {
+        {0, 7, {0, 1}},  {2, 7, {4, 5}},  {3, 4, {4, 4}},
+        {6, 7, {7, 7}},  {7, 20, {7, 7}},  // held to the buffer
+        {-5, 0, {0, 0}}, {2, 3, {0, -1}}, {5, 4, {0, -1}},
+    };
+    for (const Case& c : cases) {
+        const PointRange r = nextPointRun(points, c.first, c.last);
+        EXPECT_EQ(r.empty(), c.run.empty()) << c.first << ".." << c.last;
+        if (r.empty()) continue;
+        EXPECT_EQ(r.first, c.run.first) << c.first << ".." << c.last;
+        EXPECT_EQ(r.last, c.run.last) << c.first << ".." << c.last;
+    }
 }
 
 TEST(BlockStatistics, MeansTruncateTowardZero) {

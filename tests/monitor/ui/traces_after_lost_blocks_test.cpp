@@ -1,0 +1,173 @@
+// The view's traces after blocks of one channel were lost (bad checksums, a drop): three channels
+// drawn tick by tick beside a view fed the same blocks without the loss. The lossy channel's row
+// shows nothing in the columns of the lost time and is the same as the whole one everywhere else,
+// so every moment is drawn at the same place in every row.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "fake_view_document.h"
+#include "monitor/core/display/sweep_geometry.h"
+#include "monitor/ui/plenvar_view.h"
+#include "monitor/ui/session_adapter.h"
+#include "monitor/ui/sweep_colours.h"
+#include "support/qt_app.h"
+#include "support/trace_pixels.h"
+
+namespace {
+
+using testsupport::FakeViewDocument;
+
+// A view on three channels at 100 samples per second in blocks of 0.2 s, the display on.
+struct Fed {
+    FakeViewDocument doc{100, 5};
+    CPlenvarView view;
+    SessionAdapter session{view};
+
+    explicit Fed(int sweepSeconds) {
+        session.setDocument(&doc);
+        view.resize(1091, 348);
+        session.OnInitialUpdate();
+        view.setSweepSeconds(sweepSeconds);
+        view.OnWaveformDisplay();
+    }
+};
+
+constexpr double kBlockSeconds = 0.2;
+
+// Whether column x of row r holds a trace pixel.
+bool traced(const QImage& image, const monitor::PixelRect& plot, int r, int x) {
+    const monitor::RowBand band = monitor::rowBand(plot, 3, r);
+    const QRgb trace = sweepColours().trace.rgb();
+    for (int y = band.top; y < band.bottom; ++y) {
+        if (image.pixel(x, y) == trace) return true;
+    }
+    return false;
+}
+
+bool sameColumn(const QImage& a, const QImage& b, const monitor::PixelRect& plot, int r, int x) {
+    const monitor::RowBand band = monitor::rowBand(plot, 3, r);
+    for (int y = band.top; y < band.bottom; ++y) {
+        if (a.pixel(x, y) != b.pixel(x, y)) return false;
+    }
+    return true;
+}
+
+TEST(TracesAfterLostBlocks, TheLostTimeIsAGapAndEveryOtherMomentIsWhereTheWholeTracesHaveIt) {
+    testsupport::QtAppGuard app;
+    struct Case {
+        const char* what;
+        int sweepSeconds;
+        int blocks;    // per channel, one a tick
+        int lostFrom;  // channel 1 loses blocks lostFrom … lostFrom + lost − 1
+        int lost;
+    } cases[] = {
+        {"mid-sweep, pairs of extremes", 30, 60, 20, 10},
+        {"across the sweep's end, a point per sample", 5, 40, 20, 10},
+        {"longer than a sweep", 5, 52, 10, 35},
+        {"at the start", 5, 20, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fed whole(c.sweepSeconds);
+        Fed lossy(c.sweepSeconds);
+        for (int b = 0; b < c.blocks; ++b) {
+            for (std::size_t g = 0; g < 3; ++g) {
+                whole.doc.pushBlock(g, 700);
+                if (g == 1 && b >= c.lostFrom && b < c.lostFrom + c.lost) {
+                    lossy.doc.loseBlock(g);
+                } else {
+                    lossy.doc.pushBlock(g, 700);
+                }
+            }
+            whole.session.PumpNewData();
+            lossy.session.PumpNewData();
+        }
+        const monitor::PixelRect plot = lossy.view.plotRect();
+        ASSERT_EQ(plot, whole.view.plotRect());
+        const QImage a = whole.view.canvas();
+        const QImage b = lossy.view.canvas();
+
+        // The time each column shows: behind the cursor the current sweep, ahead of it the one
+        // before. Columns near the edges of the lost time and near the cursor are left out (the
+        // joins of the segments there differ by a pixel or two).
+        const double s = c.sweepSeconds;
+        const double now = c.blocks * kBlockSeconds;
+        const double sweepStart = static_cast<int>(now / s) * s;
+        const double lostStart = c.lostFrom * kBlockSeconds;
+        const double lostEnd = (c.lostFrom + c.lost) * kBlockSeconds;
+        const double secondsPerPixel = s / plot.width();
+        const double margin = 4 * secondsPerPixel;
+        int gapColumns = 0;
+        int sameColumns = 0;
+        for (int x = plot.left; x < plot.right; ++x) {
+            const double into = (x - plot.left) * secondsPerPixel;
+            const double shown = into < now - sweepStart ? sweepStart + into : sweepStart - s + into;
+            const bool nearCursor = std::abs(into - (now - sweepStart)) < margin + 5 * secondsPerPixel;
+            // The other rows lost nothing: they are the same everywhere.
+            for (int r : {0, 2}) ASSERT_TRUE(sameColumn(a, b, plot, r, x)) << "row " << r << ", x " << x;
+            if (nearCursor || shown < 0) continue;
+            if (shown > lostStart + margin && shown < lostEnd - margin) {
+                EXPECT_FALSE(traced(b, plot, 1, x)) << "lost time drawn at x " << x;
+                ++gapColumns;
+            } else if (shown < lostStart - margin || shown > lostEnd + margin) {
+                EXPECT_TRUE(sameColumn(a, b, plot, 1, x)) << "x " << x << " shows " << shown << " s";
+                ++sameColumns;
+            }
+        }
+        EXPECT_GT(gapColumns, 0);
+        EXPECT_GT(sameColumns, 0);
+    }
+}
+
+// Mid-sweep: the rows' cursors stand at the same column, and a full repaint from the point
+// buffers draws what the ticks drew, gap included.
+TEST(TracesAfterLostBlocks, TheCursorsAgreeAndAFullRepaintKeepsTheGap) {
+    testsupport::QtAppGuard app;
+    Fed fed(30);
+    for (int b = 0; b < 60; ++b) {
+        for (std::size_t g = 0; g < 3; ++g) {
+            if (g == 1 && b >= 20 && b < 35) {
+                fed.doc.loseBlock(g);
+            } else {
+                fed.doc.pushBlock(g, 700);
+            }
+        }
+        fed.session.PumpNewData();
+    }
+    const monitor::PixelRect plot = fed.view.plotRect();
+    const QImage live = fed.view.canvas();
+    std::vector<int> last(3, -1);
+    for (int r = 0; r < 3; ++r) {
+        for (int x = plot.left; x < plot.right; ++x) {
+            if (traced(live, plot, r, x)) last[static_cast<std::size_t>(r)] = x;
+        }
+    }
+    // 12 s of a 30 s sweep.
+    const auto xAt = [&plot](double seconds) {
+        return plot.left + static_cast<int>(seconds * plot.width() / 30);
+    };
+    EXPECT_NEAR(last[0], xAt(12), 2);
+    EXPECT_EQ(last[1], last[0]);
+    EXPECT_EQ(last[2], last[0]);
+
+    QImage rebuilt(live.size(), QImage::Format_RGB32);
+    rebuilt.fill(Qt::white);
+    {
+        QPainter painter(&rebuilt);
+        fed.view.OnDraw(painter, {0, 0, fed.view.width(), fed.view.height()}, false);
+    }
+    EXPECT_EQ(testsupport::tracePixelsPerRow(rebuilt, plot, 3),
+              testsupport::tracePixelsPerRow(live, plot, 3));
+    // The lost 4 s to 7 s hold no trace in either.
+    const QImage* images[] = {&live, &rebuilt};
+    for (const QImage* image : images) {
+        for (int x = xAt(4) + 4; x < xAt(7) - 4; ++x) EXPECT_FALSE(traced(*image, plot, 1, x)) << x;
+    }
+}
+
+}  // namespace
