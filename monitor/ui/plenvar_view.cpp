@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 #include <QToolTip>
 #include <algorithm>
+#include <optional>
 
 #include "monitor/core/config/channel_names.h"
 #include "monitor/core/display/block_statistics.h"
@@ -410,6 +411,30 @@ SweepTick CPlenvarView::drawTick(std::span<const std::uint64_t> taking, const Ne
             }
         }
 
+        // The first tick after the sweeps restarted anchors them at the earliest of the channels'
+        // first blocks: those are taken ahead and drawn first.
+        std::vector<std::optional<monitor::BlockRingNode>> held;
+        if (displayOn_ && !anchor_.set) {
+            held.resize(list.size());
+            std::vector<monitor::BlockRingNode> firsts;
+            for (std::size_t i = 0; i < list.size() && i < taking.size(); ++i) {
+                monitor::BlockRingNode first;
+                if (list[i]->displayed && taking[i] > 0 && next(i, first)) {
+                    held[i] = first;
+                    firsts.push_back(first);
+                }
+            }
+            monitor::anchorAtEarliest(anchor_, firsts);
+        }
+        const auto take = [&](std::size_t i, monitor::BlockRingNode& out) {
+            if (i < held.size() && held[i].has_value()) {
+                out = *held[i];
+                held[i].reset();
+                return true;
+            }
+            return next(i, out);
+        };
+
         painter.setClipRect(toQRect(plot_));
         int row = 0;
         monitor::BlockRingNode node;
@@ -423,7 +448,7 @@ SweepTick CPlenvarView::drawTick(std::span<const std::uint64_t> taking, const Ne
             bool drewDisplayed = false;
             QRect traced;
             if (displayOn_ && g.displayed) painter.setPen(QPen(sweepColours().trace, 0));
-            for (std::uint64_t n = 0; n < taking[i] && next(i, node); ++n) {
+            for (std::uint64_t n = 0; n < taking[i] && take(i, node); ++n) {
                 took = true;
                 if (displayOn_ && g.displayed) {
                     monitor::SweepContext context;

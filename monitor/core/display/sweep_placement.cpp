@@ -32,6 +32,14 @@ BlockSpan blockSpan(const BlockRingNode& node, std::size_t count) {
     return span;
 }
 
+void anchorAtEarliest(SweepAnchor& anchor, std::span<const BlockRingNode> firstBlocks) {
+    if (anchor.set) return;
+    for (const BlockRingNode& node : firstBlocks) {
+        const BlockSpan span = blockSpan(node, 0);
+        if (span.valid && (!anchor.set || span.start < anchor.micros)) anchor = {true, span.start};
+    }
+}
+
 SweepPlacement placeBlock(const ChannelSweep& sweep, const SweepAnchor* anchor, const BlockSpan& span,
                           std::int64_t sweepMicros) {
     SweepPlacement r;

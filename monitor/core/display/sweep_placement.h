@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "monitor/core/link/block_ring.h"
 #include "monitor/core/link/channel_group.h"
@@ -40,6 +41,12 @@ struct BlockSpan {
     std::int64_t tolerance = 0;  // half a sample
 };
 BlockSpan blockSpan(const BlockRingNode& node, std::size_t count);
+
+// Sets an unset anchor to the earliest start among `firstBlocks`, the first block each channel
+// is about to draw after the sweeps restarted: the channels' first blocks are seldom stored at
+// the same instant, and one that lies before the anchor would land at the end of the sweep
+// before. Blocks without a time count for nothing; a set anchor stays.
+void anchorAtEarliest(SweepAnchor& anchor, std::span<const BlockRingNode> firstBlocks);
 
 enum class BlockPlace {
     Continue,   // at the cursor: the trace goes on

@@ -170,4 +170,38 @@ TEST(TracesAfterLostBlocks, TheCursorsAgreeAndAFullRepaintKeepsTheGap) {
     }
 }
 
+// When the display starts, the channels' first blocks are seldom of one instant (the link thread
+// stores them one after another; here channel 0's first one was lost): the sweeps start at the
+// earliest, so the others' first blocks are drawn at the left edge and not at the far right as
+// the end of the sweep before.
+TEST(TracesAfterLostBlocks, TheSweepsStartAtTheEarliestFirstBlock) {
+    testsupport::QtAppGuard app;
+    Fed fed(30);
+    fed.doc.loseBlock(0);
+    for (int b = 0; b < 10; ++b) {
+        for (std::size_t g = 0; g < 3; ++g) fed.doc.pushBlock(g, 700);
+    }
+    for (std::size_t g = 1; g < 3; ++g) fed.doc.pushBlock(g, 700);
+    fed.session.PumpNewData();
+    const monitor::PixelRect plot = fed.view.plotRect();
+    const QImage canvas = fed.view.canvas();
+    std::vector<int> first(3, -1);
+    std::vector<int> last(3, -1);
+    for (int r = 0; r < 3; ++r) {
+        for (int x = plot.left; x < plot.right; ++x) {
+            if (!traced(canvas, plot, r, x)) continue;
+            if (first[static_cast<std::size_t>(r)] < 0) first[static_cast<std::size_t>(r)] = x;
+            last[static_cast<std::size_t>(r)] = x;
+        }
+    }
+    // 2.2 s of a 30 s sweep in every row; channel 0 from 0.2 s on.
+    const int blockWidth = plot.width() / 150;
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_NEAR(last[static_cast<std::size_t>(r)], plot.left + 11 * blockWidth, 3) << "row " << r;
+    }
+    EXPECT_NEAR(first[0], plot.left + blockWidth, 2);
+    EXPECT_LE(first[1], plot.left + 1);
+    EXPECT_LE(first[2], plot.left + 1);
+}
+
 }  // namespace

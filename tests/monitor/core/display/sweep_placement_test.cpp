@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 namespace monitor {
 namespace {
@@ -37,6 +38,33 @@ TEST(SweepPlacement, ABlocksSpanIsItsSecondPlusOffsetOverRateAndLastsItsSamples)
         EXPECT_EQ(s.start, c.span.start) << c.what;
         EXPECT_EQ(s.end, c.span.end) << c.what;
         EXPECT_EQ(s.tolerance, c.span.tolerance) << c.what;
+    }
+}
+
+TEST(SweepPlacement, TheAnchorIsTheEarliestOfTheChannelsFirstBlocks) {
+    const auto at = [](std::int16_t offset, std::int16_t rate = 100) {
+        BlockRingNode n;
+        n.time = 1700000000;
+        n.offset = offset;
+        n.rate = rate;
+        return n;
+    };
+    struct Case {
+        const char* what;
+        SweepAnchor before;
+        std::vector<BlockRingNode> firsts;
+        SweepAnchor after;
+    } cases[] = {
+        {"no block: still unset", {}, {}, {}},
+        {"the earliest of three", {}, {at(20), at(0), at(40)}, {true, kT}},
+        {"a block without a time counts for nothing", {}, {at(0, 0), at(60)}, {true, kT + 600'000}},
+        {"a set anchor stays", {true, kT + 7}, {at(0)}, {true, kT + 7}},
+    };
+    for (const Case& c : cases) {
+        SweepAnchor anchor = c.before;
+        anchorAtEarliest(anchor, c.firsts);
+        EXPECT_EQ(anchor.set, c.after.set) << c.what;
+        EXPECT_EQ(anchor.micros, c.after.micros) << c.what;
     }
 }
 
