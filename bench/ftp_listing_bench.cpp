@@ -118,7 +118,6 @@ void listingBench(benchmark::State& state, const std::vector<std::string>& args,
         peak = std::max(peak, run.peakMb);
     }
     state.counters["peak_rss_mb"] = peak;
-    state.SetItemsProcessed(state.iterations() * kEntries);
 }
 
 void BM_FtpClientListing(benchmark::State& state) {

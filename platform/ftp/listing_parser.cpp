@@ -117,6 +117,13 @@ std::optional<std::int64_t> recentDate(int month, int day, int hour, int minute,
 
 // "HH:MM" into hour and minute.
 bool clockTime(std::string_view s, int& hour, int& minute) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (s.size() == 5 && s[2] == ':' && digit(s[0]) && digit(s[1]) && digit(s[3]) && digit(s[4])) {
+        // "HH:MM", as nearly every listing writes it.
+        hour = (s[0] - '0') * 10 + (s[1] - '0');
+        minute = (s[3] - '0') * 10 + (s[4] - '0');
+        return true;
+    }
     const std::size_t colon = s.find(':');
     if (colon == std::string_view::npos) return false;
     const auto h = number<int>(s.substr(0, colon));
