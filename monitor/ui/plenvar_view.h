@@ -87,8 +87,11 @@ class CPlenvarView : public QWidget, public ChannelScaleHost {
     using NextBlock = std::function<bool(std::size_t group, monitor::BlockRingNode& node)>;
     // Draws a tick: group i (of the list given) brings `pending[i]` new blocks, taken one by one
     // through `next`; the bands ahead of the sweeps are cleared for that many, so the bands and
-    // the blocks drawn always match. With the display off the blocks are taken and only the
-    // channels' calibration states follow them. A view without area takes none.
+    // the blocks drawn always match, and a block drawn away from its channel's cursor (its time
+    // says so, after lost blocks) clears the time it skipped. The first tick after the sweeps
+    // restart takes each channel's first block ahead, to measure every sweep from the earliest.
+    // With the display off the blocks are taken and only the channels' calibration states follow
+    // them. A view without area takes none.
     SweepTick drawTick(std::span<const std::uint64_t> pending, const NextBlock& next);
 
     // ---- commands ----
