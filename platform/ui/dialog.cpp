@@ -1,7 +1,9 @@
 #include "platform/ui/dialog.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -34,7 +36,15 @@ void Dialog::endDialog(int code) {
 void Dialog::showModeless() {
     setAttribute(Qt::WA_ShowWithoutActivating, true);
     initDialog();
+    // Not every window system honours the attribute (some activate every window they map): the
+    // window the user was working in gets the keyboard back, with the same control focused.
+    const QPointer<QWidget> active = QApplication::activeWindow();
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     show();
+    if (active != nullptr && active != this && active->isVisible()) {
+        active->activateWindow();
+        if (focused != nullptr && focused->window() == active) focused->setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 bool Dialog::updateData(bool save) {

@@ -42,7 +42,8 @@ class Dialog : public QDialog, public ControlSet {
     int endCode() const { return endCode_; }
 
     // Shows a modeless dialog (initialised on its first showing) without taking the focus from
-    // the active window.
+    // the active window (which gets the keyboard back where the window system activates every
+    // window it shows).
     void showModeless();
 
     bool updateData(bool save = true);

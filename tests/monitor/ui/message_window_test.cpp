@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTextDocument>
 #include <filesystem>
 #include <fstream>
@@ -163,6 +167,31 @@ TEST_F(MessageWindowTest, ANameWithoutAnExtensionIsSavedAsATextFile) {
         EXPECT_EQ(readFile(folder / c.saved), "saved\r\n");
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "log"));
+}
+
+// A reply that brings the window up while the user types in a dialog leaves the keyboard with
+// the dialog: at its first showing and when it comes back after "关闭".
+TEST_F(MessageWindowTest, ShownOverADialogItLeavesTheFocusWhereItWas) {
+    QDialog dialog;
+    auto* field = new QLineEdit(&dialog);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    field->setFocus();
+    QTest::keyClicks(field, "ab");
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing);
+        window.AppendText("回答\r\n");
+        window.ShowMessageWindow();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(window.dialog()->isVisible());
+        EXPECT_EQ(QApplication::activeWindow(), &dialog);
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        QTest::keyClicks(QApplication::focusWidget(), "c");
+        ui::DialogDriver(*window.dialog()).press(CReturnInfoDlg::kCloseId);  // "关闭": hidden
+    }
+    EXPECT_EQ(field->text(), QStringLiteral("abcc"));
+    EXPECT_EQ(window.dialog()->itemText(CReturnInfoDlg::kEditId).find('c'), std::string::npos);
 }
 
 TEST_F(MessageWindowTest, AFileThatCannotBeCreatedIsReportedAndTheTextStays) {
