@@ -99,7 +99,7 @@ class Recording {
     // The recorder's part: timer 3 over every channel.
     void record() {
         for (std::size_t c = 0; c < kChannels; ++c) {
-            while (rings_[c]->read(rings_[c]->recorderCursor, node_)) {
+            while (rings_[c]->read(cursors_[c], node_)) {
                 if (!stores_[c]->ConsumeNode(node_)) throw std::runtime_error("write failed");
             }
         }
@@ -109,6 +109,7 @@ class Recording {
     testsupport::TempFolder temp_;
     fs::path dir_ = temp_.path();
     std::array<std::unique_ptr<monitor::BlockRing>, kChannels> rings_;
+    std::array<monitor::BlockRingCursor, kChannels> cursors_{};
     std::array<std::unique_ptr<monitor::CWaveFileStore>, kChannels> stores_;
     std::vector<std::int32_t> samples_;
     monitor::BlockRingNode node_;

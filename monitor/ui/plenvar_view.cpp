@@ -233,7 +233,8 @@ void CPlenvarView::DrawAmplitudeLabels(QPainter& painter) {
     const int step = plot_.height() / std::max(rows_, 1);
     int y = plot_.top;
     int k = 0;
-    for (const auto& g : *list) {
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const ChannelGroup* g = (*list)[i].get();
         if (!g->displayed) continue;
         const std::string max = monitor::amplitudeLabel(g->displayMax, g->unitKind);
         painter.drawText(QRect(1, y, plot_.left, lineHeight_), Qt::AlignLeft | Qt::AlignTop, qs(max));
@@ -241,19 +242,19 @@ void CPlenvarView::DrawAmplitudeLabels(QPainter& painter) {
         const std::string min = monitor::amplitudeLabel(g->displayMin, g->unitKind);
         painter.drawText(QRect(3, y - lineHeight_, plot_.left, lineHeight_), Qt::AlignLeft | Qt::AlignTop,
                          qs(min));
-        UpdateChannelTip(*g, k++);
+        UpdateChannelTip(*g, rowOf(i), k++);
     }
     painter.restore();
 }
 
-QRect CPlenvarView::drawPoints(QPainter& painter, const ChannelGroup& group, int first, int last) {
+QRect CPlenvarView::drawPoints(QPainter& painter, const monitor::SweepRow& row, int first, int last) {
     QRect drawn;
     QPolygon polygon;
-    for (monitor::PointRange run = monitor::nextPointRun(group.pointBuffer, first, last); !run.empty();
-         run = monitor::nextPointRun(group.pointBuffer, run.last + 1, last)) {
+    for (monitor::PointRange run = monitor::nextPointRun(row.pointBuffer, first, last); !run.empty();
+         run = monitor::nextPointRun(row.pointBuffer, run.last + 1, last)) {
         polygon.resize(run.last - run.first + 1);
         for (int i = run.first; i <= run.last; ++i) {
-            const monitor::SweepPoint& p = group.pointBuffer[static_cast<std::size_t>(i)];
+            const monitor::SweepPoint& p = row.pointBuffer[static_cast<std::size_t>(i)];
             polygon.setPoint(i - run.first, p.x, p.y);
         }
         drawn |= drawTrace(painter, polygon);
@@ -261,7 +262,8 @@ QRect CPlenvarView::drawPoints(QPainter& painter, const ChannelGroup& group, int
     return drawn;
 }
 
-QRect CPlenvarView::drawSweepBlock(QPainter& painter, const ChannelGroup& group, int row,
+QRect CPlenvarView::drawSweepBlock(QPainter& painter, const ChannelGroup& group,
+                                   const monitor::SweepRow& sweepRow, int row,
                                    const monitor::SweepBlockResult& block) {
     QRect drawn;
     // A block that starts a new sweep ends the old one with its last sample first.
@@ -282,7 +284,7 @@ QRect CPlenvarView::drawSweepBlock(QPainter& painter, const ChannelGroup& group,
         }
         painter.setPen(QPen(sweepColours().trace, 0));
     }
-    if (block.drawn) drawn |= drawPoints(painter, group, block.firstPoint, block.lastPoint);
+    if (block.drawn) drawn |= drawPoints(painter, sweepRow, block.firstPoint, block.lastPoint);
     return drawn;
 }
 
@@ -293,15 +295,17 @@ void CPlenvarView::DrawWaveforms(QPainter& painter) {
     painter.setClipRect(toQRect(plot_));
     painter.setPen(QPen(sweepColours().trace, 0));
     int k = 0;
-    for (const auto& g : *list) {
-        if (!g->displayed) continue;
-        const monitor::PointRange current = monitor::currentSweepPoints(g->sweep, g->pointBuffer.size());
-        drawPoints(painter, *g, current.first, current.last);
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const ChannelGroup& g = *(*list)[i];
+        if (!g.displayed) continue;
+        const monitor::SweepRow& row = rowOf(i);
+        const monitor::PointRange current = monitor::currentSweepPoints(row.sweep, row.pointBuffer.size());
+        drawPoints(painter, row, current.first, current.last);
         if (wrapped_) {
-            const monitor::PointRange tail = monitor::previousSweepTail(g->sweep, g->pointBuffer.size());
-            drawPoints(painter, *g, tail.first, tail.last);
+            const monitor::PointRange tail = monitor::previousSweepTail(row.sweep, row.pointBuffer.size());
+            drawPoints(painter, row, tail.first, tail.last);
         }
-        UpdateChannelTip(*g, k++);
+        UpdateChannelTip(g, row, k++);
     }
     painter.restore();
 }
@@ -334,8 +338,9 @@ QRect CPlenvarView::stateLabelBox(const std::string& label, int row) const {
                  QPoint(plot_.right - 1, r.top + lineHeight_));
 }
 
-QRect CPlenvarView::DrawChannelState(QPainter& painter, ChannelGroup& group, int row, int rate, int phase) {
-    const std::string label = monitor::channelStateLabel(group.calibrationStatus, rate, phase);
+QRect CPlenvarView::DrawChannelState(QPainter& painter, monitor::SweepRow& sweepRow, int row, int rate,
+                                     int phase) {
+    const std::string label = monitor::channelStateLabel(sweepRow.calibrationStatus, rate, phase);
     const QRect box = stateLabelBox(label, row);
     // The grid lines through a cleared area are drawn again, so that they run on under the label.
     const auto clearKeepingGrid = [&](const QRect& area) {
@@ -348,8 +353,8 @@ QRect CPlenvarView::DrawChannelState(QPainter& painter, ChannelGroup& group, int
         }
         painter.restore();
     };
-    if (QString::compare(qs(label), qs(group.lastStateLabel), Qt::CaseInsensitive) != 0) {
-        group.lastStateLabel = label;
+    if (QString::compare(qs(label), qs(sweepRow.lastStateLabel), Qt::CaseInsensitive) != 0) {
+        sweepRow.lastStateLabel = label;
         clearKeepingGrid(box);
     }
     painter.save();
@@ -393,10 +398,11 @@ SweepTick CPlenvarView::drawTick(std::span<const std::uint64_t> taking, const Ne
                 ChannelGroup& g = *list[i];
                 if (!g.displayed) continue;
                 const std::int64_t blocks = monitor::blocksPerSweep(g.blocksPerSecond, sweepSeconds_);
+                const monitor::ChannelSweep& sweep = rowOf(i).sweep;
                 if (blocks > 0) {
                     // The bands of consecutive blocks overlap: each run up to the sweep's end is
                     // cleared as one band. A tick of a whole sweep or more clears every band.
-                    std::int64_t b = std::clamp<std::int64_t>(g.sweep.blocksInSweep, 0, blocks - 1);
+                    std::int64_t b = std::clamp<std::int64_t>(sweep.blocksInSweep, 0, blocks - 1);
                     std::int64_t left = static_cast<std::int64_t>(
                         std::min<std::uint64_t>(taking[i], static_cast<std::uint64_t>(blocks)));
                     while (left > 0) {
@@ -440,6 +446,7 @@ SweepTick CPlenvarView::drawTick(std::span<const std::uint64_t> taking, const Ne
         monitor::BlockRingNode node;
         for (std::size_t i = 0; i < list.size() && i < taking.size(); ++i) {
             ChannelGroup& g = *list[i];
+            monitor::SweepRow& sweepRow = rowOf(i);
             bool took = false;
             int rate = 0;
             int phase = 0;
@@ -458,23 +465,24 @@ SweepTick CPlenvarView::drawTick(std::span<const std::uint64_t> taking, const Ne
                     context.sweepSeconds = sweepSeconds_;
                     context.autoCentre = autoCentre_;
                     context.anchor = &anchor_;
-                    const monitor::SweepBlockResult drawn = monitor::AddSweepBlock(g, node, context);
-                    traced |= drawSweepBlock(painter, g, row, drawn);
+                    const monitor::SweepBlockResult drawn =
+                        monitor::AddSweepBlock(g, sweepRow, node, context);
+                    traced |= drawSweepBlock(painter, g, sweepRow, row, drawn);
                     if (drawn.wrapped) wrapped_ = true;
                     drewDisplayed = true;
                 }
-                g.calibrationStatus = node.status;
+                sweepRow.calibrationStatus = node.status;
                 rate = node.rate;
                 phase = node.phase;
             }
             changed(traced);
             if (drewDisplayed) {
-                if (row == 0) tick = {true, g.newestTime, g.newestFraction};
-                UpdateChannelTip(g, row);
+                if (row == 0) tick = {true, sweepRow.newestTime, sweepRow.newestFraction};
+                UpdateChannelTip(g, sweepRow, row);
             }
             if (took && g.displayed && g.sampleRate.load(std::memory_order_relaxed) > 0 &&
                 monitor::normalizedUnitKind(g.unitKind) != monitor::kUnitMegahertz) {
-                const std::string label = monitor::channelStateLabel(g.calibrationStatus, rate, phase);
+                const std::string label = monitor::channelStateLabel(sweepRow.calibrationStatus, rate, phase);
                 const QRect box = stateLabelBox(label, row);
                 if (stateLabels_.size() <= static_cast<std::size_t>(row))
                     stateLabels_.resize(static_cast<std::size_t>(row) + 1);
@@ -482,7 +490,7 @@ SweepTick CPlenvarView::drawTick(std::span<const std::uint64_t> taking, const Ne
                 if (!mark.intact || mark.canvasBuild != canvasBuild_ || mark.label != label ||
                     mark.box != box) {
                     painter.setClipping(false);
-                    changed(DrawChannelState(painter, g, row, rate, phase));
+                    changed(DrawChannelState(painter, sweepRow, row, rate, phase));
                     painter.setClipRect(toQRect(plot_));
                     mark = {canvasBuild_, label, box, true};
                 }
@@ -540,11 +548,15 @@ void CPlenvarView::AssignChannelButtons() {
 
 void CPlenvarView::CreateChannelTooltips() {
     updateRects();
+    UpdateChannelTips();
+}
+
+void CPlenvarView::UpdateChannelTips() {
+    monitor::ChannelGroupList* list = groups();
+    if (list == nullptr) return;
     int k = 0;
-    if (monitor::ChannelGroupList* list = groups()) {
-        for (const auto& g : *list) {
-            if (g->displayed) UpdateChannelTip(*g, k++);
-        }
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        if ((*list)[i]->displayed) UpdateChannelTip(*(*list)[i], rowOf(i), k++);
     }
 }
 
@@ -571,11 +583,35 @@ void CPlenvarView::RelayoutView() {
     fullRepaint();
 }
 
+void CPlenvarView::syncSweepRows() {
+    // A row belongs to the very group it was made for: new groups get new, empty rows.
+    const std::size_t count = groups_ != nullptr ? groups_->size() : 0;
+    bool same = rowSerials_.size() == count;
+    for (std::size_t i = 0; same && i < count; ++i) same = rowSerials_[i] == (*groups_)[i]->serial;
+    if (same) return;
+    sweepRows_.assign(count, monitor::SweepRow{});
+    rowSerials_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) rowSerials_[i] = (*groups_)[i]->serial;
+}
+
+monitor::SweepRow& CPlenvarView::rowOf(std::size_t group) {
+    syncSweepRows();
+    return sweepRows_[group];
+}
+
+const monitor::SweepRow* CPlenvarView::sweepRow(std::size_t group) const {
+    return group < sweepRows_.size() ? &sweepRows_[group] : nullptr;
+}
+
+monitor::SweepRow* CPlenvarView::sweepRow(std::size_t group) {
+    syncSweepRows();
+    return group < sweepRows_.size() ? &sweepRows_[group] : nullptr;
+}
+
 void CPlenvarView::ResetChannelSweeps() {
     anchor_ = {};
-    if (monitor::ChannelGroupList* list = groups()) {
-        for (const auto& g : *list) monitor::ResetChannelSweep(g->sweep);
-    }
+    syncSweepRows();
+    for (monitor::SweepRow& row : sweepRows_) monitor::ResetChannelSweep(row.sweep);
 }
 
 void CPlenvarView::RedrawView() {
@@ -586,10 +622,10 @@ void CPlenvarView::RedrawView() {
     fullRepaint();
 }
 
-void CPlenvarView::UpdateChannelTip(const ChannelGroup& group, int k) {
+void CPlenvarView::UpdateChannelTip(const ChannelGroup& group, const monitor::SweepRow& row, int k) {
     CChannelButton* button = channelButton(k);
     if (button == nullptr) return;
-    const QString tip = qs(monitor::channelTipText(group));
+    const QString tip = qs(monitor::channelTipText(group, row));
     if (button->toolTip() == tip) return;
     button->setToolTip(tip);
     // A tip on show follows the new values at once.

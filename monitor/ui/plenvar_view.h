@@ -34,6 +34,7 @@
 #include "monitor/core/display/display_params.h"
 #include "monitor/core/display/sweep_geometry.h"
 #include "monitor/core/display/sweep_placement.h"
+#include "monitor/core/display/sweep_row.h"
 #include "monitor/core/display/sweep_trace.h"
 #include "monitor/core/link/channel_group.h"
 #include "monitor/ui/channel_scale_host.h"
@@ -142,7 +143,7 @@ class CPlenvarView : public QWidget, public ChannelScaleHost {
     // The popup's close box: the next click creates a new popup.
     void OnAmplitudePopupClosed(CChannelScaleDlg* popup) override;
     // Every displayed channel's tip from its current values.
-    void RefreshChannelTips() override { afterRangeCommand(); }
+    void RefreshChannelTips() override { UpdateChannelTips(); }
     // Whether `group` is one of the shown groups now (by address only; nothing is read through
     // it), and whether it is still the very group that had `serial` (an address can be reused by
     // a group made after another was freed).
@@ -150,6 +151,10 @@ class CPlenvarView : public QWidget, public ChannelScaleHost {
     bool isLiveGroup(const monitor::ChannelGroup* group, std::uint64_t serial) const override;
 
     // ---- inspection (tests) ----
+
+    // The view's row of the group at `group` in the list, or null.
+    const monitor::SweepRow* sweepRow(std::size_t group) const;
+    monitor::SweepRow* sweepRow(std::size_t group);
 
     const QImage& canvas() const { return canvas_; }
     monitor::PixelRect plotRect() const { return plot_; }
@@ -182,9 +187,15 @@ class CPlenvarView : public QWidget, public ChannelScaleHost {
     void LayoutChannelButtons();
     void ResetRowLayout();
     void ResetChannelSweeps();
-    void UpdateChannelTip(const monitor::ChannelGroup& group, int k);
-    void applyToDisplayed(void (*rule)(monitor::ChannelGroup&));
-    void afterRangeCommand();
+    // The rows follow the groups: a fresh row for every group that is not the one a row was made
+    // for (compared by serial).
+    void syncSweepRows();
+    monitor::SweepRow& rowOf(std::size_t group);
+    void UpdateChannelTip(const monitor::ChannelGroup& group, const monitor::SweepRow& row, int k);
+    // Every displayed channel's tip from its current values.
+    void UpdateChannelTips();
+    // `rule` on every displayed group (with its row), its tip refreshed, then `RedrawView`.
+    void applyToDisplayed(void (*rule)(monitor::ChannelGroup&, const monitor::SweepRow&));
     // The popup lets go of its group (groups rebuilt, link stopped, document changed) and hides.
     void dropAmplitudePopupGroup();
 
@@ -195,16 +206,16 @@ class CPlenvarView : public QWidget, public ChannelScaleHost {
     // Clears the bands ahead of `blockCount` consecutive blocks from `position` on (one band: the
     // bands of neighbouring blocks overlap) and draws the grid lines through it again.
     QRect DrawChannelBackground(QPainter& painter, int row, int position, int blocksPerSweep, int blockCount);
-    QRect DrawChannelState(QPainter& painter, monitor::ChannelGroup& group, int row, int rate, int phase);
+    QRect DrawChannelState(QPainter& painter, monitor::SweepRow& sweepRow, int row, int rate, int phase);
     // Where the state label `label` of row `row` goes.
     QRect stateLabelBox(const std::string& label, int row) const;
-    // Draws points `first` … `last` of `group` as polylines broken at gap points; returns their
+    // Draws points `first` … `last` of `row` as polylines broken at gap points; returns their
     // bounding rectangle.
-    QRect drawPoints(QPainter& painter, const monitor::ChannelGroup& group, int first, int last);
-    // Draws what `block` (just added to `group`'s sweep in row `row`) left to draw: the old
-    // sweep's end, the bands of the time it skipped, its points. Returns what it changed.
-    QRect drawSweepBlock(QPainter& painter, const monitor::ChannelGroup& group, int row,
-                         const monitor::SweepBlockResult& block);
+    QRect drawPoints(QPainter& painter, const monitor::SweepRow& row, int first, int last);
+    // Draws what `block` (just added to `group`'s sweep, `sweepRow`, in row `row`) left to draw:
+    // the old sweep's end, the bands of the time it skipped, its points. Returns what it changed.
+    QRect drawSweepBlock(QPainter& painter, const monitor::ChannelGroup& group,
+                         const monitor::SweepRow& sweepRow, int row, const monitor::SweepBlockResult& block);
 
     monitor::ChannelGroupList* groups_ = nullptr;
 
@@ -223,6 +234,8 @@ class CPlenvarView : public QWidget, public ChannelScaleHost {
     bool wrapped_ = false;
     // The time every channel's sweep is measured from; restarts with the sweeps.
     monitor::SweepAnchor anchor_;
+    std::vector<monitor::SweepRow> sweepRows_;  // one per group, by place in the list
+    std::vector<std::uint64_t> rowSerials_;     // the serial of each row's group
     bool amplitudeLabels_ = false;
     QFont font_;
     bool autoCentre_ = false;

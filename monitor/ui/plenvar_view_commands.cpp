@@ -90,13 +90,15 @@ void CPlenvarView::OnWaveformDisplay() {
     }
 }
 
-void CPlenvarView::applyToDisplayed(void (*rule)(ChannelGroup&)) {
+void CPlenvarView::applyToDisplayed(void (*rule)(ChannelGroup&, const monitor::SweepRow&)) {
     if (monitor::ChannelGroupList* list = groups()) {
         int k = 0;
-        for (const auto& g : *list) {
-            if (!g->displayed) continue;
-            rule(*g);
-            UpdateChannelTip(*g, k++);
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            ChannelGroup& g = *(*list)[i];
+            if (!g.displayed) continue;
+            const monitor::SweepRow& row = rowOf(i);
+            rule(g, row);
+            UpdateChannelTip(g, row, k++);
         }
     }
     RedrawView();
@@ -116,9 +118,10 @@ void zoomGroupOut(ChannelGroup& g) {
     g.displayMin = r.min;
 }
 
-void centreGroup(ChannelGroup& g) {
+// Centres the range on the mean of the row's newest drawn block.
+void centreGroup(ChannelGroup& g, const monitor::SweepRow& row) {
     const monitor::DisplayRange r =
-        monitor::centreOnMean({g.displayMax, g.displayMin}, g.unitKind, g.factor, g.blockMean);
+        monitor::centreOnMean({g.displayMax, g.displayMin}, g.unitKind, g.factor, row.blockMean);
     g.displayMax = r.max;
     g.displayMin = r.min;
 }
@@ -126,11 +129,11 @@ void centreGroup(ChannelGroup& g) {
 }  // namespace
 
 void CPlenvarView::OnZoomIn() {
-    applyToDisplayed(zoomGroupIn);
+    applyToDisplayed([](ChannelGroup& g, const monitor::SweepRow&) { zoomGroupIn(g); });
 }
 
 void CPlenvarView::OnZoomOut() {
-    applyToDisplayed(zoomGroupOut);
+    applyToDisplayed([](ChannelGroup& g, const monitor::SweepRow&) { zoomGroupOut(g); });
 }
 
 void CPlenvarView::OnCentreWaveforms() {
@@ -140,22 +143,13 @@ void CPlenvarView::OnCentreWaveforms() {
 void CPlenvarView::ZoomChannelIn(ChannelGroup& group) {
     zoomGroupIn(group);
     RedrawView();
-    afterRangeCommand();
+    UpdateChannelTips();
 }
 
 void CPlenvarView::ZoomChannelOut(ChannelGroup& group) {
     zoomGroupOut(group);
     RedrawView();
-    afterRangeCommand();
-}
-
-void CPlenvarView::afterRangeCommand() {
-    int k = 0;
-    if (monitor::ChannelGroupList* list = groups()) {
-        for (const auto& g : *list) {
-            if (g->displayed) UpdateChannelTip(*g, k++);
-        }
-    }
+    UpdateChannelTips();
 }
 
 void CPlenvarView::OnToggleAutoCentre() {
@@ -164,13 +158,14 @@ void CPlenvarView::OnToggleAutoCentre() {
     // New samples use the new range and the block mean from the cursor on: no repaint.
     if (monitor::ChannelGroupList* list = groups()) {
         int k = 0;
-        for (const auto& g : *list) {
-            if (!g->displayed) continue;
-            monitor::DisplayRange r{g->displayMax, g->displayMin};
-            if (monitor::autoCentreRange(r, g->unitKind, g->factor)) {
-                g->displayMax = r.max;
-                g->displayMin = r.min;
-                UpdateChannelTip(*g, k);
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            ChannelGroup& g = *(*list)[i];
+            if (!g.displayed) continue;
+            monitor::DisplayRange r{g.displayMax, g.displayMin};
+            if (monitor::autoCentreRange(r, g.unitKind, g.factor)) {
+                g.displayMax = r.max;
+                g.displayMin = r.min;
+                UpdateChannelTip(g, rowOf(i), k);
             }
             ++k;
         }
@@ -208,7 +203,7 @@ void CPlenvarView::OnDisplayParams() {
         for (const auto& g : *list) now.push_back(g.get());
         if (now == edited) monitor::applyDisplayParamCopies(*list, result->copies);
     }
-    afterRangeCommand();
+    UpdateChannelTips();
     setSweepSeconds(result->sweepSeconds);
     if (amplitudePopup_ != nullptr && amplitudePopup_->isVisible()) amplitudePopup_->Refresh();
 }

@@ -101,6 +101,12 @@ bool SessionAdapter::fireTimer(int number) {
     return true;
 }
 
+std::uint64_t SessionAdapter::pendingBlocks(std::size_t group) const {
+    if (document_ == nullptr || group >= document_->groups().size()) return 0;
+    const monitor::BlockRing& ring = document_->groups()[group]->sampleRing;
+    return ring.pending(group < sampleCursors_.size() ? sampleCursors_[group] : monitor::BlockRingCursor{});
+}
+
 void SessionAdapter::timerEvent(QTimerEvent* event) {
     for (int number = 2; number <= 5; ++number) {
         if (timerRunning(number) && event->timerId() == timerId(number)) {
@@ -140,16 +146,15 @@ void SessionAdapter::PumpNewData() {
     if (list.empty()) return;
 
     // The nodes this tick takes: counted once, so that the bands cleared match the blocks drawn.
+    sampleCursors_.resize(list.size());
     pending_.assign(list.size(), 0);
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        pending_[i] = list[i]->sampleRing.pending(list[i]->sampleRing.readCursor);
-    }
+    for (std::size_t i = 0; i < list.size(); ++i)
+        pending_[i] = list[i]->sampleRing.pending(sampleCursors_[i]);
     // The level meters show the newest block of each channel, only while the display is on.
     const bool levels = view_.displayOn() && static_cast<bool>(outputs_.showLevel);
     std::vector<ChannelLevel> level(list.size());
     const SweepTick tick = view_.drawTick(pending_, [&](std::size_t i, monitor::BlockRingNode& node) {
-        monitor::BlockRing& ring = list[i]->sampleRing;
-        if (!ring.read(ring.readCursor, node)) return false;
+        if (!list[i]->sampleRing.read(sampleCursors_[i], node)) return false;
         std::int32_t mean = 0;
         std::int32_t peak = 0;
         if (levels && document_->blockMeanAndPeak(node.samples(), mean, peak)) level[i] = {true, mean, peak};
@@ -180,7 +185,7 @@ void SessionAdapter::pumpReplies() {
     if (ring == nullptr) return;
     pumpingReplies_ = true;
     monitor::BlockRingNode node;
-    while (ring->read(ring->readCursor, node)) {
+    while (ring->read(replyCursor_, node)) {
         HandleReplyBlock(node.bytes());
         // A reply's box may have let the document rebuild the groups: stop on a changed list.
         if (document_ == nullptr || monitor::ReplyRingOf(document_->groups()) != ring) break;

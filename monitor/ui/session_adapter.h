@@ -8,11 +8,12 @@
 // Every timer acts only while the document's ready flag is set. The document's view hints
 // arrive here too (`OnUpdate`), and the view's display switch sets the document's title.
 //
-// Rings. The adapter reads each group's sample ring with the ring's view cursor and the first
-// group's reply ring with its reply cursor (block_ring.h): every node is copied out whole before
-// it is used. The number of new nodes is taken once per tick, so that the bands the view clears
-// and the blocks it draws always match. Reply rendering may open modal boxes: the reply pump
-// does not run again while one is open (a tick meanwhile still draws).
+// Rings. The adapter reads each group's sample ring and the first group's reply ring with cursors
+// of its own (block_ring.h): every node is copied out whole before it is used. A cursor follows
+// the group at its place in the list; when the groups are rebuilt it starts again at the
+// beginning of the new group's ring. The number of new nodes is taken once per tick, so that the bands the
+// view clears and the blocks it draws always match. Reply rendering may open modal boxes: the reply pump does
+// not run again while one is open (a tick meanwhile still draws).
 //
 // Ownership: the view must outlive the adapter; the document (`setDocument`) must outlive it or
 // be taken away with `setDocument(nullptr)`. GUI thread only.
@@ -81,6 +82,8 @@ class SessionAdapter : public QObject {
     bool fireTimer(int timer);
     // The Qt timer id of timer 2..5 while it runs, else 0 (tests fire a timer with it).
     int timerId(int timer) const;
+    // Nodes of group `group`'s sample ring that timer 2 has yet to take (0 without the group).
+    std::uint64_t pendingBlocks(std::size_t group) const;
 
   protected:
     void timerEvent(QTimerEvent* event) override;
@@ -103,5 +106,7 @@ class SessionAdapter : public QObject {
     QBasicTimer statusTimer_;    // 4
     QBasicTimer connectTimer_;   // 5
     bool pumpingReplies_ = false;
+    std::vector<monitor::BlockRingCursor> sampleCursors_;  // one per group, by place in the list
+    monitor::BlockRingCursor replyCursor_;
     std::vector<std::uint64_t> pending_;  // a tick's new nodes per group
 };

@@ -60,7 +60,7 @@ std::string toolbarTimeText(std::int32_t time, float fraction) {
                       tm.tm_hour, tm.tm_min, tm.tm_sec + static_cast<double>(usableFraction(fraction)));
 }
 
-std::string channelTipText(const ChannelGroup& group) {
+std::string channelTipText(const ChannelGroup& group, const SweepRow& row) {
     const std::int32_t kind = normalizedUnitKind(group.unitKind);
     const std::string unit(viewUnitName(kind));
     std::string tip;
@@ -68,18 +68,18 @@ std::string channelTipText(const ChannelGroup& group) {
         tip = formatText(
             "%s\nRange(%s): [%d] [%d]\nCurrent Data(%s): %d %d %d\nTime=", group.displayName.c_str(),
             unit.c_str(), truncatedInt(group.displayMax), truncatedInt(group.displayMin), unit.c_str(),
-            group.blockMax, group.blockMin, group.blockMean);
+            row.blockMax, row.blockMin, row.blockMean);
     } else {
         const double d = unitDivisor(kind, group.factor);
         tip = formatText(
             "%s\nRange(%s): [%.3G] [%.3G]\nCurrent Data(%s): %G %G %G\nTime=", group.displayName.c_str(),
             unit.c_str(), static_cast<double>(group.displayMax), static_cast<double>(group.displayMin),
-            unit.c_str(), group.blockMax / d, group.blockMin / d, group.blockMean / d);
+            unit.c_str(), row.blockMax / d, row.blockMin / d, row.blockMean / d);
     }
-    const std::tm tm = localTime(group.newestTime);
+    const std::tm tm = localTime(row.newestTime);
     char when[64];
     if (std::strftime(when, sizeof when, "%Y-%m-%d,%H:%M:%S", &tm) == 0) when[0] = '\0';
-    const int ms = static_cast<int>(usableFraction(group.newestFraction) * 1000.0f);
+    const int ms = static_cast<int>(usableFraction(row.newestFraction) * 1000.0f);
     tip += when;
     tip += formatText(".%03d", ms > 999 ? 999 : ms);
     return tip;

@@ -14,8 +14,8 @@ bool DecimationParams::drawable() const {
            std::isfinite(middle) && std::isfinite(divisor) && divisor > 0.0;
 }
 
-DecimationParams decimationParams(const ChannelGroup& group, const PixelRect& plot, int rows, int r,
-                                  int sweepSeconds, bool autoCentre) {
+DecimationParams decimationParams(const ChannelGroup& group, const SweepRow& row, const PixelRect& plot,
+                                  int rows, int r, int sweepSeconds, bool autoCentre) {
     DecimationParams p;
     const int n = std::max(rows, 1);
     p.left = plot.left;
@@ -25,7 +25,7 @@ DecimationParams decimationParams(const ChannelGroup& group, const PixelRect& pl
     const double max = group.displayMax;
     const double min = group.displayMin;
     p.middle = (max + min) * 0.5;
-    p.offset = autoCentre ? group.blockMean : 0.0;
+    p.offset = autoCentre ? row.blockMean : 0.0;
     p.scale = static_cast<double>(plot.height()) / ((max - min) * n);
     const std::int64_t rate = group.sampleRate.load(std::memory_order_relaxed);
     p.samplesPerSweep = sweepSeconds > 0 && rate > 0 ? rate * sweepSeconds : 0;
@@ -206,9 +206,10 @@ int toInt(std::int64_t v) {
 
 }  // namespace
 
-SweepBlockResult AddSweepBlock(ChannelGroup& group, const BlockRingNode& node, const SweepContext& context) {
+SweepBlockResult AddSweepBlock(const ChannelGroup& group, SweepRow& row, const BlockRingNode& node,
+                               const SweepContext& context) {
     SweepBlockResult result;
-    if (group.pointBuffer.size() < kSweepPointCount) group.pointBuffer.resize(kSweepPointCount);
+    if (row.pointBuffer.size() < kSweepPointCount) row.pointBuffer.resize(kSweepPointCount);
     const std::size_t count =
         static_cast<std::size_t>(std::clamp<int>(node.count, 0, static_cast<int>(node.area.size())));
     const std::span<const std::int32_t> samples(node.area.data(), count);
@@ -216,16 +217,16 @@ SweepBlockResult AddSweepBlock(ChannelGroup& group, const BlockRingNode& node, c
     if (group.sampleRate.load(std::memory_order_relaxed) > 0) {
         BlockStatistics stats;
         if (ComputeBlockStatistics(samples, stats)) {
-            group.blockMax = stats.max;
-            group.blockMin = stats.min;
-            group.blockMean = stats.mean;
+            row.blockMax = stats.max;
+            row.blockMin = stats.min;
+            row.blockMean = stats.mean;
         }
     }
 
-    ChannelSweep& s = group.sweep;
+    ChannelSweep& s = row.sweep;
     const std::int64_t blocks = blocksPerSweep(group.blocksPerSecond, context.sweepSeconds);
     if (blocks > 0) {
-        const DecimationParams params = decimationParams(group, context.plot, context.rows, context.row,
+        const DecimationParams params = decimationParams(group, row, context.plot, context.rows, context.row,
                                                          context.sweepSeconds, context.autoCentre);
         const bool drawable = params.drawable() && !samples.empty();
         const std::int64_t sweepMicros = std::int64_t{context.sweepSeconds} * kMicrosPerSecond;
@@ -244,10 +245,10 @@ SweepBlockResult AddSweepBlock(ChannelGroup& group, const BlockRingNode& node, c
                     // The old sweep ends with its last sample: the points not drawn yet are handed
                     // out (the new sweep may write over them) and stay in its tail.
                     const std::int64_t lastWritten =
-                        drawable ? lastWrittenPoint(s, group.pointBuffer, params) : -1;
+                        drawable ? lastWrittenPoint(s, row.pointBuffer, params) : -1;
                     for (std::int64_t i = std::max<std::int64_t>(s.pointCount - 2, 0); i <= lastWritten;
                          ++i) {
-                        const SweepPoint& point = group.pointBuffer[static_cast<std::size_t>(i)];
+                        const SweepPoint& point = row.pointBuffer[static_cast<std::size_t>(i)];
                         if (!isGapPoint(point) &&
                             result.oldSweepEndPoints < static_cast<int>(result.oldSweepEnd.size())) {
                             result.oldSweepEnd[static_cast<std::size_t>(result.oldSweepEndPoints++)] = point;
@@ -266,7 +267,7 @@ SweepBlockResult AddSweepBlock(ChannelGroup& group, const BlockRingNode& node, c
                 std::int64_t start = 0;
                 if (drawable) {
                     const std::int64_t rate = params.samplesPerSweep / context.sweepSeconds;
-                    start = moveSweepTo(s, group.pointBuffer, samplePosition(at.position, rate), params);
+                    start = moveSweepTo(s, row.pointBuffer, samplePosition(at.position, rate), params);
                 }
                 if (at.place == BlockPlace::NewSweep) first = toInt(start);
             }
@@ -276,10 +277,9 @@ SweepBlockResult AddSweepBlock(ChannelGroup& group, const BlockRingNode& node, c
         }
 
         if (drawable) {
-            DecimateSamples(samples, s, group.pointBuffer, params);
+            DecimateSamples(samples, s, row.pointBuffer, params);
             result.firstPoint = first;
-            result.lastPoint =
-                std::min<int>(s.pointCount - 2, static_cast<int>(group.pointBuffer.size()) - 1);
+            result.lastPoint = std::min<int>(s.pointCount - 2, static_cast<int>(row.pointBuffer.size()) - 1);
             result.drawn = result.lastPoint >= result.firstPoint;
         }
 
@@ -300,8 +300,8 @@ SweepBlockResult AddSweepBlock(ChannelGroup& group, const BlockRingNode& node, c
         }
     }
 
-    group.newestTime = node.time;
-    group.newestFraction =
+    row.newestTime = node.time;
+    row.newestFraction =
         node.rate > 0 ? static_cast<float>(node.offset) / static_cast<float>(node.rate) : 0.0f;
     return result;
 }

@@ -1,7 +1,7 @@
 // The sweep of one channel: how a data block becomes points of the channel's trace. This is the
 // drawing state machine of the waveform view without the drawing: the view calls
-// `AddSweepBlock` for each new block and then draws the polyline the result names from the
-// group's point buffer.
+// `AddSweepBlock` for each new block of a group and then draws the polyline the result names
+// from the point buffer of its row of that group.
 //
 // A sweep covers S seconds from the plot's left edge to its right edge. A sample v maps to
 //   y = row centre − trunc(K · ((v − o) / d − m)), clamped into the row,
@@ -25,7 +25,7 @@
 // (a block with more samples than its rate announces, a plot wider than 4000 pixels); a node's
 // count is clamped to its area; no division happens with W, H, G or the blocks per sweep at 0
 // or below: the block is then not drawn, but it is still counted, so the caller's read cursor
-// and the sweep position move on. GUI thread only (the fields belong to the view).
+// and the sweep position move on. GUI thread only (the rows belong to the view).
 #pragma once
 
 #include <array>
@@ -35,6 +35,7 @@
 
 #include "monitor/core/display/sweep_geometry.h"
 #include "monitor/core/display/sweep_placement.h"
+#include "monitor/core/display/sweep_row.h"
 #include "monitor/core/link/block_ring.h"
 #include "monitor/core/link/channel_group.h"
 
@@ -56,9 +57,9 @@ struct DecimationParams {
 };
 
 // The parameters of `group` in row `r` of `rows` on `plot` with a sweep of `sweepSeconds`;
-// `autoCentre` uses the group's block mean as the offset.
-DecimationParams decimationParams(const ChannelGroup& group, const PixelRect& plot, int rows, int r,
-                                  int sweepSeconds, bool autoCentre);
+// `autoCentre` uses the block mean of the group's row `row` as the offset.
+DecimationParams decimationParams(const ChannelGroup& group, const SweepRow& row, const PixelRect& plot,
+                                  int rows, int r, int sweepSeconds, bool autoCentre);
 
 // y of sample v, clamped into the row (a non-finite result lands on the nearer edge, or the
 // centre when it is not a number).
@@ -108,7 +109,7 @@ struct SweepContext {
     SweepAnchor* anchor = nullptr;
 };
 
-// One new block of a displayed group, in order:
+// One new block of a displayed group, into its row, in order:
 //   1. block statistics (max, min, mean) of the node's samples, unless the group's sample rate
 //      is 0 or the node holds no sample;
 //   2. the block is placed by its time: after a gap the points up to its place become gap
@@ -125,7 +126,8 @@ struct SweepContext {
 //   6. newest block time := the node's time, fraction := offset / rate (0 without a rate).
 // A point buffer smaller than kSweepPointCount is grown to it first. With no blocks per sweep
 // (no blocks per second or sweep seconds) the block changes nothing but 1 and 6.
-SweepBlockResult AddSweepBlock(ChannelGroup& group, const BlockRingNode& node, const SweepContext& context);
+SweepBlockResult AddSweepBlock(const ChannelGroup& group, SweepRow& row, const BlockRingNode& node,
+                               const SweepContext& context);
 
 // Restarts a sweep at the left edge (point count, blocks, previous point count and samples in
 // this sweep := 0; nothing placed). The caller restarts the anchor the channels share with them.

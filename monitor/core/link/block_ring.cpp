@@ -110,8 +110,6 @@ int RingAlloc(BlockRing& ring, int valuesPerNode, int blocksPerSecond, int value
     ring.sequenceBase_ = 0;
     ring.published_.store(0, std::memory_order_relaxed);
     ring.id_ = nextRingId.fetch_add(1, std::memory_order_relaxed);
-    ring.readCursor = BlockRingCursor{0, 0, ring.id_};
-    ring.recorderCursor = BlockRingCursor{0, 0, ring.id_};
     return 1;
 }
 
@@ -126,8 +124,6 @@ void RingFree(BlockRing& ring) {
     ring.sequenceBase_ = 0;
     ring.published_.store(0, std::memory_order_relaxed);
     ring.id_ = 0;
-    ring.readCursor = BlockRingCursor{};
-    ring.recorderCursor = BlockRingCursor{};
 }
 
 std::size_t BlockRing::memoryBytes() const {

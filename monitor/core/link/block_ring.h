@@ -1,5 +1,5 @@
 // Block rings: the lock-free hand-over of data blocks and reply frames from the link thread to
-// the GUI thread's consumers (sweep view, reply pump, recorder).
+// the GUI thread's consumers (the session adapter's sweep and reply pumps, the recorder).
 //
 // A ring holds a fixed number of nodes (60 seconds of blocks) and is written by exactly ONE
 // thread, the link thread. Any number of readers follow it, each with its own
@@ -82,7 +82,9 @@ struct BlockRingNode {
     std::span<const std::uint8_t> bytes() const;
 };
 
-// A reader's position in one ring. Owned by the reader and touched only by its thread.
+// A reader's position in one ring. Owned by the reader (the session adapter keeps one per
+// sample ring and one for the reply ring, the recorder one per stream) and touched only by its
+// thread.
 // A cursor that last followed another allocation of the ring (after `RingAlloc`) starts again
 // at the ring's beginning.
 struct BlockRingCursor {
@@ -95,9 +97,9 @@ class BlockRing;
 // Sizes `ring` for nodes of at most `valuesPerNode` values (1..500), `blocksPerSecond` (1..500):
 // 60 * blocksPerSecond nodes, and a value buffer of 60 * `valuesPerSecond` values (at least one
 // whole node; 0 or less: every node full, 60 * blocksPerSecond * valuesPerNode). Frees what the
-// ring held before. Every cursor is reset, the counter is 0 and no node is published. Returns 1,
-// or 0 (ring left empty) when a size is out of range or an allocation fails. The value buffer's
-// pages are touched only as values are written.
+// ring held before. Every cursor starts again at the beginning, the counter is 0 and no node is
+// published. Returns 1, or 0 (ring left empty) when a size is out of range or an allocation
+// fails. The value buffer's pages are touched only as values are written.
 int RingAlloc(BlockRing& ring, int valuesPerNode, int blocksPerSecond, int valuesPerSecond = 0);
 // Frees the ring's nodes and values; the ring is then unallocated.
 void RingFree(BlockRing& ring);
@@ -154,12 +156,6 @@ class BlockRing {
     // Makes the first node carry sequence number `first` (0..2,147,483,646) instead of 0.
     // Only before anything is written: used to resume numbering and to test the wrap.
     void setSequenceBase(std::int32_t first);
-
-    // The consumers' own cursors, as the document keeps them with the ring: the view's (sample
-    // ring) or the reply pump's (reply ring), and the recorder's. Reset by RingAlloc; each is
-    // used only by its consumer on the GUI thread.
-    BlockRingCursor readCursor;
-    BlockRingCursor recorderCursor;
 
   private:
     friend int RingAlloc(BlockRing&, int, int, int);

@@ -43,7 +43,6 @@ int buildGroups(const SiteLinkRecord& site, const std::vector<ChannelNameEntry>&
         group->blocksPerSecond = blocks;
         group->unitKind = name.unitKind;
         group->factor = name.factor;
-        group->pointBuffer.assign(kSweepPointCount, SweepPoint{});
         groups.push_back(std::move(group));
     }
     if (!groups.empty() &&

@@ -9,7 +9,9 @@
 // link's routing lock, under which the link thread looks a group up afresh for every block and
 // frame it stores, so it never holds a group across a rebuild. The link thread writes the rings
 // (through `StoreChannelSamples` and `StoreReplyFrame`) and `sampleRate`; every other field
-// belongs to the GUI thread (the view and the recorder).
+// belongs to the GUI thread. What the readers keep for themselves is theirs: each reader's place
+// in a ring is its own cursor (the session adapter's, the recorder's), and the sweep of a channel
+// is the view's row of it (monitor/core/display/sweep_row.h).
 #pragma once
 
 #include <atomic>
@@ -28,32 +30,9 @@
 
 namespace monitor {
 
-inline constexpr std::size_t kMaxChannelGroups = 3;    // the first three format entries
-inline constexpr std::size_t kSweepPointCount = 8000;  // the view's point buffer (64000 bytes)
+inline constexpr std::size_t kMaxChannelGroups = 3;  // the first three format entries
 inline constexpr float kInitialDisplayMax = 1024.0f;
 inline constexpr float kInitialDisplayMin = -1024.0f;
-
-struct SweepPoint {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-};
-
-// The view's sweep state of one channel (GUI thread only).
-struct ChannelSweep {
-    std::int32_t pointCount = 0;  // points in the buffer for this sweep
-    std::int32_t blocksInSweep = 0;
-    std::int32_t previousPointCount = 0;  // point count of the previous sweep
-    std::int32_t samplesInSweep = 0;
-    double runningMax = 0.0;
-    double runningMin = 0.0;
-    std::int32_t maxPosition = 0;  // sample positions of the running extremes
-    std::int32_t minPosition = 0;
-    // Where the sweep stands in time, once a block with a time was placed on it (microseconds
-    // since 1970): the start of this sweep and the time its cursor has reached within it.
-    bool placed = false;
-    std::int64_t startMicros = 0;
-    std::int64_t cursorMicros = 0;
-};
 
 // A number no other channel group of the process ever had: a group freed and another made at the
 // same address are told apart by it.
@@ -71,23 +50,14 @@ struct ChannelGroup {
     std::int32_t blocksPerSecond = 0;  // from the channel's format entry
     std::int32_t displayed = 1;
     std::int32_t rowFlag = 1;
-    // Statistics of the newest drawn block (view).
-    std::int32_t blockMax = 0;
-    std::int32_t blockMin = 0;
-    std::int32_t blockMean = 0;
-    std::int32_t newestTime = 0;  // seconds since 1970
-    float newestFraction = 0.0f;  // fraction of that second
-    BlockRing sampleRing;         // 500 samples per node, 60 s of blocks
-    BlockRing replyRing;          // first group only; unallocated on the others
-    ChannelSweep sweep;
-    std::vector<SweepPoint> pointBuffer;    // kSweepPointCount points
-    float displayMax = kInitialDisplayMax;  // display range in the group's unit
+    BlockRing sampleRing;  // 500 samples per node, 60 s of blocks
+    BlockRing replyRing;   // first group only; unallocated on the others
+    // How the channel is shown: its display range in its unit, the unit and the factor (from
+    // channel.cfg at first; the view's range commands and display parameters change them).
+    float displayMax = kInitialDisplayMax;
     float displayMin = kInitialDisplayMin;
-    std::int32_t unitKind = kUnitCount;  // from channel.cfg
-    std::int32_t calibrationStatus = 0;  // status of the newest node (view)
-    float factor = 1.0f;                 // counts per unit, from channel.cfg
-    std::string lastStateLabel;          // the view's last channel state label
-    std::int32_t recordsInFile = 0;      // records in the recorder's current file
+    std::int32_t unitKind = kUnitCount;
+    float factor = 1.0f;  // counts per unit
 };
 
 // The document's groups in entry order.

@@ -134,7 +134,7 @@ bool CWaveformRecorder::Start() {
     const DeviceParamCache& cache = document_.paramCache();
     for (int entry = 0; entry < static_cast<int>(kMaxChannelGroups); ++entry) {
         const ChannelFormat& format = site->record.formats[static_cast<std::size_t>(entry)];
-        ChannelGroup* group = FindChannelGroup(document_.groups(), entry);
+        const ChannelGroup* group = FindChannelGroup(document_.groups(), entry);
         if (!format.inUse() || group == nullptr || !group->sampleRing.allocated()) continue;
         auto s = std::make_unique<Stream>();
         s->stream = static_cast<int>(streams_.size());
@@ -147,8 +147,7 @@ bool CWaveformRecorder::Start() {
         };
         hooks.fileClosed = [this, raw](const ClosedStreamFile& file) { fileClosed(*raw, file); };
         s->store = std::make_unique<CWaveFileStore>(mode_, std::move(hooks));
-        positionCursor(*group);
-        group->recordsInFile = 0;
+        positionCursor(group->sampleRing, s->cursor);
         streams_.push_back(std::move(s));
 
         ++component;
@@ -238,9 +237,9 @@ void CWaveformRecorder::OnRecorderTimer() {
     BlockRingNode node;
     for (const auto& s : streams_) {
         if (writeFailed) break;
-        ChannelGroup* group = FindChannelGroup(document_.groups(), s->entryIndex);
-        if (group == nullptr || !group->sampleRing.allocated()) continue;
-        while (group->sampleRing.read(group->sampleRing.recorderCursor, node)) {
+        const BlockRing* ring = ringOf(*s);
+        if (ring == nullptr) continue;
+        while (ring->read(s->cursor, node)) {
             const StoreStatus status = s->store->ConsumeNode(node);
             if (status) continue;
             if (status.createFailed) {
@@ -253,7 +252,6 @@ void CWaveformRecorder::OnRecorderTimer() {
             writeFailed = true;
             break;
         }
-        group->recordsInFile = static_cast<std::int32_t>(s->store->recordsInFile());
     }
     showStatusPane();
     if (writeFailed) stopNow();
@@ -350,15 +348,26 @@ void CWaveformRecorder::fileClosed(Stream& s, const ClosedStreamFile& file) {
     }
 }
 
-void CWaveformRecorder::positionCursor(ChannelGroup& group) const {
+const BlockRing* CWaveformRecorder::ringOf(const Stream& s) const {
+    const ChannelGroup* group = FindChannelGroup(document_.groups(), s.entryIndex);
+    return group != nullptr && group->sampleRing.allocated() ? &group->sampleRing : nullptr;
+}
+
+std::uint64_t CWaveformRecorder::pendingBlocks(std::size_t stream) const {
+    if (stream >= streams_.size()) return 0;
+    const Stream& s = *streams_[stream];
+    const BlockRing* ring = ringOf(s);
+    return ring != nullptr ? ring->pending(s.cursor) : 0;
+}
+
+void CWaveformRecorder::positionCursor(const BlockRing& ring, BlockRingCursor& cursor) const {
     // The newest second start in the ring, walking back over nodes that are still intact; with
     // none, the next node to come (the store then waits for a second start). Without a connected
     // instrument what the ring holds belongs to an earlier connection: the recording begins with
     // the next node to come.
-    BlockRing& ring = group.sampleRing;
     const std::uint64_t published = ring.published();
     if (document_.GetLinkState() != 1) {
-        ring.seek(ring.recorderCursor, published);
+        ring.seek(cursor, published);
         return;
     }
     const std::uint64_t oldest = ring.oldestIntact();
@@ -366,11 +375,11 @@ void CWaveformRecorder::positionCursor(ChannelGroup& group) const {
     for (std::uint64_t p = published; p > oldest; --p) {
         if (!ring.peek(p - 1, node, false) || node.time < 0) break;
         if (node.offset == 0) {
-            ring.seek(ring.recorderCursor, p - 1);
+            ring.seek(cursor, p - 1);
             return;
         }
     }
-    ring.seek(ring.recorderCursor, published);
+    ring.seek(cursor, published);
 }
 
 }  // namespace monitor

@@ -41,13 +41,13 @@
 #include <vector>
 
 #include "formats/event_file_head.h"
+#include "monitor/core/link/block_ring.h"
 #include "monitor/core/recorder/merge_name_list.h"
 #include "monitor/core/recorder/wave_file_store.h"
 
 namespace monitor {
 
 class CPlenvarDoc;
-struct ChannelGroup;
 
 inline constexpr int kRecorderPane = 1;  // status bar pane of "存盘：..."
 
@@ -101,6 +101,8 @@ class CWaveformRecorder {
     // Every file closed since the recording started, in closing order.
     const std::vector<ClosedStreamFile>& closedFiles() const { return closed_; }
     const std::vector<std::filesystem::path>& mergedFiles() const { return merged_; }
+    // Nodes of stream `stream`'s sample ring that the recorder has yet to take (0 without one).
+    std::uint64_t pendingBlocks(std::size_t stream) const;
     // The files a start asks about (string 147): the site's per-sensor files.
     std::vector<std::filesystem::path> sensorConfigFiles() const;
 
@@ -111,13 +113,16 @@ class CWaveformRecorder {
         formats::EventFileHead head;  // start time and rate set when a file opens
         std::unique_ptr<CWaveFileStore> store;
         std::filesystem::path lastPath;  // the file last created (or tried)
+        BlockRingCursor cursor;          // the recorder's place in the channel's sample ring
     };
+    // The sample ring of stream `s`'s channel, or null when its group is gone.
+    const BlockRing* ringOf(const Stream& s) const;
 
     formats::EventFileHead buildHead(int sensorIndex, int component, int rate) const;
     formats::EventFileStatus openFile(Stream& s, formats::EventFileWriter& writer, std::int32_t start,
                                       int rate);
     void fileClosed(Stream& s, const ClosedStreamFile& file);
-    void positionCursor(ChannelGroup& group) const;
+    void positionCursor(const BlockRing& ring, BlockRingCursor& cursor) const;
     void showStatusPane();
     void stopNow();
     void showPending();

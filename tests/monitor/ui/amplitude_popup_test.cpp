@@ -64,12 +64,12 @@ TEST_F(AmplitudePopup, ATypedRangeChangesTheChannelAndItsTraceAndEqualValuesChan
     EXPECT_EQ(d.text(CChannelScaleDlg::kMinId), "-1024");
 
     // Equal values: nothing changes and the sweep goes on.
-    const int points = doc_.groups()[0]->sweep.pointCount;
+    const int points = view_.sweepRow(0)->sweep.pointCount;
     d.type(CChannelScaleDlg::kMaxId, "5");
     d.type(CChannelScaleDlg::kMinId, "5");
     d.press(CChannelScaleDlg::kApplyId);
     EXPECT_EQ(doc_.groups()[0]->displayMax, 1024.0f);
-    EXPECT_EQ(doc_.groups()[0]->sweep.pointCount, points);
+    EXPECT_EQ(view_.sweepRow(0)->sweep.pointCount, points);
 
     d.type(CChannelScaleDlg::kMaxId, "100");
     d.type(CChannelScaleDlg::kMinId, "-100");
@@ -77,7 +77,7 @@ TEST_F(AmplitudePopup, ATypedRangeChangesTheChannelAndItsTraceAndEqualValuesChan
     EXPECT_EQ(doc_.groups()[0]->displayMax, 100.0f);
     EXPECT_EQ(doc_.groups()[0]->displayMin, -100.0f);
     EXPECT_EQ(doc_.groups()[1]->displayMax, 1024.0f);
-    EXPECT_EQ(doc_.groups()[0]->sweep.pointCount, 0);  // the view was redrawn at once
+    EXPECT_EQ(view_.sweepRow(0)->sweep.pointCount, 0);  // the view was redrawn at once
     EXPECT_TRUE(view_.channelButton(0)->toolTip().contains("Range(count): [100] [-100]"));
 
     drawBlocks(25, 800);

@@ -64,7 +64,7 @@ TEST_F(DisplayParamsView, ARangeAndUnitChosenInTheDialogChangeTheChannelsTrace) 
     EXPECT_EQ(doc_.groups()[0]->unitKind, monitor::kUnitCount);
     EXPECT_TRUE(view_.channelButton(1)->toolTip().contains("Range(gal): [1] [-1]"));
     // Redrawn at once: the sweeps restarted and no old trace is left.
-    EXPECT_EQ(g.sweep.pointCount, 0);
+    EXPECT_EQ(view_.sweepRow(1)->sweep.pointCount, 0);
     EXPECT_EQ(testsupport::tracePixelsPerRow(view_.canvas(), view_.plotRect(), 3),
               (std::vector<int>{0, 0, 0}));
 
@@ -82,7 +82,7 @@ TEST_F(DisplayParamsView, ARangeAndUnitChosenInTheDialogChangeTheChannelsTrace) 
 TEST_F(DisplayParamsView, ANewSweepTimeRedrawsTheAxisAndRestartsTheSweeps) {
     view_.OnWaveformDisplay();
     drawBlocks(5, 800);
-    ASSERT_GT(doc_.groups()[0]->sweep.pointCount, 0);
+    ASSERT_GT(view_.sweepRow(0)->sweep.pointCount, 0);
     const monitor::PixelRect plot = view_.plotRect();
     const auto gridAt = [&](int seconds) {
         int lines = 0;
@@ -101,7 +101,7 @@ TEST_F(DisplayParamsView, ANewSweepTimeRedrawsTheAxisAndRestartsTheSweeps) {
         d.press(ui::IDOK);
     });
     EXPECT_EQ(view_.sweepSeconds(), 60);
-    for (const auto& g : doc_.groups()) EXPECT_EQ(g->sweep.pointCount, 0);
+    for (std::size_t g = 0; g < doc_.groups().size(); ++g) EXPECT_EQ(view_.sweepRow(g)->sweep.pointCount, 0);
     EXPECT_EQ(gridAt(60), ticks60);
     // The ranges were left as they were.
     EXPECT_EQ(doc_.groups()[0]->displayMax, 1024.0f);
@@ -132,7 +132,7 @@ TEST_F(DisplayParamsView, GroupsRebuiltWhileTheDialogIsOpenTakeOnlyTheSweepTime)
 TEST_F(DisplayParamsView, CancelChangesNothing) {
     view_.OnWaveformDisplay();
     drawBlocks(3, 800);
-    const int points = doc_.groups()[0]->sweep.pointCount;
+    const int points = view_.sweepRow(0)->sweep.pointCount;
     runDialog([](ui::DialogDriver& d) {
         d.select(Dlg::kUnitListId, 1);
         d.type(Dlg::kSweepId, "90");
@@ -140,7 +140,7 @@ TEST_F(DisplayParamsView, CancelChangesNothing) {
     });
     EXPECT_EQ(view_.sweepSeconds(), 30);
     EXPECT_EQ(doc_.groups()[0]->unitKind, monitor::kUnitCount);
-    EXPECT_EQ(doc_.groups()[0]->sweep.pointCount, points);
+    EXPECT_EQ(view_.sweepRow(0)->sweep.pointCount, points);
 }
 
 // 显示参数 of the 显示 menu opens dialog 132 on the view's channels.

@@ -88,7 +88,7 @@ TEST_F(ViewTest, NewBlocksAreDrawnInEveryChannelRowAndFeedTheToolbarAndLevels) {
     for (int r = 0; r < 3; ++r) EXPECT_GT(after[static_cast<std::size_t>(r)], 50) << "row " << r;
 
     // Every node was taken; the first row's newest block went to the toolbar box, once a tick.
-    for (const auto& g : doc_.groups()) EXPECT_EQ(g->sampleRing.pending(g->sampleRing.readCursor), 0u);
+    for (std::size_t g = 0; g < doc_.groups().size(); ++g) EXPECT_EQ(session_.pendingBlocks(g), 0u);
     ASSERT_EQ(toolbarTimes_.size(), 1u);
     EXPECT_TRUE(toolbarTimes_.back().startsWith("2023-11-1"));
     // Two level values per channel and tick, of the tick's newest block: the mean under its
@@ -195,7 +195,7 @@ TEST_F(ViewTest, WithTheDisplayOffNodesAreTakenButNothingIsDrawnOrShown) {
     fill(5);
     session_.PumpNewData();
     EXPECT_EQ(tracePixelsPerRow(view_.canvas(), view_.plotRect(), 3), (std::vector<int>{0, 0, 0}));
-    EXPECT_EQ(doc_.groups()[0]->sampleRing.pending(doc_.groups()[0]->sampleRing.readCursor), 0u);
+    EXPECT_EQ(session_.pendingBlocks(0), 0u);
     EXPECT_TRUE(levels_.empty());
     EXPECT_TRUE(toolbarTimes_.empty());
 }
@@ -208,7 +208,7 @@ TEST_F(ViewTest, NothingIsPumpedWithoutASiteOrALink) {
     doc_.linkState_ = 1;
     doc_.hasSite_ = false;
     session_.PumpNewData();
-    EXPECT_EQ(doc_.groups()[0]->sampleRing.pending(doc_.groups()[0]->sampleRing.readCursor), 3u);
+    EXPECT_EQ(session_.pendingBlocks(0), 3u);
     EXPECT_TRUE(levels_.empty());
 }
 
@@ -353,20 +353,20 @@ TEST_F(ViewTest, ZoomAndCentreCommandsChangeEveryRangeAndRestartTheSweeps) {
     view_.OnWaveformDisplay();
     fill(3);
     session_.PumpNewData();
-    EXPECT_GT(doc_.groups()[0]->sweep.pointCount, 0);
+    EXPECT_GT(view_.sweepRow(0)->sweep.pointCount, 0);
     view_.OnZoomIn();
-    for (const auto& g : doc_.groups()) {
-        EXPECT_FLOAT_EQ(g->displayMax, 512.0f);
-        EXPECT_FLOAT_EQ(g->displayMin, -512.0f);
-        EXPECT_EQ(g->sweep.pointCount, 0);
+    for (std::size_t g = 0; g < doc_.groups().size(); ++g) {
+        EXPECT_FLOAT_EQ(doc_.groups()[g]->displayMax, 512.0f);
+        EXPECT_FLOAT_EQ(doc_.groups()[g]->displayMin, -512.0f);
+        EXPECT_EQ(view_.sweepRow(g)->sweep.pointCount, 0);
     }
     EXPECT_TRUE(view_.channelButton(0)->toolTip().contains("Range(count): [512] [-512]"));
     view_.OnZoomOut();
     view_.OnZoomOut();
     EXPECT_FLOAT_EQ(doc_.groups()[1]->displayMax, 2048.0f);
-    doc_.groups()[0]->blockMean = 0;
-    doc_.groups()[1]->blockMean = 0;
-    doc_.groups()[2]->blockMean = 100;
+    view_.sweepRow(0)->blockMean = 0;
+    view_.sweepRow(1)->blockMean = 0;
+    view_.sweepRow(2)->blockMean = 100;
     view_.OnCentreWaveforms();
     EXPECT_FLOAT_EQ(doc_.groups()[2]->displayMax, 2148.0f);
     EXPECT_FLOAT_EQ(doc_.groups()[2]->displayMin, -1948.0f);
@@ -391,7 +391,7 @@ TEST_F(ViewTest, PrintAndPrintPreviewDrawTheViewOnAPdfPrinter) {
     EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
     EXPECT_GT(pdf.size(), 1000);
     // Printing leaves the sweeps where they were.
-    EXPECT_GT(doc_.groups()[0]->sweep.pointCount, 0);
+    EXPECT_GT(view_.sweepRow(0)->sweep.pointCount, 0);
 
     // The preview renders through the same routine; closed as soon as it shows.
     bool shown = false;

@@ -172,11 +172,10 @@ TEST_F(RecorderCommands, TimerThreeUnderTheTicksOwnBoxDoesNothing) {
     EXPECT_EQ(firedUnderBox, 1);
     EXPECT_EQ(boxes_.shown().size(), 2u);  // the question and one 146
     // The blocks pushed under the box are still waiting for the next tick.
-    BlockRing& ring = FindChannelGroup(doc_->groups(), 0)->sampleRing;
-    EXPECT_EQ(ring.pending(ring.recorderCursor), 5u);
+    EXPECT_EQ(recorder_->pendingBlocks(0), 5u);
     boxes_.whileOpen = nullptr;
     fireTimer3();
-    EXPECT_EQ(ring.pending(ring.recorderCursor), 0u);
+    EXPECT_EQ(recorder_->pendingBlocks(0), 0u);
     EXPECT_TRUE(boxes_.scriptDone());
 }
 

@@ -41,28 +41,29 @@ TEST_F(SweepLabels, ToolbarTimeDoesNotPadTheSeconds) {
 
 TEST_F(SweepLabels, ChannelTipsForCountsAndOtherUnits) {
     ChannelGroup g;
+    SweepRow row;
     g.displayName = "台站-垂直向";
     g.displayMax = 1024.7f;
     g.displayMin = -1024.7f;
-    g.blockMax = 500;
-    g.blockMin = -250;
-    g.blockMean = 12;
-    g.newestTime = kJan2At030405;
-    g.newestFraction = 0.125f;
+    row.blockMax = 500;
+    row.blockMin = -250;
+    row.blockMean = 12;
+    row.newestTime = kJan2At030405;
+    row.newestFraction = 0.125f;
     g.unitKind = 0;
-    EXPECT_EQ(channelTipText(g),
+    EXPECT_EQ(channelTipText(g, row),
               "台站-垂直向\nRange(count): [1024] [-1024]\nCurrent Data(count): 500 -250 12\n"
               "Time=2024-01-02,03:04:05.125");
     g.unitKind = 3;
     g.factor = 500.0f;
     g.displayMax = 2.5f;
     g.displayMin = -0.125f;
-    EXPECT_EQ(channelTipText(g),
+    EXPECT_EQ(channelTipText(g, row),
               "台站-垂直向\nRange(gal): [2.5] [-0.125]\nCurrent Data(gal): 1 -0.5 0.024\n"
               "Time=2024-01-02,03:04:05.125");
     g.unitKind = 9;       // read as counts
     g.displayMax = 3e9f;  // saturates instead of overflowing
-    EXPECT_NE(channelTipText(g).find("\nRange(count): [2147483647] [0]\n"), std::string::npos);
+    EXPECT_NE(channelTipText(g, row).find("\nRange(count): [2147483647] [0]\n"), std::string::npos);
 }
 
 TEST(SweepLabelTexts, StateLabelsAxisAndAmplitudes) {

@@ -27,17 +27,16 @@ std::vector<std::int32_t> samplesFrom(std::int32_t start, std::size_t n) {
 
 TEST(BlockRing, AllocSizesAndStartState) {
     BlockRing ring;
+    BlockRingCursor view;
     ASSERT_EQ(RingAlloc(ring, 500, 5), 1);
     EXPECT_TRUE(ring.allocated());
     EXPECT_EQ(ring.nodeCount(), 300u);
     EXPECT_EQ(ring.valuesPerNode(), 500);
     EXPECT_EQ(ring.counter(), 0);
     EXPECT_EQ(ring.published(), 0u);
-    EXPECT_EQ(ring.readCursor.next, 0u);
-    EXPECT_EQ(ring.recorderCursor.next, 0u);
-    EXPECT_EQ(ring.pending(ring.readCursor), 0u);
+    EXPECT_EQ(ring.pending(view), 0u);
     BlockRingNode node;
-    EXPECT_FALSE(ring.read(ring.readCursor, node));
+    EXPECT_FALSE(ring.read(view, node));
     EXPECT_FALSE(ring.peek(0, node));
     EXPECT_EQ(ring.memoryBytes(), RingMemoryBytes(500, 5));
     EXPECT_GE(ring.memoryBytes(), 300u * 500u * 4u);
@@ -45,7 +44,7 @@ TEST(BlockRing, AllocSizesAndStartState) {
     RingFree(ring);
     EXPECT_FALSE(ring.allocated());
     EXPECT_FALSE(ring.pushSamples(headerFor(1, 0), samplesFrom(0, 10)));
-    EXPECT_FALSE(ring.read(ring.readCursor, node));
+    EXPECT_FALSE(ring.read(view, node));
 }
 
 TEST(BlockRing, AllocRefusesSizesOutOfRange) {
@@ -83,6 +82,7 @@ TEST(BlockRing, ValuesTakeTheRingsSecondsAtItsRateNotAFullNodeEach) {
 TEST(BlockRing, NodesWhoseValuesWereWrittenOverAreSkippedNotMixed) {
     // 60 nodes but values for 6 nodes of 10: blocks at ten times the rate the ring was sized for.
     BlockRing ring;
+    BlockRingCursor view;
     ASSERT_EQ(RingAlloc(ring, 10, 1, 1), 1);
     ASSERT_EQ(ring.valueCapacity(), 60u);
     for (std::int32_t k = 0; k < 20; ++k)
@@ -91,30 +91,32 @@ TEST(BlockRing, NodesWhoseValuesWereWrittenOverAreSkippedNotMixed) {
     // The first 14 nodes' values are gone; the reader skips them and takes the last 6 whole.
     BlockRingNode node;
     std::vector<std::int32_t> times;
-    while (ring.read(ring.readCursor, node)) {
+    while (ring.read(view, node)) {
         EXPECT_EQ(std::vector<std::int32_t>(node.samples().begin(), node.samples().end()),
                   samplesFrom(node.time * 10, 10));
         times.push_back(node.time);
     }
     EXPECT_EQ(times, (std::vector<std::int32_t>{14, 15, 16, 17, 18, 19}));
-    EXPECT_EQ(ring.readCursor.skipped, 14u);
+    EXPECT_EQ(view.skipped, 14u);
     EXPECT_FALSE(ring.peek(3, node));
     EXPECT_TRUE(ring.peek(19, node));
 }
 
 TEST(BlockRing, ReaderTakesThreeWrittenNodesAndStops) {
     BlockRing ring;
+    BlockRingCursor view;
+    BlockRingCursor recorder;
     ASSERT_EQ(RingAlloc(ring, 500, 5), 1);
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(ring.pushSamples(headerFor(1000 + i, static_cast<std::int16_t>(20 * i)),
                                      samplesFrom(100 * i, 20)));
     }
     EXPECT_EQ(ring.counter(), 3);
-    EXPECT_EQ(ring.pending(ring.readCursor), 3u);
+    EXPECT_EQ(ring.pending(view), 3u);
 
     BlockRingNode node;
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(ring.read(ring.readCursor, node)) << i;
+        ASSERT_TRUE(ring.read(view, node)) << i;
         EXPECT_EQ(node.sequence, i);
         EXPECT_EQ(node.time, 1000 + i);
         EXPECT_EQ(node.offset, 20 * i);
@@ -126,13 +128,13 @@ TEST(BlockRing, ReaderTakesThreeWrittenNodesAndStops) {
         EXPECT_EQ(std::vector<std::int32_t>(node.samples().begin(), node.samples().end()),
                   samplesFrom(100 * i, 20));
     }
-    EXPECT_FALSE(ring.read(ring.readCursor, node));
-    EXPECT_EQ(ring.readCursor.next, 3u);
-    EXPECT_EQ(ring.readCursor.skipped, 0u);
+    EXPECT_FALSE(ring.read(view, node));
+    EXPECT_EQ(view.next, 3u);
+    EXPECT_EQ(view.skipped, 0u);
 
     // The recorder's cursor is independent of the view's.
-    EXPECT_EQ(ring.pending(ring.recorderCursor), 3u);
-    ASSERT_TRUE(ring.read(ring.recorderCursor, node));
+    EXPECT_EQ(ring.pending(recorder), 3u);
+    ASSERT_TRUE(ring.read(recorder, node));
     EXPECT_EQ(node.sequence, 0);
 }
 
@@ -146,6 +148,7 @@ TEST(BlockRing, OversizedBlockIsRefusedAndRingUnchanged) {
 
 TEST(BlockRing, LappedReaderResumesAtOldestIntactNode) {
     BlockRing ring;
+    BlockRingCursor view;
     ASSERT_EQ(RingAlloc(ring, 500, 1), 1);  // 60 nodes
     const std::size_t n = ring.nodeCount();
     const std::size_t written = 3 * n + 7;
@@ -154,11 +157,11 @@ TEST(BlockRing, LappedReaderResumesAtOldestIntactNode) {
                                      samplesFrom(static_cast<std::int32_t>(i), 3)));
     }
     EXPECT_EQ(ring.oldestIntact(), written - (n - 1));
-    EXPECT_EQ(ring.pending(ring.readCursor), n - 1);
+    EXPECT_EQ(ring.pending(view), n - 1);
 
     BlockRingNode node;
     std::vector<std::uint64_t> taken;
-    while (ring.read(ring.readCursor, node)) {
+    while (ring.read(view, node)) {
         EXPECT_EQ(node.time, static_cast<std::int32_t>(node.position));
         EXPECT_EQ(node.samples()[0], static_cast<std::int32_t>(node.position));
         taken.push_back(node.position);
@@ -166,7 +169,7 @@ TEST(BlockRing, LappedReaderResumesAtOldestIntactNode) {
     ASSERT_EQ(taken.size(), n - 1);
     EXPECT_EQ(taken.front(), written - (n - 1));
     EXPECT_EQ(taken.back(), written - 1);
-    EXPECT_EQ(ring.readCursor.skipped, written - (n - 1));
+    EXPECT_EQ(view.skipped, written - (n - 1));
 
     // A node already overwritten cannot be peeked; the newest can.
     EXPECT_FALSE(ring.peek(0, node));
@@ -177,6 +180,7 @@ TEST(BlockRing, LappedReaderResumesAtOldestIntactNode) {
 
 TEST(BlockRing, SequenceNumbersWrapWithoutStallingReaders) {
     BlockRing ring;
+    BlockRingCursor view;
     ASSERT_EQ(RingAlloc(ring, 500, 1), 1);
     ring.setSequenceBase(2147483645);
     EXPECT_EQ(ring.counter(), 2147483645);
@@ -186,7 +190,7 @@ TEST(BlockRing, SequenceNumbersWrapWithoutStallingReaders) {
     BlockRingNode node;
     std::vector<std::int32_t> sequences;
     std::vector<std::int32_t> times;
-    while (ring.read(ring.readCursor, node)) {
+    while (ring.read(view, node)) {
         sequences.push_back(node.sequence);
         times.push_back(node.time);
     }
@@ -199,6 +203,7 @@ TEST(BlockRing, SequenceNumbersWrapWithoutStallingReaders) {
 
 TEST(BlockRing, ReplyFramesRoundTripByteForByte) {
     BlockRing ring;
+    BlockRingCursor view;
     ASSERT_EQ(RingAlloc(ring, kReplyNodeValues, kReplyBlocksPerSecond), 1);
     EXPECT_EQ(ring.nodeCount(), 120u);
     std::vector<std::vector<std::uint8_t>> frames;
@@ -211,10 +216,10 @@ TEST(BlockRing, ReplyFramesRoundTripByteForByte) {
     EXPECT_FALSE(ring.pushBytes(std::vector<std::uint8_t>(kReplyNodeBytes + 1, 0xAA)));
     BlockRingNode node;
     for (const auto& f : frames) {
-        ASSERT_TRUE(ring.read(ring.readCursor, node));
+        ASSERT_TRUE(ring.read(view, node));
         EXPECT_EQ(std::vector<std::uint8_t>(node.bytes().begin(), node.bytes().end()), f);
     }
-    EXPECT_FALSE(ring.read(ring.readCursor, node));
+    EXPECT_FALSE(ring.read(view, node));
 }
 
 TEST(BlockRing, CursorOfAnEarlierAllocationStartsOver) {
@@ -239,6 +244,7 @@ TEST(BlockRing, CursorOfAnEarlierAllocationStartsOver) {
 TEST(BlockRing, SeekAndPeekWalkBackFromNewest) {
     // The recorder's start search: walk back from the newest node to the start of a second.
     BlockRing ring;
+    BlockRingCursor recorder;
     ASSERT_EQ(RingAlloc(ring, 500, 5), 1);
     const std::int16_t offsets[] = {40, 60, 80, 0, 20, 40};
     for (int i = 0; i < 6; ++i)
@@ -255,9 +261,9 @@ TEST(BlockRing, SeekAndPeekWalkBackFromNewest) {
         }
     }
     ASSERT_EQ(found, 3u);
-    ring.seek(ring.recorderCursor, found);
-    EXPECT_EQ(ring.pending(ring.recorderCursor), 3u);
-    ASSERT_TRUE(ring.read(ring.recorderCursor, node));
+    ring.seek(recorder, found);
+    EXPECT_EQ(ring.pending(recorder), 3u);
+    ASSERT_TRUE(ring.read(recorder, node));
     EXPECT_EQ(node.time, 11);
     EXPECT_EQ(node.offset, 0);
 }

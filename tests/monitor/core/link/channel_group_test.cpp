@@ -67,9 +67,6 @@ TEST(ChannelGroups, EntriesZeroAndTwoGiveTwoGroupsWithReplyRingOnTheFirst) {
         EXPECT_FLOAT_EQ(g->displayMax, 1024.0f);
         EXPECT_FLOAT_EQ(g->displayMin, -1024.0f);
         EXPECT_EQ(g->sampleRate.load(), 0);
-        EXPECT_EQ(g->calibrationStatus, 0);
-        EXPECT_EQ(g->pointBuffer.size() * sizeof(SweepPoint), 64000u);
-        EXPECT_TRUE(g->lastStateLabel.empty());
     }
 
     EXPECT_EQ(FindChannelGroup(groups, 0), groups[0].get());
@@ -155,8 +152,9 @@ TEST(ChannelGroups, StoreSamplesAndReplies) {
     ASSERT_EQ(StoreChannelSamples(g, {0x55DF, 1000, 0, 100, 100, 30}, 0, 2, samples), BlockDrop::None);
     EXPECT_EQ(g.sampleRate.load(), 100);
     std::vector<int> counts;
+    BlockRingCursor reader;
     BlockRingNode node;
-    while (g.sampleRing.read(g.sampleRing.readCursor, node)) counts.push_back(node.count);
+    while (g.sampleRing.read(reader, node)) counts.push_back(node.count);
     EXPECT_EQ(counts, (std::vector<int>{30, 30, 30, 10}));
 
     // A dropped block leaves the ring and the rate alone.

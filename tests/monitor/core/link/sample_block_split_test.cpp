@@ -80,8 +80,9 @@ TEST(SampleBlockSplit, StoreFillsNodesInOrder) {
     std::iota(samples.begin(), samples.end(), 1000);
     ASSERT_EQ(StoreSampleBlock(ring, {0x55FF, t, 90, 100, 20, 0}, 6, 1, samples), BlockDrop::None);
 
+    BlockRingCursor reader;
     BlockRingNode node;
-    ASSERT_TRUE(ring.read(ring.readCursor, node));
+    ASSERT_TRUE(ring.read(reader, node));
     EXPECT_EQ(node.sequence, 0);
     EXPECT_EQ(node.time, t);
     EXPECT_EQ(node.offset, 90);
@@ -92,14 +93,14 @@ TEST(SampleBlockSplit, StoreFillsNodesInOrder) {
     EXPECT_EQ(node.packetCode, 0x55FF);
     EXPECT_EQ(node.samples().front(), 1000);
     EXPECT_EQ(node.samples().back(), 1009);
-    ASSERT_TRUE(ring.read(ring.readCursor, node));
+    ASSERT_TRUE(ring.read(reader, node));
     EXPECT_EQ(node.sequence, 1);
     EXPECT_EQ(node.time, t + 1);
     EXPECT_EQ(node.offset, 0);
     EXPECT_EQ(node.count, 10);
     EXPECT_EQ(node.samples().front(), 1010);
     EXPECT_EQ(node.samples().back(), 1019);
-    EXPECT_FALSE(ring.read(ring.readCursor, node));
+    EXPECT_FALSE(ring.read(reader, node));
 }
 
 TEST(SampleBlockSplit, DroppedBlocksLeaveTheRingUnchanged) {

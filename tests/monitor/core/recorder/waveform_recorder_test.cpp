@@ -474,7 +474,7 @@ TEST_F(RecorderArrival, AFileThatCannotBeCreatedIsReportedOnceAndTheTickIsNotRee
         "不能建立文件" + (folder.path() / "data" / "TEST" / "01" / "2024030423000001.dat").string() + "!");
     EXPECT_EQ(nested, 1);
     // The nested tick took nothing; the continuous recording waits for good, no box per block.
-    EXPECT_EQ(ring().pending(ring().recorderCursor), 1u);
+    EXPECT_EQ(recorder->pendingBlocks(0), 1u);
     tick();
     EXPECT_EQ(recorderUi.boxes.size(), 1u);
     EXPECT_TRUE(recorder->recording());
