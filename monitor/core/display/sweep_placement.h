@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <span>
 
+#include "monitor/core/display/sweep_row.h"
 #include "monitor/core/link/block_ring.h"
-#include "monitor/core/link/channel_group.h"
 
 namespace monitor {
 
