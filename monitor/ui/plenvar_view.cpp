@@ -568,7 +568,8 @@ void CPlenvarView::LayoutChannelButtons() {
         const monitor::ButtonPlace place = monitor::channelButtonPlace(buttonColumn_, plot_, rows_, k++);
         button->setText(qs(g->displayName));
         button->setGeometry(place.x, place.y, std::max(place.width, 0), std::max(place.height, 0));
-        button->setPopupPosition(QPoint(place.x, place.y));
+        // The popup opens beside the button, not over it.
+        button->setPopupPosition(QPoint(place.x + std::max(place.width, 0), place.y));
         button->show();
     }
 }

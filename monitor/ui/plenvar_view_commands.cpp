@@ -6,6 +6,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <algorithm>
 #include <optional>
 
@@ -46,10 +47,23 @@ void CPlenvarView::ShowAmplitudePopup(QPoint position, ChannelGroup* group) {
     } else {
         amplitudePopup_->setGroup(group);
     }
-    // Shown again also when Enter or Esc hid it; it keeps its size and moves to the button.
+    // Shown again also when Enter or Esc hid it; it keeps its size (growing for a longer name)
+    // and moves beside the button, its frame kept whole on the screen.
     amplitudePopup_->showModeless();
-    amplitudePopup_->move(mapToGlobal(position));
     amplitudePopup_->Refresh();
+    QPoint at = mapToGlobal(position);
+    if (const QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        const QRect frame = amplitudePopup_->frameGeometry();
+        const QPoint frameOffset = amplitudePopup_->geometry().topLeft() - frame.topLeft();
+        QRect placed(at - frameOffset, frame.size());
+        if (placed.right() > area.right()) placed.moveRight(area.right());
+        if (placed.bottom() > area.bottom()) placed.moveBottom(area.bottom());
+        if (placed.left() < area.left()) placed.moveLeft(area.left());
+        if (placed.top() < area.top()) placed.moveTop(area.top());
+        at = placed.topLeft() + frameOffset;
+    }
+    amplitudePopup_->move(at);
 }
 
 CChannelScaleDlg* CPlenvarView::amplitudePopup() const {

@@ -1,5 +1,6 @@
 #include "monitor/ui/dialogs/channel_scale_dlg.h"
 
+#include <QFontMetrics>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
@@ -7,10 +8,12 @@
 
 #include "monitor/core/link/channel_group.h"
 #include "monitor/ui/channel_scale_host.h"
+#include "platform/ui/qt_text.h"
 
 namespace {
 
 using ui::ControlKind;
+using ui::qs;
 
 constexpr ui::ControlTemplate kControls[] = {
     {CChannelScaleDlg::kMaxId, ControlKind::Edit, "", {7, 7, 43, 12}},
@@ -60,9 +63,23 @@ CChannelScaleDlg::CChannelScaleDlg(ChannelScaleHost* host, monitor::ChannelGroup
       host_(host),
       group_(group),
       groupSerial_(group != nullptr ? group->serial : 0) {
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     onCommand(kZoomInId, [this] { OnZoomIn(); });
     onCommand(kZoomOutId, [this] { OnZoomOut(); });
     onCommand(kApplyId, [this] { OnApply(); });
+}
+
+void CChannelScaleDlg::fitName() {
+    QWidget* label = item(kNameId);
+    if (label == nullptr) return;
+    const int needed = QFontMetrics(label->font()).horizontalAdvance(qs(name_)) + 2;
+    const int grow = needed - label->width();
+    if (grow <= 0) return;
+    label->resize(label->width() + grow, label->height());
+    for (const int id : {kZoomInId, kZoomOutId, kApplyId}) {
+        if (QWidget* button = item(id)) button->move(button->x() + grow, button->y());
+    }
+    setFixedSize(width() + grow, height());
 }
 
 bool CChannelScaleDlg::onInitDialog() {
@@ -74,6 +91,7 @@ bool CChannelScaleDlg::onInitDialog() {
     }
     takeFromGroup();
     updateData(false);
+    fitName();
     return true;
 }
 
@@ -116,6 +134,7 @@ void CChannelScaleDlg::Refresh() {
     if (liveGroup() == nullptr) return;
     takeFromGroup();
     updateData(false);
+    fitName();
 }
 
 void CChannelScaleDlg::OnZoomIn() {

@@ -1,6 +1,7 @@
-// Dialog 131, the amplitude popup: a small modeless window beside a channel button in which one
-// channel's display range is halved (1010), doubled (1012) or typed (1048 maximum, 1049 minimum,
-// applied by 1014). Static 1008 shows the channel's display name.
+// Dialog 131, the amplitude popup: a small modeless tool window (a caption with a close box, no
+// minimise or maximise) beside a channel button in which one channel's display range is halved
+// (1010), doubled (1012) or typed (1048 maximum, 1049 minimum, applied by 1014). Static 1008
+// shows the channel's display name whole: the popup grows wider for a long name, never narrower.
 //
 // Its host (the view, through channel_scale_host.h) creates it on the first button click and
 // hands it a new channel group on every later click (`setGroup`, then `Refresh`). Enter and Esc
@@ -62,6 +63,8 @@ class CChannelScaleDlg : public ui::Dialog {
     // The group, when it is still one of the shown groups; otherwise the group is dropped.
     monitor::ChannelGroup* liveGroup();
     void takeFromGroup();
+    // Widens static 1008 (and the popup, the buttons moving right) until the name fits.
+    void fitName();
 
     ChannelScaleHost* host_;
     monitor::ChannelGroup* group_ = nullptr;

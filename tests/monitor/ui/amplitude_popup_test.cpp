@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QScreen>
 
 #include "fake_view_document.h"
 #include "monitor/ui/channel_button.h"
@@ -135,6 +137,37 @@ TEST_F(AmplitudePopup, OnePopupFollowsTheClickedButtonAndTheCloseBoxEndsIt) {
     EXPECT_TRUE(second->isVisible());
     EXPECT_EQ(second->group(), doc_.groups()[1].get());
     EXPECT_EQ(second->pos(), view_.mapToGlobal(view_.channelButton(1)->popupPosition()));
+}
+
+// The popup is a small tool window (a close box, no minimise or maximise) beside its button,
+// wholly on the screen, and shows a long channel name whole.
+TEST_F(AmplitudePopup, ASmallToolWindowBesideItsButtonOnTheScreenWithTheWholeName) {
+    doc_.groups()[0]->displayName = "演示仪器-垂直向加速度通道";
+    view_.RelayoutView();
+    CChannelScaleDlg* popup = clickButton(0);
+    ASSERT_NE(popup, nullptr);
+    const Qt::WindowFlags flags = popup->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+
+    const QRect button(view_.mapToGlobal(view_.channelButton(0)->geometry().topLeft()),
+                       view_.channelButton(0)->size());
+    EXPECT_GE(popup->frameGeometry().left(), button.right()) << "beside the button, not over it";
+    ASSERT_NE(popup->screen(), nullptr);
+    EXPECT_TRUE(popup->screen()->availableGeometry().contains(popup->frameGeometry()));
+
+    QWidget* name = popup->item(CChannelScaleDlg::kNameId);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(ui::DialogDriver(*popup).text(CChannelScaleDlg::kNameId), "演示仪器-垂直向加速度通道");
+    EXPECT_GE(name->width(),
+              QFontMetrics(name->font()).horizontalAdvance(QString::fromUtf8("演示仪器-垂直向加速度通道")));
+    EXPECT_TRUE(popup->rect().contains(name->geometry()));
+    for (const int id :
+         {CChannelScaleDlg::kZoomInId, CChannelScaleDlg::kZoomOutId, CChannelScaleDlg::kApplyId}) {
+        EXPECT_FALSE(popup->item(id)->geometry().intersects(name->geometry())) << id;
+        EXPECT_TRUE(popup->rect().contains(popup->item(id)->geometry())) << id;
+    }
 }
 
 // A site change frees the groups: the popup that showed one of them neither reads nor writes it
