@@ -11,7 +11,7 @@
 
 #include "dialogs/param_dialog_samples.h"
 #include "fake_view_document.h"
-#include "grid_layout_inspector.h"
+#include "grid_layout_checks.h"
 #include "monitor/core/replies/message_window_text.h"
 #include "monitor/ui/dialog_layer.h"
 #include "monitor/ui/dialogs/connection_dlg.h"
