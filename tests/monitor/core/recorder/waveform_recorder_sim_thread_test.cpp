@@ -47,6 +47,30 @@ class QuietRecorderUi : public RecorderUi {
     void beep() override {}
 };
 
+// The simulator as an active-send instrument of three channels at `rate` on `port`, sending
+// `seconds` from `start` once (channel 2 steps, the others a sine), as fast as it goes unless
+// `realTime`.
+sim::SimulatorOptions simulatorOptions(int port, int rate, std::int64_t start, int seconds,
+                                       bool realTime = false) {
+    sim::SimulatorOptions options;
+    options.mode = sim::SimMode::Server;
+    options.port = port;
+    options.retryInterval = 20ms;
+    options.verbose = false;
+    options.startTime = start;
+    options.seconds = seconds;
+    options.realTime = realTime;
+    options.reconnect = false;
+    for (int c = 1; c <= kChannels; ++c) {
+        sim::SimChannel channel;
+        channel.number = c;
+        channel.rate = rate;
+        channel.signal = c == 2 ? sim::SignalKind::Steps : sim::SignalKind::Sine;
+        options.channels.push_back(channel);
+    }
+    return options;
+}
+
 // The active-send site "SIM" of three channels at kRate on `port`.
 SiteLinkRecord simulatorSite(int port) {
     SiteLinkRecord site;
@@ -76,22 +100,7 @@ TEST(RecorderWithSimulator, EverySampleSentIsInItsFileAtItsSecond) {
     testsupport::ScopedTimeZone utc("UTC");
     const int monitorPort = testsupport::freePort();
 
-    sim::SimulatorOptions options;
-    options.mode = sim::SimMode::Server;
-    options.port = monitorPort;
-    options.retryInterval = 20ms;
-    options.verbose = false;
-    options.startTime = kFirstSecond;
-    options.seconds = kSeconds;
-    options.realTime = false;
-    options.reconnect = false;
-    for (int c = 1; c <= kChannels; ++c) {
-        sim::SimChannel channel;
-        channel.number = c;
-        channel.rate = kRate;
-        channel.signal = c == 2 ? sim::SignalKind::Steps : sim::SignalKind::Sine;
-        options.channels.push_back(channel);
-    }
+    const sim::SimulatorOptions options = simulatorOptions(monitorPort, kRate, kFirstSecond, kSeconds);
 
     const SiteLinkRecord site = simulatorSite(monitorPort);
     EventLog log;
@@ -182,23 +191,7 @@ TEST(RecorderWithSimulator, ARecordingGoesOnAcrossARateChangeIntoFilesAtTheNewRa
     constexpr std::int32_t kSecondRun = kFirst + 10;
 
     const auto simOptions = [&](int rate, std::int32_t start, bool realTime = false) {
-        sim::SimulatorOptions options;
-        options.mode = sim::SimMode::Server;
-        options.port = monitorPort;
-        options.retryInterval = 20ms;
-        options.verbose = false;
-        options.startTime = start;
-        options.seconds = kRunSeconds;
-        options.realTime = realTime;
-        options.reconnect = false;
-        for (int c = 1; c <= kChannels; ++c) {
-            sim::SimChannel channel;
-            channel.number = c;
-            channel.rate = rate;
-            channel.signal = sim::SignalKind::Sine;
-            options.channels.push_back(channel);
-        }
-        return options;
+        return simulatorOptions(monitorPort, rate, start, kRunSeconds, realTime);
     };
 
     const SiteLinkRecord site = simulatorSite(monitorPort);
@@ -284,8 +277,9 @@ TEST(RecorderWithSimulator, ARecordingGoesOnAcrossARateChangeIntoFilesAtTheNewRa
             ASSERT_TRUE(record.has_value());
             const std::int64_t t = start + static_cast<std::int64_t>(i);
             if (record->stations[0].code != 0) continue;  // a second the connection change cut
-            sim::SignalShape shape = simOptions(rate, 0).signal;
-            shape.kind = sim::SignalKind::Sine;
+            const sim::SimulatorOptions atRate = simOptions(rate, 0);
+            sim::SignalShape shape = atRate.signal;
+            shape.kind = atRate.channels[static_cast<std::size_t>(channel - 1)].signal;
             std::vector<std::int32_t> sent;
             for (int j = 0; j < rate; ++j) sent.push_back(sim::signalSampleAt(shape, channel, t, j, rate));
             EXPECT_EQ(record->stations[0].samples, sent) << "second " << t;
