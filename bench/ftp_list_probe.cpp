@@ -5,7 +5,6 @@
 // tool does, prints the number of entries and exits 0; 1 when the login or the listing fails.
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "platform/ftp/ftp_client.h"
 #include "tests/support/ftp_test_server.h"
@@ -22,7 +21,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "login: %s\n", login.message().c_str());
         return 1;
     }
-    std::vector<ftp::FtpEntry> entries;
+    ftp::FtpEntryList entries;
     const ftp::FtpResult listed = client.list(argv[2], entries);
     if (!listed.done()) {
         std::fprintf(stderr, "list: %s\n", listed.message().c_str());

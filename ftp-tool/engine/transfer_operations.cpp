@@ -255,7 +255,7 @@ TransferOutcome UploadOneFile(TransferContext& c, const fs::path& localPath, con
 
     // Is the remote file there? A listing of its folder tells; a folder the server will not list
     // counts as one without the file.
-    std::vector<ftp::FtpEntry> entries;
+    ftp::FtpEntryList entries;
     const ftp::FtpResult listed =
         c.session.client().list(remoteFolderOf(remotePath), entries, [&] { return runStopped(c.session); });
     if (listed.outcome == ftp::FtpOutcome::Cancelled) return {TransferStatus::Cancelled};
@@ -263,7 +263,7 @@ TransferOutcome UploadOneFile(TransferContext& c, const fs::path& localPath, con
         return {reportClientFailure(c, kUploadFailedString, displayName, listed)};
     const std::string baseName = remoteBaseName(remotePath);
     bool wasNew = true;
-    for (const ftp::FtpEntry& e : entries)
+    for (const ftp::FtpEntryView& e : entries)
         if (e.rawName == baseName) wasNew = false;
     if (!wasNew && !c.ui.askYesNo(kUploadOverwriteString,
                                   formatString(kUploadOverwriteString, {ftp::displayName(remotePath)})))
@@ -333,7 +333,7 @@ TransferStatus DownloadFolder(TransferContext& c, const std::string& remoteFolde
     }
     if (runStopped(c.session)) return stoppedStatus(c.session);
 
-    std::vector<ftp::FtpEntry> entries;
+    ftp::FtpEntryList entries;
     const ftp::FtpResult listed =
         c.session.client().list(remoteFolder, entries, [&] { return runStopped(c.session); });
     if (listed.outcome == ftp::FtpOutcome::Cancelled) return TransferStatus::Cancelled;
@@ -344,8 +344,9 @@ TransferStatus DownloadFolder(TransferContext& c, const std::string& remoteFolde
     }
 
     std::vector<std::pair<std::string, fs::path>> folders;
-    for (const ftp::FtpEntry& entry : entries) {
+    for (const ftp::FtpEntryView& item : entries) {
         if (runStopped(c.session)) return stoppedStatus(c.session);
+        const ftp::FtpEntry entry = item.entry();
         if (entry.link) continue;  // never followed: a link can loop back up the tree
         if (SkipUnusableName(c, entry.rawName, entry.name)) continue;
         const std::optional<fs::path> localChild = localChildPath(localFolder, entry.name);

@@ -142,6 +142,11 @@ std::string rowText(const QTreeWidgetItem* item, int column) {
     return item != nullptr ? u8(item->text(column)) : std::string();
 }
 
+// A remote name's bytes as a row keeps them.
+QByteArray rawNameBytes(std::string_view raw) {
+    return QByteArray(raw.data(), static_cast<qsizetype>(raw.size()));
+}
+
 std::string rawName(const QTreeWidgetItem* item) {
     const QVariant raw = item->data(0, FileListWidget::kRawNameRole);
     return raw.isValid() ? raw.toByteArray().toStdString() : rowText(item, 0);
@@ -437,7 +442,7 @@ void CFtpMagView::OnLocalPathSelChange() {
 bool CFtpMagView::ListRemoteFolder(const std::string& path) {
     remoteList_->clear();
     if (!session_.IsConnected()) return false;
-    std::vector<ftp::FtpEntry> entries;
+    ftp::FtpEntryList entries;
     const std::string shown = ftp::displayName(path);
     const ftp::FtpResult r = remoteCall(
         formatString(kListingString, {shown}),
@@ -456,12 +461,12 @@ bool CFtpMagView::ListRemoteFolder(const std::string& path) {
         return false;
     }
     remoteFolderText_ = path;
-    for (const ftp::FtpEntry& e : entries) {
+    for (const ftp::FtpEntryView& e : entries) {
         QTreeWidgetItem* row =
             e.folder ? remoteList_->insertRow(remoteList_->rowCount(), qs(e.name), icons_.folder(), true)
                      : remoteList_->insertRow(remoteList_->rowCount(), qs(e.name), icons_.remote(qs(e.name)),
                                               false, qs(sizeText(e.size)), qs(remoteTimeText(e.modified)));
-        row->setData(0, FileListWidget::kRawNameRole, QByteArray::fromStdString(e.rawName));
+        row->setData(0, FileListWidget::kRawNameRole, rawNameBytes(e.rawName));
     }
     return true;
 }
@@ -482,8 +487,7 @@ void CFtpMagView::ShowRemoteRoot() {
     remoteList_->clear();
     for (std::string_view name : kRemoteRootFolders) {
         QTreeWidgetItem* row = remoteList_->insertRow(0, qs(name), icons_.folder(), true);
-        row->setData(0, FileListWidget::kRawNameRole,
-                     QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+        row->setData(0, FileListWidget::kRawNameRole, rawNameBytes(name));
     }
     SelectComboPath("/");
 }
@@ -501,7 +505,7 @@ void CFtpMagView::SelectComboPath(const std::string& path) {
 void CFtpMagView::listRemoteRootFromServer() {
     remoteList_->clear();
     if (!session_.IsConnected()) return;
-    std::vector<ftp::FtpEntry> entries;
+    ftp::FtpEntryList entries;
     const ftp::FtpResult r = remoteCall(
         formatString(kListingString, {"/"}),
         [&](const ftp::FtpClient::StopCheck& stop) { return session_.client().list("/", entries, stop); });
@@ -514,10 +518,10 @@ void CFtpMagView::listRemoteRootFromServer() {
         return;
     }
     if (!r.done()) return;
-    for (const ftp::FtpEntry& e : entries) {
+    for (const ftp::FtpEntryView& e : entries) {
         if (!e.folder || !isRemoteRootFolder(e.rawName)) continue;
         QTreeWidgetItem* row = remoteList_->insertRow(0, qs(e.name), icons_.folder(), true);
-        row->setData(0, FileListWidget::kRawNameRole, QByteArray::fromStdString(e.rawName));
+        row->setData(0, FileListWidget::kRawNameRole, rawNameBytes(e.rawName));
     }
 }
 

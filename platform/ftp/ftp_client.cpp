@@ -366,7 +366,7 @@ FtpResult FtpClient::perform(Op op, const std::string& path, const StopCheck& st
     return r;
 }
 
-FtpResult FtpClient::list(std::string_view path, std::vector<FtpEntry>& entries, const StopCheck& stop) {
+FtpResult FtpClient::list(std::string_view path, FtpEntryList& entries, const StopCheck& stop) {
     std::lock_guard use(useMutex_);
     entries.clear();
     if (!open_ || handles_ == nullptr) return failed("Not connected.");
@@ -381,8 +381,8 @@ FtpResult FtpClient::list(std::string_view path, std::vector<FtpEntry>& entries,
     if (r.done()) {
         listing_->finish();
         if (!target.pattern.empty())
-            std::erase_if(entries, [&](const FtpEntry& e) {
-                return ::fnmatch(target.pattern.c_str(), e.rawName.c_str(), 0) != 0;
+            entries.keepIf([&](const FtpEntryView& e) {
+                return ::fnmatch(target.pattern.c_str(), std::string(e.rawName).c_str(), 0) == 0;
             });
     } else {
         entries.clear();  // nothing of a listing that did not complete

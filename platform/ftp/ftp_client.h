@@ -32,9 +32,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "platform/ftp/ftp_entry.h"
+#include "platform/ftp/ftp_entry_list.h"
 #include "platform/ftp/ftp_reply.h"
 #include "platform/ftp/ftp_result.h"
 #include "platform/ftp/listing_parser.h"
@@ -81,7 +80,7 @@ class FtpClient {
 
     // Lists a folder into `entries` (cleared first; "." and ".." left out). A last part with
     // '*', '?' or '[' is a name pattern matched here, see ftp_url.h.
-    FtpResult list(std::string_view path, std::vector<FtpEntry>& entries, const StopCheck& stop = {});
+    FtpResult list(std::string_view path, FtpEntryList& entries, const StopCheck& stop = {});
     // Downloads a file. Done only when the server's final reply is positive and the byte count
     // agrees with the size the server gave for the file (where it gave one).
     FtpResult get(std::string_view path, const BlockSink& sink, const StopCheck& stop = {});

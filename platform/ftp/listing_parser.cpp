@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -14,52 +13,63 @@ namespace {
 
 struct Token {
     std::string_view text;
-    std::size_t end = 0;  // offset in the line just past the token
+    std::size_t end;  // offset in the line just past the token
 };
 
-// The first blank-separated tokens of a line, at most kMax of them (fewer when the line is
-// shorter); no allocation.
-struct Tokens {
-    static constexpr std::size_t kMax = 8;
-    std::array<Token, kMax> token;
-    std::size_t count = 0;
-    std::size_t size() const { return count; }
-    const Token& operator[](std::size_t i) const { return token[i]; }
-};
+// The characters of `chars` as a table indexed by byte: a line is checked character by
+// character, and a listing has many lines.
+using CharTable = std::array<bool, 256>;
+constexpr CharTable charTable(std::string_view chars) {
+    CharTable table{};
+    for (char c : chars) table[static_cast<std::uint8_t>(c)] = true;
+    return table;
+}
+
+constexpr CharTable kBlank = charTable(" \t");
 
 bool blank(char c) {
-    return c == ' ' || c == '\t';
+    return kBlank[static_cast<std::uint8_t>(c)];
 }
 
-Tokens tokens(std::string_view line, std::size_t wanted) {
-    Tokens out;
-    const char* const begin = line.data();
-    const char* const end = begin + line.size();
-    const char* p = begin;
-    while (out.count < std::min(wanted, Tokens::kMax)) {
-        while (p != end && blank(*p)) ++p;
-        if (p == end) break;
-        const char* const start = p;
-        while (p != end && !blank(*p)) ++p;
-        out.token[out.count++] = {std::string_view(start, static_cast<std::size_t>(p - start)),
-                                  static_cast<std::size_t>(p - begin)};
+// Reads the blank-separated tokens of a line one after another; no allocation.
+class TokenScanner {
+  public:
+    // `solid`: the line's first characters that are known to hold no blank (the first token runs
+    // at least that far), so that they are not looked at again.
+    explicit TokenScanner(std::string_view line, std::size_t solid = 0)
+        : begin_(line.data()), end_(begin_ + line.size()), solidEnd_(begin_ + std::min(solid, line.size())) {}
+
+    // The next token into `token`; false at the end of the line.
+    bool next(Token& token) {
+        while (p_ != end_ && blank(*p_)) ++p_;
+        if (p_ == end_) return false;
+        const char* const start = p_;
+        p_ = std::max(p_, solidEnd_);
+        while (p_ != end_ && !blank(*p_)) ++p_;
+        token = {std::string_view(start, static_cast<std::size_t>(p_ - start)),
+                 static_cast<std::size_t>(p_ - begin_)};
+        return true;
     }
-    return out;
-}
 
-bool allDigits(std::string_view s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
+  private:
+    const char* begin_;
+    const char* end_;
+    const char* solidEnd_;
+    const char* p_ = begin_;
+};
 
+// The value of a run of decimal digits; nullopt when `s` is empty, holds anything else or does
+// not fit in T. One pass, no locale.
 template <typename T>
 std::optional<T> number(std::string_view s) {
-    if (!allDigits(s)) return std::nullopt;
-    T value{};
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    if (s.empty()) return std::nullopt;
+    T value = 0;
+    for (const char c : s) {
+        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
+        if (digit > 9 || __builtin_mul_overflow(value, 10, &value) ||
+            __builtin_add_overflow(value, digit, &value))
+            return std::nullopt;
+    }
     return value;
 }
 
@@ -134,30 +144,32 @@ bool clockTime(std::string_view s, int& hour, int& minute) {
     return true;
 }
 
-void setName(FtpEntry& entry, std::string_view raw) {
-    entry.rawName.assign(raw);
-    entry.name = displayName(raw);
-}
+// A line's fields; the name is a view into the line.
+struct Parsed {
+    std::string_view rawName;
+    bool folder = false;
+    bool link = false;
+    std::uint64_t size = 0;
+    std::optional<std::int64_t> modified;
+};
 
-std::optional<FtpEntry> parseUnix(std::string_view line, std::int64_t now) {
-    // The characters a type and a permission may be, as tables (a line is checked character by
-    // character, a listing has many lines).
-    constexpr auto table = [](std::string_view allowed) {
-        std::array<bool, 256> t{};
-        for (char c : allowed) t[static_cast<std::uint8_t>(c)] = true;
-        return t;
-    };
-    static constexpr std::array<bool, 256> kType = table("-dlbcps");
-    static constexpr std::array<bool, 256> kPermission = table("-rwxsStTl");
+std::optional<Parsed> parseUnix(std::string_view line, std::int64_t now) {
+    static constexpr CharTable kType = charTable("-dlbcps");
+    static constexpr CharTable kPermission = charTable("-rwxsStTl");
     const char type = line[0];
     if (!kType[static_cast<std::uint8_t>(type)] || line.size() < 10) return std::nullopt;
     for (std::size_t i = 1; i < 10; ++i)
         if (!kPermission[static_cast<std::uint8_t>(line[i])]) return std::nullopt;
     // The date is three tokens (month, day, time or year) after the size; owner and group may
-    // both be there or only one of them, so look for the month. The name after the date is
-    // taken from the line as it stands (it may hold blanks): eight tokens reach the date.
-    const Tokens t = tokens(line, 8);
-    for (std::size_t i = 3; i + 2 < t.size(); ++i) {
+    // both be there or only one of them, so look for the month among the fourth to sixth
+    // tokens. The name after the date is taken from the line as it stands (it may hold blanks).
+    // Tokens are read only as far as the date.
+    std::array<Token, 8> t;
+    std::size_t count = 0;
+    TokenScanner scanner(line, 10);  // the type and permissions hold no blank
+    while (count < t.size() && scanner.next(t[count])) {
+        if (++count < 6) continue;
+        const std::size_t i = count - 3;  // a month with the day and time after it read
         const int month = monthNumber(t[i].text);
         if (month == 0) continue;
         const auto size = number<std::uint64_t>(t[i - 1].text);
@@ -165,7 +177,7 @@ std::optional<FtpEntry> parseUnix(std::string_view line, std::int64_t now) {
         if (!size || !day) continue;
         const Token& when = t[i + 2];
         if (when.end >= line.size()) return std::nullopt;  // no name
-        FtpEntry entry;
+        Parsed entry;
         std::string_view name = line.substr(when.end + 1);
         if (type == 'l') {
             entry.link = true;
@@ -173,7 +185,7 @@ std::optional<FtpEntry> parseUnix(std::string_view line, std::int64_t now) {
             if (arrow != std::string_view::npos) name = name.substr(0, arrow);
         }
         if (name.empty()) return std::nullopt;
-        setName(entry, name);
+        entry.rawName = name;
         entry.folder = type == 'd';
         entry.size = entry.folder ? 0 : *size;
         int hour = 0;
@@ -188,9 +200,12 @@ std::optional<FtpEntry> parseUnix(std::string_view line, std::int64_t now) {
     return std::nullopt;
 }
 
-std::optional<FtpEntry> parseDos(std::string_view line) {
-    const Tokens t = tokens(line, 3);
-    if (t.size() < 3 || t[2].end >= line.size()) return std::nullopt;
+std::optional<Parsed> parseDos(std::string_view line) {
+    std::array<Token, 3> t;
+    TokenScanner scanner(line);
+    for (Token& token : t)
+        if (!scanner.next(token)) return std::nullopt;
+    if (t[2].end >= line.size()) return std::nullopt;
     // Date "MM-DD-YY" or "MM-DD-YYYY".
     const std::string_view date = t[0].text;
     if (date.size() != 8 && date.size() != 10) return std::nullopt;
@@ -216,7 +231,7 @@ std::optional<FtpEntry> parseDos(std::string_view line) {
         if (hour < 1 || hour > 12) return std::nullopt;
         hour = hour % 12 + (pm == 1 ? 12 : 0);
     }
-    FtpEntry entry;
+    Parsed entry;
     if (t[2].text == "<DIR>") {
         entry.folder = true;
     } else if (const auto size = number<std::uint64_t>(t[2].text)) {
@@ -230,21 +245,32 @@ std::optional<FtpEntry> parseDos(std::string_view line) {
     // The date and time are what marks the layout: a line with an impossible one is not a DOS line.
     entry.modified = utcSeconds(*year, *month, *day, hour, minute);
     if (!entry.modified) return std::nullopt;
-    setName(entry, line.substr(nameStart));
+    entry.rawName = line.substr(nameStart);
     return entry;
 }
 
-}  // namespace
-
-std::optional<FtpEntry> parseListingLine(std::string_view line, std::int64_t now) {
+std::optional<Parsed> parseLine(std::string_view line, std::int64_t now) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     if (line.empty()) return std::nullopt;
     if (line[0] >= '0' && line[0] <= '9') return parseDos(line);
     return parseUnix(line, now);
 }
 
-std::vector<FtpEntry> parseListing(std::string_view listing, std::int64_t now) {
-    std::vector<FtpEntry> entries;
+}  // namespace
+
+std::optional<FtpEntry> parseListingLine(std::string_view line, std::int64_t now) {
+    const auto parsed = parseLine(line, now);
+    if (!parsed) return std::nullopt;
+    return FtpEntry{std::string(parsed->rawName),
+                    displayName(parsed->rawName),
+                    parsed->folder,
+                    parsed->link,
+                    parsed->size,
+                    parsed->modified};
+}
+
+FtpEntryList parseListing(std::string_view listing, std::int64_t now) {
+    FtpEntryList entries;
     ListingReader reader(entries, now);
     reader.add(listing);
     reader.finish();
@@ -252,8 +278,18 @@ std::vector<FtpEntry> parseListing(std::string_view listing, std::int64_t now) {
 }
 
 void ListingReader::addLine(std::string_view line) {
-    auto entry = parseListingLine(line, now_);
-    if (entry && entry->rawName != "." && entry->rawName != "..") entries_.push_back(std::move(*entry));
+    const auto parsed = parseLine(line, now_);
+    if (!parsed || parsed->rawName == "." || parsed->rawName == "..") return;
+    FtpEntryView entry{parsed->rawName, parsed->rawName, parsed->folder,
+                       parsed->link,    parsed->size,    parsed->modified};
+    // Nearly every name is ASCII: it is its own display text, and nothing is converted or copied.
+    if (isValidUtf8(entry.rawName)) {
+        entries_.add(entry);
+        return;
+    }
+    const std::string shown = displayName(entry.rawName);
+    entry.name = shown;
+    entries_.add(entry);
 }
 
 void ListingReader::add(std::string_view piece) {

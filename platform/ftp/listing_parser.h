@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/ftp/ftp_entry.h"
+#include "platform/ftp/ftp_entry_list.h"
 
 namespace ftp {
 
@@ -26,14 +26,14 @@ std::optional<FtpEntry> parseListingLine(std::string_view line, std::int64_t now
 
 // Every entry of a listing's text (lines ended by CR LF or LF), in listing order, "." and ".."
 // left out.
-std::vector<FtpEntry> parseListing(std::string_view listing, std::int64_t now);
+FtpEntryList parseListing(std::string_view listing, std::int64_t now);
 
 // Reads a listing's text as it arrives, in pieces of any size, into entries as parseListing
 // does: each line is read as soon as it is complete, so the whole text is never held (only a
 // line cut by the end of a piece waits for the next). One listing per object; one thread.
 class ListingReader {
   public:
-    ListingReader(std::vector<FtpEntry>& entries, std::int64_t now) : entries_(entries), now_(now) {}
+    ListingReader(FtpEntryList& entries, std::int64_t now) : entries_(entries), now_(now) {}
 
     void add(std::string_view piece);
     // Reads the last line when the text did not end with a line end.
@@ -42,7 +42,7 @@ class ListingReader {
   private:
     void addLine(std::string_view line);
 
-    std::vector<FtpEntry>& entries_;
+    FtpEntryList& entries_;
     std::int64_t now_;
     std::string partial_;  // the start of a line the next piece completes
 };

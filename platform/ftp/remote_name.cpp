@@ -1,6 +1,7 @@
 #include "platform/ftp/remote_name.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/text/gbk_codec.h"
 
@@ -8,6 +9,11 @@ namespace ftp {
 
 bool isValidUtf8(std::string_view bytes) {
     std::size_t i = 0;
+    // Nearly every name is plain ASCII: eight bytes at a time while no byte has its top bit set.
+    for (std::uint64_t word = 0; i + sizeof word <= bytes.size(); i += sizeof word) {
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        if ((word & 0x8080808080808080u) != 0) break;
+    }
     while (i < bytes.size()) {
         const auto c = static_cast<std::uint8_t>(bytes[i]);
         std::size_t extra = 0;

@@ -154,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(entry->modified == made.modified);
 
     const std::string_view listing(reinterpret_cast<const char*>(data + 20), size - 20);
-    const std::vector<ftp::FtpEntry> whole = ftp::parseListing(listing, now);
+    const ftp::FtpEntryList whole = ftp::parseListing(listing, now);
     std::vector<ftp::FtpEntry> byLine;
     for (std::string_view rest = listing; !rest.empty();) {
         const std::size_t end = rest.find('\n');
@@ -166,6 +166,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (e->rawName != "." && e->rawName != "..") byLine.push_back(*e);
     }
     FUZZ_CHECK(whole.size() == byLine.size());
-    for (std::size_t i = 0; i < whole.size(); ++i) FUZZ_CHECK(sameEntry(whole[i], byLine[i]));
+    for (std::size_t i = 0; i < whole.size(); ++i) FUZZ_CHECK(sameEntry(whole[i].entry(), byLine[i]));
     return 0;
 }

@@ -103,9 +103,10 @@ TEST_F(FtpClientTest, ListsAFolderWithSizesTimesAndFolderMarks) {
     startServer();
     connect();
 
-    std::vector<ftp::FtpEntry> entries;
-    const ftp::FtpResult r = client_.list("/evt", entries);
+    ftp::FtpEntryList listed;
+    const ftp::FtpResult r = client_.list("/evt", listed);
     ASSERT_TRUE(r.done()) << r.text;
+    std::vector<ftp::FtpEntryView> entries(listed.begin(), listed.end());
     ASSERT_EQ(entries.size(), 3u);
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     EXPECT_EQ(entries[0].name, "a.dat");
@@ -130,7 +131,7 @@ TEST_F(FtpClientTest, ATrailingStarListsTheFolderItselfAndNoGlobIsSent) {
     startServer();
     connect();
 
-    std::vector<ftp::FtpEntry> entries;
+    ftp::FtpEntryList entries;
     ASSERT_TRUE(client_.list("/evt/*", entries).done());
     EXPECT_EQ(entries.size(), 2u);
     ASSERT_TRUE(client_.list("/*", entries).done());
@@ -156,7 +157,7 @@ TEST_F(FtpClientTest, ErrorRepliesAreRefusalsAndTheSessionGoesOn) {
     startServer({"--refuse-dele", "keep"});
     connect();
 
-    std::vector<ftp::FtpEntry> entries;
+    ftp::FtpEntryList entries;
     ftp::FtpResult r = client_.list("/missing", entries);
     EXPECT_EQ(r.outcome, FtpOutcome::Refused);
     EXPECT_EQ(r.code, 550);
@@ -255,7 +256,7 @@ TEST_F(FtpClientTest, ADataConnectionCutMidFileFailsTheDownload) {
         // The server is still there: the session goes on (on a new login if libcurl dropped
         // the control connection after the short transfer).
         EXPECT_TRUE(client_.isOpen());
-        std::vector<ftp::FtpEntry> entries;
+        ftp::FtpEntryList entries;
         EXPECT_TRUE(client_.list("/", entries).done());
         client_.disconnect();
         server_.reset();
@@ -280,7 +281,7 @@ TEST_F(FtpClientTest, ACancelledDownloadStopsAndTheNextCallLogsInAgain) {
     ftp::FtpResult next;
     EXPECT_EQ(download("/other.txt", next), "other");
     EXPECT_TRUE(next.done()) << next.text;
-    std::vector<ftp::FtpEntry> entries;
+    ftp::FtpEntryList entries;
     EXPECT_TRUE(client_.list("/", entries).done());
     EXPECT_EQ(entries.size(), 2u);
     // The cancel dropped the control connection; the client logged in once more, itself.
@@ -294,7 +295,7 @@ TEST_F(FtpClientTest, ALostControlConnectionFailsTheCallInsteadOfLoggingInUnseen
     connect();
     ASSERT_TRUE(testsupport::waitFor([&] { return countOf(server_->commands(), "-- closed") == 1; }));
 
-    std::vector<ftp::FtpEntry> entries;
+    ftp::FtpEntryList entries;
     const ftp::FtpResult r = client_.list("/", entries);
     EXPECT_EQ(r.outcome, FtpOutcome::Failed);
     EXPECT_NE(r.text.find("lost"), std::string::npos) << r.text;
@@ -312,7 +313,7 @@ TEST_F(FtpClientTest, AServerThatGoesAwayFailsTheCall) {
     startServer();
     connect();
     server_->kill();
-    std::vector<ftp::FtpEntry> entries;
+    ftp::FtpEntryList entries;
     EXPECT_EQ(client_.list("/", entries).outcome, FtpOutcome::Failed);
     EXPECT_FALSE(client_.isOpen());
 }
@@ -340,7 +341,7 @@ TEST_F(FtpClientTest, CraftedListingLinesOfBothLayouts) {
     startServer({"--listings", listings.string()});
     connect();
 
-    std::vector<ftp::FtpEntry> entries;
+    ftp::FtpEntryList entries;
     ASSERT_TRUE(client_.list("/unix", entries).done());
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[0].name, "a b.dat");
@@ -406,7 +407,7 @@ TEST_F(FtpClientTest, ATransferThatStallsForSixtySecondsFails) {
 }
 
 TEST_F(FtpClientTest, CallsWithoutAConnectionFail) {
-    std::vector<ftp::FtpEntry> entries;
+    ftp::FtpEntryList entries;
     EXPECT_EQ(client_.list("/", entries).outcome, FtpOutcome::Failed);
     EXPECT_EQ(client_.get("/a", [](std::string_view) { return true; }).outcome, FtpOutcome::Failed);
     EXPECT_EQ(client_.remove("/a").outcome, FtpOutcome::Failed);

@@ -54,7 +54,7 @@ TEST(FtpClientThreads, WakeEndsAStalledTransferAtOnce) {
     EXPECT_LT(latency, std::chrono::milliseconds(300));
 
     // The connection is usable again.
-    std::vector<ftp::FtpEntry> entries;
+    ftp::FtpEntryList entries;
     EXPECT_TRUE(client.list("/", entries).done());
 }
 

@@ -173,7 +173,7 @@ TEST(ListingParser, PiecesCutAnywhereGiveTheEntriesOfTheWholeText) {
     ASSERT_EQ(whole.size(), 4u);
     for (std::size_t piece = 1; piece <= text.size(); ++piece) {
         SCOPED_TRACE("pieces of " + std::to_string(piece));
-        std::vector<ftp::FtpEntry> entries;
+        ftp::FtpEntryList entries;
         ftp::ListingReader reader(entries, kNow);
         for (std::size_t at = 0; at < text.size(); at += piece)
             reader.add(std::string_view(text).substr(at, piece));

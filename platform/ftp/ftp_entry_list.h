@@ -1,0 +1,124 @@
+// The entries of a folder listing, kept compactly: a folder of the recorder holds tens of
+// thousands of files, and a listing is held while the tool shows or walks it.
+//
+// Each entry's fixed fields are packed in one record of 24 bytes; the names' bytes lie one after
+// another in blocks of 64 KiB (the display text beside the wire bytes only when the two differ).
+// Records and names are kept in pieces that never move, so adding an entry never copies the
+// others, and the names an entry's view shows stay valid until the list is cleared or destroyed
+// (a moved list keeps them).
+//
+// One thread at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/ftp/ftp_entry.h"
+
+namespace ftp {
+
+// One entry of an FtpEntryList: the fields of FtpEntry, the names as views into the list.
+struct FtpEntryView {
+    std::string_view rawName;  // the name's bytes as the server sent them
+    std::string_view name;     // display text, UTF-8
+    bool folder = false;
+    bool link = false;
+    std::uint64_t size = 0;
+    std::optional<std::int64_t> modified;
+
+    // The same entry with names of its own.
+    FtpEntry entry() const;
+};
+
+class FtpEntryList {
+  public:
+    class Iterator {
+      public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = FtpEntryView;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = FtpEntryView;
+
+        Iterator() = default;
+        Iterator(const FtpEntryList* list, std::size_t index) : list_(list), index_(index) {}
+        FtpEntryView operator*() const { return (*list_)[index_]; }
+        Iterator& operator++() {
+            ++index_;
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++index_;
+            return before;
+        }
+        bool operator==(const Iterator& other) const { return index_ == other.index_; }
+
+      private:
+        const FtpEntryList* list_ = nullptr;
+        std::size_t index_ = 0;
+    };
+
+    FtpEntryList() = default;
+    FtpEntryList(FtpEntryList&&) noexcept = default;
+    FtpEntryList& operator=(FtpEntryList&&) noexcept = default;
+
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    // The entry at `index` (< size()).
+    FtpEntryView operator[](std::size_t index) const;
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, count_}; }
+
+    // Adds an entry at the end, copying its names. Its time may be any but INT64_MIN (a listing's
+    // times lie within 32767 years of 1970). Throws std::length_error past 65,536 blocks of names
+    // (some 4 GiB) or for a wire name of 512 MiB or more.
+    void add(const FtpEntryView& entry);
+    void add(const FtpEntry& entry) {
+        add(FtpEntryView{entry.rawName, entry.name, entry.folder, entry.link, entry.size, entry.modified});
+    }
+    // Keeps only the entries `keep` is true for, in their order.
+    void keepIf(const std::function<bool(const FtpEntryView&)>& keep);
+    void clear();
+
+  private:
+    struct Record {
+        std::uint64_t size;
+        std::int64_t modified;  // kNoTime when the entry has no time
+        std::uint32_t name;     // where the name's bytes start: block << 16 | offset in the block
+        std::uint32_t rawLength : 29;
+        std::uint32_t folder : 1;
+        std::uint32_t link : 1;
+        // The display text differs from the wire bytes: it follows them, after its length (4 bytes).
+        std::uint32_t converted : 1;
+    };
+    static_assert(sizeof(Record) == 24);
+
+    static constexpr std::int64_t kNoTime = INT64_MIN;
+    static constexpr std::uint32_t kMaxRawLength = (1u << 29) - 1;
+    static constexpr std::size_t kRecordsPerChunk = 4096;
+    static constexpr std::size_t kBlockBytes = 64 * 1024;
+    // Names longer than this get a block of their own, so that a normal block ends at most this
+    // much short of full.
+    static constexpr std::size_t kOwnBlockBytes = 16 * 1024;
+
+    // Room for `bytes` bytes of names: the position (block << 16 | offset) and where to write.
+    std::pair<std::uint32_t, char*> nameRoom(std::size_t bytes);
+    Record& record(std::size_t index) const {
+        return records_[index / kRecordsPerChunk][index % kRecordsPerChunk];
+    }
+
+    std::vector<std::unique_ptr<Record[]>> records_;
+    std::size_t count_ = 0;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t openBlock_ = SIZE_MAX;  // the block names are being added to, if any
+    std::size_t openUsed_ = 0;          // bytes used in it
+};
+
+}  // namespace ftp

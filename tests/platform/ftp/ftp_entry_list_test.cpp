@@ -1,0 +1,111 @@
+#include "platform/ftp/ftp_entry_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using ftp::FtpEntry;
+using ftp::FtpEntryList;
+
+void expectSame(const ftp::FtpEntryView& got, const FtpEntry& want) {
+    EXPECT_EQ(got.rawName, want.rawName);
+    EXPECT_EQ(got.name, want.name);
+    EXPECT_EQ(got.folder, want.folder);
+    EXPECT_EQ(got.link, want.link);
+    EXPECT_EQ(got.size, want.size);
+    EXPECT_EQ(got.modified, want.modified);
+}
+
+// Entries of every kind of name and field the store packs; each reads back as it went in.
+std::vector<FtpEntry> oddEntries() {
+    return {
+        {"a.dat", "a.dat", false, false, 1234, 1718452800},
+        {"evt", "evt", true, false, 0, std::nullopt},
+        {"loop", "loop", false, true, 6, -62135596800},  // a link, a time before 1970
+        // GBK bytes beside their display text.
+        {"\xca\xfd\xbe\xdd.dat", "数据.dat", false, false, 4, 0},
+        // Bytes a display text would not hold: NUL, CR, 0xFF; the text differs in length.
+        {std::string("a\0b\r\xff", 5), "a?b?\xef\xbf\xbd", false, false, 1, 60},
+        // The largest size and the earliest and latest times the parser gives.
+        {"huge", "huge", false, false, UINT64_MAX, -1096193779200},
+        {"late", "late", false, false, 5000000000ull, 971890963200},
+        {"", "", false, false, 0, std::nullopt},  // an empty name
+        {"", "shown", false, false, 0, std::nullopt},
+        // Names about the size of a block, and past it (a block of their own).
+        {std::string(16 * 1024, 'n'), std::string(16 * 1024, 'n'), false, false, 7, 1},
+        {std::string(16 * 1024 + 1, 'o'), std::string(16 * 1024 + 1, 'o'), false, false, 8, 2},
+        {std::string(64 * 1024 - 1, 'p'), std::string(64 * 1024 - 1, 'p'), false, false, 9, 3},
+        {std::string(200 * 1024, 'q'), std::string(100, 'r'), true, false, 0, 4},
+        {"after", "after", false, false, 10, 5},
+    };
+}
+
+TEST(FtpEntryList, EntriesReadBackAsTheyWereAdded) {
+    const std::vector<FtpEntry> entries = oddEntries();
+    FtpEntryList list;
+    for (const FtpEntry& e : entries) list.add(e);
+    ASSERT_EQ(list.size(), entries.size());
+    std::size_t i = 0;
+    for (const ftp::FtpEntryView e : list) {
+        SCOPED_TRACE(i);
+        expectSame(e, entries[i]);
+        const FtpEntry copy = e.entry();
+        expectSame(list[i], copy);
+        ++i;
+    }
+    EXPECT_EQ(i, entries.size());
+}
+
+// Enough entries to fill many record chunks and name blocks; the views of the first entries stay
+// valid while more are added.
+TEST(FtpEntryList, ManyEntriesKeepTheirFieldsAndTheirNamesStayPut) {
+    constexpr std::size_t kCount = 30000;
+    const auto nameOf = [](std::size_t i) { return std::to_string(i) + std::string(i % 40, 'x') + ".dat"; };
+    FtpEntryList list;
+    list.add(FtpEntry{"first", "first", false, false, 1, 1});
+    const std::string_view first = list[0].rawName;
+    for (std::size_t i = 1; i < kCount; ++i) {
+        const std::string name = nameOf(i);
+        list.add(FtpEntry{name, name, i % 7 == 0, i % 11 == 0, i * 1000, static_cast<std::int64_t>(i) * 60});
+    }
+    ASSERT_EQ(list.size(), kCount);
+    EXPECT_EQ(first, "first");
+    EXPECT_EQ(first.data(), list[0].rawName.data());
+    for (std::size_t i = 1; i < kCount; ++i) {
+        const std::string name = nameOf(i);
+        const ftp::FtpEntryView e = list[i];
+        ASSERT_EQ(e.rawName, name) << i;
+        ASSERT_EQ(e.name, name) << i;
+        ASSERT_EQ(e.folder, i % 7 == 0) << i;
+        ASSERT_EQ(e.link, i % 11 == 0) << i;
+        ASSERT_EQ(e.size, i * 1000) << i;
+        ASSERT_EQ(e.modified, static_cast<std::int64_t>(i) * 60) << i;
+    }
+}
+
+TEST(FtpEntryList, KeepIfKeepsTheChosenEntriesInOrderAndClearEmpties) {
+    const std::vector<FtpEntry> entries = oddEntries();
+    FtpEntryList list;
+    for (const FtpEntry& e : entries) list.add(e);
+    list.keepIf([](const ftp::FtpEntryView& e) { return !e.folder && e.size % 2 == 0; });
+    std::vector<FtpEntry> kept;
+    for (const FtpEntry& e : entries)
+        if (!e.folder && e.size % 2 == 0) kept.push_back(e);
+    ASSERT_EQ(list.size(), kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        SCOPED_TRACE(i);
+        expectSame(list[i], kept[i]);
+    }
+
+    list.clear();
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(list.begin(), list.end());
+    list.add(entries[0]);
+    ASSERT_EQ(list.size(), 1u);
+    expectSame(list[0], entries[0]);
+}
+
+}  // namespace
