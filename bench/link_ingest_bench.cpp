@@ -147,9 +147,7 @@ void BM_LinkIngest(benchmark::State& state) {
     const int savedOut = ::dup(STDOUT_FILENO);
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
     monitor::ChannelGroupList groups;
-    const std::vector<monitor::ChannelNameEntry> names = {
-        {"Z", monitor::kUnitCount, 1.0f}, {"E", monitor::kUnitCount, 1.0f}, {"N", monitor::kUnitCount, 1.0f}};
-    monitor::BuildChannelGroups(&site, names, groups);
+    monitor::BuildChannelGroups(&site, groups);
     {
         monitor::CInstrumentLink link(folder);
         link.Attach(site, &groups);

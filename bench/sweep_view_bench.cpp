@@ -65,7 +65,8 @@ class BenchDocument : public monitor::SessionDocument {
         const std::vector<monitor::ChannelNameEntry> names = {{"Z", monitor::kUnitCount, 1.0f},
                                                               {"E", monitor::kUnitCount, 1.0f},
                                                               {"N", monitor::kUnitCount, 1.0f}};
-        monitor::BuildChannelGroups(&site, names, groups_);
+        monitor::BuildChannelGroups(&site, groups_);
+        channels_ = monitor::BuildChannelDisplays(site, names);
     }
 
     // The blocks completed during the next 200 ms.
@@ -95,7 +96,16 @@ class BenchDocument : public monitor::SessionDocument {
     bool hasCurrentSite() const override { return true; }
     std::string siteName() const override { return "bench"; }
     int linkState() const override { return 1; }
-    monitor::ChannelGroupList& groups() override { return groups_; }
+    monitor::ChannelDisplayList& channels() override { return channels_; }
+    monitor::BlockRing* sampleRing(std::int32_t channelIndex) override {
+        monitor::ChannelGroup* group = monitor::FindChannelGroup(groups_, channelIndex);
+        return group != nullptr ? &group->sampleRing : nullptr;
+    }
+    monitor::BlockRing* replyRing() override { return monitor::ReplyRingOf(groups_); }
+    std::int32_t sampleRate(std::int32_t channelIndex) const override {
+        const monitor::ChannelGroup* group = monitor::FindChannelGroup(groups_, channelIndex);
+        return group != nullptr ? group->sampleRate.load() : 0;
+    }
     void onRecorderTimer() override {}
     void onStatusTimer() override {}
     void onConnectTimer() override {}
@@ -121,6 +131,7 @@ class BenchDocument : public monitor::SessionDocument {
   private:
     int blockLength_;
     monitor::ChannelGroupList groups_;
+    monitor::ChannelDisplayList channels_;
     long arrived_ = 0;
     long pushed_ = 0;
 };

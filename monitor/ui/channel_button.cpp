@@ -11,5 +11,5 @@ CChannelButton::CChannelButton(ChannelScaleHost* host, int id, QWidget* parent)
 }
 
 void CChannelButton::OnClicked() {
-    if (host_ != nullptr && group_ != nullptr) host_->ShowAmplitudePopup(popupPosition_, group_);
+    if (host_ != nullptr && channel_ != nullptr) host_->ShowAmplitudePopup(popupPosition_, channel_);
 }

@@ -1,7 +1,7 @@
 // A channel's button in the view's left column: shows the channel's display name and its
 // tooltip; a click asks its host (the view) for the channel's amplitude popup at the button's
 // place.
-// Created once by the view (ids 1024 to 1063), assigned to a channel group at every relayout.
+// Created once by the view (ids 1024 to 1063), assigned to a channel at every relayout.
 // GUI thread only.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 namespace monitor {
-struct ChannelGroup;
+struct ChannelDisplay;
 }
 
 class ChannelScaleHost;
@@ -24,8 +24,8 @@ class CChannelButton : public QPushButton {
     CChannelButton(ChannelScaleHost* host, int id, QWidget* parent);
 
     int id() const { return id_; }
-    monitor::ChannelGroup* group() const { return group_; }
-    void setGroup(monitor::ChannelGroup* group) { group_ = group; }
+    monitor::ChannelDisplay* channel() const { return channel_; }
+    void setChannel(monitor::ChannelDisplay* channel) { channel_ = channel; }
     // The popup's place: the button's left and top edges in the view.
     QPoint popupPosition() const { return popupPosition_; }
     void setPopupPosition(QPoint position) { popupPosition_ = position; }
@@ -35,6 +35,6 @@ class CChannelButton : public QPushButton {
 
     ChannelScaleHost* host_;
     int id_;
-    monitor::ChannelGroup* group_ = nullptr;
+    monitor::ChannelDisplay* channel_ = nullptr;
     QPoint popupPosition_;
 };

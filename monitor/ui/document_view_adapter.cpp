@@ -34,8 +34,20 @@ int DocumentViewAdapter::linkState() const {
     return document_.GetLinkState();
 }
 
-monitor::ChannelGroupList& DocumentViewAdapter::groups() {
-    return document_.groups();
+monitor::ChannelDisplayList& DocumentViewAdapter::channels() {
+    return document_.channels();
+}
+
+monitor::BlockRing* DocumentViewAdapter::sampleRing(std::int32_t channelIndex) {
+    return document_.sampleRing(channelIndex);
+}
+
+monitor::BlockRing* DocumentViewAdapter::replyRing() {
+    return document_.replyRing();
+}
+
+std::int32_t DocumentViewAdapter::sampleRate(std::int32_t channelIndex) const {
+    return document_.sampleRate(channelIndex);
 }
 
 void DocumentViewAdapter::onRecorderTimer() {

@@ -29,7 +29,10 @@ class DocumentViewAdapter : public monitor::SessionDocument, public monitor::Rep
     bool hasCurrentSite() const override;
     std::string siteName() const override;
     int linkState() const override;
-    monitor::ChannelGroupList& groups() override;
+    monitor::ChannelDisplayList& channels() override;
+    monitor::BlockRing* sampleRing(std::int32_t channelIndex) override;
+    monitor::BlockRing* replyRing() override;
+    std::int32_t sampleRate(std::int32_t channelIndex) const override;
     void onRecorderTimer() override;
     void onStatusTimer() override;
     void onConnectTimer() override;

@@ -84,7 +84,7 @@ class CMainFrame : public QMainWindow {
     // The channel names of the status panel's rows, from "<appFolder>/cfg/channel.cfg".
     void setAppFolder(const std::filesystem::path& appFolder);
 
-    // Gives the session adapter its document (the view its groups) and starts its timers.
+    // Gives the session adapter its document (the view its channels) and starts its timers.
     void attachDocument(monitor::SessionDocument* document);
     // Where the reply pump's texts go (the application gives the process's message window,
     // message_window.h; tests their own). Without hooks the texts go nowhere.

@@ -23,7 +23,7 @@
 #include "platform/text/gbk_codec.h"
 #include "platform/ui/qt_text.h"
 
-using monitor::ChannelGroup;
+using monitor::ChannelDisplay;
 using monitor::PixelRect;
 
 namespace {
@@ -70,27 +70,27 @@ void CPlenvarView::OnInitialUpdate() {
     CreateChannelButtons();
     MeasureTextMetrics();
     updateRects();
-    if (groups_ != nullptr && !groups_->empty()) {
+    if (channels_ != nullptr && !channels_->empty()) {
         RelayoutView();
     } else {
         fullRepaint();
     }
 }
 
-void CPlenvarView::setGroups(monitor::ChannelGroupList* groups) {
-    if (groups != groups_) dropAmplitudePopupGroup();
-    groups_ = groups;
+void CPlenvarView::setChannels(monitor::ChannelDisplayList* channels) {
+    if (channels != channels_) dropAmplitudePopupChannel();
+    channels_ = channels;
 }
 
 void CPlenvarView::OnGroupsRebuilt() {
-    // The popup's group is gone with the old groups; the new ones start a sweep of their own.
-    dropAmplitudePopupGroup();
+    // The popup's channel is gone with the old groups; the new ones start a sweep of their own.
+    dropAmplitudePopupChannel();
     anchor_ = {};
     RelayoutView();
 }
 
 void CPlenvarView::OnLinkStopped() {
-    dropAmplitudePopupGroup();
+    dropAmplitudePopupChannel();
     // The waveform display ends with the link.
     if (!displayOn_) return;
     displayOn_ = false;
@@ -99,10 +99,10 @@ void CPlenvarView::OnLinkStopped() {
 
 void CPlenvarView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // The canvas always follows the window; the sweeps restart only when there are groups.
+    // The canvas always follows the window; the sweeps restart only when there are channels.
     MeasureTextMetrics();
     updateRects();
-    if (groups_ != nullptr) {
+    if (channels_ != nullptr) {
         LayoutChannelButtons();
         RedrawView();
     } else {
@@ -159,7 +159,7 @@ void CPlenvarView::fullRepaint() {
 
 void CPlenvarView::OnDraw(QPainter& painter, const PixelRect& client, bool printing) {
     plot_ = monitor::plotRectFromClient(client, averageCharWidth_, lineHeight_);
-    monitor::ChannelGroupList* list = groups();
+    monitor::ChannelDisplayList* list = channels();
     if (list == nullptr || list->empty()) return;
     if (!displayOn_) {
         DrawTimeAxis(painter);
@@ -225,7 +225,7 @@ void CPlenvarView::DrawTimeAxis(QPainter& painter) {
 }
 
 void CPlenvarView::DrawAmplitudeLabels(QPainter& painter) {
-    monitor::ChannelGroupList* list = groups();
+    monitor::ChannelDisplayList* list = channels();
     if (list == nullptr) return;
     painter.save();
     painter.setFont(font_);
@@ -234,15 +234,15 @@ void CPlenvarView::DrawAmplitudeLabels(QPainter& painter) {
     int y = plot_.top;
     int k = 0;
     for (std::size_t i = 0; i < list->size(); ++i) {
-        const ChannelGroup* g = (*list)[i].get();
-        if (!g->displayed) continue;
-        const std::string max = monitor::amplitudeLabel(g->displayMax, g->unitKind);
+        const ChannelDisplay& c = (*list)[i];
+        if (!c.displayed) continue;
+        const std::string max = monitor::amplitudeLabel(c.displayMax, c.unitKind);
         painter.drawText(QRect(1, y, plot_.left, lineHeight_), Qt::AlignLeft | Qt::AlignTop, qs(max));
         y += step;
-        const std::string min = monitor::amplitudeLabel(g->displayMin, g->unitKind);
+        const std::string min = monitor::amplitudeLabel(c.displayMin, c.unitKind);
         painter.drawText(QRect(3, y - lineHeight_, plot_.left, lineHeight_), Qt::AlignLeft | Qt::AlignTop,
                          qs(min));
-        UpdateChannelTip(*g, rowOf(i), k++);
+        UpdateChannelTip(c, rowOf(i), k++);
     }
     painter.restore();
 }
@@ -262,7 +262,7 @@ QRect CPlenvarView::drawPoints(QPainter& painter, const monitor::SweepRow& row, 
     return drawn;
 }
 
-QRect CPlenvarView::drawSweepBlock(QPainter& painter, const ChannelGroup& group,
+QRect CPlenvarView::drawSweepBlock(QPainter& painter, const ChannelDisplay& channel,
                                    const monitor::SweepRow& sweepRow, int row,
                                    const monitor::SweepBlockResult& block) {
     QRect drawn;
@@ -277,7 +277,7 @@ QRect CPlenvarView::drawSweepBlock(QPainter& painter, const ChannelGroup& group,
     }
     // A block placed away from the cursor (after lost blocks) clears the time it skipped.
     if (block.clearRuns > 0) {
-        const int blocks = static_cast<int>(monitor::blocksPerSweep(group.blocksPerSecond, sweepSeconds_));
+        const int blocks = static_cast<int>(monitor::blocksPerSweep(channel.blocksPerSecond, sweepSeconds_));
         for (int k = 0; k < block.clearRuns; ++k) {
             const monitor::BlockRun& run = block.clear[static_cast<std::size_t>(k)];
             drawn |= DrawChannelBackground(painter, row, run.first, blocks, run.count);
@@ -289,14 +289,14 @@ QRect CPlenvarView::drawSweepBlock(QPainter& painter, const ChannelGroup& group,
 }
 
 void CPlenvarView::DrawWaveforms(QPainter& painter) {
-    monitor::ChannelGroupList* list = groups();
+    monitor::ChannelDisplayList* list = channels();
     if (list == nullptr || plot_.width() <= 0 || plot_.height() <= 0) return;
     painter.save();
     painter.setClipRect(toQRect(plot_));
     painter.setPen(QPen(sweepColours().trace, 0));
     int k = 0;
     for (std::size_t i = 0; i < list->size(); ++i) {
-        const ChannelGroup& g = *(*list)[i];
+        const ChannelDisplay& g = (*list)[i];
         if (!g.displayed) continue;
         const monitor::SweepRow& row = rowOf(i);
         const monitor::PointRange current = monitor::currentSweepPoints(row.sweep, row.pointBuffer.size());
@@ -370,10 +370,11 @@ QRect CPlenvarView::DrawChannelState(QPainter& painter, monitor::SweepRow& sweep
     return box;
 }
 
-SweepTick CPlenvarView::drawTick(std::span<const std::uint64_t> taking, const NextBlock& next) {
+SweepTick CPlenvarView::drawTick(std::span<const std::uint64_t> taking,
+                                 std::span<const std::int32_t> sampleRates, const NextBlock& next) {
     SweepTick tick;
-    if (groups_ == nullptr || groups_->empty()) return tick;
-    monitor::ChannelGroupList& list = *groups_;
+    if (channels_ == nullptr || channels_->empty()) return tick;
+    monitor::ChannelDisplayList& list = *channels_;
     if (canvas_.size() != size() || canvas_.isNull()) fullRepaint();
     MeasureTextMetrics();
 
@@ -395,7 +396,7 @@ SweepTick CPlenvarView::drawTick(std::span<const std::uint64_t> taking, const Ne
         if (displayOn_) {
             int row = 0;
             for (std::size_t i = 0; i < list.size() && i < taking.size(); ++i) {
-                ChannelGroup& g = *list[i];
+                ChannelDisplay& g = list[i];
                 if (!g.displayed) continue;
                 const std::int64_t blocks = monitor::blocksPerSweep(g.blocksPerSecond, sweepSeconds_);
                 const monitor::ChannelSweep& sweep = rowOf(i).sweep;
@@ -425,7 +426,7 @@ SweepTick CPlenvarView::drawTick(std::span<const std::uint64_t> taking, const Ne
             std::vector<monitor::BlockRingNode> firsts;
             for (std::size_t i = 0; i < list.size() && i < taking.size(); ++i) {
                 monitor::BlockRingNode first;
-                if (list[i]->displayed && taking[i] > 0 && next(i, first)) {
+                if (list[i].displayed && taking[i] > 0 && next(i, first)) {
                     held[i] = first;
                     firsts.push_back(first);
                 }
@@ -445,7 +446,8 @@ SweepTick CPlenvarView::drawTick(std::span<const std::uint64_t> taking, const Ne
         int row = 0;
         monitor::BlockRingNode node;
         for (std::size_t i = 0; i < list.size() && i < taking.size(); ++i) {
-            ChannelGroup& g = *list[i];
+            const ChannelDisplay& g = list[i];
+            const std::int32_t sampleRate = i < sampleRates.size() ? sampleRates[i] : 0;
             monitor::SweepRow& sweepRow = rowOf(i);
             bool took = false;
             int rate = 0;
@@ -466,7 +468,7 @@ SweepTick CPlenvarView::drawTick(std::span<const std::uint64_t> taking, const Ne
                     context.autoCentre = autoCentre_;
                     context.anchor = &anchor_;
                     const monitor::SweepBlockResult drawn =
-                        monitor::AddSweepBlock(g, sweepRow, node, context);
+                        monitor::AddSweepBlock(g, sampleRate, sweepRow, node, context);
                     traced |= drawSweepBlock(painter, g, sweepRow, row, drawn);
                     if (drawn.wrapped) wrapped_ = true;
                     drewDisplayed = true;
@@ -480,7 +482,7 @@ SweepTick CPlenvarView::drawTick(std::span<const std::uint64_t> taking, const Ne
                 if (row == 0) tick = {true, sweepRow.newestTime, sweepRow.newestFraction};
                 UpdateChannelTip(g, sweepRow, row);
             }
-            if (took && g.displayed && g.sampleRate.load(std::memory_order_relaxed) > 0 &&
+            if (took && g.displayed && sampleRate > 0 &&
                 monitor::normalizedUnitKind(g.unitKind) != monitor::kUnitMegahertz) {
                 const std::string label = monitor::channelStateLabel(sweepRow.calibrationStatus, rate, phase);
                 const QRect box = stateLabelBox(label, row);
@@ -523,8 +525,8 @@ CChannelButton* CPlenvarView::channelButton(int k) const {
 
 void CPlenvarView::ResetRowLayout() {
     int displayed = 0;
-    if (monitor::ChannelGroupList* list = groups()) {
-        for (const auto& g : *list) displayed += g->displayed ? 1 : 0;
+    if (monitor::ChannelDisplayList* list = channels()) {
+        for (const ChannelDisplay& c : *list) displayed += c.displayed ? 1 : 0;
     }
     rows_ = displayed;
     rowHeight_ = monitor::rowHeight(plot_, rows_);
@@ -533,15 +535,15 @@ void CPlenvarView::ResetRowLayout() {
 void CPlenvarView::AssignChannelButtons() {
     CreateChannelButtons();
     std::size_t k = 0;
-    if (monitor::ChannelGroupList* list = groups()) {
-        for (const auto& g : *list) {
-            if (!g->displayed) continue;
+    if (monitor::ChannelDisplayList* list = channels()) {
+        for (ChannelDisplay& c : *list) {
+            if (!c.displayed) continue;
             if (k >= channelButtons_.size()) break;
-            channelButtons_[k++]->setGroup(g.get());
+            channelButtons_[k++]->setChannel(&c);
         }
     }
     for (; k < channelButtons_.size(); ++k) {
-        channelButtons_[k]->setGroup(nullptr);
+        channelButtons_[k]->setChannel(nullptr);
         channelButtons_[k]->hide();
     }
 }
@@ -552,21 +554,21 @@ void CPlenvarView::CreateChannelTooltips() {
 }
 
 void CPlenvarView::UpdateChannelTips() {
-    monitor::ChannelGroupList* list = groups();
+    monitor::ChannelDisplayList* list = channels();
     if (list == nullptr) return;
     int k = 0;
     for (std::size_t i = 0; i < list->size(); ++i) {
-        if ((*list)[i]->displayed) UpdateChannelTip(*(*list)[i], rowOf(i), k++);
+        if ((*list)[i].displayed) UpdateChannelTip((*list)[i], rowOf(i), k++);
     }
 }
 
 void CPlenvarView::LayoutChannelButtons() {
     int k = 0;
     for (CChannelButton* button : channelButtons_) {
-        ChannelGroup* g = button->group();
-        if (g == nullptr) continue;
+        const ChannelDisplay* c = button->channel();
+        if (c == nullptr) continue;
         const monitor::ButtonPlace place = monitor::channelButtonPlace(buttonColumn_, plot_, rows_, k++);
-        button->setText(qs(g->displayName));
+        button->setText(qs(c->displayName));
         button->setGeometry(place.x, place.y, std::max(place.width, 0), std::max(place.height, 0));
         // The popup opens beside the button, not over it.
         button->setPopupPosition(QPoint(place.x + std::max(place.width, 0), place.y));
@@ -585,14 +587,14 @@ void CPlenvarView::RelayoutView() {
 }
 
 void CPlenvarView::syncSweepRows() {
-    // A row belongs to the very group it was made for: new groups get new, empty rows.
-    const std::size_t count = groups_ != nullptr ? groups_->size() : 0;
+    // A row belongs to the very channel it was made for: new channels get new, empty rows.
+    const std::size_t count = channels_ != nullptr ? channels_->size() : 0;
     bool same = rowSerials_.size() == count;
-    for (std::size_t i = 0; same && i < count; ++i) same = rowSerials_[i] == (*groups_)[i]->serial;
+    for (std::size_t i = 0; same && i < count; ++i) same = rowSerials_[i] == (*channels_)[i].serial;
     if (same) return;
     sweepRows_.assign(count, monitor::SweepRow{});
     rowSerials_.resize(count);
-    for (std::size_t i = 0; i < count; ++i) rowSerials_[i] = (*groups_)[i]->serial;
+    for (std::size_t i = 0; i < count; ++i) rowSerials_[i] = (*channels_)[i].serial;
 }
 
 monitor::SweepRow& CPlenvarView::rowOf(std::size_t group) {
@@ -623,10 +625,10 @@ void CPlenvarView::RedrawView() {
     fullRepaint();
 }
 
-void CPlenvarView::UpdateChannelTip(const ChannelGroup& group, const monitor::SweepRow& row, int k) {
+void CPlenvarView::UpdateChannelTip(const ChannelDisplay& channel, const monitor::SweepRow& row, int k) {
     CChannelButton* button = channelButton(k);
     if (button == nullptr) return;
-    const QString tip = qs(monitor::channelTipText(group, row));
+    const QString tip = qs(monitor::channelTipText(channel, row));
     if (button->toolTip() == tip) return;
     button->setToolTip(tip);
     // A tip on show follows the new values at once.

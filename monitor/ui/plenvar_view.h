@@ -1,9 +1,8 @@
-// CPlenvarView: the monitor's only view. It draws the waveforms of the channel groups it is
-// given as an oscilloscope-style sweep, one row per channel, with the channel buttons in the
-// left column, and carries the view's commands (zoom, centring, display parameters, amplitude
-// labels, printing; plenvar_view_commands.cpp). It reads no ring and runs no timer: the session
-// adapter (session_adapter.h) drains the rings on its timer and hands the view each tick's new
-// blocks (`drawTick`).
+// CPlenvarView: the monitor's only view. It draws the waveforms of the channels it is given as an
+// oscilloscope-style sweep, one row per channel, with the channel buttons in the left column, and carries the
+// view's commands (zoom, centring, display parameters, amplitude labels, printing;
+// plenvar_view_commands.cpp). It reads no ring and runs no timer: the session adapter (session_adapter.h)
+// drains the rings on its timer and hands the view each tick's new blocks (`drawTick`).
 //
 // Drawing. The traces live in a persistent off-screen image (the canvas) of the view's size.
 // Each tick draws only what is new into it (the band ahead of each channel's cursor, the new
@@ -13,8 +12,8 @@
 // onto the printer, scaled to the page. Print, print preview, print setup and print direct share
 // one printer setting, kept by the view for the program's run.
 //
-// Ownership: the group list (`setGroups`) must outlive the view or be taken away with
-// `setGroups(nullptr)`. GUI thread only.
+// Ownership: the channel list (`setChannels`) must outlive the view or be taken away with
+// `setChannels(nullptr)`. GUI thread only.
 #pragma once
 
 #include <QFont>
@@ -31,12 +30,12 @@
 #include <string_view>
 #include <vector>
 
+#include "monitor/core/config/channel_display.h"
 #include "monitor/core/display/display_params.h"
 #include "monitor/core/display/sweep_geometry.h"
 #include "monitor/core/display/sweep_placement.h"
 #include "monitor/core/display/sweep_row.h"
 #include "monitor/core/display/sweep_trace.h"
-#include "monitor/core/link/channel_group.h"
 #include "monitor/ui/channel_scale_host.h"
 
 class CChannelButton;
@@ -63,20 +62,20 @@ class CPlenvarView : public QWidget, public ChannelScaleHost {
     explicit CPlenvarView(QWidget* parent = nullptr);
     ~CPlenvarView() override;
 
-    // The channel groups to show (the session document's list, which stays put while the
-    // groups in it are rebuilt), or none. Another list also takes the amplitude popup's group
-    // away.
-    void setGroups(monitor::ChannelGroupList* groups);
-    monitor::ChannelGroupList* groups() const { return groups_; }
+    // The channels to show (the session document's list, which stays put while the channels in
+    // it are rebuilt with the groups), or none. Another list also takes the amplitude popup's
+    // channel away.
+    void setChannels(monitor::ChannelDisplayList* channels);
+    monitor::ChannelDisplayList* channels() const { return channels_; }
 
     // ---- framework steps ----
 
-    // Creates the channel buttons; with groups, lays out the rows.
+    // Creates the channel buttons; with channels, lays out the rows.
     void OnInitialUpdate();
-    // The groups were rebuilt (hint 103): the popup lets go of its group; rows, buttons and tips
-    // for the new ones.
+    // The groups were rebuilt (hint 103): the popup lets go of its channel; rows, buttons and
+    // tips for the new channels.
     void OnGroupsRebuilt();
-    // The link stopped (hint 105): the popup lets go of its group and the display turns off.
+    // The link stopped (hint 105): the popup lets go of its channel and the display turns off.
     void OnLinkStopped();
     // The full repaint onto `painter`, for a client rectangle `client` (in the points'
     // coordinates). `printing` leaves the sweeps alone whatever the rectangle.
@@ -84,16 +83,17 @@ class CPlenvarView : public QWidget, public ChannelScaleHost {
 
     // ---- a tick of new blocks (the session adapter's timer 2) ----
 
-    // Gives group i's next new block in `node`; false when the group has no more.
-    using NextBlock = std::function<bool(std::size_t group, monitor::BlockRingNode& node)>;
-    // Draws a tick: group i (of the list given) brings `pending[i]` new blocks, taken one by one
-    // through `next`; the bands ahead of the sweeps are cleared for that many, so the bands and
-    // the blocks drawn always match, and a block drawn away from its channel's cursor (its time
-    // says so, after lost blocks) clears the time it skipped. The first tick after the sweeps
-    // restart takes each channel's first block ahead, to measure every sweep from the earliest.
-    // With the display off the blocks are taken and only the channels' calibration states follow
-    // them. A view without area takes none.
-    SweepTick drawTick(std::span<const std::uint64_t> pending, const NextBlock& next);
+    // Gives channel i's next new block in `node`; false when the channel has no more.
+    using NextBlock = std::function<bool(std::size_t channel, monitor::BlockRingNode& node)>;
+    // Draws a tick: channel i (of the list given) brings `pending[i]` new blocks, taken one by
+    // one through `next`, at `sampleRates[i]` samples per second (the link's newest block's); the bands ahead
+    // of the sweeps are cleared for that many, so the bands and the blocks drawn always match, and a block
+    // drawn away from its channel's cursor (its time says so, after lost blocks) clears the time it skipped.
+    // The first tick after the sweeps restart takes each channel's first block ahead, to measure every sweep
+    // from the earliest. With the display off the blocks are taken and only the channels' calibration states
+    // follow them. A view without area takes none.
+    SweepTick drawTick(std::span<const std::uint64_t> pending, std::span<const std::int32_t> sampleRates,
+                       const NextBlock& next);
 
     // ---- commands ----
 
@@ -103,7 +103,7 @@ class CPlenvarView : public QWidget, public ChannelScaleHost {
     void OnCentreWaveforms();        // 32776
     void OnToggleAutoCentre();       // 32912
     void OnToggleAmplitudeLabels();  // 32856
-    // 32772: the display parameter dialog on copies of the displayed groups; after OK the groups
+    // 32772: the display parameter dialog on copies of the displayed channels; after OK they
     // take the copies' ranges (and units and factors, except MHz channels), the sweep takes the
     // new seconds, the tips follow and the view is redrawn.
     void OnDisplayParams();
@@ -130,31 +130,31 @@ class CPlenvarView : public QWidget, public ChannelScaleHost {
 
     // ---- ChannelScaleHost: the channel buttons and the amplitude popup ----
 
-    void ZoomChannelIn(monitor::ChannelGroup& group) override;
-    void ZoomChannelOut(monitor::ChannelGroup& group) override;
+    void ZoomChannelIn(monitor::ChannelDisplay& channel) override;
+    void ZoomChannelOut(monitor::ChannelDisplay& channel) override;
     // Restarts every sweep at the left edge and rebuilds the canvas.
     void RedrawView() override;
-    // Rows, buttons and tooltips for the current groups; rebuilds the canvas.
+    // Rows, buttons and tooltips for the current channels; rebuilds the canvas.
     void RelayoutView();
-    // The amplitude popup of `group` at `position` (a button's left and top edges in the view):
-    // created and shown on the first call, handed the new group and shown again on later ones,
+    // The amplitude popup of `channel` at `position` (a button's left and top edges in the view):
+    // created and shown on the first call, handed the new channel and shown again on later ones,
     // moved there keeping its size, its fields refreshed.
-    void ShowAmplitudePopup(QPoint position, monitor::ChannelGroup* group) override;
+    void ShowAmplitudePopup(QPoint position, monitor::ChannelDisplay* channel) override;
     // The popup's close box: the next click creates a new popup.
     void OnAmplitudePopupClosed(CChannelScaleDlg* popup) override;
     // Every displayed channel's tip from its current values.
     void RefreshChannelTips() override { UpdateChannelTips(); }
-    // Whether `group` is one of the shown groups now (by address only; nothing is read through
-    // it), and whether it is still the very group that had `serial` (an address can be reused by
-    // a group made after another was freed).
-    bool isLiveGroup(const monitor::ChannelGroup* group) const;
-    bool isLiveGroup(const monitor::ChannelGroup* group, std::uint64_t serial) const override;
+    // Whether `channel` is one of the shown channels now (by address only; nothing is read
+    // through it), and whether it is still the very channel that had `serial` (an address can be
+    // reused by a channel made after another was freed).
+    bool isLiveChannel(const monitor::ChannelDisplay* channel) const;
+    bool isLiveChannel(const monitor::ChannelDisplay* channel, std::uint64_t serial) const override;
 
     // ---- inspection (tests) ----
 
-    // The view's row of the group at `group` in the list, or null.
-    const monitor::SweepRow* sweepRow(std::size_t group) const;
-    monitor::SweepRow* sweepRow(std::size_t group);
+    // The view's row of the channel at `channel` in the list, or null.
+    const monitor::SweepRow* sweepRow(std::size_t channel) const;
+    monitor::SweepRow* sweepRow(std::size_t channel);
 
     const QImage& canvas() const { return canvas_; }
     monitor::PixelRect plotRect() const { return plot_; }
@@ -187,17 +187,18 @@ class CPlenvarView : public QWidget, public ChannelScaleHost {
     void LayoutChannelButtons();
     void ResetRowLayout();
     void ResetChannelSweeps();
-    // The rows follow the groups: a fresh row for every group that is not the one a row was made
-    // for (compared by serial).
+    // The rows follow the channels: a fresh row for every channel that is not the one a row was
+    // made for (compared by serial).
     void syncSweepRows();
-    monitor::SweepRow& rowOf(std::size_t group);
-    void UpdateChannelTip(const monitor::ChannelGroup& group, const monitor::SweepRow& row, int k);
+    monitor::SweepRow& rowOf(std::size_t channel);
+    void UpdateChannelTip(const monitor::ChannelDisplay& channel, const monitor::SweepRow& row, int k);
     // Every displayed channel's tip from its current values.
     void UpdateChannelTips();
-    // `rule` on every displayed group (with its row), its tip refreshed, then `RedrawView`.
-    void applyToDisplayed(void (*rule)(monitor::ChannelGroup&, const monitor::SweepRow&));
-    // The popup lets go of its group (groups rebuilt, link stopped, document changed) and hides.
-    void dropAmplitudePopupGroup();
+    // `rule` on every displayed channel (with its row), its tip refreshed, then `RedrawView`.
+    void applyToDisplayed(void (*rule)(monitor::ChannelDisplay&, const monitor::SweepRow&));
+    // The popup lets go of its channel (groups rebuilt, link stopped, document changed) and
+    // hides.
+    void dropAmplitudePopupChannel();
 
     // Drawing on a painter (the canvas or a printer).
     void DrawTimeAxis(QPainter& painter);
@@ -212,12 +213,12 @@ class CPlenvarView : public QWidget, public ChannelScaleHost {
     // Draws points `first` … `last` of `row` as polylines broken at gap points; returns their
     // bounding rectangle.
     QRect drawPoints(QPainter& painter, const monitor::SweepRow& row, int first, int last);
-    // Draws what `block` (just added to `group`'s sweep, `sweepRow`, in row `row`) left to draw:
+    // Draws what `block` (just added to `channel`'s sweep, `sweepRow`, in row `row`) left to draw:
     // the old sweep's end, the bands of the time it skipped, its points. Returns what it changed.
-    QRect drawSweepBlock(QPainter& painter, const monitor::ChannelGroup& group,
+    QRect drawSweepBlock(QPainter& painter, const monitor::ChannelDisplay& channel,
                          const monitor::SweepRow& sweepRow, int row, const monitor::SweepBlockResult& block);
 
-    monitor::ChannelGroupList* groups_ = nullptr;
+    monitor::ChannelDisplayList* channels_ = nullptr;
 
     bool amplitudePopupCreated_ = false;
     QPointer<CChannelScaleDlg> amplitudePopup_;
@@ -234,8 +235,8 @@ class CPlenvarView : public QWidget, public ChannelScaleHost {
     bool wrapped_ = false;
     // The time every channel's sweep is measured from; restarts with the sweeps.
     monitor::SweepAnchor anchor_;
-    std::vector<monitor::SweepRow> sweepRows_;  // one per group, by place in the list
-    std::vector<std::uint64_t> rowSerials_;     // the serial of each row's group
+    std::vector<monitor::SweepRow> sweepRows_;  // one per channel, by place in the list
+    std::vector<std::uint64_t> rowSerials_;     // the serial of each row's channel
     bool amplitudeLabels_ = false;
     QFont font_;
     bool autoCentre_ = false;

@@ -10,42 +10,44 @@
 #include <algorithm>
 #include <optional>
 
-#include "monitor/core/display/display_range.h"
+#include "monitor/core/display/channel_range.h"
 #include "monitor/ui/dialogs/channel_scale_dlg.h"
 #include "monitor/ui/dialogs/display_param_dlg.h"
 #include "monitor/ui/plenvar_view.h"
 #include "monitor/ui/sweep_colours.h"
 #include "platform/ui/message_service.h"
 
-using monitor::ChannelGroup;
+using monitor::ChannelDisplay;
 using monitor::PixelRect;
 
 // ---------------------------------------------------------------------------------------------
 // Amplitude popup
 
-bool CPlenvarView::isLiveGroup(const ChannelGroup* group) const {
-    const monitor::ChannelGroupList* list = groups();
-    if (group == nullptr || list == nullptr) return false;
-    return std::any_of(list->begin(), list->end(), [group](const auto& g) { return g.get() == group; });
-}
-
-bool CPlenvarView::isLiveGroup(const ChannelGroup* group, std::uint64_t serial) const {
-    const monitor::ChannelGroupList* list = groups();
-    if (group == nullptr || list == nullptr) return false;
-    // The address alone is not enough: a new group may be made where a freed one was.
+bool CPlenvarView::isLiveChannel(const ChannelDisplay* channel) const {
+    const monitor::ChannelDisplayList* list = channels();
+    if (channel == nullptr || list == nullptr) return false;
     return std::any_of(list->begin(), list->end(),
-                       [group, serial](const auto& g) { return g.get() == group && g->serial == serial; });
+                       [channel](const ChannelDisplay& c) { return &c == channel; });
 }
 
-void CPlenvarView::ShowAmplitudePopup(QPoint position, ChannelGroup* group) {
-    // A button may still hold a group freed before hint 103 arrived: only its address is
-    // compared, never read, until it is found among the document's groups.
-    if (!isLiveGroup(group)) return;
+bool CPlenvarView::isLiveChannel(const ChannelDisplay* channel, std::uint64_t serial) const {
+    const monitor::ChannelDisplayList* list = channels();
+    if (channel == nullptr || list == nullptr) return false;
+    // The address alone is not enough: a new channel may be made where a freed one was.
+    return std::any_of(list->begin(), list->end(), [channel, serial](const ChannelDisplay& c) {
+        return &c == channel && c.serial == serial;
+    });
+}
+
+void CPlenvarView::ShowAmplitudePopup(QPoint position, ChannelDisplay* channel) {
+    // A button may still hold a channel freed before hint 103 arrived: only its address is
+    // compared, never read, until it is found among the document's channels.
+    if (!isLiveChannel(channel)) return;
     if (!amplitudePopupCreated_ || amplitudePopup_ == nullptr) {
-        amplitudePopup_ = new CChannelScaleDlg(this, group, this);
+        amplitudePopup_ = new CChannelScaleDlg(this, channel, this);
         amplitudePopupCreated_ = true;
     } else {
-        amplitudePopup_->setGroup(group);
+        amplitudePopup_->setChannel(channel);
     }
     // Shown again also when Enter or Esc hid it; it keeps its size (growing for a longer name)
     // and moves beside the button, its frame kept whole on the screen.
@@ -76,9 +78,9 @@ void CPlenvarView::OnAmplitudePopupClosed(CChannelScaleDlg* popup) {
     amplitudePopup_ = nullptr;
 }
 
-void CPlenvarView::dropAmplitudePopupGroup() {
+void CPlenvarView::dropAmplitudePopupChannel() {
     if (amplitudePopup_ == nullptr) return;
-    amplitudePopup_->dropGroup();
+    amplitudePopup_->dropChannel();
     amplitudePopup_->hide();
 }
 
@@ -104,64 +106,42 @@ void CPlenvarView::OnWaveformDisplay() {
     }
 }
 
-void CPlenvarView::applyToDisplayed(void (*rule)(ChannelGroup&, const monitor::SweepRow&)) {
-    if (monitor::ChannelGroupList* list = groups()) {
+void CPlenvarView::applyToDisplayed(void (*rule)(ChannelDisplay&, const monitor::SweepRow&)) {
+    if (monitor::ChannelDisplayList* list = channels()) {
         int k = 0;
         for (std::size_t i = 0; i < list->size(); ++i) {
-            ChannelGroup& g = *(*list)[i];
-            if (!g.displayed) continue;
+            ChannelDisplay& c = (*list)[i];
+            if (!c.displayed) continue;
             const monitor::SweepRow& row = rowOf(i);
-            rule(g, row);
-            UpdateChannelTip(g, row, k++);
+            rule(c, row);
+            UpdateChannelTip(c, row, k++);
         }
     }
     RedrawView();
 }
 
-namespace {
-
-void zoomGroupIn(ChannelGroup& g) {
-    const monitor::DisplayRange r = monitor::zoomIn({g.displayMax, g.displayMin}, g.unitKind);
-    g.displayMax = r.max;
-    g.displayMin = r.min;
-}
-
-void zoomGroupOut(ChannelGroup& g) {
-    const monitor::DisplayRange r = monitor::zoomOut({g.displayMax, g.displayMin}, g.unitKind);
-    g.displayMax = r.max;
-    g.displayMin = r.min;
-}
-
-// Centres the range on the mean of the row's newest drawn block.
-void centreGroup(ChannelGroup& g, const monitor::SweepRow& row) {
-    const monitor::DisplayRange r =
-        monitor::centreOnMean({g.displayMax, g.displayMin}, g.unitKind, g.factor, row.blockMean);
-    g.displayMax = r.max;
-    g.displayMin = r.min;
-}
-
-}  // namespace
-
 void CPlenvarView::OnZoomIn() {
-    applyToDisplayed([](ChannelGroup& g, const monitor::SweepRow&) { zoomGroupIn(g); });
+    applyToDisplayed([](ChannelDisplay& c, const monitor::SweepRow&) { monitor::zoomChannelIn(c); });
 }
 
 void CPlenvarView::OnZoomOut() {
-    applyToDisplayed([](ChannelGroup& g, const monitor::SweepRow&) { zoomGroupOut(g); });
+    applyToDisplayed([](ChannelDisplay& c, const monitor::SweepRow&) { monitor::zoomChannelOut(c); });
 }
 
 void CPlenvarView::OnCentreWaveforms() {
-    applyToDisplayed(centreGroup);
+    // Each range centred on the mean of its row's newest drawn block.
+    applyToDisplayed(
+        [](ChannelDisplay& c, const monitor::SweepRow& row) { monitor::centreChannel(c, row.blockMean); });
 }
 
-void CPlenvarView::ZoomChannelIn(ChannelGroup& group) {
-    zoomGroupIn(group);
+void CPlenvarView::ZoomChannelIn(ChannelDisplay& channel) {
+    monitor::zoomChannelIn(channel);
     RedrawView();
     UpdateChannelTips();
 }
 
-void CPlenvarView::ZoomChannelOut(ChannelGroup& group) {
-    zoomGroupOut(group);
+void CPlenvarView::ZoomChannelOut(ChannelDisplay& channel) {
+    monitor::zoomChannelOut(channel);
     RedrawView();
     UpdateChannelTips();
 }
@@ -170,17 +150,12 @@ void CPlenvarView::OnToggleAutoCentre() {
     autoCentre_ = !autoCentre_;
     if (!autoCentre_) return;
     // New samples use the new range and the block mean from the cursor on: no repaint.
-    if (monitor::ChannelGroupList* list = groups()) {
+    if (monitor::ChannelDisplayList* list = channels()) {
         int k = 0;
         for (std::size_t i = 0; i < list->size(); ++i) {
-            ChannelGroup& g = *(*list)[i];
-            if (!g.displayed) continue;
-            monitor::DisplayRange r{g.displayMax, g.displayMin};
-            if (monitor::autoCentreRange(r, g.unitKind, g.factor)) {
-                g.displayMax = r.max;
-                g.displayMin = r.min;
-                UpdateChannelTip(g, rowOf(i), k);
-            }
+            ChannelDisplay& c = (*list)[i];
+            if (!c.displayed) continue;
+            if (monitor::autoCentreChannel(c)) UpdateChannelTip(c, rowOf(i), k);
             ++k;
         }
     }
@@ -193,28 +168,28 @@ void CPlenvarView::OnToggleAmplitudeLabels() {
     {
         QPainter painter(&canvas_);
         painter.fillRect(strip, sweepColours().window);
-        if (amplitudeLabels_ && groups_ != nullptr) DrawAmplitudeLabels(painter);
+        if (amplitudeLabels_ && channels_ != nullptr) DrawAmplitudeLabels(painter);
     }
     update(strip);
 }
 
 void CPlenvarView::OnDisplayParams() {
-    monitor::ChannelGroupList* list = groups();
+    monitor::ChannelDisplayList* list = channels();
     std::vector<monitor::DisplayParamCopy> copies;
-    std::vector<const ChannelGroup*> edited;
+    std::vector<std::uint64_t> edited;
     if (list != nullptr) {
         copies = monitor::displayParamCopies(*list);
-        for (const auto& g : *list) edited.push_back(g.get());
+        for (const ChannelDisplay& c : *list) edited.push_back(c.serial);
     }
     const std::optional<DisplayParamResult> result =
         runDisplayParamDialog(std::move(copies), sweepSeconds_, this);
     if (!result) return;
-    // The timers run under the dialog: when the groups were rebuilt meanwhile, the copies belong
-    // to groups that are gone and only the sweep time is taken.
-    list = groups();
+    // The timers run under the dialog: when the channels were rebuilt meanwhile, the copies
+    // belong to channels that are gone and only the sweep time is taken.
+    list = channels();
     if (list != nullptr) {
-        std::vector<const ChannelGroup*> now;
-        for (const auto& g : *list) now.push_back(g.get());
+        std::vector<std::uint64_t> now;
+        for (const ChannelDisplay& c : *list) now.push_back(c.serial);
         if (now == edited) monitor::applyDisplayParamCopies(*list, result->copies);
     }
     UpdateChannelTips();

@@ -26,7 +26,7 @@ SessionAdapter::SessionAdapter(CPlenvarView& view, QObject* parent) : QObject(pa
 
 void SessionAdapter::setDocument(monitor::SessionDocument* document) {
     document_ = document;
-    view_.setGroups(document != nullptr ? &document->groups() : nullptr);
+    view_.setChannels(document != nullptr ? &document->channels() : nullptr);
 }
 
 void SessionAdapter::OnInitialUpdate() {
@@ -102,9 +102,10 @@ bool SessionAdapter::fireTimer(int number) {
 }
 
 std::uint64_t SessionAdapter::pendingBlocks(std::size_t group) const {
-    if (document_ == nullptr || group >= document_->groups().size()) return 0;
-    const monitor::BlockRing& ring = document_->groups()[group]->sampleRing;
-    return ring.pending(group < sampleCursors_.size() ? sampleCursors_[group] : monitor::BlockRingCursor{});
+    if (document_ == nullptr || group >= document_->channels().size()) return 0;
+    const monitor::BlockRing* ring = document_->sampleRing(document_->channels()[group].channelIndex);
+    if (ring == nullptr) return 0;
+    return ring->pending(group < sampleCursors_.size() ? sampleCursors_[group] : monitor::BlockRingCursor{});
 }
 
 void SessionAdapter::timerEvent(QTimerEvent* event) {
@@ -142,24 +143,33 @@ void SessionAdapter::runTimer(int number) {
 
 void SessionAdapter::PumpNewData() {
     if (document_ == nullptr || !document_->hasCurrentSite() || document_->linkState() == 0) return;
-    monitor::ChannelGroupList& list = document_->groups();
+    const monitor::ChannelDisplayList& list = document_->channels();
     if (list.empty()) return;
 
     // The nodes this tick takes: counted once, so that the bands cleared match the blocks drawn.
+    // The rates are read after the counts: the link sets a channel's rate after storing a block.
     sampleCursors_.resize(list.size());
+    rings_.assign(list.size(), nullptr);
     pending_.assign(list.size(), 0);
+    sampleRates_.assign(list.size(), 0);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        rings_[i] = document_->sampleRing(list[i].channelIndex);
+        if (rings_[i] != nullptr) pending_[i] = rings_[i]->pending(sampleCursors_[i]);
+    }
     for (std::size_t i = 0; i < list.size(); ++i)
-        pending_[i] = list[i]->sampleRing.pending(sampleCursors_[i]);
+        sampleRates_[i] = document_->sampleRate(list[i].channelIndex);
     // The level meters show the newest block of each channel, only while the display is on.
     const bool levels = view_.displayOn() && static_cast<bool>(outputs_.showLevel);
     std::vector<ChannelLevel> level(list.size());
-    const SweepTick tick = view_.drawTick(pending_, [&](std::size_t i, monitor::BlockRingNode& node) {
-        if (!list[i]->sampleRing.read(sampleCursors_[i], node)) return false;
-        std::int32_t mean = 0;
-        std::int32_t peak = 0;
-        if (levels && document_->blockMeanAndPeak(node.samples(), mean, peak)) level[i] = {true, mean, peak};
-        return true;
-    });
+    const SweepTick tick =
+        view_.drawTick(pending_, sampleRates_, [&](std::size_t i, monitor::BlockRingNode& node) {
+            if (rings_[i] == nullptr || !rings_[i]->read(sampleCursors_[i], node)) return false;
+            std::int32_t mean = 0;
+            std::int32_t peak = 0;
+            if (levels && document_->blockMeanAndPeak(node.samples(), mean, peak))
+                level[i] = {true, mean, peak};
+            return true;
+        });
 
     // Only the tick's last block can be seen in the toolbar's time and the level fields: they
     // are given out once a tick.
@@ -168,9 +178,9 @@ void SessionAdapter::PumpNewData() {
     }
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (!level[i].shown) continue;
-        // The panel's rows belong to channels 1..3: the group's channel index picks the row, so a
-        // site without channel 2 still shows channel 3 on its own row.
-        const int channel = list[i]->channelIndex + 1;
+        // The panel's rows belong to channels 1..3: the channel index picks the row, so a site
+        // without channel 2 still shows channel 3 on its own row.
+        const int channel = list[i].channelIndex + 1;
         outputs_.showLevel(channel, level[i].mean, 1);
         outputs_.showLevel(-channel, level[i].peak, 2);
     }
@@ -181,14 +191,14 @@ void SessionAdapter::pumpReplies() {
     // A reply may open a modal box; the timer keeps firing under it. The replies wait until the
     // box is closed: they are never rendered out of order or nested.
     if (pumpingReplies_ || document_ == nullptr) return;
-    monitor::BlockRing* ring = monitor::ReplyRingOf(document_->groups());
+    monitor::BlockRing* ring = document_->replyRing();
     if (ring == nullptr) return;
     pumpingReplies_ = true;
     monitor::BlockRingNode node;
     while (ring->read(replyCursor_, node)) {
         HandleReplyBlock(node.bytes());
         // A reply's box may have let the document rebuild the groups: stop on a changed list.
-        if (document_ == nullptr || monitor::ReplyRingOf(document_->groups()) != ring) break;
+        if (document_ == nullptr || document_->replyRing() != ring) break;
     }
     pumpingReplies_ = false;
 }

@@ -1,6 +1,6 @@
 // SessionAdapter: the one place where the monitor's windows meet the session document's engine
 // on the GUI thread. It owns the four timers of the session's periodic work:
-//   2 every 200 ms: drain the channel groups' sample rings into the view (which draws them) and
+//   2 every 200 ms: drain the channels' sample rings into the view (which draws them) and
 //     the level meters and the toolbar's time, then drain the reply ring: each reply rendered,
 //     its text to the message window, the restart question when the document asks for it;
 //   3 every 300 ms: the recorder;   4 every 300 ms: the connection text;
@@ -8,12 +8,12 @@
 // Every timer acts only while the document's ready flag is set. The document's view hints
 // arrive here too (`OnUpdate`), and the view's display switch sets the document's title.
 //
-// Rings. The adapter reads each group's sample ring and the first group's reply ring with cursors
-// of its own (block_ring.h): every node is copied out whole before it is used. A cursor follows
-// the group at its place in the list; when the groups are rebuilt it starts again at the
-// beginning of the new group's ring. The number of new nodes is taken once per tick, so that the bands the
-// view clears and the blocks it draws always match. Reply rendering may open modal boxes: the reply pump does
-// not run again while one is open (a tick meanwhile still draws).
+// Rings. The adapter reads each shown channel's sample ring and the reply ring, reached through
+// the document, with cursors of its own (block_ring.h): every node is copied out whole before it
+// is used. A cursor follows the channel at its place in the list; when the groups are rebuilt it
+// starts again at the beginning of the new ring. The number of new nodes is taken once per tick, so that the
+// bands the view clears and the blocks it draws always match. Reply rendering may open modal boxes: the reply
+// pump does not run again while one is open (a tick meanwhile still draws).
 //
 // Ownership: the view must outlive the adapter; the document (`setDocument`) must outlive it or
 // be taken away with `setDocument(nullptr)`. GUI thread only.
@@ -106,7 +106,10 @@ class SessionAdapter : public QObject {
     QBasicTimer statusTimer_;    // 4
     QBasicTimer connectTimer_;   // 5
     bool pumpingReplies_ = false;
-    std::vector<monitor::BlockRingCursor> sampleCursors_;  // one per group, by place in the list
+    std::vector<monitor::BlockRingCursor> sampleCursors_;  // one per channel, by place in the list
     monitor::BlockRingCursor replyCursor_;
-    std::vector<std::uint64_t> pending_;  // a tick's new nodes per group
+    // A tick's view of each channel: its ring, its new nodes and its sample rate.
+    std::vector<monitor::BlockRing*> rings_;
+    std::vector<std::uint64_t> pending_;
+    std::vector<std::int32_t> sampleRates_;
 };

@@ -1,5 +1,5 @@
 // What the session adapter (session_adapter.h) needs from the session document: the ready flag,
-// the site, the link's state, the channel groups with their rings, the timer work of the
+// the site, the link's state, the channels as shown and their rings, the timer work of the
 // document and the recorder, and the reply renderer with its restart flag. The windows never
 // reach the document's engine through it: the program gives the adapter an implementation over
 // its `CPlenvarDoc` (document_view_adapter.h), tests a scripted double. GUI thread only.
@@ -10,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "monitor/core/link/channel_group.h"
+#include "monitor/core/config/channel_display.h"
+#include "monitor/core/link/block_ring.h"
 #include "monitor/core/params/restart_flag.h"
 
 namespace monitor {
@@ -27,8 +28,16 @@ class SessionDocument {
     virtual std::string siteName() const = 0;
     // `GetLinkState`: 0 no link thread or not connected, 1 connected, 2 listening.
     virtual int linkState() const = 0;
-    // The channel groups; rebuilt in this same list, announced by hint 103.
-    virtual ChannelGroupList& groups() = 0;
+    // How each channel is shown, one per channel group in the groups' order; rebuilt in this
+    // same list with the groups, announced by hint 103.
+    virtual ChannelDisplayList& channels() = 0;
+    // The sample ring of channel index `channelIndex`, or null when there is none.
+    virtual BlockRing* sampleRing(std::int32_t channelIndex) = 0;
+    // The reply ring, or null when there is none.
+    virtual BlockRing* replyRing() = 0;
+    // Samples per second of the newest block the link stored for channel index `channelIndex`
+    // (0 before the first).
+    virtual std::int32_t sampleRate(std::int32_t channelIndex) const = 0;
 
     // Timers 3, 4 and 5.
     virtual void onRecorderTimer() = 0;

@@ -8,6 +8,8 @@
 #   - a room of the monitor's engine includes a room that is not below it. The rooms stand on
 #     floors: config/ on the ground; link/ and params/ on it; display/, replies/ and session/
 #     above those; recorder/ and settings/ on top. A room includes only rooms on lower floors.
+#   - the channel groups (monitor/core/link/channel_group.h) are included outside the link and
+#     the session document, their owner; tests and benchmarks may include them.
 # Usage: check_layering.sh <source folder>
 set -u
 top=${1:?source folder}
@@ -54,5 +56,12 @@ room session display replies recorder settings
 room recorder settings
 room settings recorder
 
-[ $status -eq 0 ] && echo "includes point one way: ui -> engine -> protocol, formats, platform; in the monitor's engine recorder, settings -> display, replies, session -> link, params -> config"
+# The rings of the channel groups are reached through the document, a channel's looks through
+# monitor/core/config/channel_display.h.
+check "the channel groups included outside the link and the session" '"monitor/core/link/channel_group\.h"' \
+  platform protocol formats tools ftp-tool monitor/ui monitor/grid \
+  monitor/core/config monitor/core/params monitor/core/display monitor/core/replies monitor/core/recorder \
+  monitor/core/settings
+
+[ $status -eq 0 ] && echo "includes point one way: ui -> engine -> protocol, formats, platform; in the monitor's engine recorder, settings -> display, replies, session -> link, params -> config; the channel groups only in link and session"
 exit $status

@@ -50,6 +50,13 @@ struct ChannelFormat {
     friend bool operator==(const ChannelFormat&, const ChannelFormat&) = default;
 };
 
+// The blocks per second of a format entry: its own, or computed from samp and data_cnt when the
+// record does not hold it.
+constexpr std::int32_t entryBlocksPerSecond(const ChannelFormat& format) {
+    return format.blocks_per_second > 0 ? format.blocks_per_second
+                                        : blocksPerSecond(format.samp, format.data_cnt);
+}
+
 struct SiteLinkRecord {
     std::string name;           // non-empty, at most kSiteNameMaxBytes in GBK
     std::int32_t ch_sum = 0;    // number of channels

@@ -99,27 +99,27 @@ bool sweepSecondsAccepted(std::uint32_t seconds) {
            seconds <= static_cast<std::uint32_t>(kMaxSweepSeconds);
 }
 
-std::vector<DisplayParamCopy> displayParamCopies(const ChannelGroupList& groups) {
+std::vector<DisplayParamCopy> displayParamCopies(const ChannelDisplayList& channels) {
     std::vector<DisplayParamCopy> copies;
-    for (const auto& g : groups) {
-        if (!g->displayed) continue;
-        copies.push_back({g->siteName, g->displayName, g->displayMax, g->displayMin, g->unitKind, g->factor});
+    for (const ChannelDisplay& c : channels) {
+        if (!c.displayed) continue;
+        copies.push_back({c.siteName, c.displayName, c.displayMax, c.displayMin, c.unitKind, c.factor});
     }
     return copies;
 }
 
-void applyDisplayParamCopies(ChannelGroupList& groups, const std::vector<DisplayParamCopy>& copies) {
+void applyDisplayParamCopies(ChannelDisplayList& channels, const std::vector<DisplayParamCopy>& copies) {
     std::size_t k = 0;
-    for (const auto& g : groups) {
-        if (!g->displayed) continue;
+    for (ChannelDisplay& c : channels) {
+        if (!c.displayed) continue;
         if (k >= copies.size()) break;
         const DisplayParamCopy& copy = copies[k++];
-        g->displayMax = copy.displayMax;
-        g->displayMin = copy.displayMin;
-        if (g->unitKind == kUnitMegahertz) continue;
+        c.displayMax = copy.displayMax;
+        c.displayMin = copy.displayMin;
+        if (c.unitKind == kUnitMegahertz) continue;
         if (copy.unitKind < 0 || copy.unitKind >= kUnitKindCount || !usableFactor(copy.factor)) continue;
-        g->unitKind = copy.unitKind;
-        g->factor = copy.factor;
+        c.unitKind = copy.unitKind;
+        c.factor = copy.factor;
     }
 }
 

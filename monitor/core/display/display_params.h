@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "monitor/core/link/channel_group.h"
+#include "monitor/core/config/channel_display.h"
 
 namespace monitor {
 
@@ -52,7 +52,7 @@ std::optional<float> defaultSensitivity(int unitIndex);
 // Whether the sensitivity edit is shown for a unit index (1 and 2).
 bool sensitivityShown(int unitIndex);
 
-// One channel as the dialog edits it: a copy of a displayed group's display fields.
+// One channel as the dialog edits it: a copy of a displayed channel's display fields.
 struct DisplayParamCopy {
     std::string siteName;     // UTF-8
     std::string displayName;  // UTF-8
@@ -86,11 +86,11 @@ bool sensitivityAccepted(int unitIndex, float sensitivity);
 // Whether the dialog accepts sweep seconds (kMinSweepSeconds .. kMaxSweepSeconds).
 bool sweepSecondsAccepted(std::uint32_t seconds);
 
-// The copies of the displayed groups, in list order.
-std::vector<DisplayParamCopy> displayParamCopies(const ChannelGroupList& groups);
-// After OK: the k-th displayed group takes the k-th copy's range; its unit kind and factor only
-// when its own kind is not 4 and the copy's kind (0..4) and factor are usable. Groups beyond the
-// copies stay as they are.
-void applyDisplayParamCopies(ChannelGroupList& groups, const std::vector<DisplayParamCopy>& copies);
+// The copies of the displayed channels, in list order.
+std::vector<DisplayParamCopy> displayParamCopies(const ChannelDisplayList& channels);
+// After OK: the k-th displayed channel takes the k-th copy's range; its unit kind and factor
+// only when its own kind is not 4 and the copy's kind (0..4) and factor are usable. Channels
+// beyond the copies stay as they are.
+void applyDisplayParamCopies(ChannelDisplayList& channels, const std::vector<DisplayParamCopy>& copies);
 
 }  // namespace monitor

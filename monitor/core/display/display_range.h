@@ -1,6 +1,6 @@
 // The display range of one channel in the sweep view, and its units: the unit table, the zoom,
-// centre and automatic-centring rules. Pure functions; the view applies them to its channel
-// groups on the GUI thread.
+// centre and automatic-centring rules. Pure functions; channel_range.h applies them to a channel's
+// display.
 //
 // Units: kind 0 "count" (1 count per unit), 1 "mV" (8000 counts per unit), 2 "um/s", 3 "gal"
 // and 4 "MHz" (the channel's own factor in counts per unit). A unit kind outside 0..4 is read as

@@ -60,20 +60,20 @@ std::string toolbarTimeText(std::int32_t time, float fraction) {
                       tm.tm_hour, tm.tm_min, tm.tm_sec + static_cast<double>(usableFraction(fraction)));
 }
 
-std::string channelTipText(const ChannelGroup& group, const SweepRow& row) {
-    const std::int32_t kind = normalizedUnitKind(group.unitKind);
+std::string channelTipText(const ChannelDisplay& channel, const SweepRow& row) {
+    const std::int32_t kind = normalizedUnitKind(channel.unitKind);
     const std::string unit(viewUnitName(kind));
     std::string tip;
     if (kind == 0) {
         tip = formatText(
-            "%s\nRange(%s): [%d] [%d]\nCurrent Data(%s): %d %d %d\nTime=", group.displayName.c_str(),
-            unit.c_str(), truncatedInt(group.displayMax), truncatedInt(group.displayMin), unit.c_str(),
+            "%s\nRange(%s): [%d] [%d]\nCurrent Data(%s): %d %d %d\nTime=", channel.displayName.c_str(),
+            unit.c_str(), truncatedInt(channel.displayMax), truncatedInt(channel.displayMin), unit.c_str(),
             row.blockMax, row.blockMin, row.blockMean);
     } else {
-        const double d = unitDivisor(kind, group.factor);
+        const double d = unitDivisor(kind, channel.factor);
         tip = formatText(
-            "%s\nRange(%s): [%.3G] [%.3G]\nCurrent Data(%s): %G %G %G\nTime=", group.displayName.c_str(),
-            unit.c_str(), static_cast<double>(group.displayMax), static_cast<double>(group.displayMin),
+            "%s\nRange(%s): [%.3G] [%.3G]\nCurrent Data(%s): %G %G %G\nTime=", channel.displayName.c_str(),
+            unit.c_str(), static_cast<double>(channel.displayMax), static_cast<double>(channel.displayMin),
             unit.c_str(), row.blockMax / d, row.blockMin / d, row.blockMean / d);
     }
     const std::tm tm = localTime(row.newestTime);

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "monitor/core/config/channel_display.h"
 #include "monitor/core/display/sweep_row.h"
-#include "monitor/core/link/channel_group.h"
 
 namespace monitor {
 
@@ -28,8 +28,8 @@ std::string toolbarTimeText(std::int32_t time, float fraction);
 // with the display name, unit name, display max and min (truncated for counts), unit name and
 // the newest block's max, min and mean (divided by the unit's divisor), followed by the newest
 // block time as local "%Y-%m-%d,%H:%M:%S", a point and three digits of milliseconds. Name, range,
-// unit and factor are the group's; the block's statistics and time its row's.
-std::string channelTipText(const ChannelGroup& group, const SweepRow& row);
+// unit and factor are the channel's; the block's statistics and time its row's.
+std::string channelTipText(const ChannelDisplay& channel, const SweepRow& row);
 
 // The channel state label: "%dsps %s %s" (rate, phase text, kind text) when 1 ≤ rate ≤ 500,
 // else "%s %s" (phase text, kind text). Kind text: status 4 string 139, 2 string 140, 6 string

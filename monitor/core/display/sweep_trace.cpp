@@ -14,20 +14,20 @@ bool DecimationParams::drawable() const {
            std::isfinite(middle) && std::isfinite(divisor) && divisor > 0.0;
 }
 
-DecimationParams decimationParams(const ChannelGroup& group, const SweepRow& row, const PixelRect& plot,
-                                  int rows, int r, int sweepSeconds, bool autoCentre) {
+DecimationParams decimationParams(const ChannelDisplay& channel, std::int32_t sampleRate, const SweepRow& row,
+                                  const PixelRect& plot, int rows, int r, int sweepSeconds, bool autoCentre) {
     DecimationParams p;
     const int n = std::max(rows, 1);
     p.left = plot.left;
     p.width = plot.width();
     p.row = rowBand(plot, n, r);
-    p.divisor = unitDivisor(group.unitKind, group.factor);
-    const double max = group.displayMax;
-    const double min = group.displayMin;
+    p.divisor = unitDivisor(channel.unitKind, channel.factor);
+    const double max = channel.displayMax;
+    const double min = channel.displayMin;
     p.middle = (max + min) * 0.5;
     p.offset = autoCentre ? row.blockMean : 0.0;
     p.scale = static_cast<double>(plot.height()) / ((max - min) * n);
-    const std::int64_t rate = group.sampleRate.load(std::memory_order_relaxed);
+    const std::int64_t rate = sampleRate;
     p.samplesPerSweep = sweepSeconds > 0 && rate > 0 ? rate * sweepSeconds : 0;
     return p;
 }
@@ -206,15 +206,15 @@ int toInt(std::int64_t v) {
 
 }  // namespace
 
-SweepBlockResult AddSweepBlock(const ChannelGroup& group, SweepRow& row, const BlockRingNode& node,
-                               const SweepContext& context) {
+SweepBlockResult AddSweepBlock(const ChannelDisplay& channel, std::int32_t sampleRate, SweepRow& row,
+                               const BlockRingNode& node, const SweepContext& context) {
     SweepBlockResult result;
     if (row.pointBuffer.size() < kSweepPointCount) row.pointBuffer.resize(kSweepPointCount);
     const std::size_t count =
         static_cast<std::size_t>(std::clamp<int>(node.count, 0, static_cast<int>(node.area.size())));
     const std::span<const std::int32_t> samples(node.area.data(), count);
 
-    if (group.sampleRate.load(std::memory_order_relaxed) > 0) {
+    if (sampleRate > 0) {
         BlockStatistics stats;
         if (ComputeBlockStatistics(samples, stats)) {
             row.blockMax = stats.max;
@@ -224,10 +224,11 @@ SweepBlockResult AddSweepBlock(const ChannelGroup& group, SweepRow& row, const B
     }
 
     ChannelSweep& s = row.sweep;
-    const std::int64_t blocks = blocksPerSweep(group.blocksPerSecond, context.sweepSeconds);
+    const std::int64_t blocks = blocksPerSweep(channel.blocksPerSecond, context.sweepSeconds);
     if (blocks > 0) {
-        const DecimationParams params = decimationParams(group, row, context.plot, context.rows, context.row,
-                                                         context.sweepSeconds, context.autoCentre);
+        const DecimationParams params =
+            decimationParams(channel, sampleRate, row, context.plot, context.rows, context.row,
+                             context.sweepSeconds, context.autoCentre);
         const bool drawable = params.drawable() && !samples.empty();
         const std::int64_t sweepMicros = std::int64_t{context.sweepSeconds} * kMicrosPerSecond;
         const BlockSpan span = blockSpan(node, count);

@@ -1,7 +1,7 @@
 // The sweep of one channel: how a data block becomes points of the channel's trace. This is the
 // drawing state machine of the waveform view without the drawing: the view calls
-// `AddSweepBlock` for each new block of a group and then draws the polyline the result names
-// from the point buffer of its row of that group.
+// `AddSweepBlock` for each new block of a channel and then draws the polyline the result names
+// from the point buffer of its row of that channel.
 //
 // A sweep covers S seconds from the plot's left edge to its right edge. A sample v maps to
 //   y = row centre − trunc(K · ((v − o) / d − m)), clamped into the row,
@@ -33,11 +33,11 @@
 #include <limits>
 #include <span>
 
+#include "monitor/core/config/channel_display.h"
 #include "monitor/core/display/sweep_geometry.h"
 #include "monitor/core/display/sweep_placement.h"
 #include "monitor/core/display/sweep_row.h"
 #include "monitor/core/link/block_ring.h"
-#include "monitor/core/link/channel_group.h"
 
 namespace monitor {
 
@@ -56,10 +56,11 @@ struct DecimationParams {
     bool drawable() const;
 };
 
-// The parameters of `group` in row `r` of `rows` on `plot` with a sweep of `sweepSeconds`;
-// `autoCentre` uses the block mean of the group's row `row` as the offset.
-DecimationParams decimationParams(const ChannelGroup& group, const SweepRow& row, const PixelRect& plot,
-                                  int rows, int r, int sweepSeconds, bool autoCentre);
+// The parameters of `channel` at `sampleRate` samples per second in row `r` of `rows` on `plot`
+// with a sweep of `sweepSeconds`; `autoCentre` uses the block mean of the channel's row `row` as
+// the offset.
+DecimationParams decimationParams(const ChannelDisplay& channel, std::int32_t sampleRate, const SweepRow& row,
+                                  const PixelRect& plot, int rows, int r, int sweepSeconds, bool autoCentre);
 
 // y of sample v, clamped into the row (a non-finite result lands on the nearer edge, or the
 // centre when it is not a number).
@@ -109,9 +110,10 @@ struct SweepContext {
     SweepAnchor* anchor = nullptr;
 };
 
-// One new block of a displayed group, into its row, in order:
-//   1. block statistics (max, min, mean) of the node's samples, unless the group's sample rate
-//      is 0 or the node holds no sample;
+// One new block of a displayed channel, into its row, in order (`sampleRate`: the channel's
+// newest stored block's, as the link set it):
+//   1. block statistics (max, min, mean) of the node's samples, unless the sample rate is 0 or
+//      the node holds no sample;
 //   2. the block is placed by its time: after a gap the points up to its place become gap
 //      points; when it starts a new sweep, the old one wraps first unless nothing was drawn in
 //      it (as in 5, but its previous point count reaches its last sample, whose points are
@@ -126,8 +128,8 @@ struct SweepContext {
 //   6. newest block time := the node's time, fraction := offset / rate (0 without a rate).
 // A point buffer smaller than kSweepPointCount is grown to it first. With no blocks per sweep
 // (no blocks per second or sweep seconds) the block changes nothing but 1 and 6.
-SweepBlockResult AddSweepBlock(const ChannelGroup& group, SweepRow& row, const BlockRingNode& node,
-                               const SweepContext& context);
+SweepBlockResult AddSweepBlock(const ChannelDisplay& channel, std::int32_t sampleRate, SweepRow& row,
+                               const BlockRingNode& node, const SweepContext& context);
 
 // Restarts a sweep at the left edge (point count, blocks, previous point count and samples in
 // this sweep := 0; nothing placed). The caller restarts the anchor the channels share with them.

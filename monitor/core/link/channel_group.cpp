@@ -6,43 +6,20 @@
 
 namespace monitor {
 
-std::uint64_t nextChannelGroupSerial() {
-    static std::atomic<std::uint64_t> next{1};
-    return next.fetch_add(1, std::memory_order_relaxed);
-}
-
 namespace {
 
-ChannelNameEntry nameAt(const std::vector<ChannelNameEntry>& names, std::size_t i) {
-    return i < names.size() ? names[i] : defaultChannelName(i);
-}
-
-// The entry's blocks per second; computed from samp and data_cnt when the record does not hold
-// it. RingAlloc refuses values outside 1..500.
-int blocksPerSecondOf(const ChannelFormat& format) {
-    if (format.blocks_per_second > 0) return format.blocks_per_second;
-    return blocksPerSecond(format.samp, format.data_cnt);
-}
-
 // Builds the groups into `groups` (empty on entry). 0 when a ring cannot be allocated.
-int buildGroups(const SiteLinkRecord& site, const std::vector<ChannelNameEntry>& names,
-                ChannelGroupList& groups) {
+int buildGroups(const SiteLinkRecord& site, ChannelGroupList& groups) {
     for (std::size_t i = 0; i < kMaxChannelGroups; ++i) {
         const ChannelFormat& format = site.formats[i];
         if (!format.inUse()) continue;
         auto group = std::make_unique<ChannelGroup>();
-        const int blocks = blocksPerSecondOf(format);
+        const int blocks = entryBlocksPerSecond(format);
         // Any block of up to 500 samples fits a node, and the values take 60 s at the entry's
         // rate, whatever its block length.
         if (RingAlloc(group->sampleRing, kSampleNodeValues, blocks, format.samp) == 0) return 0;
-        const ChannelNameEntry name = nameAt(names, i);
         group->channelIndex = static_cast<std::int32_t>(i);
-        group->siteName = site.name;
-        group->indexText = std::to_string(i + 1);
-        group->displayName = site.name + "-" + name.name;
         group->blocksPerSecond = blocks;
-        group->unitKind = name.unitKind;
-        group->factor = name.factor;
         groups.push_back(std::move(group));
     }
     if (!groups.empty() &&
@@ -54,14 +31,13 @@ int buildGroups(const SiteLinkRecord& site, const std::vector<ChannelNameEntry>&
 
 }  // namespace
 
-int BuildChannelGroups(const SiteLinkRecord* site, const std::vector<ChannelNameEntry>& names,
-                       ChannelGroupList& groups) {
+int BuildChannelGroups(const SiteLinkRecord* site, ChannelGroupList& groups) {
     if (site == nullptr) return 0;
     // Free the old rings before the new ones are allocated: they may be large.
     FreeChannelGroups(groups);
     int built = 0;
     try {
-        built = buildGroups(*site, names, groups);
+        built = buildGroups(*site, groups);
     } catch (const std::bad_alloc&) {
         built = 0;
     }
@@ -69,21 +45,8 @@ int BuildChannelGroups(const SiteLinkRecord* site, const std::vector<ChannelName
     return built;
 }
 
-int BuildChannelGroups(const SiteLinkRecord* site, const std::filesystem::path& appFolder,
-                       ChannelGroupList& groups) {
-    if (site == nullptr) return 0;
-    std::vector<ChannelNameEntry> names;
-    try {
-        names = ReadChannelNames(appFolder, kMonitorChannelCount);
-    } catch (const std::bad_alloc&) {
-        FreeChannelGroups(groups);
-        return 0;
-    }
-    return BuildChannelGroups(site, names, groups);
-}
-
 void FreeChannelGroups(ChannelGroupList& groups) {
-    // Each group frees its rings and point buffer with it.
+    // Each group frees its rings with it.
     groups.clear();
 }
 

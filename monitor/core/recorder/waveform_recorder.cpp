@@ -6,7 +6,7 @@
 
 #include "monitor/core/config/data_directories.h"
 #include "monitor/core/config/monitor_strings.h"
-#include "monitor/core/link/channel_group.h"
+#include "monitor/core/link/block_ring.h"
 #include "monitor/core/link/day_log.h"
 #include "monitor/core/recorder/channel_text_export.h"
 #include "monitor/core/recorder/component_file_merger.h"
@@ -132,10 +132,10 @@ bool CWaveformRecorder::Start() {
     int sensor = 0;
     int component = 0;
     const DeviceParamCache& cache = document_.paramCache();
-    for (int entry = 0; entry < static_cast<int>(kMaxChannelGroups); ++entry) {
+    for (int entry = 0; entry < static_cast<int>(kMaxShownChannels); ++entry) {
         const ChannelFormat& format = site->record.formats[static_cast<std::size_t>(entry)];
-        const ChannelGroup* group = FindChannelGroup(document_.groups(), entry);
-        if (!format.inUse() || group == nullptr || !group->sampleRing.allocated()) continue;
+        const BlockRing* ring = document_.sampleRing(entry);
+        if (!format.inUse() || ring == nullptr || !ring->allocated()) continue;
         auto s = std::make_unique<Stream>();
         s->stream = static_cast<int>(streams_.size());
         s->entryIndex = entry;
@@ -147,7 +147,7 @@ bool CWaveformRecorder::Start() {
         };
         hooks.fileClosed = [this, raw](const ClosedStreamFile& file) { fileClosed(*raw, file); };
         s->store = std::make_unique<CWaveFileStore>(mode_, std::move(hooks));
-        positionCursor(group->sampleRing, s->cursor);
+        positionCursor(*ring, s->cursor);
         streams_.push_back(std::move(s));
 
         ++component;
@@ -349,8 +349,8 @@ void CWaveformRecorder::fileClosed(Stream& s, const ClosedStreamFile& file) {
 }
 
 const BlockRing* CWaveformRecorder::ringOf(const Stream& s) const {
-    const ChannelGroup* group = FindChannelGroup(document_.groups(), s.entryIndex);
-    return group != nullptr && group->sampleRing.allocated() ? &group->sampleRing : nullptr;
+    const BlockRing* ring = document_.sampleRing(s.entryIndex);
+    return ring != nullptr && ring->allocated() ? ring : nullptr;
 }
 
 std::uint64_t CWaveformRecorder::pendingBlocks(std::size_t stream) const {

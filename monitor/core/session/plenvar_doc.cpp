@@ -64,6 +64,7 @@ CPlenvarDoc::~CPlenvarDoc() {
     stopRecordingIfRunning();
     if (link_) link_->StopThread();
     FreeChannelGroups(groups_);
+    channels_.clear();
     currentSite_ = nullptr;
     attachedFrom_ = nullptr;
     sites_.clear();
@@ -184,8 +185,48 @@ void CPlenvarDoc::forgetCurrentSite() {
     ui_.setDocumentTitle("");
     if (!linkRunning()) {
         FreeChannelGroups(groups_);
+        channels_.clear();
         ui_.viewHint(ViewHint::GroupsRebuilt);
     }
+}
+
+void CPlenvarDoc::buildChannels(const SiteLinkRecord& site, bool linkRuns) {
+    // The names come first: without them (no memory) no group is built either.
+    ChannelDisplayList channels;
+    bool named = true;
+    try {
+        channels = BuildChannelDisplays(site, settings_.appFolder);
+    } catch (const std::bad_alloc&) {
+        named = false;
+    }
+    const auto build = [&] {
+        if (named) {
+            BuildChannelGroups(&site, groups_);
+        } else {
+            FreeChannelGroups(groups_);
+        }
+    };
+    if (linkRuns) {
+        link_->ChangeGroups(build);
+    } else {
+        build();
+    }
+    // A channel is shown only with its group: a failed build leaves neither.
+    channels_ = groups_.empty() ? ChannelDisplayList{} : std::move(channels);
+}
+
+BlockRing* CPlenvarDoc::sampleRing(std::int32_t channelIndex) const {
+    ChannelGroup* group = FindChannelGroup(groups_, channelIndex);
+    return group != nullptr ? &group->sampleRing : nullptr;
+}
+
+BlockRing* CPlenvarDoc::replyRing() const {
+    return ReplyRingOf(groups_);
+}
+
+std::int32_t CPlenvarDoc::sampleRate(std::int32_t channelIndex) const {
+    const ChannelGroup* group = FindChannelGroup(groups_, channelIndex);
+    return group != nullptr ? group->sampleRate.load(std::memory_order_relaxed) : 0;
 }
 
 void CPlenvarDoc::OnConnectionManager() {
@@ -196,7 +237,7 @@ void CPlenvarDoc::OnConnectionManager() {
     stopRecordingIfRunning();
     if (linkRunning()) StopLink();
 
-    BuildChannelGroups(&currentSite_->record, settings_.appFolder, groups_);
+    buildChannels(currentSite_->record, false);
     ui_.viewHint(ViewHint::GroupsRebuilt);
     if (const DataFolderResult folders = CreateDataDirectories(); !folders.ok) {
         std::cerr << "data folders: " << folders.detail << '\n';
@@ -464,7 +505,7 @@ void CPlenvarDoc::takeFormatChange() {
     const bool wasRecording = recording();
     stopRecordingIfRunning();
     const SiteLinkRecord site = *attachedSite_;
-    link_->ChangeGroups([&] { BuildChannelGroups(&site, settings_.appFolder, groups_); });
+    buildChannels(site, true);
     ui_.viewHint(ViewHint::GroupsRebuilt);
     if (wasRecording && recorder_.startRecording && !recorder_.startRecording())
         ui_.messageBox(0, kRecordingEndedOnFormatChangeText, BoxButtons::Ok);

@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "monitor/core/config/channel_display.h"
 #include "monitor/core/config/data_directories.h"
 #include "monitor/core/config/site_link_record.h"
 #include "monitor/core/link/channel_group.h"
@@ -260,8 +261,21 @@ class CPlenvarDoc {
     SiteList& sites() { return sites_; }
     const SiteList& sites() const { return sites_; }
     CQKSitelinkObj* currentSite() const { return currentSite_; }
+    // The channel groups (the link's rings); the link and the tests use them, everything else
+    // goes through the accessors below.
     const ChannelGroupList& groups() const { return groups_; }
     ChannelGroupList& groups() { return groups_; }
+    // How each channel is shown: one per channel group, in the groups' order, rebuilt with them
+    // (the view is told by hint 103).
+    const ChannelDisplayList& channels() const { return channels_; }
+    ChannelDisplayList& channels() { return channels_; }
+    // The sample ring of channel index `channelIndex` (0..2), or null when no group has it.
+    BlockRing* sampleRing(std::int32_t channelIndex) const;
+    // The reply ring, or null when there is none.
+    BlockRing* replyRing() const;
+    // Samples per second of the newest block stored for channel index `channelIndex` (the link
+    // thread sets it); 0 before the first block or without a group.
+    std::int32_t sampleRate(std::int32_t channelIndex) const;
     bool administratorSession() const { return administratorSession_; }
     bool clearBeforeQuery() const { return clearBeforeQuery_; }
     const DocumentSettings& settings() const { return settings_; }
@@ -278,6 +292,9 @@ class CPlenvarDoc {
     // The current site was deleted: stop a recording of it, forget it, clear the title and (with
     // no link thread running) its channel groups (hint 103).
     void forgetCurrentSite();
+    // Builds the channel groups of `site` (inside the link's `ChangeGroups` when `linkRuns`)
+    // and a channel display for each; when the groups cannot be built there are neither.
+    void buildChannels(const SiteLinkRecord& site, bool linkRuns);
     bool sendOrReport(std::span<const std::uint8_t> frame);
     void clearIfAsked();
     void stopWatching(bool clearPane);
@@ -315,6 +332,7 @@ class CPlenvarDoc {
     bool ready_ = false;
     bool siteListRead_ = false;
     ChannelGroupList groups_;
+    ChannelDisplayList channels_;  // one per group, in the same order
     CQKSitelinkObj* currentSite_ = nullptr;
     std::optional<SiteLinkRecord> attachedSite_;  // the copy the running link works with
     CQKSitelinkObj* attachedFrom_ = nullptr;      // the list entry it was taken from, while listed

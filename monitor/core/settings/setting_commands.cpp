@@ -4,7 +4,7 @@
 
 #include "monitor/core/config/monitor_strings.h"
 #include "monitor/core/display/block_mean_peak.h"
-#include "monitor/core/link/channel_group.h"
+#include "monitor/core/link/block_ring.h"
 #include "monitor/core/session/plenvar_doc.h"
 #include "monitor/core/session/query_commands.h"
 #include "monitor/core/settings/communication_rules.h"
@@ -29,10 +29,10 @@ std::span<const std::uint8_t> payloadOf(std::span<const std::uint8_t> frame) {
     return frame.subspan(kFrameHeaderSize, frame.size() - kFrameHeaderSize - kFrameCrcSize);
 }
 
-// The newest node of `group`'s sample ring, when it has one.
-bool newestNode(const ChannelGroup& group, BlockRingNode& node) {
-    const std::uint64_t published = group.sampleRing.published();
-    return published > 0 && group.sampleRing.peek(published - 1, node, true);
+// The newest node of the sample ring `ring`, when it has one.
+bool newestNode(const BlockRing& ring, BlockRingNode& node) {
+    const std::uint64_t published = ring.published();
+    return published > 0 && ring.peek(published - 1, node, true);
 }
 
 }  // namespace
@@ -51,9 +51,9 @@ const SettingActionCommand* findSettingActionCommand(int commandId) {
     return nullptr;
 }
 
-std::int32_t newestBlockMean(const ChannelGroup& group) {
+std::int32_t newestBlockMean(const BlockRing& ring) {
     BlockRingNode node;
-    if (!newestNode(group, node)) return 0;
+    if (!newestNode(ring, node)) return 0;
     return GetBlockMeanAndPeak(node.samples()).mean;
 }
 
@@ -64,8 +64,8 @@ std::array<std::int32_t, 3> currentComponentMeans(const CPlenvarDoc& doc, int se
     const int components = record->clampedComponentCount();
     for (int k = 0; k < components; ++k) {
         const std::int32_t channel = record->accelerometerChannel(k);
-        if (const ChannelGroup* group = FindChannelGroup(doc.groups(), channel - 1)) {
-            means[static_cast<std::size_t>(k)] = newestBlockMean(*group);
+        if (const BlockRing* ring = doc.sampleRing(channel - 1)) {
+            means[static_cast<std::size_t>(k)] = newestBlockMean(*ring);
         }
     }
     return means;
@@ -141,9 +141,11 @@ ParamDialogGiven SettingCommands::givenFor(const SettingDialogCommand& command) 
         case DialogGiven::SystemTime: {
             SystemTimeGiven given;
             BlockRingNode node;
-            if (!doc_.groups().empty() && newestNode(*doc_.groups().front(), node) && node.time > 0) {
+            // The newest block of the first channel shown.
+            const BlockRing* ring =
+                doc_.channels().empty() ? nullptr : doc_.sampleRing(doc_.channels().front().channelIndex);
+            if (ring != nullptr && newestNode(*ring, node) && node.time > 0)
                 given.newestBlockTime = node.time;
-            }
             return given;
         }
         case DialogGiven::TimeZone:

@@ -31,8 +31,8 @@
 
 namespace monitor {
 
+class BlockRing;
 class CPlenvarDoc;
-struct ChannelGroup;
 
 // What a dialog command gives its dialog (param_dialog_ui.h has a struct for each kind).
 enum class DialogGiven {
@@ -140,11 +140,11 @@ inline constexpr SettingActionCommand kSettingActionCommands[] = {
 const SettingDialogCommand* findSettingDialogCommand(int commandId);
 const SettingActionCommand* findSettingActionCommand(int commandId);
 
-// The mean of the newest block in `group`'s sample ring; 0 when it holds none.
-std::int32_t newestBlockMean(const ChannelGroup& group);
+// The mean of the newest block in the sample ring `ring`; 0 when it holds none.
+std::int32_t newestBlockMean(const BlockRing& ring);
 // The current means of sensor `sensor`'s first three components (below its component count):
-// each the newest block mean of the group whose channel index + 1 is the component's channel
-// number, 0 when no group is.
+// each the newest block mean of the document's sample ring of channel index (the component's
+// channel number - 1), 0 when there is none.
 std::array<std::int32_t, 3> currentComponentMeans(const CPlenvarDoc& doc, int sensor);
 
 class SettingCommands {

@@ -6,7 +6,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
-#include "monitor/core/link/channel_group.h"
+#include "monitor/core/config/channel_display.h"
 #include "monitor/ui/channel_scale_host.h"
 #include "platform/ui/qt_text.h"
 
@@ -58,11 +58,11 @@ const ui::DialogTemplate& CChannelScaleDlg::dialogTemplateData() {
     return kTemplate;
 }
 
-CChannelScaleDlg::CChannelScaleDlg(ChannelScaleHost* host, monitor::ChannelGroup* group, QWidget* parent)
+CChannelScaleDlg::CChannelScaleDlg(ChannelScaleHost* host, monitor::ChannelDisplay* channel, QWidget* parent)
     : ui::Dialog(kTemplate, parent),
       host_(host),
-      group_(group),
-      groupSerial_(group != nullptr ? group->serial : 0) {
+      channel_(channel),
+      channelSerial_(channel != nullptr ? channel->serial : 0) {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     onCommand(kZoomInId, [this] { OnZoomIn(); });
     onCommand(kZoomOutId, [this] { OnZoomOut(); });
@@ -89,7 +89,7 @@ bool CChannelScaleDlg::onInitDialog() {
     for (const auto& [id, glyph] : glyphs) {
         if (auto* button = qobject_cast<QPushButton*>(item(id))) button->setIcon(glyphIcon(glyph, colour));
     }
-    takeFromGroup();
+    takeFromChannel();
     updateData(false);
     fitName();
     return true;
@@ -101,19 +101,20 @@ void CChannelScaleDlg::doDataExchange(ui::DataExchange& dx) {
     dx.text(kMinId, min_);
 }
 
-void CChannelScaleDlg::setGroup(monitor::ChannelGroup* group) {
-    group_ = group;
-    groupSerial_ = group != nullptr ? group->serial : 0;
+void CChannelScaleDlg::setChannel(monitor::ChannelDisplay* channel) {
+    channel_ = channel;
+    channelSerial_ = channel != nullptr ? channel->serial : 0;
 }
 
-monitor::ChannelGroup* CChannelScaleDlg::liveGroup() {
-    if (group_ != nullptr && (host_ == nullptr || !host_->isLiveGroup(group_, groupSerial_))) dropGroup();
-    return group_;
+monitor::ChannelDisplay* CChannelScaleDlg::liveChannel() {
+    if (channel_ != nullptr && (host_ == nullptr || !host_->isLiveChannel(channel_, channelSerial_)))
+        dropChannel();
+    return channel_;
 }
 
-void CChannelScaleDlg::dropGroup() {
-    group_ = nullptr;
-    groupSerial_ = 0;
+void CChannelScaleDlg::dropChannel() {
+    channel_ = nullptr;
+    channelSerial_ = 0;
     name_.clear();
     max_ = 0.0f;
     min_ = 0.0f;
@@ -122,8 +123,8 @@ void CChannelScaleDlg::dropGroup() {
     setItemText(kMinId, "");
 }
 
-void CChannelScaleDlg::takeFromGroup() {
-    if (monitor::ChannelGroup* g = liveGroup()) {
+void CChannelScaleDlg::takeFromChannel() {
+    if (monitor::ChannelDisplay* g = liveChannel()) {
         max_ = g->displayMax;
         min_ = g->displayMin;
         name_ = g->displayName;
@@ -131,28 +132,28 @@ void CChannelScaleDlg::takeFromGroup() {
 }
 
 void CChannelScaleDlg::Refresh() {
-    if (liveGroup() == nullptr) return;
-    takeFromGroup();
+    if (liveChannel() == nullptr) return;
+    takeFromChannel();
     updateData(false);
     fitName();
 }
 
 void CChannelScaleDlg::OnZoomIn() {
-    monitor::ChannelGroup* g = liveGroup();
+    monitor::ChannelDisplay* g = liveChannel();
     if (g == nullptr) return;
     host_->ZoomChannelIn(*g);
     Refresh();
 }
 
 void CChannelScaleDlg::OnZoomOut() {
-    monitor::ChannelGroup* g = liveGroup();
+    monitor::ChannelDisplay* g = liveChannel();
     if (g == nullptr) return;
     host_->ZoomChannelOut(*g);
     Refresh();
 }
 
 void CChannelScaleDlg::OnApply() {
-    monitor::ChannelGroup* g = liveGroup();
+    monitor::ChannelDisplay* g = liveChannel();
     if (g == nullptr) return;
     if (!updateData(true)) return;
     if (max_ == min_) return;

@@ -4,14 +4,14 @@
 // shows the channel's display name whole: the popup grows wider for a long name, never narrower.
 //
 // Its host (the view, through channel_scale_host.h) creates it on the first button click and
-// hands it a new channel group on every later click (`setGroup`, then `Refresh`). Enter and Esc
+// hands it a new channel on every later click (`setChannel`, then `Refresh`). Enter and Esc
 // hide it; its close box tells the host (`OnAmplitudePopupClosed`) and deletes it once its window
 // is gone, so the next click makes a new one.
 //
-// Lifetime of the group: the popup keeps a plain pointer to one of the shown channel groups.
-// The host drops it (`dropGroup`) when the groups are rebuilt or the link stops, and the popup
-// also asks the host whether the group is still one of the shown ones before every use: it
-// never reaches a freed group. Without a group the buttons do nothing and the fields are empty.
+// Lifetime of the channel: the popup keeps a plain pointer to one of the shown channels.
+// The host drops it (`dropChannel`) when the groups are rebuilt or the link stops, and the popup
+// also asks the host whether the channel is still one of the shown ones before every use: it
+// never reaches a freed channel. Without a channel the buttons do nothing and the fields are empty.
 // GUI thread only; a child of the view, so it goes with it.
 #pragma once
 
@@ -20,7 +20,7 @@
 #include "platform/ui/dialog.h"
 
 namespace monitor {
-struct ChannelGroup;
+struct ChannelDisplay;
 }
 
 class ChannelScaleHost;
@@ -39,18 +39,18 @@ class CChannelScaleDlg : public ui::Dialog {
     static const ui::DialogTemplate& dialogTemplateData();
 
     // `host` must be `parent` or outlive the popup: the popup is a child of the view it serves.
-    CChannelScaleDlg(ChannelScaleHost* host, monitor::ChannelGroup* group, QWidget* parent = nullptr);
+    CChannelScaleDlg(ChannelScaleHost* host, monitor::ChannelDisplay* channel, QWidget* parent = nullptr);
 
-    monitor::ChannelGroup* group() const { return group_; }
-    void setGroup(monitor::ChannelGroup* group);
-    // Forgets the group (its groups are being rebuilt or its link stopped) and empties the fields.
-    void dropGroup();
-    // Maximum, minimum and name from the current group; controls filled.
+    monitor::ChannelDisplay* channel() const { return channel_; }
+    void setChannel(monitor::ChannelDisplay* channel);
+    // Forgets the channel (the groups are being rebuilt or its link stopped) and empties the fields.
+    void dropChannel();
+    // Maximum, minimum and name from the current channel; controls filled.
     void Refresh();
 
     void OnZoomIn();
     void OnZoomOut();
-    // Reads the typed range; when maximum and minimum differ, the group takes them and the view
+    // Reads the typed range; when maximum and minimum differ, the channel takes them and the view
     // redraws. Equal values change nothing.
     void OnApply();
 
@@ -60,15 +60,15 @@ class CChannelScaleDlg : public ui::Dialog {
     void onClose() override;
 
   private:
-    // The group, when it is still one of the shown groups; otherwise the group is dropped.
-    monitor::ChannelGroup* liveGroup();
-    void takeFromGroup();
+    // The channel, when it is still one of the shown channels; otherwise the channel is dropped.
+    monitor::ChannelDisplay* liveChannel();
+    void takeFromChannel();
     // Widens static 1008 (and the popup, the buttons moving right) until the name fits.
     void fitName();
 
     ChannelScaleHost* host_;
-    monitor::ChannelGroup* group_ = nullptr;
-    std::uint64_t groupSerial_ = 0;  // the group's serial when it was given
+    monitor::ChannelDisplay* channel_ = nullptr;
+    std::uint64_t channelSerial_ = 0;  // the channel's serial when it was given
     std::string name_;
     float max_ = 0.0f;
     float min_ = 0.0f;

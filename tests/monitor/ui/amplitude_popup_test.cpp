@@ -48,7 +48,7 @@ class AmplitudePopup : public testsupport::ViewOnFakeDocument {
         const std::vector<monitor::ChannelNameEntry> names = {{"A", monitor::kUnitCount, 1.0f},
                                                               {"B", monitor::kUnitCount, 1.0f},
                                                               {"C", monitor::kUnitCount, 1.0f}};
-        ASSERT_EQ(monitor::BuildChannelGroups(&site, names, doc_.groups()), 1);
+        ASSERT_EQ(doc_.rebuild(site, names), 1);
     }
 };
 
@@ -70,15 +70,15 @@ TEST_F(AmplitudePopup, ATypedRangeChangesTheChannelAndItsTraceAndEqualValuesChan
     d.type(CChannelScaleDlg::kMaxId, "5");
     d.type(CChannelScaleDlg::kMinId, "5");
     d.press(CChannelScaleDlg::kApplyId);
-    EXPECT_EQ(doc_.groups()[0]->displayMax, 1024.0f);
+    EXPECT_EQ(doc_.channels()[0].displayMax, 1024.0f);
     EXPECT_EQ(view_.sweepRow(0)->sweep.pointCount, points);
 
     d.type(CChannelScaleDlg::kMaxId, "100");
     d.type(CChannelScaleDlg::kMinId, "-100");
     d.press(CChannelScaleDlg::kApplyId);
-    EXPECT_EQ(doc_.groups()[0]->displayMax, 100.0f);
-    EXPECT_EQ(doc_.groups()[0]->displayMin, -100.0f);
-    EXPECT_EQ(doc_.groups()[1]->displayMax, 1024.0f);
+    EXPECT_EQ(doc_.channels()[0].displayMax, 100.0f);
+    EXPECT_EQ(doc_.channels()[0].displayMin, -100.0f);
+    EXPECT_EQ(doc_.channels()[1].displayMax, 1024.0f);
     EXPECT_EQ(view_.sweepRow(0)->sweep.pointCount, 0);  // the view was redrawn at once
     EXPECT_TRUE(view_.channelButton(0)->toolTip().contains("Range(count): [100] [-100]"));
 
@@ -94,14 +94,14 @@ TEST_F(AmplitudePopup, ZoomButtonsHalveAndDoubleTheRangeAndTheFieldsFollow) {
     ASSERT_NE(popup, nullptr);
     ui::DialogDriver d(*popup);
     d.press(CChannelScaleDlg::kZoomInId);
-    EXPECT_EQ(doc_.groups()[1]->displayMax, 512.0f);
+    EXPECT_EQ(doc_.channels()[1].displayMax, 512.0f);
     EXPECT_EQ(d.text(CChannelScaleDlg::kMaxId), "512");
     EXPECT_EQ(d.text(CChannelScaleDlg::kMinId), "-512");
     d.press(CChannelScaleDlg::kZoomOutId);
     d.press(CChannelScaleDlg::kZoomOutId);
-    EXPECT_EQ(doc_.groups()[1]->displayMin, -2048.0f);
+    EXPECT_EQ(doc_.channels()[1].displayMin, -2048.0f);
     EXPECT_EQ(d.text(CChannelScaleDlg::kMinId), "-2048");
-    EXPECT_EQ(doc_.groups()[0]->displayMax, 1024.0f);  // only the popup's channel
+    EXPECT_EQ(doc_.channels()[0].displayMax, 1024.0f);  // only the popup's channel
     EXPECT_TRUE(view_.channelButton(1)->toolTip().contains("[2048] [-2048]"));
 }
 
@@ -113,7 +113,7 @@ TEST_F(AmplitudePopup, OnePopupFollowsTheClickedButtonAndTheCloseBoxEndsIt) {
 
     // Another button: the same popup, now for that channel, at that button, the same size.
     EXPECT_EQ(clickButton(2), first);
-    EXPECT_EQ(first->group(), doc_.groups()[2].get());
+    EXPECT_EQ(first->channel(), &doc_.channels()[2]);
     EXPECT_EQ(first->pos(), view_.mapToGlobal(view_.channelButton(2)->popupPosition()));
     EXPECT_EQ(first->size(), size);
     EXPECT_EQ(ui::DialogDriver(*first).text(CChannelScaleDlg::kNameId), "演示台-北南向");
@@ -135,14 +135,14 @@ TEST_F(AmplitudePopup, OnePopupFollowsTheClickedButtonAndTheCloseBoxEndsIt) {
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(view_.amplitudePopupCreated());
     EXPECT_TRUE(second->isVisible());
-    EXPECT_EQ(second->group(), doc_.groups()[1].get());
+    EXPECT_EQ(second->channel(), &doc_.channels()[1]);
     EXPECT_EQ(second->pos(), view_.mapToGlobal(view_.channelButton(1)->popupPosition()));
 }
 
 // The popup is a small tool window (a close box, no minimise or maximise) beside its button,
 // wholly on the screen, and shows a long channel name whole.
 TEST_F(AmplitudePopup, ASmallToolWindowBesideItsButtonOnTheScreenWithTheWholeName) {
-    doc_.groups()[0]->displayName = "演示仪器-垂直向加速度通道";
+    doc_.channels()[0].displayName = "演示仪器-垂直向加速度通道";
     view_.RelayoutView();
     CChannelScaleDlg* popup = clickButton(0);
     ASSERT_NE(popup, nullptr);
@@ -183,13 +183,14 @@ TEST_F(AmplitudePopup, ASiteChangeWithThePopupOpenLeavesNoHoldOnAFreedGroup) {
     d.type(CChannelScaleDlg::kMaxId, "10");
     d.type(CChannelScaleDlg::kMinId, "-10");
     d.press(CChannelScaleDlg::kApplyId);
-    EXPECT_EQ(popup->group(), nullptr);
-    for (const auto& g : doc_.groups()) EXPECT_EQ(g->displayMax, 1024.0f);  // the new groups untouched
+    EXPECT_EQ(popup->channel(), nullptr);
+    for (const monitor::ChannelDisplay& c : doc_.channels())
+        EXPECT_EQ(c.displayMax, 1024.0f);  // the new channels untouched
 
     clickButton(0);
     rebuildGroups();
     session_.OnUpdate(monitor::ViewHint::GroupsRebuilt);
-    EXPECT_EQ(popup->group(), nullptr);
+    EXPECT_EQ(popup->channel(), nullptr);
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(d.text(CChannelScaleDlg::kNameId), "");
     d.press(CChannelScaleDlg::kZoomOutId);
@@ -197,18 +198,18 @@ TEST_F(AmplitudePopup, ASiteChangeWithThePopupOpenLeavesNoHoldOnAFreedGroup) {
 
     // The buttons now stand for the new groups.
     EXPECT_EQ(clickButton(0), popup);
-    EXPECT_EQ(popup->group(), doc_.groups()[0].get());
+    EXPECT_EQ(popup->channel(), &doc_.channels()[0]);
     EXPECT_EQ(d.text(CChannelScaleDlg::kNameId), "新台-A");
 
     // The link stopping lets go of the group too.
     session_.OnUpdate(monitor::ViewHint::LinkStopped);
-    EXPECT_EQ(popup->group(), nullptr);
+    EXPECT_EQ(popup->channel(), nullptr);
     EXPECT_FALSE(popup->isVisible());
 
     // And so does the view losing its document.
     clickButton(0);
     session_.setDocument(nullptr);
-    EXPECT_EQ(popup->group(), nullptr);
+    EXPECT_EQ(popup->channel(), nullptr);
     d.press(CChannelScaleDlg::kZoomInId);
 }
 

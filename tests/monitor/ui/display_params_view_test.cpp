@@ -56,12 +56,12 @@ TEST_F(DisplayParamsView, ARangeAndUnitChosenInTheDialogChangeTheChannelsTrace) 
         d.type(Dlg::kMinId, "-1");
         d.press(ui::IDOK);
     });
-    const monitor::ChannelGroup& g = *doc_.groups()[1];
+    const monitor::ChannelDisplay& g = doc_.channels()[1];
     EXPECT_EQ(g.unitKind, monitor::kUnitGal);
     EXPECT_EQ(g.factor, 500.0f);
     EXPECT_EQ(g.displayMax, 1.0f);
     EXPECT_EQ(g.displayMin, -1.0f);
-    EXPECT_EQ(doc_.groups()[0]->unitKind, monitor::kUnitCount);
+    EXPECT_EQ(doc_.channels()[0].unitKind, monitor::kUnitCount);
     EXPECT_TRUE(view_.channelButton(1)->toolTip().contains("Range(gal): [1] [-1]"));
     // Redrawn at once: the sweeps restarted and no old trace is left.
     EXPECT_EQ(view_.sweepRow(1)->sweep.pointCount, 0);
@@ -101,10 +101,11 @@ TEST_F(DisplayParamsView, ANewSweepTimeRedrawsTheAxisAndRestartsTheSweeps) {
         d.press(ui::IDOK);
     });
     EXPECT_EQ(view_.sweepSeconds(), 60);
-    for (std::size_t g = 0; g < doc_.groups().size(); ++g) EXPECT_EQ(view_.sweepRow(g)->sweep.pointCount, 0);
+    for (std::size_t g = 0; g < doc_.channels().size(); ++g)
+        EXPECT_EQ(view_.sweepRow(g)->sweep.pointCount, 0);
     EXPECT_EQ(gridAt(60), ticks60);
     // The ranges were left as they were.
-    EXPECT_EQ(doc_.groups()[0]->displayMax, 1024.0f);
+    EXPECT_EQ(doc_.channels()[0].displayMax, 1024.0f);
 }
 
 // The timers run under the modal dialog, and an instrument's rate change rebuilds the groups
@@ -118,14 +119,13 @@ TEST_F(DisplayParamsView, GroupsRebuiltWhileTheDialogIsOpenTakeOnlyTheSweepTime)
         site.name = "演示台";
         site.ch_sum = 3;
         for (int i = 0; i < 3; ++i) site.formats[i] = testsupport::channelFormat(i + 1, 200, 10);
-        ASSERT_EQ(monitor::BuildChannelGroups(&site, std::vector<monitor::ChannelNameEntry>{}, doc_.groups()),
-                  1);
+        ASSERT_EQ(doc_.rebuild(site, {}), 1);
         d.press(ui::IDOK);
     });
     EXPECT_EQ(view_.sweepSeconds(), 20);
-    for (const auto& g : doc_.groups()) {
-        EXPECT_EQ(g->displayMax, monitor::kInitialDisplayMax);
-        EXPECT_EQ(g->unitKind, monitor::kUnitCount);
+    for (const monitor::ChannelDisplay& c : doc_.channels()) {
+        EXPECT_EQ(c.displayMax, monitor::kInitialDisplayMax);
+        EXPECT_EQ(c.unitKind, monitor::kUnitCount);
     }
 }
 
@@ -139,7 +139,7 @@ TEST_F(DisplayParamsView, CancelChangesNothing) {
         d.press(ui::IDCANCEL);
     });
     EXPECT_EQ(view_.sweepSeconds(), 30);
-    EXPECT_EQ(doc_.groups()[0]->unitKind, monitor::kUnitCount);
+    EXPECT_EQ(doc_.channels()[0].unitKind, monitor::kUnitCount);
     EXPECT_EQ(view_.sweepRow(0)->sweep.pointCount, points);
 }
 

@@ -1,6 +1,7 @@
-// A scripted session document for the view and session adapter tests: channel groups of a site
-// built with the real BuildChannelGroups, rings filled by the test as the link thread would, and
-// a record of every call the session adapter makes.
+// A scripted session document for the view and session adapter tests: channel groups and their
+// displays of a site built with the real BuildChannelGroups and BuildChannelDisplays, rings
+// filled by the test as the link thread would, and a record of every call the session adapter
+// makes.
 #pragma once
 
 #include <QApplication>
@@ -39,7 +40,15 @@ class FakeViewDocument : public monitor::SessionDocument {
         std::vector<monitor::ChannelNameEntry> names = {{"垂直向", monitor::kUnitCount, 1.0f},
                                                         {"东西向", monitor::kUnitCount, 1.0f},
                                                         {"北南向", monitor::kUnitCount, 1.0f}};
-        monitor::BuildChannelGroups(&site, names, groups_);
+        rebuild(site, names);
+    }
+
+    // The groups and their displays of `site`, as the document builds them; the groups' result.
+    int rebuild(const monitor::SiteLinkRecord& site, const std::vector<monitor::ChannelNameEntry>& names) {
+        const int built = monitor::BuildChannelGroups(&site, groups_);
+        channels_ =
+            groups_.empty() ? monitor::ChannelDisplayList{} : monitor::BuildChannelDisplays(site, names);
+        return built;
     }
 
     // Pushes one block of a sine of `amplitude` counts into group `g`'s ring, as the link
@@ -75,7 +84,17 @@ class FakeViewDocument : public monitor::SessionDocument {
     bool hasCurrentSite() const override { return hasSite_; }
     std::string siteName() const override { return "演示台"; }
     int linkState() const override { return linkState_; }
-    monitor::ChannelGroupList& groups() override { return groups_; }
+    monitor::ChannelGroupList& groups() { return groups_; }
+    monitor::ChannelDisplayList& channels() override { return channels_; }
+    monitor::BlockRing* sampleRing(std::int32_t channelIndex) override {
+        monitor::ChannelGroup* group = monitor::FindChannelGroup(groups_, channelIndex);
+        return group != nullptr ? &group->sampleRing : nullptr;
+    }
+    monitor::BlockRing* replyRing() override { return monitor::ReplyRingOf(groups_); }
+    std::int32_t sampleRate(std::int32_t channelIndex) const override {
+        const monitor::ChannelGroup* group = monitor::FindChannelGroup(groups_, channelIndex);
+        return group != nullptr ? group->sampleRate.load() : 0;
+    }
     void onRecorderTimer() override { ++recorderTicks; }
     void onStatusTimer() override { ++statusTicks; }
     void onConnectTimer() override { ++connectTicks; }
@@ -117,6 +136,7 @@ class FakeViewDocument : public monitor::SessionDocument {
     int rate_;
     int bps_;
     monitor::ChannelGroupList groups_;
+    monitor::ChannelDisplayList channels_;
     std::vector<long> phase_ = std::vector<long>(3, 0);
 };
 

@@ -88,7 +88,7 @@ TEST_F(ViewTest, NewBlocksAreDrawnInEveryChannelRowAndFeedTheToolbarAndLevels) {
     for (int r = 0; r < 3; ++r) EXPECT_GT(after[static_cast<std::size_t>(r)], 50) << "row " << r;
 
     // Every node was taken; the first row's newest block went to the toolbar box, once a tick.
-    for (std::size_t g = 0; g < doc_.groups().size(); ++g) EXPECT_EQ(session_.pendingBlocks(g), 0u);
+    for (std::size_t g = 0; g < doc_.channels().size(); ++g) EXPECT_EQ(session_.pendingBlocks(g), 0u);
     ASSERT_EQ(toolbarTimes_.size(), 1u);
     EXPECT_TRUE(toolbarTimes_.back().startsWith("2023-11-1"));
     // Two level values per channel and tick, of the tick's newest block: the mean under its
@@ -355,25 +355,25 @@ TEST_F(ViewTest, ZoomAndCentreCommandsChangeEveryRangeAndRestartTheSweeps) {
     session_.PumpNewData();
     EXPECT_GT(view_.sweepRow(0)->sweep.pointCount, 0);
     view_.OnZoomIn();
-    for (std::size_t g = 0; g < doc_.groups().size(); ++g) {
-        EXPECT_FLOAT_EQ(doc_.groups()[g]->displayMax, 512.0f);
-        EXPECT_FLOAT_EQ(doc_.groups()[g]->displayMin, -512.0f);
+    for (std::size_t g = 0; g < doc_.channels().size(); ++g) {
+        EXPECT_FLOAT_EQ(doc_.channels()[g].displayMax, 512.0f);
+        EXPECT_FLOAT_EQ(doc_.channels()[g].displayMin, -512.0f);
         EXPECT_EQ(view_.sweepRow(g)->sweep.pointCount, 0);
     }
     EXPECT_TRUE(view_.channelButton(0)->toolTip().contains("Range(count): [512] [-512]"));
     view_.OnZoomOut();
     view_.OnZoomOut();
-    EXPECT_FLOAT_EQ(doc_.groups()[1]->displayMax, 2048.0f);
+    EXPECT_FLOAT_EQ(doc_.channels()[1].displayMax, 2048.0f);
     view_.sweepRow(0)->blockMean = 0;
     view_.sweepRow(1)->blockMean = 0;
     view_.sweepRow(2)->blockMean = 100;
     view_.OnCentreWaveforms();
-    EXPECT_FLOAT_EQ(doc_.groups()[2]->displayMax, 2148.0f);
-    EXPECT_FLOAT_EQ(doc_.groups()[2]->displayMin, -1948.0f);
+    EXPECT_FLOAT_EQ(doc_.channels()[2].displayMax, 2148.0f);
+    EXPECT_FLOAT_EQ(doc_.channels()[2].displayMin, -1948.0f);
     view_.OnToggleAutoCentre();
     EXPECT_TRUE(view_.autoCentre());
-    EXPECT_FLOAT_EQ(doc_.groups()[2]->displayMax, 1024.0f);  // asymmetric: back to ±1024 counts
-    EXPECT_FLOAT_EQ(doc_.groups()[0]->displayMax, 2048.0f);  // symmetric: kept
+    EXPECT_FLOAT_EQ(doc_.channels()[2].displayMax, 1024.0f);  // asymmetric: back to ±1024 counts
+    EXPECT_FLOAT_EQ(doc_.channels()[0].displayMax, 2048.0f);  // symmetric: kept
 }
 
 TEST_F(ViewTest, PrintAndPrintPreviewDrawTheViewOnAPdfPrinter) {

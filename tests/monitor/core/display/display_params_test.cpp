@@ -114,16 +114,15 @@ TEST(DisplayParams, ATinyFactorNeverGivesAnInfiniteRange) {
     }
 }
 
-TEST(DisplayParams, CopiesGoBackToTheDisplayedGroupsExceptUnitsOfMhzChannels) {
-    ChannelGroupList groups;
+TEST(DisplayParams, CopiesGoBackToTheDisplayedChannelsExceptUnitsOfMhzChannels) {
+    ChannelDisplayList groups;
     for (std::int32_t kind : {kUnitCount, kUnitMegahertz, kUnitGal, kUnitMillivolt}) {
-        auto g = std::make_unique<ChannelGroup>();
-        g->displayName = "CH" + std::to_string(groups.size() + 1);
-        g->unitKind = kind;
-        g->factor = kind == kUnitMegahertz ? 1e7f : 1.0f;
-        groups.push_back(std::move(g));
+        ChannelDisplay& g = groups.emplace_back();
+        g.displayName = "CH" + std::to_string(groups.size());
+        g.unitKind = kind;
+        g.factor = kind == kUnitMegahertz ? 1e7f : 1.0f;
     }
-    groups[3]->displayed = 0;  // not shown: neither copied nor changed
+    groups[3].displayed = 0;  // not shown: neither copied nor changed
     std::vector<DisplayParamCopy> copies = displayParamCopies(groups);
     ASSERT_EQ(copies.size(), 3u);
     EXPECT_EQ(copies[1].displayName, "CH2");
@@ -134,17 +133,17 @@ TEST(DisplayParams, CopiesGoBackToTheDisplayedGroupsExceptUnitsOfMhzChannels) {
         c.unitKind = kUnitGal;
         c.factor = 250.0f;
     }
-    copies[2].factor = 0.0f;  // a factor no group may take
+    copies[2].factor = 0.0f;  // a factor no channel may take
     applyDisplayParamCopies(groups, copies);
-    EXPECT_EQ(groups[0]->unitKind, kUnitGal);
-    EXPECT_EQ(groups[0]->factor, 250.0f);
-    EXPECT_EQ(groups[1]->displayMax, 2.0f);  // the MHz channel takes the range only
-    EXPECT_EQ(groups[1]->unitKind, kUnitMegahertz);
-    EXPECT_EQ(groups[1]->factor, 1e7f);
-    EXPECT_EQ(groups[2]->displayMin, -2.0f);
-    EXPECT_EQ(groups[2]->factor, 1.0f);  // the unusable factor was not taken
-    EXPECT_EQ(groups[3]->displayMax, kInitialDisplayMax);
-    EXPECT_EQ(groups[3]->unitKind, kUnitMillivolt);
+    EXPECT_EQ(groups[0].unitKind, kUnitGal);
+    EXPECT_EQ(groups[0].factor, 250.0f);
+    EXPECT_EQ(groups[1].displayMax, 2.0f);  // the MHz channel takes the range only
+    EXPECT_EQ(groups[1].unitKind, kUnitMegahertz);
+    EXPECT_EQ(groups[1].factor, 1e7f);
+    EXPECT_EQ(groups[2].displayMin, -2.0f);
+    EXPECT_EQ(groups[2].factor, 1.0f);  // the unusable factor was not taken
+    EXPECT_EQ(groups[3].displayMax, kInitialDisplayMax);
+    EXPECT_EQ(groups[3].unitKind, kUnitMillivolt);
 }
 
 }  // namespace

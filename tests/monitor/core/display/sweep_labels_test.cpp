@@ -40,7 +40,7 @@ TEST_F(SweepLabels, ToolbarTimeDoesNotPadTheSeconds) {
 }
 
 TEST_F(SweepLabels, ChannelTipsForCountsAndOtherUnits) {
-    ChannelGroup g;
+    ChannelDisplay g;
     SweepRow row;
     g.displayName = "台站-垂直向";
     g.displayMax = 1024.7f;

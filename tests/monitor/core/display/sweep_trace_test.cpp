@@ -13,8 +13,10 @@
 namespace monitor {
 namespace {
 
-// A channel group together with the view's row of it.
-struct Channel : ChannelGroup, SweepRow {};
+// A channel as shown and its sample rate, together with the view's row of it.
+struct Channel : ChannelDisplay, SweepRow {
+    std::int32_t sampleRate = 0;
+};
 
 std::unique_ptr<Channel> group(int rate, int blocksPerSecond) {
     auto g = std::make_unique<Channel>();
@@ -62,7 +64,8 @@ const PixelRect kPlot{100, 0, 1100, 300};  // W = 1000, H = 300
 
 TEST(SweepTrace, SampleYMapsTheRangeOntoTheRowAndClampsBeyondIt) {
     auto g = group(50, 5);
-    const DecimationParams p = decimationParams(*g, *g, kPlot, 3, 1, 30, false);  // row 100..200
+    const DecimationParams p =
+        decimationParams(*g, g->sampleRate, *g, kPlot, 3, 1, 30, false);  // row 100..200
     EXPECT_EQ(p.row, (RowBand{100, 200, 150}));
     EXPECT_EQ(sampleY(0, p), 150);
     EXPECT_EQ(sampleY(1024, p), 150 - 50);  // K = 300 / (2048 · 3)
@@ -71,18 +74,18 @@ TEST(SweepTrace, SampleYMapsTheRangeOntoTheRowAndClampsBeyondIt) {
     EXPECT_EQ(sampleY(-1e6, p), 200);  // nor the row below
     // Automatic centring subtracts the block mean; a mV channel divides by 8000.
     g->blockMean = 1024;
-    EXPECT_EQ(sampleY(1024, decimationParams(*g, *g, kPlot, 3, 1, 30, true)), 150);
+    EXPECT_EQ(sampleY(1024, decimationParams(*g, g->sampleRate, *g, kPlot, 3, 1, 30, true)), 150);
     g->unitKind = 1;
     g->displayMax = 1.0f;
     g->displayMin = -1.0f;
-    EXPECT_EQ(sampleY(4000, decimationParams(*g, *g, kPlot, 1, 0, 30, false)), 150 - 75);
+    EXPECT_EQ(sampleY(4000, decimationParams(*g, g->sampleRate, *g, kPlot, 1, 0, 30, false)), 150 - 75);
 }
 
 TEST(SweepTrace, FiftySamplesPerSecondMapsOnePointPerSample) {
     auto g = group(50, 5);  // G = 1500 < 2·1000
     std::vector<std::int32_t> samples(10, 0);
     Stream blocks{50, 15};
-    SweepBlockResult r = AddSweepBlock(*g, *g, blocks(samples), context(kPlot));
+    SweepBlockResult r = AddSweepBlock(*g, g->sampleRate, *g, blocks(samples), context(kPlot));
     ASSERT_TRUE(r.drawn);
     EXPECT_EQ(r.firstPoint, 0);
     EXPECT_EQ(r.lastPoint, 8);  // the last point waits for the next block
@@ -90,7 +93,7 @@ TEST(SweepTrace, FiftySamplesPerSecondMapsOnePointPerSample) {
     const int expected[] = {100, 100, 101, 102, 102, 103, 104, 104, 105, 106};  // p·1000 div 1500
     for (int p = 0; p < 10; ++p) EXPECT_EQ(g->pointBuffer[p].x, expected[p]) << p;
 
-    r = AddSweepBlock(*g, *g, blocks(samples), context(kPlot));
+    r = AddSweepBlock(*g, g->sampleRate, *g, blocks(samples), context(kPlot));
     EXPECT_EQ(r.firstPoint, 8);  // joins the previous segment
     EXPECT_EQ(r.lastPoint, 18);
     EXPECT_EQ(g->newestTime, 1700000000);
@@ -99,7 +102,8 @@ TEST(SweepTrace, FiftySamplesPerSecondMapsOnePointPerSample) {
 
 TEST(SweepTrace, FiveHundredSamplesPerSecondKeepsExtremesInOrderOfOccurrence) {
     const auto channel = group(500, 1);
-    const DecimationParams p = decimationParams(*channel, *channel, kPlot, 1, 0, 30, false);
+    const DecimationParams p =
+        decimationParams(*channel, channel->sampleRate, *channel, kPlot, 1, 0, 30, false);
     // G = 15000 ≥ 2000: the first column closes after (1·15000 div 2) div 1000 = 7 samples.
     struct Case {
         const char* what;
@@ -115,7 +119,7 @@ TEST(SweepTrace, FiveHundredSamplesPerSecondKeepsExtremesInOrderOfOccurrence) {
         auto g = group(500, 1);
         std::vector<std::int32_t> block = c.column;
         block.resize(500, 0);
-        AddSweepBlock(*g, *g, node(block, 500), context(kPlot));
+        AddSweepBlock(*g, g->sampleRate, *g, node(block, 500), context(kPlot));
         EXPECT_EQ(g->pointBuffer[0].x, 100) << c.what;
         EXPECT_EQ(g->pointBuffer[1].x, 100) << c.what;
         EXPECT_EQ(g->pointBuffer[0].y, sampleY(c.first, p)) << c.what;
@@ -130,14 +134,14 @@ TEST(SweepTrace, PairsStayWithinTwoPerColumnOverAWholeSweep) {
     std::iota(block.begin(), block.end(), -250);
     Stream blocks{500};
     SweepBlockResult r;
-    for (int b = 0; b < 29; ++b) r = AddSweepBlock(*g, *g, blocks(block), context(kPlot));
+    for (int b = 0; b < 29; ++b) r = AddSweepBlock(*g, g->sampleRate, *g, blocks(block), context(kPlot));
     EXPECT_FALSE(r.wrapped);
     EXPECT_LE(g->sweep.pointCount, 2 * 1000 + 1);
     for (int i = 0; i + 1 < g->sweep.pointCount; ++i) {
         ASSERT_GE(g->pointBuffer[i].x, 100);
         ASSERT_LE(g->pointBuffer[i].x, 1100);
     }
-    r = AddSweepBlock(*g, *g, blocks(block), context(kPlot));
+    r = AddSweepBlock(*g, g->sampleRate, *g, blocks(block), context(kPlot));
     EXPECT_TRUE(r.wrapped);
 }
 
@@ -145,8 +149,8 @@ TEST(SweepTrace, WrapAfterBlocksPerSweepResetsTheCountersAndKeepsThePreviousCoun
     auto g = group(50, 1);  // S = 2: 2 blocks per sweep
     std::vector<std::int32_t> samples(50, 0);
     Stream blocks;
-    EXPECT_FALSE(AddSweepBlock(*g, *g, blocks(samples), context(kPlot, 2)).wrapped);
-    const SweepBlockResult r = AddSweepBlock(*g, *g, blocks(samples), context(kPlot, 2));
+    EXPECT_FALSE(AddSweepBlock(*g, g->sampleRate, *g, blocks(samples), context(kPlot, 2)).wrapped);
+    const SweepBlockResult r = AddSweepBlock(*g, g->sampleRate, *g, blocks(samples), context(kPlot, 2));
     EXPECT_TRUE(r.wrapped);
     EXPECT_TRUE(r.drawn);
     EXPECT_EQ(r.lastPoint, 98);
@@ -179,11 +183,11 @@ TEST(SweepTrace, AdversarialBlocksNeverWritePastThePointBuffer) {
         Stream blocks{c.nodeRate};
         for (int b = 0; b < 29; ++b) {
             BlockRingNode n = blocks(samples, c.nodeCount);
-            const SweepBlockResult r = AddSweepBlock(*g, *g, n, context(c.plot));
+            const SweepBlockResult r = AddSweepBlock(*g, g->sampleRate, *g, n, context(c.plot));
             ASSERT_LT(r.lastPoint, static_cast<int>(kSweepPointCount)) << c.what;
             ASSERT_LE(g->sweep.pointCount, static_cast<int>(kSweepPointCount)) << c.what;
             // The same rules on a buffer with a guard element after the 8000 points.
-            const DecimationParams p = decimationParams(*g, *g, c.plot, 1, 0, 30, false);
+            const DecimationParams p = decimationParams(*g, g->sampleRate, *g, c.plot, 1, 0, 30, false);
             ChannelSweep copy = g->sweep;
             DecimateSamples(n.samples().first(std::min<std::size_t>(n.samples().size(), 500)), copy,
                             std::span<SweepPoint>(guarded.data(), kSweepPointCount), p);
@@ -207,7 +211,7 @@ TEST(SweepTrace, NothingIsDrawnWithoutWidthRateOrBlocksButTheBlockIsStillTaken) 
         auto g = group(c.rate, c.blocksPerSecond);
         g->blockMean = 77;
         const SweepBlockResult r =
-            AddSweepBlock(*g, *g, node(std::vector<std::int32_t>(10, 5)), context(c.plot));
+            AddSweepBlock(*g, g->sampleRate, *g, node(std::vector<std::int32_t>(10, 5)), context(c.plot));
         EXPECT_FALSE(r.drawn) << c.what;
         EXPECT_EQ(g->sweep.pointCount, 0) << c.what;
         EXPECT_EQ(g->sweep.blocksInSweep, c.counted ? 1 : 0) << c.what;
@@ -218,7 +222,8 @@ TEST(SweepTrace, NothingIsDrawnWithoutWidthRateOrBlocksButTheBlockIsStillTaken) 
     // A collapsed display range has no scale.
     auto g = group(50, 5);
     g->displayMax = g->displayMin = 3.0f;
-    EXPECT_FALSE(AddSweepBlock(*g, *g, node(std::vector<std::int32_t>(10, 5)), context(kPlot)).drawn);
+    EXPECT_FALSE(
+        AddSweepBlock(*g, g->sampleRate, *g, node(std::vector<std::int32_t>(10, 5)), context(kPlot)).drawn);
 }
 
 TEST(SweepRow, StartsEmptyWithA64000BytePointBuffer) {
@@ -249,7 +254,8 @@ TEST(SweepTrace, AfterLostBlocksEveryChannelDrawsTheSameMomentAtTheSamePlace) {
                 streams[1].lose(10);
                 continue;
             }
-            const SweepBlockResult r = AddSweepBlock(*groups[i], *groups[i], streams[i](samples), c);
+            const SweepBlockResult r =
+                AddSweepBlock(*groups[i], groups[i]->sampleRate, *groups[i], streams[i](samples), c);
             if (i == 1 && b == 6) afterGap = r;
         }
     }
@@ -299,12 +305,12 @@ TEST(SweepTrace, AfterLostBlocksThePairsGoOnInTheColumnOfTheirTime) {
             std::vector<std::int32_t> samples(100);
             for (int i = 0; i < 100; ++i) samples[i] = ((b * 100 + i) * 37) % 201 - 100;
             if (b == lostFrom + 3) columnAfterGap = whole->sweep.pointCount;
-            AddSweepBlock(*whole, *whole, wholeStream(samples), c);
+            AddSweepBlock(*whole, whole->sampleRate, *whole, wholeStream(samples), c);
             if (b >= lostFrom && b < lostFrom + 3) {
                 lossyStream.lose(100);
                 continue;
             }
-            AddSweepBlock(*lossy, *lossy, lossyStream(samples), c);
+            AddSweepBlock(*lossy, lossy->sampleRate, *lossy, lossyStream(samples), c);
         }
         ASSERT_EQ(lossy->sweep.pointCount, whole->sweep.pointCount);
         ASSERT_GT(columnAfterGap, 1);
@@ -345,9 +351,9 @@ TEST(SweepTrace, ABlockElsewhereInTimeStartsANewSweepAtItsPlace) {
         auto g = group(50, 5);
         Stream blocks;
         std::vector<std::int32_t> samples(10, 3);
-        for (int b = 0; b < 10; ++b) AddSweepBlock(*g, *g, blocks(samples), context(kPlot));
+        for (int b = 0; b < 10; ++b) AddSweepBlock(*g, g->sampleRate, *g, blocks(samples), context(kPlot));
         blocks.next += k.jump;
-        const SweepBlockResult r = AddSweepBlock(*g, *g, blocks(samples), context(kPlot));
+        const SweepBlockResult r = AddSweepBlock(*g, g->sampleRate, *g, blocks(samples), context(kPlot));
         EXPECT_EQ(r.wrapped, k.wrapped) << k.what;
         // The old sweep ends with its last sample (point 99), drawn now and in its tail.
         EXPECT_EQ(g->sweep.previousPointCount, 100) << k.what;
@@ -362,7 +368,7 @@ TEST(SweepTrace, ABlockElsewhereInTimeStartsANewSweepAtItsPlace) {
         for (int p = 0; p < k.pointCount - 10; ++p)
             ASSERT_TRUE(isGapPoint(g->pointBuffer[p])) << k.what << " " << p;
         // The next block runs on from it.
-        const SweepBlockResult next = AddSweepBlock(*g, *g, blocks(samples), context(kPlot));
+        const SweepBlockResult next = AddSweepBlock(*g, g->sampleRate, *g, blocks(samples), context(kPlot));
         EXPECT_EQ(next.clearRuns, 0) << k.what;
         EXPECT_FALSE(next.wrapped) << k.what;
         EXPECT_EQ(g->sweep.pointCount, k.pointCount + 10) << k.what;
@@ -379,12 +385,12 @@ TEST(SweepTrace, AChannelThatHasDrawnNothingInItsSweepSkipsToItsPlace) {
     std::vector<std::int32_t> samples(10, 0);
     auto first = group(50, 5);
     Stream firstStream;
-    AddSweepBlock(*first, *first, firstStream(samples), c);
+    AddSweepBlock(*first, first->sampleRate, *first, firstStream(samples), c);
     ASSERT_TRUE(anchor.set);
 
     auto late = group(50, 5);
     Stream lateStream{50, 50};  // its first block starts 1 s after the anchor
-    SweepBlockResult r = AddSweepBlock(*late, *late, lateStream(samples), c);
+    SweepBlockResult r = AddSweepBlock(*late, late->sampleRate, *late, lateStream(samples), c);
     EXPECT_FALSE(r.wrapped);
     EXPECT_EQ(late->sweep.pointCount, 60);
     ASSERT_EQ(r.clearRuns, 1);
@@ -392,11 +398,11 @@ TEST(SweepTrace, AChannelThatHasDrawnNothingInItsSweepSkipsToItsPlace) {
     EXPECT_TRUE(isGapPoint(late->pointBuffer[49]));
 
     // Up to the sweep's end (2 s), where it wraps; then 3 s of silence.
-    for (int b = 0; b < 4; ++b) r = AddSweepBlock(*late, *late, lateStream(samples), c);
+    for (int b = 0; b < 4; ++b) r = AddSweepBlock(*late, late->sampleRate, *late, lateStream(samples), c);
     ASSERT_TRUE(r.wrapped);
     EXPECT_EQ(late->sweep.previousPointCount, 99);
     lateStream.lose(150);
-    r = AddSweepBlock(*late, *late, lateStream(samples), c);
+    r = AddSweepBlock(*late, late->sampleRate, *late, lateStream(samples), c);
     EXPECT_FALSE(r.wrapped);
     EXPECT_EQ(late->sweep.previousPointCount, 99);  // the sweep drawn before the silence stays
     EXPECT_EQ(late->sweep.pointCount, 60);          // 5 s from the anchor: 1 s into a sweep
@@ -410,10 +416,10 @@ TEST(SweepTrace, TheSweepWrapsWhenItsTimeIsFull) {
     auto g = group(50, 5);  // S = 2: 10 announced blocks per sweep
     Stream blocks;
     std::vector<std::int32_t> second(50, 0);
-    SweepBlockResult r = AddSweepBlock(*g, *g, blocks(second), context(kPlot, 2));
+    SweepBlockResult r = AddSweepBlock(*g, g->sampleRate, *g, blocks(second), context(kPlot, 2));
     EXPECT_FALSE(r.wrapped);
     EXPECT_EQ(g->sweep.blocksInSweep, 5);  // the band stands where the second's end is
-    r = AddSweepBlock(*g, *g, blocks(second), context(kPlot, 2));
+    r = AddSweepBlock(*g, g->sampleRate, *g, blocks(second), context(kPlot, 2));
     EXPECT_TRUE(r.wrapped);
     EXPECT_EQ(g->sweep.pointCount, 0);
     EXPECT_EQ(g->sweep.previousPointCount, 99);

@@ -117,7 +117,7 @@ struct RingCheck {
 class LinkSimTest : public ::testing::TestWithParam<sim::SimMode> {
   protected:
     void startLink(const SiteLinkRecord& site, const LinkTimeouts& timeouts) {
-        ASSERT_EQ(BuildChannelGroups(&site, fs::path("/nonexistent-monitor-folder"), groups), 1);
+        ASSERT_EQ(BuildChannelGroups(&site, groups), 1);
         ASSERT_EQ(groups.size(), 2u);
         link = std::make_unique<CInstrumentLink>(logs.path(), timeouts, 1s);
         link->Attach(site, &groups);

@@ -94,7 +94,7 @@ std::vector<Node> takeNodes(const BlockRing& ring, BlockRingCursor& cursor) {
 class LinkFixture : public ::testing::Test {
   protected:
     void start(const SiteLinkRecord& site, LinkTimeouts timeouts = shortTimeouts()) {
-        ASSERT_EQ(BuildChannelGroups(&site, fs::path("/nonexistent-monitor-folder"), groups), 1);
+        ASSERT_EQ(BuildChannelGroups(&site, groups), 1);
         link = std::make_unique<CInstrumentLink>(logs.path(), timeouts, 5s);
         link->Attach(site, &groups);
         ASSERT_TRUE(link->StartThread());
@@ -206,7 +206,7 @@ TEST_F(LinkFixture, AServerInstrumentAtAnotherRateReportsItsNewFormats) {
     link->ChangeGroups([&] {
         SiteLinkRecord updated = serverSite(port);
         updated.formats = *change;
-        ASSERT_EQ(BuildChannelGroups(&updated, fs::path("/nonexistent-monitor-folder"), groups), 1);
+        ASSERT_EQ(BuildChannelGroups(&updated, groups), 1);
     });
     peer.send(channelBlock(0x55FF, 1'700'000'001, 0, 500, 1, ramp(100, 0)));
     ASSERT_TRUE(waitFor([&] { return link->counters().blocksStored == 2; }));
