@@ -54,6 +54,14 @@ inline monitor::SiteLinkRecord withFormats(monitor::SiteLinkRecord site,
     return site;
 }
 
+// A client site "北京台站" with entries 0 (channel 1: 100 sps in blocks of 20, 5 blocks per
+// second) and 2 (channel 3: 500 sps in blocks of 30, 17 per second) in use, and entry 5 beyond
+// the first three: the channels of a site with a gap.
+inline monitor::SiteLinkRecord siteWithEntries0And2() {
+    return withFormats(clientSiteRecord("北京台站", "", 0, "", ""),
+                       {formatEntry(1, 100, 2, 20), formatEntry(3, 500, 2, 30), formatEntry(6, 100, 2, 100)});
+}
+
 // A site list holding copies of `records`, in order.
 inline monitor::SiteList siteListOf(const std::vector<monitor::SiteLinkRecord>& records) {
     monitor::SiteList list;

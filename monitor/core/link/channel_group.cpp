@@ -62,6 +62,16 @@ BlockRing* ReplyRingOf(const ChannelGroupList& groups) {
     return &groups.front()->replyRing;
 }
 
+BlockRing* SampleRingOf(const ChannelGroupList& groups, std::int32_t channelIndex) {
+    ChannelGroup* group = FindChannelGroup(groups, channelIndex);
+    return group != nullptr ? &group->sampleRing : nullptr;
+}
+
+std::int32_t SampleRateOf(const ChannelGroupList& groups, std::int32_t channelIndex) {
+    const ChannelGroup* group = FindChannelGroup(groups, channelIndex);
+    return group != nullptr ? group->sampleRate.load(std::memory_order_relaxed) : 0;
+}
+
 BlockDrop StoreChannelSamples(ChannelGroup& group, const SampleBlockLayout& block, std::int16_t status,
                               std::int16_t phase, std::span<const std::int32_t> samples) {
     const BlockDrop drop = StoreSampleBlock(group.sampleRing, block, status, phase, samples);

@@ -63,6 +63,11 @@ void FreeChannelGroups(ChannelGroupList& groups);
 ChannelGroup* FindChannelGroup(const ChannelGroupList& groups, std::int32_t channelIndex);
 // The reply ring (on the first group), or null when there is none.
 BlockRing* ReplyRingOf(const ChannelGroupList& groups);
+// The sample ring of the group of channel index `channelIndex`, or null when there is none.
+BlockRing* SampleRingOf(const ChannelGroupList& groups, std::int32_t channelIndex);
+// The sample rate of the group of channel index `channelIndex` (the newest stored block's), 0
+// before the first block or without a group.
+std::int32_t SampleRateOf(const ChannelGroupList& groups, std::int32_t channelIndex);
 
 // Link thread: stores one channel's block into the group's sample ring (cut as
 // `SplitSampleBlock` describes) and, when stored, sets the group's sample rate to the block's.

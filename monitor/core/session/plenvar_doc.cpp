@@ -216,8 +216,7 @@ void CPlenvarDoc::buildChannels(const SiteLinkRecord& site, bool linkRuns) {
 }
 
 BlockRing* CPlenvarDoc::sampleRing(std::int32_t channelIndex) const {
-    ChannelGroup* group = FindChannelGroup(groups_, channelIndex);
-    return group != nullptr ? &group->sampleRing : nullptr;
+    return SampleRingOf(groups_, channelIndex);
 }
 
 BlockRing* CPlenvarDoc::replyRing() const {
@@ -225,8 +224,7 @@ BlockRing* CPlenvarDoc::replyRing() const {
 }
 
 std::int32_t CPlenvarDoc::sampleRate(std::int32_t channelIndex) const {
-    const ChannelGroup* group = FindChannelGroup(groups_, channelIndex);
-    return group != nullptr ? group->sampleRate.load(std::memory_order_relaxed) : 0;
+    return SampleRateOf(groups_, channelIndex);
 }
 
 void CPlenvarDoc::OnConnectionManager() {

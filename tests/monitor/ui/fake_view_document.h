@@ -87,13 +87,11 @@ class FakeViewDocument : public monitor::SessionDocument {
     monitor::ChannelGroupList& groups() { return groups_; }
     monitor::ChannelDisplayList& channels() override { return channels_; }
     monitor::BlockRing* sampleRing(std::int32_t channelIndex) override {
-        monitor::ChannelGroup* group = monitor::FindChannelGroup(groups_, channelIndex);
-        return group != nullptr ? &group->sampleRing : nullptr;
+        return monitor::SampleRingOf(groups_, channelIndex);
     }
     monitor::BlockRing* replyRing() override { return monitor::ReplyRingOf(groups_); }
     std::int32_t sampleRate(std::int32_t channelIndex) const override {
-        const monitor::ChannelGroup* group = monitor::FindChannelGroup(groups_, channelIndex);
-        return group != nullptr ? group->sampleRate.load() : 0;
+        return monitor::SampleRateOf(groups_, channelIndex);
     }
     void onRecorderTimer() override { ++recorderTicks; }
     void onStatusTimer() override { ++statusTicks; }

@@ -13,17 +13,6 @@
 namespace monitor {
 namespace {
 
-ChannelFormat format(std::int32_t chn, std::int32_t samp, std::int32_t dataCnt) {
-    return testsupport::formatEntry(chn, samp, 2, dataCnt);
-}
-
-SiteLinkRecord siteWithEntries0And2() {
-    return testsupport::withFormats(testsupport::clientSiteRecord("北京台站", "", 0, "", ""),
-                                    {format(1, 100, 20),     // 5 blocks per second
-                                     format(3, 500, 30),     // 17 blocks per second
-                                     format(6, 100, 100)});  // beyond the first three: not shown
-}
-
 std::vector<ChannelNameEntry> names() {
     return {{"垂直向", kUnitGal, 2.5f},
             {"东西向", kUnitCount, 1.0f},
@@ -31,7 +20,7 @@ std::vector<ChannelNameEntry> names() {
 }
 
 TEST(ChannelDisplays, EntriesZeroAndTwoGiveTwoChannelsNamedFromTheirEntries) {
-    const ChannelDisplayList channels = BuildChannelDisplays(siteWithEntries0And2(), names());
+    const ChannelDisplayList channels = BuildChannelDisplays(testsupport::siteWithEntries0And2(), names());
     ASSERT_EQ(channels.size(), 2u);
 
     const ChannelDisplay& c0 = channels[0];
@@ -58,7 +47,7 @@ TEST(ChannelDisplays, EntriesZeroAndTwoGiveTwoChannelsNamedFromTheirEntries) {
         EXPECT_FLOAT_EQ(c.displayMin, -1024.0f);
     }
     // Every channel made is told apart from every other, also from those of a rebuild.
-    const ChannelDisplayList again = BuildChannelDisplays(siteWithEntries0And2(), names());
+    const ChannelDisplayList again = BuildChannelDisplays(testsupport::siteWithEntries0And2(), names());
     const std::set<std::uint64_t> serials{channels[0].serial, channels[1].serial, again[0].serial,
                                           again[1].serial};
     EXPECT_EQ(serials.size(), 4u);
@@ -66,7 +55,7 @@ TEST(ChannelDisplays, EntriesZeroAndTwoGiveTwoChannelsNamedFromTheirEntries) {
 
 TEST(ChannelDisplays, MissingNamesTakeDefaults) {
     const ChannelDisplayList channels =
-        BuildChannelDisplays(siteWithEntries0And2(), std::vector<ChannelNameEntry>{});
+        BuildChannelDisplays(testsupport::siteWithEntries0And2(), std::vector<ChannelNameEntry>{});
     ASSERT_EQ(channels.size(), 2u);
     EXPECT_EQ(channels[0].displayName, "北京台站-CH1");
     EXPECT_EQ(channels[1].displayName, "北京台站-CH3");
@@ -81,7 +70,7 @@ TEST(ChannelDisplays, NamesComeFromTheChannelFile) {
         std::ofstream out(folder / "cfg" / "channel.cfg", std::ios::binary);
         out << "UD 3 2.5\r\nEW 3 2.5\r\nNS 1 1.0\r\n";
     }
-    const ChannelDisplayList channels = BuildChannelDisplays(siteWithEntries0And2(), folder);
+    const ChannelDisplayList channels = BuildChannelDisplays(testsupport::siteWithEntries0And2(), folder);
     ASSERT_EQ(channels.size(), 2u);
     EXPECT_EQ(channels[0].displayName, "北京台站-UD");
     EXPECT_EQ(channels[0].unitKind, kUnitGal);
@@ -90,7 +79,7 @@ TEST(ChannelDisplays, NamesComeFromTheChannelFile) {
 }
 
 TEST(ChannelDisplays, BlocksPerSecondAreComputedWhenTheRecordLacksThem) {
-    SiteLinkRecord site = siteWithEntries0And2();
+    SiteLinkRecord site = testsupport::siteWithEntries0And2();
     site.formats[2].blocks_per_second = 0;  // not filled in by whoever made the record
     EXPECT_EQ(BuildChannelDisplays(site, names())[1].blocksPerSecond, 17);
     EXPECT_EQ(entryBlocksPerSecond(site.formats[2]), 17);

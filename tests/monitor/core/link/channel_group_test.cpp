@@ -14,15 +14,8 @@ ChannelFormat format(std::int32_t chn, std::int32_t samp, std::int32_t dataCnt) 
     return testsupport::formatEntry(chn, samp, 2, dataCnt);
 }
 
-SiteLinkRecord siteWithEntries0And2() {
-    return testsupport::withFormats(testsupport::clientSiteRecord("北京台站", "", 0, "", ""),
-                                    {format(1, 100, 20),     // 5 blocks per second
-                                     format(3, 500, 30),     // 17 blocks per second
-                                     format(6, 100, 100)});  // beyond the first three: no group
-}
-
 TEST(ChannelGroups, EntriesZeroAndTwoGiveTwoGroupsWithReplyRingOnTheFirst) {
-    const SiteLinkRecord site = siteWithEntries0And2();
+    const SiteLinkRecord site = testsupport::siteWithEntries0And2();
     ChannelGroupList groups;
     ASSERT_EQ(BuildChannelGroups(&site, groups), 1);
     ASSERT_EQ(groups.size(), 2u);
@@ -48,6 +41,8 @@ TEST(ChannelGroups, EntriesZeroAndTwoGiveTwoGroupsWithReplyRingOnTheFirst) {
     EXPECT_EQ(FindChannelGroup(groups, 1), nullptr);  // data of channel 2 is dropped
     EXPECT_EQ(FindChannelGroup(groups, 2), groups[1].get());
     EXPECT_EQ(ReplyRingOf(groups), &groups[0]->replyRing);
+    EXPECT_EQ(SampleRingOf(groups, 2), &groups[1]->sampleRing);
+    EXPECT_EQ(SampleRingOf(groups, 1), nullptr);
 
     FreeChannelGroups(groups);
     EXPECT_TRUE(groups.empty());
@@ -55,7 +50,7 @@ TEST(ChannelGroups, EntriesZeroAndTwoGiveTwoGroupsWithReplyRingOnTheFirst) {
 }
 
 TEST(ChannelGroups, NoSiteKeepsTheGroupsAndNoEntryGivesNoReplyRing) {
-    const SiteLinkRecord site = siteWithEntries0And2();
+    const SiteLinkRecord site = testsupport::siteWithEntries0And2();
     ChannelGroupList groups;
     ASSERT_EQ(BuildChannelGroups(&site, groups), 1);
     EXPECT_EQ(BuildChannelGroups(nullptr, groups), 0);
@@ -74,9 +69,9 @@ TEST(ChannelGroups, NoSiteKeepsTheGroupsAndNoEntryGivesNoReplyRing) {
 TEST(ChannelGroups, FailedBuildFreesEverything) {
     // An entry whose ring cannot be sized (more than 500 blocks per second) fails the build
     // after the first group was made; nothing of it may stay behind.
-    SiteLinkRecord site = siteWithEntries0And2();
+    SiteLinkRecord site = testsupport::siteWithEntries0And2();
     site.formats[2] = format(3, 100000, 1);
-    const SiteLinkRecord good = siteWithEntries0And2();
+    const SiteLinkRecord good = testsupport::siteWithEntries0And2();
     ChannelGroupList groups;
     ASSERT_EQ(BuildChannelGroups(&good, groups), 1);
     EXPECT_EQ(BuildChannelGroups(&site, groups), 0);
@@ -89,7 +84,7 @@ TEST(ChannelGroups, FailedBuildFreesEverything) {
 }
 
 TEST(ChannelGroups, StoreSamplesAndReplies) {
-    const SiteLinkRecord site = siteWithEntries0And2();
+    const SiteLinkRecord site = testsupport::siteWithEntries0And2();
     ChannelGroupList groups;
     ASSERT_EQ(BuildChannelGroups(&site, groups), 1);
     ChannelGroup& g = *groups[0];
@@ -98,6 +93,9 @@ TEST(ChannelGroups, StoreSamplesAndReplies) {
     std::iota(samples.begin(), samples.end(), 0);
     ASSERT_EQ(StoreChannelSamples(g, {0x55DF, 1000, 0, 100, 100, 30}, 0, 2, samples), BlockDrop::None);
     EXPECT_EQ(g.sampleRate.load(), 100);
+    EXPECT_EQ(SampleRateOf(groups, 0), 100);
+    EXPECT_EQ(SampleRateOf(groups, 2), 0);  // no block yet
+    EXPECT_EQ(SampleRateOf(groups, 1), 0);  // no group
     std::vector<int> counts;
     BlockRingCursor reader;
     BlockRingNode node;
