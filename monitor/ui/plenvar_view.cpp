@@ -20,7 +20,6 @@
 #include "monitor/ui/channel_button.h"
 #include "monitor/ui/dialogs/channel_scale_dlg.h"
 #include "monitor/ui/sweep_colours.h"
-#include "platform/text/gbk_codec.h"
 #include "platform/ui/qt_text.h"
 
 using monitor::ChannelDisplay;
@@ -29,11 +28,6 @@ using monitor::PixelRect;
 namespace {
 
 using ui::qs;
-
-// Text width the original measured: (GBK bytes + 1) average character widths.
-int labelBoxWidth(const std::string& text, int averageCharWidth) {
-    return static_cast<int>(text::gbkByteLength(text) + 1) * averageCharWidth;
-}
 
 // A polyline, or a point when it has one; returns what it covers.
 QRect drawTrace(QPainter& painter, const QPolygon& polygon) {
@@ -85,7 +79,7 @@ void CPlenvarView::setChannels(monitor::ChannelDisplayList* channels) {
 void CPlenvarView::OnGroupsRebuilt() {
     // The popup's channel is gone with the old groups; the new ones start a sweep of their own.
     dropAmplitudePopupChannel();
-    anchor_ = {};
+    sweeps_.anchor() = {};
     RelayoutView();
 }
 
@@ -171,7 +165,7 @@ void CPlenvarView::OnDraw(QPainter& painter, const PixelRect& client, bool print
         DrawTimeAxis(painter);
         lastClient_ = client;
         wrapped_ = false;
-        ResetChannelSweeps();
+        sweeps_.restartSweeps(channels_);
     }
 }
 
@@ -191,11 +185,12 @@ void CPlenvarView::DrawTimeAxis(QPainter& painter) {
     const int startWidth = metrics.horizontalAdvance(start);
     painter.drawText(
         QRect(plot_.left, labelTop,
-              std::max(startWidth, labelBoxWidth(monitor::axisStartLabel(), averageCharWidth_)), lineHeight_),
+              std::max(startWidth, monitor::labelBoxWidth(monitor::axisStartLabel(), averageCharWidth_)),
+              lineHeight_),
         Qt::AlignLeft | Qt::AlignTop, start);
     const std::string endText = monitor::axisEndLabel(sweepSeconds_);
     const int endWidth =
-        std::max(labelBoxWidth(endText, averageCharWidth_), metrics.horizontalAdvance(qs(endText)));
+        std::max(monitor::labelBoxWidth(endText, averageCharWidth_), metrics.horizontalAdvance(qs(endText)));
     painter.drawText(QRect(plot_.right - endWidth, labelTop, endWidth, lineHeight_),
                      Qt::AlignLeft | Qt::AlignTop, qs(endText));
 
@@ -216,7 +211,8 @@ void CPlenvarView::DrawTimeAxis(QPainter& painter) {
         painter.drawLine(xs[j], plot_.top, xs[j], plot_.bottom - 1);
         if (!shown[j]) continue;
         painter.setPen(colours.text);
-        const int boxWidth = std::max(widths[j], labelBoxWidth(labels[j].toStdString(), averageCharWidth_));
+        const int boxWidth =
+            std::max(widths[j], monitor::labelBoxWidth(labels[j].toStdString(), averageCharWidth_));
         painter.drawText(QRect(xs[j], labelTop, boxWidth, lineHeight_), Qt::AlignLeft | Qt::AlignTop,
                          labels[j]);
     }
@@ -242,7 +238,7 @@ void CPlenvarView::DrawAmplitudeLabels(QPainter& painter) {
         const std::string min = monitor::amplitudeLabel(c.displayMin, c.unitKind);
         painter.drawText(QRect(3, y - lineHeight_, plot_.left, lineHeight_), Qt::AlignLeft | Qt::AlignTop,
                          qs(min));
-        UpdateChannelTip(c, rowOf(i), k++);
+        UpdateChannelTip(c, sweeps_.of(channels_, i), k++);
     }
     painter.restore();
 }
@@ -298,7 +294,7 @@ void CPlenvarView::DrawWaveforms(QPainter& painter) {
     for (std::size_t i = 0; i < list->size(); ++i) {
         const ChannelDisplay& g = (*list)[i];
         if (!g.displayed) continue;
-        const monitor::SweepRow& row = rowOf(i);
+        const monitor::SweepRow& row = sweeps_.of(channels_, i);
         const monitor::PointRange current = monitor::currentSweepPoints(row.sweep, row.pointBuffer.size());
         drawPoints(painter, row, current.first, current.last);
         if (wrapped_) {
@@ -331,17 +327,11 @@ QRect CPlenvarView::DrawChannelBackground(QPainter& painter, int row, int positi
     return area;
 }
 
-QRect CPlenvarView::stateLabelBox(const std::string& label, int row) const {
-    const monitor::RowBand r = monitor::rowBand(plot_, rows_, row);
-    const int length = static_cast<int>(text::gbkByteLength(label));
-    return QRect(QPoint(plot_.right - 2 * length * averageCharWidth_, r.top + 1),
-                 QPoint(plot_.right - 1, r.top + lineHeight_));
-}
-
 QRect CPlenvarView::DrawChannelState(QPainter& painter, monitor::SweepRow& sweepRow, int row, int rate,
                                      int phase) {
     const std::string label = monitor::channelStateLabel(sweepRow.calibrationStatus, rate, phase);
-    const QRect box = stateLabelBox(label, row);
+    const QRect box =
+        toQRect(monitor::stateLabelPlace(plot_, rows_, row, label, averageCharWidth_, lineHeight_));
     // The grid lines through a cleared area are drawn again, so that they run on under the label.
     const auto clearKeepingGrid = [&](const QRect& area) {
         painter.fillRect(area, sweepColours().background);
@@ -399,21 +389,11 @@ SweepTick CPlenvarView::drawTick(std::span<const std::uint64_t> taking,
                 ChannelDisplay& g = list[i];
                 if (!g.displayed) continue;
                 const std::int64_t blocks = monitor::blocksPerSweep(g.blocksPerSecond, sweepSeconds_);
-                const monitor::ChannelSweep& sweep = rowOf(i).sweep;
-                if (blocks > 0) {
-                    // The bands of consecutive blocks overlap: each run up to the sweep's end is
-                    // cleared as one band. A tick of a whole sweep or more clears every band.
-                    std::int64_t b = std::clamp<std::int64_t>(sweep.blocksInSweep, 0, blocks - 1);
-                    std::int64_t left = static_cast<std::int64_t>(
-                        std::min<std::uint64_t>(taking[i], static_cast<std::uint64_t>(blocks)));
-                    while (left > 0) {
-                        const std::int64_t run = std::min(left, blocks - b);
-                        changed(DrawChannelBackground(painter, row, static_cast<int>(b),
-                                                      static_cast<int>(blocks), static_cast<int>(run)));
-                        left -= run;
-                        b = (b + run) % blocks;
-                    }
-                }
+                const monitor::ChannelSweep& sweep = sweeps_.of(channels_, i).sweep;
+                for (const monitor::BlockRun& run :
+                     monitor::bandsAhead(sweep.blocksInSweep, blocks, taking[i]))
+                    changed(
+                        DrawChannelBackground(painter, row, run.first, static_cast<int>(blocks), run.count));
                 ++row;
             }
         }
@@ -421,7 +401,7 @@ SweepTick CPlenvarView::drawTick(std::span<const std::uint64_t> taking,
         // The first tick after the sweeps restarted anchors them at the earliest of the channels'
         // first blocks: those are taken ahead and drawn first.
         std::vector<std::optional<monitor::BlockRingNode>> held;
-        if (displayOn_ && !anchor_.set) {
+        if (displayOn_ && !sweeps_.anchor().set) {
             held.resize(list.size());
             std::vector<monitor::BlockRingNode> firsts;
             for (std::size_t i = 0; i < list.size() && i < taking.size(); ++i) {
@@ -431,7 +411,7 @@ SweepTick CPlenvarView::drawTick(std::span<const std::uint64_t> taking,
                     firsts.push_back(first);
                 }
             }
-            monitor::anchorAtEarliest(anchor_, firsts);
+            monitor::anchorAtEarliest(sweeps_.anchor(), firsts);
         }
         const auto take = [&](std::size_t i, monitor::BlockRingNode& out) {
             if (i < held.size() && held[i].has_value()) {
@@ -448,7 +428,7 @@ SweepTick CPlenvarView::drawTick(std::span<const std::uint64_t> taking,
         for (std::size_t i = 0; i < list.size() && i < taking.size(); ++i) {
             const ChannelDisplay& g = list[i];
             const std::int32_t sampleRate = i < sampleRates.size() ? sampleRates[i] : 0;
-            monitor::SweepRow& sweepRow = rowOf(i);
+            monitor::SweepRow& sweepRow = sweeps_.of(channels_, i);
             bool took = false;
             int rate = 0;
             int phase = 0;
@@ -466,7 +446,7 @@ SweepTick CPlenvarView::drawTick(std::span<const std::uint64_t> taking,
                     context.row = row;
                     context.sweepSeconds = sweepSeconds_;
                     context.autoCentre = autoCentre_;
-                    context.anchor = &anchor_;
+                    context.anchor = &sweeps_.anchor();
                     const monitor::SweepBlockResult drawn =
                         monitor::AddSweepBlock(g, sampleRate, sweepRow, node, context);
                     traced |= drawSweepBlock(painter, g, sweepRow, row, drawn);
@@ -485,7 +465,8 @@ SweepTick CPlenvarView::drawTick(std::span<const std::uint64_t> taking,
             if (took && g.displayed && sampleRate > 0 &&
                 monitor::normalizedUnitKind(g.unitKind) != monitor::kUnitMegahertz) {
                 const std::string label = monitor::channelStateLabel(sweepRow.calibrationStatus, rate, phase);
-                const QRect box = stateLabelBox(label, row);
+                const QRect box = toQRect(
+                    monitor::stateLabelPlace(plot_, rows_, row, label, averageCharWidth_, lineHeight_));
                 if (stateLabels_.size() <= static_cast<std::size_t>(row))
                     stateLabels_.resize(static_cast<std::size_t>(row) + 1);
                 StateLabelMark& mark = stateLabels_[static_cast<std::size_t>(row)];
@@ -524,11 +505,7 @@ CChannelButton* CPlenvarView::channelButton(int k) const {
 }
 
 void CPlenvarView::ResetRowLayout() {
-    int displayed = 0;
-    if (monitor::ChannelDisplayList* list = channels()) {
-        for (const ChannelDisplay& c : *list) displayed += c.displayed ? 1 : 0;
-    }
-    rows_ = displayed;
+    rows_ = channels_ != nullptr ? monitor::displayedChannelCount(*channels_) : 0;
     rowHeight_ = monitor::rowHeight(plot_, rows_);
 }
 
@@ -558,7 +535,7 @@ void CPlenvarView::UpdateChannelTips() {
     if (list == nullptr) return;
     int k = 0;
     for (std::size_t i = 0; i < list->size(); ++i) {
-        if ((*list)[i].displayed) UpdateChannelTip((*list)[i], rowOf(i), k++);
+        if ((*list)[i].displayed) UpdateChannelTip((*list)[i], sweeps_.of(channels_, i), k++);
     }
 }
 
@@ -586,42 +563,11 @@ void CPlenvarView::RelayoutView() {
     fullRepaint();
 }
 
-void CPlenvarView::syncSweepRows() {
-    // A row belongs to the very channel it was made for: new channels get new, empty rows.
-    const std::size_t count = channels_ != nullptr ? channels_->size() : 0;
-    bool same = rowSerials_.size() == count;
-    for (std::size_t i = 0; same && i < count; ++i) same = rowSerials_[i] == (*channels_)[i].serial;
-    if (same) return;
-    sweepRows_.assign(count, monitor::SweepRow{});
-    rowSerials_.resize(count);
-    for (std::size_t i = 0; i < count; ++i) rowSerials_[i] = (*channels_)[i].serial;
-}
-
-monitor::SweepRow& CPlenvarView::rowOf(std::size_t group) {
-    syncSweepRows();
-    return sweepRows_[group];
-}
-
-const monitor::SweepRow* CPlenvarView::sweepRow(std::size_t group) const {
-    return group < sweepRows_.size() ? &sweepRows_[group] : nullptr;
-}
-
-monitor::SweepRow* CPlenvarView::sweepRow(std::size_t group) {
-    syncSweepRows();
-    return group < sweepRows_.size() ? &sweepRows_[group] : nullptr;
-}
-
-void CPlenvarView::ResetChannelSweeps() {
-    anchor_ = {};
-    syncSweepRows();
-    for (monitor::SweepRow& row : sweepRows_) monitor::ResetChannelSweep(row.sweep);
-}
-
 void CPlenvarView::RedrawView() {
     MeasureTextMetrics();
     updateRects();
     wrapped_ = false;
-    ResetChannelSweeps();
+    sweeps_.restartSweeps(channels_);
     fullRepaint();
 }
 

@@ -35,6 +35,7 @@
 #include "monitor/core/display/sweep_geometry.h"
 #include "monitor/core/display/sweep_placement.h"
 #include "monitor/core/display/sweep_row.h"
+#include "monitor/core/display/sweep_rows.h"
 #include "monitor/core/display/sweep_trace.h"
 #include "monitor/ui/channel_scale_host.h"
 
@@ -153,8 +154,8 @@ class CPlenvarView : public QWidget, public ChannelScaleHost {
     // ---- inspection (tests) ----
 
     // The view's row of the channel at `channel` in the list, or null.
-    const monitor::SweepRow* sweepRow(std::size_t channel) const;
-    monitor::SweepRow* sweepRow(std::size_t channel);
+    const monitor::SweepRow* sweepRow(std::size_t channel) const { return sweeps_.find(channel); }
+    monitor::SweepRow* sweepRow(std::size_t channel) { return sweeps_.find(channels_, channel); }
 
     const QImage& canvas() const { return canvas_; }
     monitor::PixelRect plotRect() const { return plot_; }
@@ -186,11 +187,6 @@ class CPlenvarView : public QWidget, public ChannelScaleHost {
     void CreateChannelTooltips();
     void LayoutChannelButtons();
     void ResetRowLayout();
-    void ResetChannelSweeps();
-    // The rows follow the channels: a fresh row for every channel that is not the one a row was
-    // made for (compared by serial).
-    void syncSweepRows();
-    monitor::SweepRow& rowOf(std::size_t channel);
     void UpdateChannelTip(const monitor::ChannelDisplay& channel, const monitor::SweepRow& row, int k);
     // Every displayed channel's tip from its current values.
     void UpdateChannelTips();
@@ -208,8 +204,6 @@ class CPlenvarView : public QWidget, public ChannelScaleHost {
     // bands of neighbouring blocks overlap) and draws the grid lines through it again.
     QRect DrawChannelBackground(QPainter& painter, int row, int position, int blocksPerSweep, int blockCount);
     QRect DrawChannelState(QPainter& painter, monitor::SweepRow& sweepRow, int row, int rate, int phase);
-    // Where the state label `label` of row `row` goes.
-    QRect stateLabelBox(const std::string& label, int row) const;
     // Draws points `first` … `last` of `row` as polylines broken at gap points; returns their
     // bounding rectangle.
     QRect drawPoints(QPainter& painter, const monitor::SweepRow& row, int first, int last);
@@ -233,10 +227,8 @@ class CPlenvarView : public QWidget, public ChannelScaleHost {
     int lineHeight_ = 16;
     monitor::PixelRect lastClient_;
     bool wrapped_ = false;
-    // The time every channel's sweep is measured from; restarts with the sweeps.
-    monitor::SweepAnchor anchor_;
-    std::vector<monitor::SweepRow> sweepRows_;  // one per channel, by place in the list
-    std::vector<std::uint64_t> rowSerials_;     // the serial of each row's channel
+    // The rows of the channels and the anchor their sweeps share.
+    monitor::SweepRows sweeps_;
     bool amplitudeLabels_ = false;
     QFont font_;
     bool autoCentre_ = false;

@@ -95,7 +95,7 @@ void CPlenvarView::OnWaveformDisplay() {
             QPainter painter(&canvas_);
             DrawTimeAxis(painter);
         }
-        ResetChannelSweeps();
+        sweeps_.restartSweeps(channels_);
         displayOn_ = true;
         emit displayToggled(true);
         update();
@@ -112,7 +112,7 @@ void CPlenvarView::applyToDisplayed(void (*rule)(ChannelDisplay&, const monitor:
         for (std::size_t i = 0; i < list->size(); ++i) {
             ChannelDisplay& c = (*list)[i];
             if (!c.displayed) continue;
-            const monitor::SweepRow& row = rowOf(i);
+            const monitor::SweepRow& row = sweeps_.of(channels_, i);
             rule(c, row);
             UpdateChannelTip(c, row, k++);
         }
@@ -155,7 +155,7 @@ void CPlenvarView::OnToggleAutoCentre() {
         for (std::size_t i = 0; i < list->size(); ++i) {
             ChannelDisplay& c = (*list)[i];
             if (!c.displayed) continue;
-            if (monitor::autoCentreChannel(c)) UpdateChannelTip(c, rowOf(i), k);
+            if (monitor::autoCentreChannel(c)) UpdateChannelTip(c, sweeps_.of(channels_, i), k);
             ++k;
         }
     }

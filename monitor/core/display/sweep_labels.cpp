@@ -8,6 +8,7 @@
 
 #include "monitor/core/config/monitor_strings.h"
 #include "monitor/core/display/display_range.h"
+#include "platform/text/gbk_codec.h"
 
 namespace monitor {
 
@@ -113,6 +114,17 @@ std::string amplitudeLabel(float value, std::int32_t unitKind) {
     const std::int32_t kind = normalizedUnitKind(unitKind);
     if (kind == 0) return formatText("%d %s", truncatedInt(value), "count");
     return formatText("%.3G %s", static_cast<double>(value), std::string(viewUnitName(kind)).c_str());
+}
+
+int labelBoxWidth(const std::string& label, int averageCharWidth) {
+    return static_cast<int>(text::gbkByteLength(label) + 1) * averageCharWidth;
+}
+
+PixelRect stateLabelPlace(const PixelRect& plot, int rows, int row, const std::string& label,
+                          int averageCharWidth, int lineHeight) {
+    const RowBand r = rowBand(plot, rows, row);
+    const int length = static_cast<int>(text::gbkByteLength(label));
+    return {plot.right - 2 * length * averageCharWidth, r.top + 1, plot.right, r.top + lineHeight + 1};
 }
 
 }  // namespace monitor

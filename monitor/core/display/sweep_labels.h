@@ -7,6 +7,7 @@
 #include <string>
 
 #include "monitor/core/config/channel_display.h"
+#include "monitor/core/display/sweep_geometry.h"
 #include "monitor/core/display/sweep_row.h"
 
 namespace monitor {
@@ -45,6 +46,15 @@ std::string axisTickLabel(int seconds);
 // An amplitude label: "%.3G %s" with the unit name, or for counts "%d count" of the value
 // truncated (saturated to the int range).
 std::string amplitudeLabel(float value, std::int32_t unitKind);
+
+// The width of the box a label of the time axis is given at least: (GBK bytes of `label` + 1)
+// average character widths.
+int labelBoxWidth(const std::string& label, int averageCharWidth);
+// Where the state label `label` of row `row` (of `rows` on `plot`) goes: at the plot's right
+// edge, 2 · its GBK bytes average character widths wide, from the row's top + 1 down to its top
+// + `lineHeight` (both included).
+PixelRect stateLabelPlace(const PixelRect& plot, int rows, int row, const std::string& label,
+                          int averageCharWidth, int lineHeight);
 
 // printf into a std::string (C library formatting, in the process's numeric locale).
 std::string formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));

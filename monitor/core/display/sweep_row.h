@@ -1,7 +1,7 @@
 // What the sweep view keeps for one channel of its rows: the sweep's points and place, the
 // statistics and time of the newest drawn block, and the channel's calibration state with its
-// last label. The view makes a fresh row for every channel group whenever the groups are rebuilt,
-// so a row always starts empty, as its group does. GUI thread only.
+// last label. The view's rows (sweep_rows.h) make a fresh row for every channel whenever the
+// channels are rebuilt, so a row always starts empty, as its channel does. GUI thread only.
 #pragma once
 
 #include <cstddef>

@@ -129,6 +129,22 @@ std::int64_t blocksPerSweep(std::int32_t blocksPerSecond, int sweepSeconds) {
                                   std::numeric_limits<int>::max());
 }
 
+std::vector<BlockRun> bandsAhead(std::int32_t blocksInSweep, std::int64_t blocks, std::uint64_t taking) {
+    std::vector<BlockRun> runs;
+    if (blocks <= 0) return runs;
+    blocks = std::min<std::int64_t>(blocks, std::numeric_limits<int>::max());
+    std::int64_t b = std::clamp<std::int64_t>(blocksInSweep, 0, blocks - 1);
+    std::int64_t left =
+        static_cast<std::int64_t>(std::min<std::uint64_t>(taking, static_cast<std::uint64_t>(blocks)));
+    while (left > 0) {
+        const std::int64_t run = std::min(left, blocks - b);
+        runs.push_back({static_cast<int>(b), static_cast<int>(run)});
+        left -= run;
+        b = (b + run) % blocks;
+    }
+    return runs;
+}
+
 void ResetChannelSweep(ChannelSweep& sweep) {
     sweep.pointCount = 0;
     sweep.blocksInSweep = 0;

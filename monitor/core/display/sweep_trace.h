@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <vector>
 
 #include "monitor/core/config/channel_display.h"
 #include "monitor/core/display/sweep_geometry.h"
@@ -81,6 +82,13 @@ struct BlockRun {
     int count = 0;
     friend bool operator==(const BlockRun&, const BlockRun&) = default;
 };
+
+// The bands to clear ahead of a sweep standing at block place `blocksInSweep` (held to 0 …
+// blocks − 1) when `taking` new blocks come, in a sweep of `blocks` blocks. The bands of
+// consecutive blocks overlap, so each run up to the sweep's end is one band, and the rest goes
+// on from the left edge; a tick of a whole sweep or more clears every band. None when `blocks`
+// is 0 or less.
+std::vector<BlockRun> bandsAhead(std::int32_t blocksInSweep, std::int64_t blocks, std::uint64_t taking);
 
 struct SweepBlockResult {
     // Points were added: draw points first … last as polylines broken at gap points.

@@ -66,6 +66,16 @@ TEST_F(SweepLabels, ChannelTipsForCountsAndOtherUnits) {
     EXPECT_NE(channelTipText(g, row).find("\nRange(count): [2147483647] [0]\n"), std::string::npos);
 }
 
+TEST(SweepLabelTexts, LabelBoxesAreMeasuredInGbkBytes) {
+    EXPECT_EQ(labelBoxWidth("30Sec", 7), 6 * 7);
+    EXPECT_EQ(labelBoxWidth("线性", 7), 5 * 7);  // two characters of two bytes each
+    // Row 1 of 3 on a plot of 300 pixels from y = 10: its top is 110.
+    const PixelRect plot{91, 10, 1091, 310};
+    EXPECT_EQ(stateLabelPlace(plot, 3, 1, "50sps 线性", 7, 16),
+              (PixelRect{1091 - 2 * 10 * 7, 111, 1091, 127}));
+    EXPECT_EQ(stateLabelPlace(plot, 3, 0, "", 7, 16), (PixelRect{1091, 11, 1091, 27}));
+}
+
 TEST(SweepLabelTexts, StateLabelsAxisAndAmplitudes) {
     struct Case {
         int status, rate, phase;

@@ -447,6 +447,30 @@ TEST(SweepTrace, PointRunsStopAtGapPointsAndAtTheBuffersEnd) {
     }
 }
 
+// The bands a tick clears ahead of the sweep: one run up to the sweep's end, the rest from the
+// left edge, never more than the whole sweep.
+TEST(SweepTrace, BandsAheadRunToTheSweepsEndAndOnFromTheLeft) {
+    struct Case {
+        std::int32_t at;
+        std::int64_t blocks;
+        std::uint64_t taking;
+        std::vector<BlockRun> runs;
+    };
+    const Case cases[] = {
+        {0, 150, 3, {{0, 3}}},
+        {148, 150, 5, {{148, 2}, {0, 3}}},
+        {10, 150, 1000, {{10, 140}, {0, 10}}},  // more than a sweep: every band once
+        {200, 150, 1, {{149, 1}}},              // a place past the end is held to the last
+        {-3, 150, 2, {{0, 2}}},
+        {0, 150, 0, {}},
+        {0, 0, 5, {}},
+        {0, -1, 5, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(bandsAhead(c.at, c.blocks, c.taking), c.runs) << c.at << " " << c.blocks << " " << c.taking;
+    }
+}
+
 TEST(BlockStatistics, MeansTruncateTowardZero) {
     BlockStatistics s;
     EXPECT_FALSE(ComputeBlockStatistics({}, s));
