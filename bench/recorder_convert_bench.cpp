@@ -4,7 +4,8 @@
 // "dd bs=1M conv=fdatasync" does), in the same run: the conversion should take no longer than the
 // disk takes its output. Also the conversion of an instrument event file of the same hour
 // against the same write, the unsynced conversion against the unsynced write (the processor's
-// part), and the exports of that hour (text and SAC) against writing as many bytes into as many
+// part, and the wait at the end for the sync that the conversion runs in the background while it
+// writes), and the exports of that hour (text and SAC) against writing as many bytes into as many
 // files.
 //
 // Each figure is the time of one run (ratio: ours over the reference's). Every run writes new

@@ -51,10 +51,13 @@ class EventFileWriter {
     // Writes `records` (a whole number of records, at least one) as records index, index + 1, ...
     EventFileStatus writeRecords(std::uint64_t index, std::span<const std::uint8_t> records);
     EventFileStatus writeRecord(std::uint64_t index, const EventSecondRecord& record);
-    // Starts writing records index .. index + count - 1 to the disk without waiting for them (a
-    // hint, see RandomAccessFile::startWriteback): for a writer of a large file in big pieces.
-    void startWriteback(std::uint64_t index, std::uint64_t count) const {
+    // Starts writing records index .. index + count - 1 to the disk and making everything
+    // written so far durable, without waiting for either (RandomAccessFile::startWriteback and
+    // startSync): for a writer of a large file in big pieces. A failed sync is reported by
+    // finish() or close(); the caller that needs the file on the disk still syncs it at the end.
+    void startWriteback(std::uint64_t index, std::uint64_t count) {
         file_.startWriteback(layout_.recordOffset(index), count * layout_.recordBytes);
+        file_.startSync();
     }
 
     // Writes `header` over the file's first 276 bytes and keeps it as the writer's header. The

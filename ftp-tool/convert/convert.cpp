@@ -68,8 +68,9 @@ class RecordBatch {
         return bytes_.size() >= kBatchBytes ? flush() : file::FileStatus{};
     }
 
-    // Writes the gathered records and starts them on their way to the disk, so that the disk
-    // works while the next ones are converted and a sync afterwards waits for little.
+    // Writes the gathered records, starts them on their way to the disk and has everything
+    // written so far synced in the background: the disk writes and flushes its cache while the
+    // next records are converted, and a sync afterwards waits only for the last of them.
     file::FileStatus flush() {
         if (bytes_.empty()) return {};
         auto status = writer_.writeRecords(first_, bytes_);

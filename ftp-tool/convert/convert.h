@@ -15,6 +15,10 @@
 // seconds converted so far, its header still counting 0. A bad packet length or a source that
 // ends inside a packet or record ends the conversion normally, with a note.
 //
+// The event file is synced in the background while it is written (RandomAccessFile::startSync),
+// so that a caller's sync at the end waits only for the last part; a failed background sync fails
+// the conversion like a failed write.
+//
 // One object per converted file, on the calling thread (a transfer worker); reentrant.
 #pragma once
 

@@ -9,8 +9,20 @@
 #include <limits>
 #include <utility>
 
+#include "platform/file/background_sync.h"
+
 namespace file {
 namespace {
+
+// The failure of the call that just set errno, on the file at `path`.
+FileStatus failureOf(const char* what, const std::filesystem::path& path) {
+    const int error = errno;
+    FileStatus status;
+    status.ok = false;
+    status.error = error;
+    status.detail = std::string(what) + " " + path.string() + ": " + std::strerror(error);
+    return status;
+}
 
 // pread/pwrite take off_t; a 64-bit offset that does not fit is refused rather than wrapped.
 bool fitsOffset(std::uint64_t offset, std::size_t count) {
@@ -20,32 +32,33 @@ bool fitsOffset(std::uint64_t offset, std::size_t count) {
 
 }  // namespace
 
+RandomAccessFile::RandomAccessFile() = default;
+
 RandomAccessFile::~RandomAccessFile() {
+    endSync();
     if (fd_ >= 0) ::close(fd_);
 }
 
 RandomAccessFile::RandomAccessFile(RandomAccessFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), sync_(std::move(other.sync_)) {}
 
 RandomAccessFile& RandomAccessFile::operator=(RandomAccessFile&& other) noexcept {
     if (this != &other) {
+        endSync();
         if (fd_ >= 0) ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
         path_ = std::move(other.path_);
+        sync_ = std::move(other.sync_);
     }
     return *this;
 }
 
 FileStatus RandomAccessFile::failure(const char* what) const {
-    const int error = errno;
-    FileStatus status;
-    status.ok = false;
-    status.error = error;
-    status.detail = std::string(what) + " " + path_.string() + ": " + std::strerror(error);
-    return status;
+    return failureOf(what, path_);
 }
 
 FileStatus RandomAccessFile::open(const std::filesystem::path& path, Mode mode) {
+    endSync();
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
@@ -144,6 +157,29 @@ void RandomAccessFile::startWriteback(std::uint64_t offset, std::uint64_t length
         ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
 }
 
+void RandomAccessFile::startSync() {
+    if (fd_ < 0) return;
+    if (!sync_) {
+        // The thread syncs through the descriptor it is given: it is closed only after
+        // endSync has ended the thread.
+        sync_ = std::make_unique<BackgroundSync>([fd = fd_, path = path_] {
+            int rc = 0;
+            do {
+                rc = ::fdatasync(fd);
+            } while (rc != 0 && errno == EINTR);
+            return rc == 0 ? FileStatus{} : failureOf("cannot sync", path);
+        });
+    }
+    sync_->request();
+}
+
+FileStatus RandomAccessFile::endSync() {
+    if (!sync_) return {};
+    FileStatus status = sync_->finish();
+    sync_.reset();
+    return status;
+}
+
 FileStatus RandomAccessFile::truncate(std::uint64_t length) {
     if (fd_ < 0) {
         errno = EBADF;
@@ -162,11 +198,12 @@ FileStatus RandomAccessFile::truncate(std::uint64_t length) {
 }
 
 FileStatus RandomAccessFile::close() {
-    if (fd_ < 0) return {};
+    FileStatus synced = endSync();
+    if (fd_ < 0) return synced;
     const int fd = std::exchange(fd_, -1);
     // The descriptor is released even when close reports an error; it is never closed twice.
     if (::close(fd) != 0 && errno != EINTR) return failure("cannot close");
-    return {};
+    return synced;
 }
 
 }  // namespace file

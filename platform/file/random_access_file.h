@@ -14,10 +14,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 
 namespace file {
+
+class BackgroundSync;
 
 struct FileStatus {
     bool ok = true;
@@ -34,7 +37,7 @@ class RandomAccessFile {
         Create,     // a new or emptied file (truncated), reading and writing
     };
 
-    RandomAccessFile() = default;
+    RandomAccessFile();
     ~RandomAccessFile();
     RandomAccessFile(RandomAccessFile&& other) noexcept;
     RandomAccessFile& operator=(RandomAccessFile&& other) noexcept;
@@ -61,15 +64,25 @@ class RandomAccessFile {
     // a sync after the last write waits only for what came last. A hint: nothing is lost when
     // the system declines it, so there is no result.
     void startWriteback(std::uint64_t offset, std::uint64_t length) const;
+    // Starts making everything written so far durable (fdatasync) on a thread of the file's own
+    // and returns at once (background_sync.h): a large file written front to back then reaches
+    // stable storage while it is written. While a sync runs, the next one follows it. A failed
+    // one is reported by close(); it is no guarantee by itself: a writer that needs the file on
+    // the disk still syncs it after its last write.
+    void startSync();
 
-    // Closes the file; reports a failure of the close itself (a delayed write error).
+    // Closes the file; reports a failure of the close itself (a delayed write error) or of a
+    // sync started by startSync (waited for here when it still runs).
     FileStatus close();
 
   private:
     FileStatus failure(const char* what) const;
+    // Ends the thread of startSync, waiting for a running sync; its first failure, if any.
+    FileStatus endSync();
 
     int fd_ = -1;
     std::filesystem::path path_;
+    std::unique_ptr<BackgroundSync> sync_;  // made by the first startSync
 };
 
 }  // namespace file
