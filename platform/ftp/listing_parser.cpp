@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <string>
 
 #include "platform/ftp/remote_name.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ftp {
 namespace {
@@ -31,32 +36,57 @@ bool blank(char c) {
     return kBlank[static_cast<std::uint8_t>(c)];
 }
 
-// Reads the blank-separated tokens of a line one after another; no allocation.
-class TokenScanner {
-  public:
-    // `solid`: the line's first characters that are known to hold no blank (the first token runs
-    // at least that far), so that they are not looked at again.
-    explicit TokenScanner(std::string_view line, std::size_t solid = 0)
-        : begin_(line.data()), end_(begin_ + line.size()), solidEnd_(begin_ + std::min(solid, line.size())) {}
-
-    // The next token into `token`; false at the end of the line.
-    bool next(Token& token) {
-        while (p_ != end_ && blank(*p_)) ++p_;
-        if (p_ == end_) return false;
-        const char* const start = p_;
-        p_ = std::max(p_, solidEnd_);
-        while (p_ != end_ && !blank(*p_)) ++p_;
-        token = {std::string_view(start, static_cast<std::size_t>(p_ - start)),
-                 static_cast<std::size_t>(p_ - begin_)};
-        return true;
+// Reads a line's first blank-separated tokens into `out` (at most N of them) and returns how
+// many there are; no allocation. Where the processor compares 16 characters at once, the blanks
+// among the line's first 64 characters are found that way, one bit each, and the tokens there are
+// read from those bits; the rest of the line is read character by character.
+template <std::size_t N>
+std::size_t readTokens(std::string_view line, std::array<Token, N>& out) {
+    std::size_t count = 0;
+    std::size_t at = 0;  // where the reading character by character goes on
+#if defined(__SSE2__)
+    const std::size_t window = std::min<std::size_t>(line.size(), 64) / 16 * 16;
+    if (window > 0) {
+        // Bit i: character i is a blank. Past the window every bit counts as one.
+        std::uint64_t blanks = window < 64 ? ~std::uint64_t{0} << window : 0;
+        for (std::size_t i = 0; i < window; i += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
+            const __m128i isBlank = _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')),
+                                                 _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t')));
+            blanks |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(isBlank))} << i;
+        }
+        // A token starts at a character that is no blank, at the line's start or after a blank,
+        // and ends at the blank after it; starts and ends alternate.
+        const std::uint64_t before = blanks << 1 | 1;
+        std::uint64_t starts = ~blanks & before;
+        std::uint64_t ends = blanks & ~before;
+        at = window;
+        while (count < N && starts != 0) {
+            const auto start = static_cast<std::size_t>(std::countr_zero(starts));
+            const auto end = static_cast<std::size_t>(std::countr_zero(ends));  // 64 when none
+            if (end >= window && window < line.size()) {
+                at = start;  // the token may run on past the window
+                break;
+            }
+            out[count++] = {line.substr(start, end - start), end};
+            starts &= starts - 1;
+            ends &= ends - 1;
+        }
     }
-
-  private:
-    const char* begin_;
-    const char* end_;
-    const char* solidEnd_;
-    const char* p_ = begin_;
-};
+#endif
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    const char* p = begin + at;
+    while (count < N) {
+        while (p != end && blank(*p)) ++p;
+        if (p == end) break;
+        const char* const start = p;
+        while (p != end && !blank(*p)) ++p;
+        out[count++] = {std::string_view(start, static_cast<std::size_t>(p - start)),
+                        static_cast<std::size_t>(p - begin)};
+    }
+    return count;
+}
 
 // The value of a run of decimal digits; nullopt when `s` is empty, holds anything else or does
 // not fit in T. One pass, no locale.
@@ -161,15 +191,11 @@ std::optional<Parsed> parseUnix(std::string_view line, std::int64_t now) {
     for (std::size_t i = 1; i < 10; ++i)
         if (!kPermission[static_cast<std::uint8_t>(line[i])]) return std::nullopt;
     // The date is three tokens (month, day, time or year) after the size; owner and group may
-    // both be there or only one of them, so look for the month among the fourth to sixth
-    // tokens. The name after the date is taken from the line as it stands (it may hold blanks).
-    // Tokens are read only as far as the date.
+    // both be there or only one of them, so look for the month. The name after the date is
+    // taken from the line as it stands (it may hold blanks): eight tokens reach the date.
     std::array<Token, 8> t;
-    std::size_t count = 0;
-    TokenScanner scanner(line, 10);  // the type and permissions hold no blank
-    while (count < t.size() && scanner.next(t[count])) {
-        if (++count < 6) continue;
-        const std::size_t i = count - 3;  // a month with the day and time after it read
+    const std::size_t count = readTokens(line, t);
+    for (std::size_t i = 3; i + 2 < count; ++i) {
         const int month = monthNumber(t[i].text);
         if (month == 0) continue;
         const auto size = number<std::uint64_t>(t[i - 1].text);
@@ -202,10 +228,7 @@ std::optional<Parsed> parseUnix(std::string_view line, std::int64_t now) {
 
 std::optional<Parsed> parseDos(std::string_view line) {
     std::array<Token, 3> t;
-    TokenScanner scanner(line);
-    for (Token& token : t)
-        if (!scanner.next(token)) return std::nullopt;
-    if (t[2].end >= line.size()) return std::nullopt;
+    if (readTokens(line, t) < 3 || t[2].end >= line.size()) return std::nullopt;
     // Date "MM-DD-YY" or "MM-DD-YYYY".
     const std::string_view date = t[0].text;
     if (date.size() != 8 && date.size() != 10) return std::nullopt;

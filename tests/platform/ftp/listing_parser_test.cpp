@@ -78,6 +78,27 @@ TEST(ListingParser, ReadsUnixAndDosLines) {
     }
 }
 
+// Lines are read in blocks of characters: fields read the same wherever they fall, across every
+// block boundary and past the first 64 characters.
+TEST(ListingParser, FieldsReadTheSameWhereverTheyFallInTheLine) {
+    for (std::size_t pad = 0; pad <= 80; ++pad) {
+        SCOPED_TRACE(pad);
+        const std::string blanks(pad, pad % 2 == 0 ? ' ' : '\t');
+        for (const std::string& line :
+             {"-rw-r--r-- 1 a" + blanks + " b 1234 Mar 07 09:05 x  y.dat",
+              "-rw-r--r-- 1 " + std::string(pad + 1, 'o') + " b 1234 Mar 07 09:05 x  y.dat",
+              "-rw-r--r-- 1 a b" + blanks + " 1234 Mar" + blanks + " 07 09:05 x  y.dat",
+              "03-07-24" + blanks + " 09:05AM" + blanks + " 1234 x  y.dat"}) {
+            SCOPED_TRACE(line);
+            const auto entry = parseListingLine(line, kNow);
+            ASSERT_TRUE(entry.has_value());
+            EXPECT_EQ(entry->rawName, "x  y.dat");
+            EXPECT_EQ(entry->size, 1234u);
+            EXPECT_EQ(entry->modified, utc(2024, 3, 7, 9, 5));
+        }
+    }
+}
+
 TEST(ListingParser, SkipsLinesInNeitherLayout) {
     for (const char* line :
          {"", "total 24", "garbage", "-rw-r--r-- 1 root root 12 Mar 07 09:05",
