@@ -52,37 +52,52 @@ file::FileStatus readHead(SequentialReader& source, const std::filesystem::path&
     return {};
 }
 
-// Consecutive records gathered into one write: a second that does not follow the gathered ones
-// (a gap or an overlap) first writes them out, so every record still goes to its own index.
+// Consecutive records gathered into one write. The records of the next packet or second are
+// made in place, in room() after the gathered ones, as 32-bit words (a record is a whole number
+// of them), and taken in by add(): nothing is copied on the way to the write. A second that does
+// not follow the gathered ones (a gap or an overlap) first writes them out, so every record
+// still goes to its own index.
 class RecordBatch {
   public:
-    explicit RecordBatch(formats::EventFileWriter& writer) : writer_(writer) {}
+    // `maxWords`: the most that one add() takes in.
+    RecordBatch(formats::EventFileWriter& writer, std::size_t maxWords)
+        : writer_(writer), words_(kBatchWords + maxWords) {}
 
-    file::FileStatus add(std::uint64_t index, std::span<const std::uint8_t> records) {
-        const std::uint64_t size = writer_.layout().recordBytes;
-        if (!bytes_.empty() && index != first_ + bytes_.size() / size) {
+    // Room for the next records (maxWords), valid until the next add() or flush().
+    std::span<std::int32_t> room() { return std::span<std::int32_t>(words_).subspan(gathered_); }
+
+    // Takes in the first `count` words of room() (whole records) as records index, index + 1, ...
+    file::FileStatus add(std::uint64_t index, std::size_t count) {
+        const std::uint64_t recordWords = writer_.layout().recordBytes / sizeof(std::int32_t);
+        if (gathered_ > 0 && index != first_ + gathered_ / recordWords) {
+            const std::size_t at = gathered_;
             if (auto status = flush(); !status) return status;
+            std::memmove(words_.data(), words_.data() + at, count * sizeof(std::int32_t));
         }
-        if (bytes_.empty()) first_ = index;
-        bytes_.insert(bytes_.end(), records.begin(), records.end());
-        return bytes_.size() >= kBatchBytes ? flush() : file::FileStatus{};
+        if (gathered_ == 0) first_ = index;
+        gathered_ += count;
+        return gathered_ >= kBatchWords ? flush() : file::FileStatus{};
     }
 
     // Writes the gathered records, starts them on their way to the disk and has everything
     // written so far synced in the background: the disk writes and flushes its cache while the
     // next records are converted, and a sync afterwards waits only for the last of them.
     file::FileStatus flush() {
-        if (bytes_.empty()) return {};
-        auto status = writer_.writeRecords(first_, bytes_);
-        if (status) writer_.startWriteback(first_, bytes_.size() / writer_.layout().recordBytes);
-        bytes_.clear();
+        if (gathered_ == 0) return {};
+        // The words in memory are the little-endian bytes of the records.
+        const std::span<const std::uint8_t> records(reinterpret_cast<const std::uint8_t*>(words_.data()),
+                                                    gathered_ * sizeof(std::int32_t));
+        auto status = writer_.writeRecords(first_, records);
+        if (status) writer_.startWriteback(first_, records.size() / writer_.layout().recordBytes);
+        gathered_ = 0;
         return status;
     }
 
   private:
-    static constexpr std::size_t kBatchBytes = 1 << 20;
+    static constexpr std::size_t kBatchWords = (1 << 20) / sizeof(std::int32_t);
     formats::EventFileWriter& writer_;
-    std::vector<std::uint8_t> bytes_;
+    std::vector<std::int32_t> words_;
+    std::size_t gathered_ = 0;  // words
     std::uint64_t first_ = 0;
 };
 
@@ -149,16 +164,15 @@ ConvertResult CConvert::ConvertCtnToEvent() {
         startTarget(result, source, sourcePath_, targetPath_, kMaxCtnHeadBytes, parseCtnHead, writer);
     if (!started) return result;
     const CtnHead& head = *started;
-    RecordBatch batch(writer);
 
     const auto rate = static_cast<std::size_t>(head.samplesPerSecond);
     const auto channels = static_cast<std::size_t>(head.channelCount);
     // A record is its status word and then each channel's samples of the second, as 32-bit
-    // words; the records of one packet are built in `records` and handed to the batch as bytes.
+    // words; the records of one packet are built in the batch's room.
     const std::size_t recordWords = 1 + rate * channels;
     const std::size_t bufferBytes = ctnSampleBufferBytes(head.samplesPerSecond, head.channelCount);
     std::vector<std::int32_t> samples(bufferBytes / 4);
-    std::vector<std::int32_t> records(static_cast<std::size_t>(kMaxPacketSeconds) * recordWords);
+    RecordBatch batch(writer, static_cast<std::size_t>(kMaxPacketSeconds) * recordWords);
 
     // How far the file's seconds can reach: 15 per packet that the header counts and the
     // file's length can hold.
@@ -196,9 +210,9 @@ ConvertResult CConvert::ConvertCtnToEvent() {
         // record does: it is decoded straight into the record. Longer ones are decoded into
         // `samples` and their seconds put together below.
         const bool oneSecond = piece.size() > 8 && (piece[8] & 0x0F) == 1;
+        const std::span<std::int32_t> records = batch.room();
         const std::span<std::int32_t> decodeInto =
-            oneSecond ? std::span<std::int32_t>(records).subspan(1, rate * channels)
-                      : std::span<std::int32_t>(samples);
+            oneSecond ? records.subspan(1, rate * channels) : std::span<std::int32_t>(samples);
         const CtnPacketResult decoded =
             DecodeCtnPacket(piece, head.samplesPerSecond, head.channelCount, decodeInto, bufferBytes);
         if (!decoded) {
@@ -240,10 +254,7 @@ ConvertResult CConvert::ConvertCtnToEvent() {
                     static_cast<std::int32_t>(__builtin_bswap32(static_cast<std::uint32_t>(records[w])));
             }
         }
-        // The words in memory are the little-endian bytes of the records.
-        const std::span<const std::uint8_t> packetRecords(
-            reinterpret_cast<const std::uint8_t*>(records.data()), words * sizeof(std::int32_t));
-        if (auto written = batch.add(static_cast<std::uint64_t>(index), packetRecords); !written)
+        if (auto written = batch.add(static_cast<std::uint64_t>(index), words); !written)
             return abandonTarget(std::move(result), writer, written.detail);
     }
     return endTarget(std::move(result), batch, writer);
@@ -258,12 +269,12 @@ ConvertResult CConvert::ConvertInstrumentEvent() {
                     parseInstrumentEventHead, writer);
     if (!started) return result;
     const InstrumentEventHead& head = *started;
-    RecordBatch batch(writer);
 
     const std::size_t dataBytes =
         4 * static_cast<std::size_t>(head.samplesPerSecond) * static_cast<std::size_t>(head.channelCount);
-    std::vector<std::uint8_t> record(4 + dataBytes);
-    putI32(record.data(), formats::kNormalRecordCode);
+    // A record is its status word and the second's samples as they stand in the source.
+    const std::size_t recordWords = 1 + dataBytes / 4;
+    RecordBatch batch(writer, recordWords);
 
     source.seek(head.dataOffset);
     const std::int64_t span = head.spanSeconds();
@@ -296,9 +307,11 @@ ConvertResult CConvert::ConvertInstrumentEvent() {
                                  std::to_string(second - furthest) + " s after the seconds before it");
         }
         furthest = std::max(furthest, second);
-        std::memcpy(record.data() + 4, piece.data(), dataBytes);
+        auto* record = reinterpret_cast<std::uint8_t*>(batch.room().data());
+        putI32(record, formats::kNormalRecordCode);
+        std::memcpy(record + 4, piece.data(), dataBytes);
         const auto index = static_cast<std::uint64_t>(second);
-        if (auto written = batch.add(index, record); !written)
+        if (auto written = batch.add(index, recordWords); !written)
             return abandonTarget(std::move(result), writer, written.detail);
     }
     return endTarget(std::move(result), batch, writer);
