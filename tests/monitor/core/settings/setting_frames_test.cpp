@@ -12,7 +12,10 @@
 
 #include "monitor/core/replies/reply_renderer.h"
 #include "monitor/core/replies/reply_test_support.h"
+#include "monitor/core/settings/response_cases.h"
 #include "monitor/core/settings/sample_rate_rules.h"
+#include "monitor/core/settings/trigger_cases.h"
+#include "monitor/core/settings/trigger_presets.h"
 #include "protocol/frame_codes.h"
 #include "protocol/reply_payloads.h"
 #include "support/frame_check.h"
@@ -243,6 +246,52 @@ TEST(SensorFrames, ResponseSendsTheResponseLayout) {
     EXPECT_EQ(onlyFrame(frames(values), 0xA002), replyFrame(responseSetting(values.response), 0xA002));
 }
 
+// The sensor response dialog's cases (sensor_response_dlg_test.cpp): the values it hands over go
+// out byte for byte as the instrument's reply, laid out under 0xA002.
+TEST(SensorFrames, TheResponseDialogsValuesGoOutByteForByte) {
+    using testsupport::responses::cached;
+    const ResponseReply reply = testsupport::responses::reported();
+
+    // Unchanged: the reported reply goes back as it came.
+    const Bytes unchanged = onlyFrame(frames(Response{cached(reply)}), 0xA002);
+    ASSERT_EQ(unchanged.size(), 458u);
+    EXPECT_EQ(unchanged, replyFrame(reply, 0xA002));
+
+    // A count above the filled rows sends the empty rows as 0; edited cells and values as typed.
+    SensorResponse edited = cached(reply);
+    edited.poleCount = 5;
+    edited.poles[1][1] = 0.0F;
+    edited.poles[4] = {-25.0F, 0.0F};
+    edited.sensitivity[0] = 2000.0F;
+    ResponseReply editedReply = reply;
+    editedReply.poleCount = 5;
+    editedReply.poles[1][1] = 0.0F;
+    editedReply.poles[4] = {-25.0F, 0.0F};
+    editedReply.sensitivity[0] = 2000.0F;
+    EXPECT_EQ(onlyFrame(frames(Response{edited}), 0xA002), replyFrame(editedReply, 0xA002));
+
+    // A reported count of 300 goes back as 25, nothing read past the reply.
+    ResponseReply hostile = reply;
+    hostile.poleCount = 300;
+    hostile.poles.fill({1.0F, 2.0F});
+    const SensorResponse bounded = cached(hostile);
+    hostile.poleCount = 25;
+    EXPECT_EQ(onlyFrame(frames(Response{bounded}), 0xA002), replyFrame(hostile, 0xA002));
+
+    // A damping and a pole typed (in the dialog under a comma-decimal locale).
+    SensorResponse typed = cached(reply);
+    typed.damping[0] = 0.5F;
+    typed.poles[0][0] = -0.015F;
+    ResponseReply typedReply = reply;
+    typedReply.damping[0] = 0.5F;
+    typedReply.poles[0][0] = -0.015F;
+    EXPECT_EQ(onlyFrame(frames(Response{typed}), 0xA002), replyFrame(typedReply, 0xA002));
+
+    // A template's response.
+    const SensorResponse file = testsupport::responses::templateResponse();
+    EXPECT_EQ(onlyFrame(frames(Response{file}), 0xA002), replyFrame(responseSetting(file), 0xA002));
+}
+
 // ---- Control signals and rates ----
 
 TEST(RateAndSignalFrames, ControlSignalsOfACustomModelByteForByte) {
@@ -386,6 +435,99 @@ TEST(EventFrames, ATriggerActionTheValuesCannotCarryIsRefused) {
     bad.values.method = -1;  // no kind chosen
     ASSERT_FALSE(triggerActionEntry(bad.values, bad.action, 0));
     expectRefused(frames(bad));
+}
+
+// The automatic trigger dialog's cases (auto_trigger_dialog_test.cpp): the values it hands over
+// go out byte for byte as the entry of 0xA040.
+TEST(EventFrames, TheTriggerDialogsValuesGoOutByteForByte) {
+    using namespace testsupport::triggers;
+    constexpr std::int16_t kAdd = TriggerActionSetting::kAdd;
+    constexpr std::int16_t kModify = TriggerActionSetting::kModify;
+    constexpr std::int16_t kDelete = TriggerActionSetting::kDelete;
+
+    // Without cached triggers: the defaults with a method, a filter and three thresholds.
+    EXPECT_EQ(onlyFrame(frames(triggerAction(kAdd, 0, addedWithoutCachedTriggers())), 0xA040),
+              (Bytes{0xBF, 0x13, 0x97, 0x74, 0x40, 0xA0, 0x2A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x63,
+                     0x00, 0x00, 0x00, 0x01, 0x00, 0x02, 0x00, 0x58, 0x02, 0x05, 0x00, 0x0F, 0x00,
+                     0x32, 0x00, 0x90, 0x01, 0xC8, 0x00, 0x96, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,
+                     0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x2C, 0x01, 0x93, 0xE9}));
+
+    // The actions on a selected trigger send its entry (edited where the values were).
+    TriggerValues edited = loaded({kStaLta, kStaLta});
+    edited.triggerThreshold = 0.6F;
+    edited.northSouthVotes = 0;
+    TriggerEntry editedEntry = kStaLta;
+    editedEntry.triggerThreshold = 60;
+    editedEntry.votes[2] = 0;
+    TriggerValues levelAdded = loaded({kStaLta, kLevel});
+    levelAdded.levelEndWindow = 4.0F;
+    TriggerEntry levelAddedEntry = kLevel;
+    levelAddedEntry.endWindowTenths = 40;
+    TriggerValues matched = loaded({kStaLta, kStaLta});
+    matched.level = 1;  // the detection level does not travel
+    TriggerEntry custom = kSensitive;
+    custom.maxTriggerSeconds = 200;
+    TriggerValues longer = loaded({custom, custom});
+    longer.longWindow = 30.0F;
+    TriggerEntry longerEntry = custom;
+    longerEntry.longWindowTenths = 300;
+    TriggerValues shorter = loaded({kStaLta, kStaLta});
+    shorter.shortWindow = 0.7F;  // typed under a comma-decimal locale
+    TriggerEntry shorterEntry = kStaLta;
+    shorterEntry.shortWindowTenths = 7;
+    struct Row {
+        const char* what;
+        TriggerAction values;
+        Bytes expected;
+    };
+    const Row rows[] = {
+        {"unchanged modify", triggerAction(kModify, kStaLta.triggerNumber, loaded({kStaLta, kStaLta})),
+         actionFrame(kStaLta, 1)},
+        {"edited modify", triggerAction(kModify, kStaLta.triggerNumber, edited), actionFrame(editedEntry, 1)},
+        {"delete a level trigger", triggerAction(kDelete, kLevel.triggerNumber, loaded({kStaLta, kLevel})),
+         actionFrame(kLevel, -1)},
+        {"add beside a level trigger", triggerAction(kAdd, kLevel.triggerNumber, levelAdded),
+         actionFrame(levelAddedEntry, 99)},
+        {"unchanged gal trigger", triggerAction(kModify, kGal.triggerNumber, loaded({kStaLta, kGal})),
+         actionFrame(kGal, 1)},
+        {"a trigger matching a preset", triggerAction(kModify, kStaLta.triggerNumber, matched),
+         actionFrame(kStaLta, 1)},
+        {"a longer window", triggerAction(kModify, custom.triggerNumber, longer),
+         actionFrame(longerEntry, 1)},
+        {"a shorter window", triggerAction(kModify, kStaLta.triggerNumber, shorter),
+         actionFrame(shorterEntry, 1)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(onlyFrame(frames(r.values), 0xA040), r.expected);
+    }
+
+    // A preset's values ("极灵敏", rate1.cfg) added: the action, the method and the threshold in
+    // hundredths, and the entry the instrument reports back is the one the values give.
+    TriggerEntry offByOne = kSensitive;
+    offByOne.shortWindowTenths = 6;
+    const PresetFile veryHigh = readTriggerPreset(PROJECT_SOURCE_DIR, 0);
+    ASSERT_EQ(veryHigh.status, PresetStatus::Read);
+    TriggerValues preset = loaded({offByOne, kSensitive, offByOne});
+    applyPreset(veryHigh.preset, preset);
+    preset.level = 0;
+    const Bytes sent = onlyFrame(frames(triggerAction(kAdd, offByOne.triggerNumber, preset)), 0xA040);
+    const testsupport::FrameCheck check(sent);
+    EXPECT_EQ(check.i16(4), 99);
+    EXPECT_EQ(check.i16(8), 1);
+    EXPECT_EQ(check.i16(20), 250);
+    const std::optional<TriggerEntry> entry = triggerActionEntry(preset, kAdd, offByOne.triggerNumber);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(sent, actionFrame(*entry, kAdd));
+
+    // Method 2 after 0 and 3: the typed short window and the level trigger's default.
+    TriggerValues both;
+    both.shortWindow = 0.7F;
+    both.method = 2;
+    const testsupport::FrameCheck method(onlyFrame(frames(triggerAction(kAdd, 0, both)), 0xA040));
+    EXPECT_EQ(method.i16(8), 2);
+    EXPECT_EQ(method.i16(14), 7);   // 0.7 s
+    EXPECT_EQ(method.i16(26), 10);  // level trigger gal
 }
 
 TEST(EventFrames, DecisionAndTimedTriggerFramesByteForByte) {

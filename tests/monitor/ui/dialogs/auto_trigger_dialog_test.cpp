@@ -1,5 +1,7 @@
-// The automatic trigger dialog end to end through the scripted runner: the cached triggers, the
-// three actions and their frames, the detection levels and their preset files, the checks.
+// The automatic trigger dialog through the scripted runner: the cached triggers, the three
+// actions and the values they hand over, the detection levels and their preset files, the
+// checks. The frames these values make are checked byte for byte with the settings
+// (setting_frames_test.cpp).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,38 +11,25 @@
 #include <string>
 #include <vector>
 
-#include "monitor/core/replies/reply_test_support.h"
+#include "monitor/core/settings/trigger_cases.h"
+#include "monitor/core/settings/trigger_presets.h"
 #include "monitor/ui/dialog_layer.h"
 #include "monitor/ui/dialogs/auto_trigger_dlg.h"
 #include "platform/ui/scripted_message_service.h"
 #include "protocol/reply_payloads.h"
 #include "setting_dialog_test.h"
 #include "support/comma_locale.h"
-#include "support/frame_check.h"
 #include "support/qt_test_app.h"
 #include "support/temp_folder.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 using Dlg = CAutoTriggerDlg;
+using monitor::TriggerActionSetting;
 using monitor::TriggerEntry;
-
-// A custom STA/LTA trigger whose thresholds need the scaling of values as shown (0.53, 1.15).
-constexpr TriggerEntry kStaLta{0, 2, 1, 3, 600, 5, 15, 50, 53, 115, 29, 0, 0, {1, 0, 2}, 2, 300};
-// A level trigger: its end window is the level end window.
-constexpr TriggerEntry kLevel{0, 5, 0, 1, 0, 0, 0, 35, 0, 0, 0, 20, 10, {2, 2, 0}, 2, 90};
-// An STA-LTA trigger in gal.
-constexpr TriggerEntry kGal{0, 6, 3, 7, 100, 10, 20, 30, 45, 20, 10, 0, 0, {1, 1, 1}, 3, 60};
-// Equal to the shipped rate2.cfg ("灵敏").
-constexpr TriggerEntry kSensitive{0, 8, 1, 2, 600, 5, 15, 50, 300, 200, 150, 0, 0, {1, 0, 0}, 1, 300};
-
-Bytes actionFrame(TriggerEntry entry, std::int16_t action) {
-    entry.entryWord = action;
-    monitor::TriggerActionSetting value;
-    value.entry = entry;
-    return monitor::replyFrame(value, 0xA040);
-}
+using monitor::TriggerValues;
+using monitor::setting::TriggerAction;
+using namespace testsupport::triggers;
 
 class AutoTriggerDialog : public testsupport::SettingDialogTest {
   protected:
@@ -55,9 +44,12 @@ class AutoTriggerDialog : public testsupport::SettingDialogTest {
 
     std::filesystem::path cfg() const { return app.path() / "cfg"; }
 
-    std::optional<Bytes> run(std::function<void(ui::DialogDriver&)> script) {
+    // The values the dialog handed to the settings when one of its buttons ended it with a
+    // frame built from them; none when it ended otherwise.
+    std::optional<TriggerAction> run(std::function<void(ui::DialogDriver&)> script) {
         Dlg dlg(onCacheAnd(app.path()));
-        return testsupport::runScripted(dlg, std::move(script));
+        if (!testsupport::runScripted(dlg, std::move(script))) return std::nullopt;
+        return dlg.settingValues();
     }
     // The instrument's trigger list rendered into the cache as the reply pump does.
     void report(std::vector<TriggerEntry> entries) {
@@ -71,7 +63,7 @@ class AutoTriggerDialog : public testsupport::SettingDialogTest {
 };
 
 TEST_F(AutoTriggerDialog, WithoutCachedTriggersTheDefaultsShowAndAddNeedsAMethod) {
-    const auto frame = run([](ui::DialogDriver& d) {
+    const auto sent = run([](ui::DialogDriver& d) {
         EXPECT_EQ(d.dialog().itemCount(Dlg::kTriggerListId), 0);
         EXPECT_EQ(d.text(Dlg::kMaxEventId), "300");
         EXPECT_EQ(d.text(Dlg::kEndWindowId), "5");
@@ -103,10 +95,7 @@ TEST_F(AutoTriggerDialog, WithoutCachedTriggersTheDefaultsShowAndAddNeedsAMethod
         d.type(Dlg::kEndThresholdId, "1.5");
         d.press(Dlg::kAddId);
     });
-    EXPECT_EQ(frame, (Bytes{0xBF, 0x13, 0x97, 0x74, 0x40, 0xA0, 0x2A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x63,
-                            0x00, 0x00, 0x00, 0x01, 0x00, 0x02, 0x00, 0x58, 0x02, 0x05, 0x00, 0x0F, 0x00,
-                            0x32, 0x00, 0x90, 0x01, 0xC8, 0x00, 0x96, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,
-                            0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x2C, 0x01, 0x93, 0xE9}));
+    EXPECT_EQ(sent, triggerAction(TriggerActionSetting::kAdd, 0, addedWithoutCachedTriggers()));
 }
 
 TEST_F(AutoTriggerDialog, TheActionsOnTheSelectedTriggerSendItsEntry) {
@@ -116,32 +105,36 @@ TEST_F(AutoTriggerDialog, TheActionsOnTheSelectedTriggerSendItsEntry) {
         int line;
         int button;
         std::function<void(ui::DialogDriver&)> edit;
-        Bytes expected;
+        TriggerAction expected;
     };
-    TriggerEntry edited = kStaLta;
-    edited.triggerThreshold = 60;
-    edited.votes[2] = 0;
-    TriggerEntry levelAdded = kLevel;
-    levelAdded.endWindowTenths = 40;
+    // The first trigger is loaded on opening, the selected one over it.
+    TriggerValues edited = loaded({kStaLta, kStaLta});
+    edited.triggerThreshold = 0.6F;
+    edited.northSouthVotes = 0;
+    TriggerValues levelAdded = loaded({kStaLta, kLevel});
+    levelAdded.levelEndWindow = 4.0F;
     const Row rows[] = {
-        {"unchanged modify", 0, Dlg::kModifyId, nullptr, actionFrame(kStaLta, 1)},
+        {"unchanged modify", 0, Dlg::kModifyId, nullptr,
+         triggerAction(TriggerActionSetting::kModify, kStaLta.triggerNumber, loaded({kStaLta, kStaLta}))},
         {"edited modify", 0, Dlg::kModifyId,
          [](ui::DialogDriver& d) {
              d.type(Dlg::kTriggerThresholdId, "0.6");
              d.type(Dlg::kNorthSouthVotesId, "0");
          },
-         actionFrame(edited, 1)},
-        {"delete a level trigger", 1, Dlg::kDeleteId, nullptr, actionFrame(kLevel, -1)},
-        // Add sends the number of the selected line, as the frame's layout says.
+         triggerAction(TriggerActionSetting::kModify, kStaLta.triggerNumber, edited)},
+        {"delete a level trigger", 1, Dlg::kDeleteId, nullptr,
+         triggerAction(TriggerActionSetting::kDelete, kLevel.triggerNumber, loaded({kStaLta, kLevel}))},
+        // Add hands over the number of the selected line, as the frame's layout says.
         {"add beside a level trigger", 1, Dlg::kAddId,
-         [](ui::DialogDriver& d) { d.type(Dlg::kLevelEndWindowId, "4"); }, actionFrame(levelAdded, 99)},
+         [](ui::DialogDriver& d) { d.type(Dlg::kLevelEndWindowId, "4"); },
+         triggerAction(TriggerActionSetting::kAdd, kLevel.triggerNumber, levelAdded)},
         {"unchanged gal trigger", 2, Dlg::kModifyId,
          [](ui::DialogDriver& d) { EXPECT_EQ(d.text(Dlg::kTriggerLabelId), "触发阈值(gal):"); },
-         actionFrame(kGal, 1)},
+         triggerAction(TriggerActionSetting::kModify, kGal.triggerNumber, loaded({kStaLta, kGal}))},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        const auto frame = run([&](ui::DialogDriver& d) {
+        const auto sent = run([&](ui::DialogDriver& d) {
             EXPECT_EQ(d.dialog().itemString(Dlg::kTriggerListId, 1), "触发器5");
             EXPECT_EQ(d.selection(Dlg::kTriggerListId), -1);
             // Without a selected line, modify and delete do nothing.
@@ -152,7 +145,7 @@ TEST_F(AutoTriggerDialog, TheActionsOnTheSelectedTriggerSendItsEntry) {
             if (r.edit) r.edit(d);
             d.press(r.button);
         });
-        EXPECT_EQ(frame, r.expected);
+        EXPECT_EQ(sent, r.expected);
     }
 }
 
@@ -160,7 +153,7 @@ TEST_F(AutoTriggerDialog, ATriggerEqualToAPresetShowsItsLevelAndAPresetSentComes
     TriggerEntry offByOne = kSensitive;
     offByOne.shortWindowTenths = 6;
     report({offByOne, kSensitive});
-    const auto frame = run([](ui::DialogDriver& d) {
+    const auto sent = run([](ui::DialogDriver& d) {
         d.select(Dlg::kTriggerListId, 1);
         EXPECT_EQ(d.selection(Dlg::kLevelListId), 1);  // "灵敏"
         EXPECT_FALSE(d.enabled(Dlg::kShortWindowId));
@@ -179,16 +172,21 @@ TEST_F(AutoTriggerDialog, ATriggerEqualToAPresetShowsItsLevelAndAPresetSentComes
         EXPECT_FALSE(d.enabled(Dlg::kVerifyWindowId));
         d.press(Dlg::kAddId);
     });
-    ASSERT_TRUE(frame);
-    const testsupport::FrameCheck check(*frame);
-    EXPECT_EQ(check.i16(4), 99);
-    EXPECT_EQ(check.i16(8), 1);
-    EXPECT_EQ(check.i16(20), 250);
+    ASSERT_TRUE(sent);
+    const monitor::PresetFile veryHigh = monitor::readTriggerPreset(app.path(), 0);
+    ASSERT_EQ(veryHigh.status, monitor::PresetStatus::Read);
+    TriggerValues expected = loaded({offByOne, kSensitive, offByOne});
+    monitor::applyPreset(veryHigh.preset, expected);
+    expected.level = 0;
+    EXPECT_EQ(sent, triggerAction(TriggerActionSetting::kAdd, offByOne.triggerNumber, expected));
+    EXPECT_EQ(sent->values.method, 1);
+    EXPECT_EQ(sent->values.triggerThreshold, 2.5F);
 
     // The instrument reports the new trigger: it shows as "极灵敏".
-    TriggerEntry added = *TriggerEntry::fromWire(std::span<const std::uint8_t>(*frame).subspan(12, 36));
-    added.triggerNumber = 9;
-    report({added});
+    std::optional<TriggerEntry> added = monitor::triggerActionEntry(sent->values, sent->action, sent->number);
+    ASSERT_TRUE(added);
+    added->triggerNumber = 9;
+    report({*added});
     const auto again = run([](ui::DialogDriver& d) {
         d.select(Dlg::kTriggerListId, 0);
         EXPECT_EQ(d.selection(Dlg::kLevelListId), 0);
@@ -201,14 +199,16 @@ TEST_F(AutoTriggerDialog, PresetThresholdsMatchAsTheyAreShown) {
     std::ofstream(cfg() / "rate2.cfg", std::ios::binary | std::ios::trunc)
         << "N 2\r\nL 60.0\r\nS 0.5\r\nV 1.5\r\nE 5.0\r\nT 0.53\r\nVT 1.15\r\nET 0.29\r\nM 300\r\nF 3\r\n";
     report({kStaLta});
-    const auto frame = run([](ui::DialogDriver& d) {
+    const auto sent = run([](ui::DialogDriver& d) {
         EXPECT_EQ(d.selection(Dlg::kLevelListId), 1);
         d.select(Dlg::kTriggerListId, 0);
         EXPECT_EQ(d.selection(Dlg::kLevelListId), 1);
         EXPECT_EQ(d.text(Dlg::kTriggerThresholdId), "0.53");
         d.press(Dlg::kModifyId);
     });
-    EXPECT_EQ(frame, actionFrame(kStaLta, 1));
+    TriggerValues expected = loaded({kStaLta, kStaLta});
+    expected.level = 1;
+    EXPECT_EQ(sent, triggerAction(TriggerActionSetting::kModify, kStaLta.triggerNumber, expected));
 }
 
 TEST_F(AutoTriggerDialog, APresetFileThatCannotBeUsedIsToldOnceAndChangesNothing) {
@@ -223,7 +223,7 @@ TEST_F(AutoTriggerDialog, APresetFileThatCannotBeUsedIsToldOnceAndChangesNothing
     for (int i = 0; i < 4; ++i) messages.expect(219);
     messages.expect(219);  // choosing "正常"
     messages.expect(219);  // choosing "低灵敏"
-    const auto frame = run([&](ui::DialogDriver& d) {
+    const auto sent = run([&](ui::DialogDriver& d) {
         EXPECT_EQ(messages.shown().size(), 2u);
         d.select(Dlg::kTriggerListId, 0);
         EXPECT_EQ(messages.shown().size(), 4u);
@@ -243,8 +243,9 @@ TEST_F(AutoTriggerDialog, APresetFileThatCannotBeUsedIsToldOnceAndChangesNothing
         d.press(Dlg::kModifyId);
     });
     EXPECT_TRUE(messages.scriptDone());
-    custom.longWindowTenths = 300;
-    EXPECT_EQ(frame, actionFrame(custom, 1));
+    TriggerValues expected = loaded({custom, custom});
+    expected.longWindow = 30.0F;
+    EXPECT_EQ(sent, triggerAction(TriggerActionSetting::kModify, custom.triggerNumber, expected));
 }
 
 TEST_F(AutoTriggerDialog, ValuesOutsideTheirWireFieldsAreRefused) {
@@ -276,7 +277,7 @@ TEST_F(AutoTriggerDialog, ValuesOutsideTheirWireFieldsAreRefused) {
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.method) + " " + r.typed);
         if (r.message != nullptr) messages.expect(0);
-        const auto frame = run([&](ui::DialogDriver& d) {
+        const auto sent = run([&](ui::DialogDriver& d) {
             // Typed before the method is chosen, which may lock the field.
             d.type(r.id, r.typed);
             d.select(Dlg::kMethodListId, r.method);
@@ -287,7 +288,7 @@ TEST_F(AutoTriggerDialog, ValuesOutsideTheirWireFieldsAreRefused) {
             EXPECT_FALSE(d.ended());
             d.pressEscape();
         });
-        EXPECT_EQ(frame.has_value(), r.message == nullptr);
+        EXPECT_EQ(sent.has_value(), r.message == nullptr);
         messages.reset();
     }
 }
@@ -297,7 +298,7 @@ TEST_F(AutoTriggerDialog, EnterEscAndCancelBuildNothing) {
     for (const auto& end : std::vector<std::function<void(ui::DialogDriver&)>>{
              [](ui::DialogDriver& d) { d.pressEscape(); }, [](ui::DialogDriver& d) { d.press(ui::IDCANCEL); },
              [](ui::DialogDriver& d) { d.closeBox(); }}) {
-        const auto frame = run([&](ui::DialogDriver& d) {
+        const auto sent = run([&](ui::DialogDriver& d) {
             d.select(Dlg::kTriggerListId, 0);
             d.type(Dlg::kLongWindowId, "30");
             d.dialog().gotoDlgCtrl(Dlg::kLongWindowId);
@@ -306,12 +307,12 @@ TEST_F(AutoTriggerDialog, EnterEscAndCancelBuildNothing) {
             end(d);
             EXPECT_TRUE(d.ended());
         });
-        EXPECT_EQ(frame, std::nullopt);
+        EXPECT_EQ(sent, std::nullopt);
     }
 }
 
 TEST_F(AutoTriggerDialog, TheMethodSetsLabelsAndEnablingAndKeepsWhatWasTyped) {
-    const auto frame = run([](ui::DialogDriver& d) {
+    const auto sent = run([](ui::DialogDriver& d) {
         d.type(Dlg::kShortWindowId, "0.7");
         d.select(Dlg::kMethodListId, 0);
         EXPECT_FALSE(d.enabled(Dlg::kShortWindowId));
@@ -330,26 +331,27 @@ TEST_F(AutoTriggerDialog, TheMethodSetsLabelsAndEnablingAndKeepsWhatWasTyped) {
         EXPECT_FALSE(d.enabled(Dlg::kLevelEndWindowId));
         d.press(Dlg::kAddId);
     });
-    ASSERT_TRUE(frame);
-    const testsupport::FrameCheck check(*frame);
-    EXPECT_EQ(check.i16(8), 2);
-    EXPECT_EQ(check.i16(14), 7);   // 0.7 s
-    EXPECT_EQ(check.i16(26), 10);  // level trigger gal
+    TriggerValues expected;
+    expected.shortWindow = 0.7F;
+    expected.method = 2;
+    EXPECT_EQ(sent, triggerAction(TriggerActionSetting::kAdd, 0, expected));
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->values.levelTriggerGal, 10u);  // the level trigger in gal, as shown
 }
 
 TEST_F(AutoTriggerDialog, NumbersUnderACommaLocale) {
     testsupport::ScopedCommaLocale comma;
     if (!comma.active()) GTEST_SKIP() << "no comma-decimal locale on this machine";
     report({kStaLta});
-    const auto frame = run([](ui::DialogDriver& d) {
+    const auto sent = run([](ui::DialogDriver& d) {
         d.select(Dlg::kTriggerListId, 0);
         EXPECT_EQ(d.text(Dlg::kVerifyThresholdId), "1.15");
         d.type(Dlg::kShortWindowId, "0.7");
         d.press(Dlg::kModifyId);
     });
-    TriggerEntry expected = kStaLta;
-    expected.shortWindowTenths = 7;
-    EXPECT_EQ(frame, actionFrame(expected, 1));
+    TriggerValues expected = loaded({kStaLta, kStaLta});
+    expected.shortWindow = 0.7F;
+    EXPECT_EQ(sent, triggerAction(TriggerActionSetting::kModify, kStaLta.triggerNumber, expected));
 }
 
 }  // namespace

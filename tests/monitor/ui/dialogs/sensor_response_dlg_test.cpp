@@ -1,6 +1,7 @@
-// The sensor response dialog end to end: the cached reply shown in the right controls (the block
-// holds the reply from its code field on), an unchanged OK sending it back byte for byte, the
-// grids and counts, templates read whole or not at all, saving, and a comma-decimal locale.
+// The sensor response dialog: the cached reply shown in the right controls (the block holds the
+// reply from its code field on), an unchanged OK handing back the values as reported, the grids
+// and counts, templates read whole or not at all, saving, and a comma-decimal locale. The frames
+// these values make are checked byte for byte with the settings (setting_frames_test.cpp).
 #include "monitor/ui/dialogs/sensor_response_dlg.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "monitor/core/settings/response_cases.h"
 #include "monitor/core/settings/sensor_response_file.h"
 #include "monitor/ui/dialog_layer.h"
 #include "monitor/ui/dialogs/dialog_grid.h"
@@ -16,13 +18,11 @@
 #include "setting_dialog_test.h"
 #include "support/comma_locale.h"
 #include "support/file_bytes.h"
-#include "support/frame_check.h"
 #include "support/qt_test_app.h"
 #include "support/temp_folder.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 using Dlg = CSensorResponseDlg;
 
 class SensorResponseDialog : public testsupport::SettingDialogTest {
@@ -30,18 +30,7 @@ class SensorResponseDialog : public testsupport::SettingDialogTest {
     void SetUp() override {
         SettingDialogTest::SetUp();
         std::filesystem::create_directories(app.path() / "cfg");
-        reply.sensor = 0;
-        reply.normalisation = 98696.0469F;
-        reply.sensitivity = {1234.567F, 987.654F, 1000.001F};  // more digits than the edits show
-        reply.poleCount = 3;
-        reply.zeroCount = 2;
-        reply.poles[0] = {-0.0123456789F, 0.0123456789F};
-        reply.poles[1] = {-0.0123456789F, -0.0123456789F};
-        reply.poles[2] = {-123.456789F, 0.0F};
-        reply.zeros[0] = {0.0F, 0.0F};
-        reply.zeros[1] = {1.5e-7F, 0.0F};
-        reply.damping = {0.707F, 0.7071234F, 0.69F};
-        reply.naturalPeriod = {1.0F, 0.0166667F, 50.0F};
+        reply = testsupport::responses::reported();
         storeReply(reply);
         cache.sensors[0].setAccelerometer(
             std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("VML-7R-Z"), 8));
@@ -49,9 +38,11 @@ class SensorResponseDialog : public testsupport::SettingDialogTest {
     }
 
     void storeReply(const monitor::ResponseReply& value) {
-        const Bytes frame = monitor::replyFrame(value, 0xC002);
-        cache.sensors[0].setResponseFrame(std::span<const std::uint8_t>(frame).subspan(4));
+        testsupport::responses::store(cache.sensors[0], value);
     }
+
+    // The response as the instrument last reported it, as the dialog reads it from the cache.
+    monitor::SensorResponse reported() const { return monitor::responseFromCache(cache.sensors[0]); }
 
     static std::string cell(Dlg& dlg, bool poles, int row, int col) {
         return dialog_grid::cellText(poles ? dlg.poleGrid() : dlg.zeroGrid(), row, col);
@@ -61,7 +52,7 @@ class SensorResponseDialog : public testsupport::SettingDialogTest {
     monitor::ResponseReply reply;
 };
 
-TEST_F(SensorResponseDialog, ShowsTheCachedReplyAndSendsItBackUnchanged) {
+TEST_F(SensorResponseDialog, ShowsTheCachedReplyAndHandsItBackUnchanged) {
     Dlg dlg(onCacheAnd(app.path()));
     const auto frame = run(dlg, [&](ui::DialogDriver& d) {
         EXPECT_EQ(d.selection(Dlg::kTemplateId), 14);  // "VML-7R(50Hz)", no file read
@@ -86,8 +77,7 @@ TEST_F(SensorResponseDialog, ShowsTheCachedReplyAndSendsItBackUnchanged) {
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(frame);
-    ASSERT_EQ(frame->size(), 458u);
-    EXPECT_EQ(*frame, monitor::replyFrame(reply, 0xA002));
+    EXPECT_EQ(dlg.settingValues(), monitor::setting::Response{reported()});
 }
 
 TEST_F(SensorResponseDialog, CountsAndGridRowsMakeTheSlots) {
@@ -106,12 +96,12 @@ TEST_F(SensorResponseDialog, CountsAndGridRowsMakeTheSlots) {
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(frame);
-    monitor::ResponseReply expected = reply;
+    monitor::SensorResponse expected = reported();
     expected.poleCount = 5;
     expected.poles[1][1] = 0.0F;
     expected.poles[4] = {-25.0F, 0.0F};
     expected.sensitivity[0] = 2000.0F;
-    EXPECT_EQ(*frame, monitor::replyFrame(expected, 0xA002));
+    EXPECT_EQ(dlg.settingValues().response, expected);
 
     // A cached count of 300 shows 25 rows and reads nothing past the reply.
     monitor::ResponseReply hostile = reply;
@@ -125,8 +115,10 @@ TEST_F(SensorResponseDialog, CountsAndGridRowsMakeTheSlots) {
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(full);
-    hostile.poleCount = 25;
-    EXPECT_EQ(*full, monitor::replyFrame(hostile, 0xA002));
+    const monitor::SensorResponse bounds = bounded.settingValues().response;
+    EXPECT_EQ(bounds.poleCount, 25);
+    EXPECT_EQ(bounds.poles[24], (monitor::PoleZero{1.0F, 2.0F}));
+    EXPECT_EQ(bounds, reported());
 }
 
 TEST_F(SensorResponseDialog, IncompleteValuesRefuseOkAndSaveSilently) {
@@ -150,15 +142,7 @@ TEST_F(SensorResponseDialog, IncompleteValuesRefuseOkAndSaveSilently) {
 }
 
 TEST_F(SensorResponseDialog, TemplatesAreReadWholeOrNotAtAll) {
-    monitor::SensorResponse file;
-    file.sensitivity = {500.0F, 600.0F, 700.0F};
-    file.normalisation = 1.0;
-    file.poleCount = 2;
-    file.poles[0] = {-4.44F, 4.44F};
-    file.poles[1] = {-4.44F, -4.44F};
-    file.zeroCount = 1;
-    file.damping = {0.7F, 0.7F, 0.7F};
-    file.naturalFrequency = {1.0F, 1.0F, 1.0F};
+    const monitor::SensorResponse file = testsupport::responses::templateResponse();
     ASSERT_TRUE(monitor::writeSensorResponseFile(app.path() / "cfg" / "vml_100.cfg", file));
     testsupport::writeFileBytes(app.path() / "cfg" / "trk_100.cfg",
                                 "SENSITIVITY 1.0 2.0 3.0\nAO 1\nPOLE_NUM 30\n");
@@ -179,7 +163,7 @@ TEST_F(SensorResponseDialog, TemplatesAreReadWholeOrNotAtAll) {
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(frame);
-    EXPECT_EQ(*frame, monitor::replyFrame(monitor::responseSetting(file), 0xA002));
+    EXPECT_EQ(dlg.settingValues().response, file);
     EXPECT_TRUE(messages.scriptDone());
 }
 
@@ -224,10 +208,10 @@ TEST_F(SensorResponseDialog, ACommaDecimalLocaleChangesNeitherTheFieldsNorTheFil
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(frame);
-    monitor::ResponseReply expected = reply;
+    monitor::SensorResponse expected = reported();
     expected.damping[0] = 0.5F;
     expected.poles[0][0] = -0.015F;
-    EXPECT_EQ(*frame, monitor::replyFrame(expected, 0xA002));
+    EXPECT_EQ(dlg.settingValues().response, expected);
     const std::string text = testsupport::readFileBytes(app.path() / "comma.cfg");
     EXPECT_NE(text.find("POLE_0 -1.500000e-02 1.234568e-02\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\n0.500000 0.707123 0.690000\n"), std::string::npos) << text;
