@@ -1,9 +1,12 @@
 // Decoder of the compressed sample coding (see sample_coding.h for the layout).
 //
-// The decoder first reads the fixed part (first sample, scheme, selectors), works out how many
-// bits the whole block takes, and refuses the block when the input is shorter. Only then are the
-// values read, through a 64-bit accumulator that is refilled with whole bytes (eight at a time
-// while that many remain), so the hot loop has no per-bit work and no bounds checks of its own.
+// The decoder first reads the fixed part (first sample, scheme, selectors) through a 64-bit
+// accumulator, works out how many bits the whole block takes, and refuses the block when the input
+// is shorter. Only then are the values read, with unaligned 64-bit loads at the byte of a value's
+// first bit, shifted into place and sign-extended: two values of up to 28 bits from one load while
+// the group lies eight bytes or more before the end of the input, otherwise one a load, the last
+// few bytes read through a zero-padded copy. The hot loop has no per-bit work and no refill
+// branch.
 #include "formats/sample_coding.h"
 
 #include <algorithm>
@@ -69,10 +72,20 @@ class BitAccumulator {
     unsigned bits_ = 0;
 };
 
-// Sign-extends an n-bit field (1..32) to 32 bits; unsigned arithmetic, so n = 32 is safe.
-inline std::uint32_t signExtend(std::uint32_t v, unsigned n) {
-    const std::uint32_t sign = std::uint32_t{1} << (n - 1);
-    return (v ^ sign) - sign;
+// The 64 bits from byte `at` of data[0..size) on, zeros past its end.
+inline std::uint64_t load64Within(const std::uint8_t* data, std::size_t size, std::size_t at) {
+    if (size - at >= 8) [[likely]]
+        return loadLittleEndian64(data + at);
+    std::array<std::uint8_t, 8> tail{};
+    std::memcpy(tail.data(), data + at, size - at);
+    return loadLittleEndian64(tail.data());
+}
+
+// The n-bit field (1..32) at bit `pos` of data[0..size), sign-extended, as 32 bits; the field
+// lies inside the data.
+inline std::uint32_t signedFieldAt(const std::uint8_t* data, std::size_t size, std::size_t pos, unsigned n) {
+    const std::uint64_t bits = load64Within(data, size, pos >> 3) >> (pos & 7);
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(bits << (64 - n)) >> (64 - n));
 }
 
 // Values of group g in a block of `count` samples (group 0 starts with the first sample).
@@ -143,7 +156,10 @@ SampleDecodeResult decodeSamples(std::span<const std::uint8_t> stream, int count
     }
     if (totalBits > availableBits) return {CodingError::Truncated};
 
-    // The whole block is present: from here on every take() is covered by the check above.
+    // The whole block is present: every value read below lies inside the checked bits.
+    const std::uint8_t* data = stream.data();
+    const std::size_t size = stream.size();
+    std::size_t pos = static_cast<std::size_t>(kFixedBits + 2 * groups);
     std::int32_t* dst = out.data();
     dst[0] = static_cast<std::int32_t>(first);
     const bool differences = scheme != static_cast<unsigned>(kRawScheme);
@@ -152,17 +168,26 @@ SampleDecodeResult decodeSamples(std::span<const std::uint8_t> stream, int count
     for (int g = 0; g < groups; ++g) {
         const unsigned w = widths[static_cast<std::size_t>(g)];
         const int end = std::min((g + 1) * kSamplesPerGroup, count);
-        if (differences) {
-            for (; j < end; ++j) {
-                if (reader.available() < w) reader.refill();
-                sample += signExtend(reader.take(w), w);
+        if (!differences) {
+            for (; j < end; ++j, pos += w)
+                dst[j] = static_cast<std::int32_t>(signedFieldAt(data, size, pos, w));
+            continue;
+        }
+        // Two values that fit one 64-bit load together (the first starting at bit 0 to 7 of it)
+        // are taken from one load, when the group lies far enough before the end of the input.
+        if (2 * w + 7 <= 64 && (pos + static_cast<std::size_t>(end - j) * w) / 8 + 8 <= size) {
+            const unsigned up = 64 - w;
+            for (; j + 2 <= end; j += 2, pos += 2 * w) {
+                const std::uint64_t bits = loadLittleEndian64(data + (pos >> 3)) >> (pos & 7);
+                sample += static_cast<std::uint32_t>(static_cast<std::int64_t>(bits << up) >> up);
                 dst[j] = static_cast<std::int32_t>(sample);
+                sample += static_cast<std::uint32_t>(static_cast<std::int64_t>(bits << (up - w)) >> up);
+                dst[j + 1] = static_cast<std::int32_t>(sample);
             }
-        } else {
-            for (; j < end; ++j) {
-                if (reader.available() < w) reader.refill();
-                dst[j] = static_cast<std::int32_t>(reader.take(w));
-            }
+        }
+        for (; j < end; ++j, pos += w) {
+            sample += signedFieldAt(data, size, pos, w);
+            dst[j] = static_cast<std::int32_t>(sample);
         }
     }
     return {CodingError::None, (totalBits + 7) / 8};
