@@ -50,7 +50,10 @@ std::pair<std::uint32_t, char*> FtpEntryList::nameRoom(std::size_t bytes) {
 }
 
 void FtpEntryList::add(const FtpEntryView& entry) {
-    const bool converted = entry.name != entry.rawName;
+    // The parser hands a name that is its own display text as the same view twice.
+    const bool sameView =
+        entry.name.data() == entry.rawName.data() && entry.name.size() == entry.rawName.size();
+    const bool converted = !sameView && entry.name != entry.rawName;
     std::uint32_t shownLength = 0;
     if (entry.rawName.size() > kMaxRawLength || (converted && entry.name.size() > UINT32_MAX))
         throw std::length_error("FtpEntryList: name too long");

@@ -5,6 +5,7 @@
 #include <bit>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "platform/ftp/remote_name.h"
@@ -68,7 +69,7 @@ std::size_t readTokens(std::string_view line, std::array<Token, N>& out) {
                 at = start;  // the token may run on past the window
                 break;
             }
-            out[count++] = {line.substr(start, end - start), end};
+            out[count++] = {std::string_view(line.data() + start, end - start), end};
             starts &= starts - 1;
             ends &= ends - 1;
         }
@@ -94,6 +95,15 @@ template <typename T>
 std::optional<T> number(std::string_view s) {
     if (s.empty()) return std::nullopt;
     T value = 0;
+    // Up to digits10 digits always fit: only longer runs are checked for overflow.
+    if (s.size() <= std::numeric_limits<T>::digits10) {
+        for (const char c : s) {
+            const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
+            if (digit > 9) return std::nullopt;
+            value = static_cast<T>(value * 10 + static_cast<T>(digit));
+        }
+        return value;
+    }
     for (const char c : s) {
         const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
         if (digit > 9 || __builtin_mul_overflow(value, 10, &value) ||
@@ -142,10 +152,18 @@ int utcYear(std::int64_t seconds) {
     return static_cast<int>(year_month_day(days).year());
 }
 
+// The time a listing is read at: seconds since 1970 and their year (UTC), the year worked out
+// once for all of the listing's lines.
+struct ReadTime {
+    std::int64_t now;
+    int year;
+};
+
 // A date given without a year: the most recent one that is not more than a day after `now`.
 // 29 February goes back to the last leap year; any other date to this year or the last.
-std::optional<std::int64_t> recentDate(int month, int day, int hour, int minute, std::int64_t now) {
-    const int thisYear = utcYear(now);
+std::optional<std::int64_t> recentDate(int month, int day, int hour, int minute, const ReadTime& time) {
+    const std::int64_t now = time.now;
+    const int thisYear = time.year;
     // Leap years are at most eight years apart (2096, 2104), so nine years always hold one.
     for (int year = thisYear; year > thisYear - 9; --year) {
         const auto when = utcSeconds(year, month, day, hour, minute);
@@ -183,7 +201,7 @@ struct Parsed {
     std::optional<std::int64_t> modified;
 };
 
-std::optional<Parsed> parseUnix(std::string_view line, std::int64_t now) {
+std::optional<Parsed> parseUnix(std::string_view line, const ReadTime& time) {
     static constexpr CharTable kType = charTable("-dlbcps");
     static constexpr CharTable kPermission = charTable("-rwxsStTl");
     const char type = line[0];
@@ -217,7 +235,7 @@ std::optional<Parsed> parseUnix(std::string_view line, std::int64_t now) {
         int hour = 0;
         int minute = 0;
         if (clockTime(when.text, hour, minute)) {
-            entry.modified = recentDate(month, *day, hour, minute, now);
+            entry.modified = recentDate(month, *day, hour, minute, time);
         } else if (const auto year = number<int>(when.text)) {
             entry.modified = utcSeconds(*year, month, *day, 0, 0);
         }
@@ -272,17 +290,17 @@ std::optional<Parsed> parseDos(std::string_view line) {
     return entry;
 }
 
-std::optional<Parsed> parseLine(std::string_view line, std::int64_t now) {
+std::optional<Parsed> parseLine(std::string_view line, const ReadTime& time) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     if (line.empty()) return std::nullopt;
     if (line[0] >= '0' && line[0] <= '9') return parseDos(line);
-    return parseUnix(line, now);
+    return parseUnix(line, time);
 }
 
 }  // namespace
 
 std::optional<FtpEntry> parseListingLine(std::string_view line, std::int64_t now) {
-    const auto parsed = parseLine(line, now);
+    const auto parsed = parseLine(line, ReadTime{now, utcYear(now)});
     if (!parsed) return std::nullopt;
     return FtpEntry{std::string(parsed->rawName),
                     displayName(parsed->rawName),
@@ -301,7 +319,7 @@ FtpEntryList parseListing(std::string_view listing, std::int64_t now) {
 }
 
 void ListingReader::addLine(std::string_view line) {
-    const auto parsed = parseLine(line, now_);
+    const auto parsed = parseLine(line, ReadTime{now_, year_});
     if (!parsed || parsed->rawName == "." || parsed->rawName == "..") return;
     FtpEntryView entry{parsed->rawName, parsed->rawName, parsed->folder,
                        parsed->link,    parsed->size,    parsed->modified};
@@ -314,6 +332,9 @@ void ListingReader::addLine(std::string_view line) {
     entry.name = shown;
     entries_.add(entry);
 }
+
+ListingReader::ListingReader(FtpEntryList& entries, std::int64_t now)
+    : entries_(entries), now_(now), year_(utcYear(now)) {}
 
 void ListingReader::add(std::string_view piece) {
     if (!partial_.empty()) {

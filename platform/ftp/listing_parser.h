@@ -33,7 +33,7 @@ FtpEntryList parseListing(std::string_view listing, std::int64_t now);
 // line cut by the end of a piece waits for the next). One listing per object; one thread.
 class ListingReader {
   public:
-    ListingReader(FtpEntryList& entries, std::int64_t now) : entries_(entries), now_(now) {}
+    ListingReader(FtpEntryList& entries, std::int64_t now);
 
     void add(std::string_view piece);
     // Reads the last line when the text did not end with a line end.
@@ -44,6 +44,7 @@ class ListingReader {
 
     FtpEntryList& entries_;
     std::int64_t now_;
+    int year_;             // of `now_`
     std::string partial_;  // the start of a line the next piece completes
 };
 

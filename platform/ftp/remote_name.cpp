@@ -8,12 +8,16 @@
 namespace ftp {
 
 bool isValidUtf8(std::string_view bytes) {
+    // Nearly every name is plain ASCII: eight bytes at a time while no byte has its top bit set,
+    // the last eight (overlapping those before) at once.
+    const auto ascii = [&](std::size_t at) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        return (word & 0x8080808080808080u) == 0;
+    };
     std::size_t i = 0;
-    // Nearly every name is plain ASCII: eight bytes at a time while no byte has its top bit set.
-    for (std::uint64_t word = 0; i + sizeof word <= bytes.size(); i += sizeof word) {
-        std::memcpy(&word, bytes.data() + i, sizeof word);
-        if ((word & 0x8080808080808080u) != 0) break;
-    }
+    while (i + 8 <= bytes.size() && ascii(i)) i += 8;
+    if (i < bytes.size() && i + 8 > bytes.size() && bytes.size() >= 8 && ascii(bytes.size() - 8)) return true;
     while (i < bytes.size()) {
         const auto c = static_cast<std::uint8_t>(bytes[i]);
         std::size_t extra = 0;
