@@ -235,7 +235,7 @@ class CPlenvarView : public QWidget, public ChannelScaleHost {
 
     std::unique_ptr<QPrinter> printer_;
     QImage canvas_;
-    // Each rebuild of the canvas has a number of its own.
+    // Each rebuild of the canvas, and each clearing of its plot, has a number of its own.
     std::uint64_t canvasBuild_ = 0;
     // A state label as it stands on the canvas, per row. A tick draws a label again only when it
     // is not there whole: another text or place, a canvas rebuilt since, or something drawn over

@@ -94,6 +94,9 @@ void CPlenvarView::OnWaveformDisplay() {
         if (!canvas_.isNull()) {
             QPainter painter(&canvas_);
             DrawTimeAxis(painter);
+            // The axis is drawn on a cleared plot: the state labels are gone from the canvas and
+            // the next tick draws them again.
+            ++canvasBuild_;
         }
         sweeps_.restartSweeps(channels_);
         displayOn_ = true;

@@ -146,6 +146,32 @@ TEST_F(ViewTest, TheChannelStateLabelLooksTheSameAfterManyTicks) {
     EXPECT_TRUE(view_.canvas().copy(strip) == once) << "the label changed from one tick to the next";
 }
 
+// Switching the display off and on clears the plot; the first tick after it shows every row's
+// state label again, although no sweep has reached the labels yet.
+TEST_F(ViewTest, TheChannelStateLabelsAreBackOnTheFirstTickAfterTheDisplayIsSwitchedOn) {
+    view_.OnWaveformDisplay();
+    fill(1, 0);  // flat traces on the rows' centre lines, clear of the labels
+    session_.PumpNewData();
+    const monitor::PixelRect plot = view_.plotRect();
+    std::vector<QRect> strips;
+    std::vector<QImage> shown;
+    for (int r = 0; r < 3; ++r) {
+        const monitor::RowBand row = monitor::rowBand(plot, 3, r);
+        strips.emplace_back(QPoint(plot.right - 300, row.top), QPoint(plot.right - 1, row.top + 24));
+        shown.push_back(view_.canvas().copy(strips.back()));
+    }
+
+    view_.OnWaveformDisplay();
+    view_.OnWaveformDisplay();
+    ASSERT_TRUE(view_.displayOn());
+    fill(1, 0);
+    session_.PumpNewData();
+    for (int r = 0; r < 3; ++r) {
+        const QImage now = view_.canvas().copy(strips[static_cast<std::size_t>(r)]);
+        EXPECT_TRUE(now == shown[static_cast<std::size_t>(r)]) << "the label of row " << r << " is missing";
+    }
+}
+
 TEST_F(ViewTest, GridLinesRunOnUnderTheChannelStateLabel) {
     view_.OnWaveformDisplay();
     for (int tick = 0; tick < 3; ++tick) {
