@@ -1,10 +1,42 @@
 #include "platform/ftp/ftp_entry_list.h"
 
-#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 
 namespace ftp {
+namespace {
+
+// Variable-length numbers: seven bits a byte, the lowest first, the top bit set while more follow.
+std::size_t numberBytes(std::uint64_t value) {
+    return value < 0x80 ? 1 : (static_cast<std::size_t>(std::bit_width(value)) + 6) / 7;
+}
+
+char* writeNumber(char* to, std::uint64_t value) {
+    for (; value >= 0x80; value >>= 7) *to++ = static_cast<char>((value & 0x7F) | 0x80);
+    *to++ = static_cast<char>(value);
+    return to;
+}
+
+std::uint64_t readNumber(const char*& from) {
+    std::uint64_t value = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        const auto byte = static_cast<std::uint8_t>(*from++);
+        value |= std::uint64_t{byte & 0x7Fu} << shift;
+        if (byte < 0x80) return value;
+    }
+}
+
+// A signed time as an unsigned number that stays short near zero either side.
+std::uint64_t zigzag(std::int64_t value) {
+    return (static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63);
+}
+
+std::int64_t unzigzag(std::uint64_t value) {
+    return static_cast<std::int64_t>((value >> 1) ^ (~(value & 1) + 1));
+}
+
+}  // namespace
 
 FtpEntry FtpEntryView::entry() const {
     return FtpEntry{std::string(rawName), std::string(name), folder, link, size, modified};
@@ -12,25 +44,25 @@ FtpEntry FtpEntryView::entry() const {
 
 FtpEntryView FtpEntryList::operator[](std::size_t index) const {
     const Record& r = record(index);
-    const char* const bytes = blocks_[r.name >> 16].get() + (r.name & 0xFFFF);
+    const char* bytes = blocks_[r.at >> 16].get() + (r.at & 0xFFFF);
     FtpEntryView view;
+    view.size = readNumber(bytes);
+    if (r.timed) view.modified = unzigzag(readNumber(bytes));
     view.rawName = std::string_view(bytes, r.rawLength);
     view.name = view.rawName;
     if (r.converted) {
-        std::uint32_t length = 0;
-        std::memcpy(&length, bytes + r.rawLength, sizeof length);
-        view.name = std::string_view(bytes + r.rawLength + sizeof length, length);
+        bytes += r.rawLength;
+        const std::uint64_t length = readNumber(bytes);
+        view.name = std::string_view(bytes, length);
     }
     view.folder = r.folder;
     view.link = r.link;
-    view.size = r.size;
-    if (r.modified != kNoTime) view.modified = r.modified;
     return view;
 }
 
-std::pair<std::uint32_t, char*> FtpEntryList::nameRoom(std::size_t bytes) {
+std::pair<std::uint32_t, char*> FtpEntryList::room(std::size_t bytes) {
     const auto newBlock = [&](std::size_t size) {
-        if (blocks_.size() > 0xFFFF) throw std::length_error("FtpEntryList: too many names");
+        if (blocks_.size() > 0xFFFF) throw std::length_error("FtpEntryList: too many entries");
         // Left uninitialised: pages a block does not use yet take no memory.
         blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
         return blocks_.size() - 1;
@@ -39,8 +71,7 @@ std::pair<std::uint32_t, char*> FtpEntryList::nameRoom(std::size_t bytes) {
         const std::size_t block = newBlock(bytes);
         return {static_cast<std::uint32_t>(block << 16), blocks_[block].get()};
     }
-    // An empty name takes a byte too, so that its offset stays inside the block.
-    if (openBlock_ == SIZE_MAX || openUsed_ + std::max<std::size_t>(bytes, 1) > kBlockBytes) {
+    if (openBlock_ == SIZE_MAX || openUsed_ + bytes > kBlockBytes) {
         openBlock_ = newBlock(kBlockBytes);
         openUsed_ = 0;
     }
@@ -50,30 +81,33 @@ std::pair<std::uint32_t, char*> FtpEntryList::nameRoom(std::size_t bytes) {
 }
 
 void FtpEntryList::add(const FtpEntryView& entry) {
+    if (entry.rawName.size() > kMaxRawLength) throw std::length_error("FtpEntryList: name too long");
     // The parser hands a name that is its own display text as the same view twice.
     const bool sameView =
         entry.name.data() == entry.rawName.data() && entry.name.size() == entry.rawName.size();
     const bool converted = !sameView && entry.name != entry.rawName;
-    std::uint32_t shownLength = 0;
-    if (entry.rawName.size() > kMaxRawLength || (converted && entry.name.size() > UINT32_MAX))
-        throw std::length_error("FtpEntryList: name too long");
-    if (converted) shownLength = static_cast<std::uint32_t>(entry.name.size());
-    const std::size_t bytes = entry.rawName.size() + (converted ? sizeof shownLength + shownLength : 0);
+    const std::uint64_t time = entry.modified ? zigzag(*entry.modified) : 0;
+    // Never less than one byte (the size takes at least one), so an offset stays inside its block.
+    std::size_t bytes = numberBytes(entry.size) + entry.rawName.size();
+    if (entry.modified) bytes += numberBytes(time);
+    if (converted) bytes += numberBytes(entry.name.size()) + entry.name.size();
     if (count_ == records_.size() * kRecordsPerChunk)
         records_.push_back(std::make_unique_for_overwrite<Record[]>(kRecordsPerChunk));
-    const auto [position, to] = nameRoom(bytes);
+    const auto [position, start] = room(bytes);
+    char* to = writeNumber(start, entry.size);
+    if (entry.modified) to = writeNumber(to, time);
     if (!entry.rawName.empty()) std::memcpy(to, entry.rawName.data(), entry.rawName.size());
+    to += entry.rawName.size();
     if (converted) {
-        std::memcpy(to + entry.rawName.size(), &shownLength, sizeof shownLength);
-        std::memcpy(to + entry.rawName.size() + sizeof shownLength, entry.name.data(), shownLength);
+        to = writeNumber(to, entry.name.size());
+        if (!entry.name.empty()) std::memcpy(to, entry.name.data(), entry.name.size());
     }
     Record& r = record(count_);
-    r.size = entry.size;
-    r.modified = entry.modified.value_or(kNoTime);
-    r.name = position;
+    r.at = position;
     r.rawLength = static_cast<std::uint32_t>(entry.rawName.size()) & kMaxRawLength;
     r.folder = entry.folder;
     r.link = entry.link;
+    r.timed = entry.modified.has_value();
     r.converted = converted;
     ++count_;
 }

@@ -1,9 +1,10 @@
 // The entries of a folder listing, kept compactly: a folder of the recorder holds tens of
 // thousands of files, and a listing is held while the tool shows or walks it.
 //
-// Each entry's fixed fields are packed in one record of 24 bytes; the names' bytes lie one after
-// another in blocks of 64 KiB (the display text beside the wire bytes only when the two differ).
-// Records and names are kept in pieces that never move, so adding an entry never copies the
+// Each entry is a record of 8 bytes (where its bytes are, the name's length, the flags) and its
+// bytes in blocks of 64 KiB: the size and the time as variable-length numbers (a time only when
+// there is one), the name's wire bytes, and the display text only when it differs from them.
+// Records and bytes are kept in pieces that never move, so adding an entry never copies the
 // others, and the names an entry's view shows stay valid until the list is cleared or destroyed
 // (a moved list keeps them).
 //
@@ -76,9 +77,8 @@ class FtpEntryList {
     Iterator begin() const { return {this, 0}; }
     Iterator end() const { return {this, count_}; }
 
-    // Adds an entry at the end, copying its names. Its time may be any but INT64_MIN (a listing's
-    // times lie within 32767 years of 1970). Throws std::length_error past 65,536 blocks of names
-    // (some 4 GiB) or for a wire name of 512 MiB or more.
+    // Adds an entry at the end, copying its names. Throws std::length_error past 65,536 blocks of
+    // bytes (some 4 GiB) or for a wire name of 256 MiB or more.
     void add(const FtpEntryView& entry);
     void add(const FtpEntry& entry) {
         add(FtpEntryView{entry.rawName, entry.name, entry.folder, entry.link, entry.size, entry.modified});
@@ -88,36 +88,37 @@ class FtpEntryList {
     void clear();
 
   private:
+    // The entry's bytes, from `at` on: the size, the time when `timed` (zigzag), each as a
+    // variable-length number; the wire name (`rawLength` bytes); when `converted`, the display
+    // text's length as a variable-length number and the text.
     struct Record {
-        std::uint64_t size;
-        std::int64_t modified;  // kNoTime when the entry has no time
-        std::uint32_t name;     // where the name's bytes start: block << 16 | offset in the block
-        std::uint32_t rawLength : 29;
+        std::uint32_t at;  // block << 16 | offset in the block
+        std::uint32_t rawLength : 28;
         std::uint32_t folder : 1;
         std::uint32_t link : 1;
-        // The display text differs from the wire bytes: it follows them, after its length (4 bytes).
+        std::uint32_t timed : 1;
         std::uint32_t converted : 1;
     };
-    static_assert(sizeof(Record) == 24);
+    static_assert(sizeof(Record) == 8);
 
-    static constexpr std::int64_t kNoTime = INT64_MIN;
-    static constexpr std::uint32_t kMaxRawLength = (1u << 29) - 1;
-    static constexpr std::size_t kRecordsPerChunk = 4096;
+    static constexpr std::uint32_t kMaxRawLength = (1u << 28) - 1;
+    static constexpr std::size_t kRecordsPerChunk = 8192;
     static constexpr std::size_t kBlockBytes = 64 * 1024;
-    // Names longer than this get a block of their own, so that a normal block ends at most this
-    // much short of full.
+    // Entries of more bytes than this get a block of their own, so that a normal block ends at
+    // most this much short of full.
     static constexpr std::size_t kOwnBlockBytes = 16 * 1024;
 
-    // Room for `bytes` bytes of names: the position (block << 16 | offset) and where to write.
-    std::pair<std::uint32_t, char*> nameRoom(std::size_t bytes);
-    Record& record(std::size_t index) const {
+    // Room for `bytes` bytes: the position (block << 16 | offset) and where to write.
+    std::pair<std::uint32_t, char*> room(std::size_t bytes);
+    Record& record(std::size_t index) { return records_[index / kRecordsPerChunk][index % kRecordsPerChunk]; }
+    const Record& record(std::size_t index) const {
         return records_[index / kRecordsPerChunk][index % kRecordsPerChunk];
     }
 
     std::vector<std::unique_ptr<Record[]>> records_;
     std::size_t count_ = 0;
     std::vector<std::unique_ptr<char[]>> blocks_;
-    std::size_t openBlock_ = SIZE_MAX;  // the block names are being added to, if any
+    std::size_t openBlock_ = SIZE_MAX;  // the block entries are being added to, if any
     std::size_t openUsed_ = 0;          // bytes used in it
 };
 

@@ -29,9 +29,14 @@ std::vector<FtpEntry> oddEntries() {
         {"\xca\xfd\xbe\xdd.dat", "数据.dat", false, false, 4, 0},
         // Bytes a display text would not hold: NUL, CR, 0xFF; the text differs in length.
         {std::string("a\0b\r\xff", 5), "a?b?\xef\xbf\xbd", false, false, 1, 60},
-        // The largest size and the earliest and latest times the parser gives.
-        {"huge", "huge", false, false, UINT64_MAX, -1096193779200},
-        {"late", "late", false, false, 5000000000ull, 971890963200},
+        // Sizes and times at the ends of their range and where their stored form grows a byte.
+        {"huge", "huge", false, false, UINT64_MAX, INT64_MIN},
+        {"late", "late", false, false, 5000000000ull, INT64_MAX},
+        {"127", "127", false, false, 127, -64},
+        {"128", "128", false, false, 128, 63},
+        {"16383", "16383", false, false, 16383, 64},
+        {"16384", "16384", false, false, 16384, -65},
+        {"zero", "zero", false, false, 0, -1},
         {"", "", false, false, 0, std::nullopt},  // an empty name
         {"", "shown", false, false, 0, std::nullopt},
         // Names about the size of a block, and past it (a block of their own).
