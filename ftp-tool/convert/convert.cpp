@@ -11,6 +11,7 @@
 #include "ftp-tool/convert/ctn_file.h"
 #include "ftp-tool/convert/ctn_packet.h"
 #include "ftp-tool/convert/instrument_event_file.h"
+#include "ftp-tool/convert/record_batch.h"
 #include "ftp-tool/convert/sequential_reader.h"
 #include "platform/bytes/le_reader.h"
 
@@ -52,55 +53,6 @@ file::FileStatus readHead(SequentialReader& source, const std::filesystem::path&
     return {};
 }
 
-// Consecutive records gathered into one write. The records of the next packet or second are
-// made in place, in room() after the gathered ones, as 32-bit words (a record is a whole number
-// of them), and taken in by add(): nothing is copied on the way to the write. A second that does
-// not follow the gathered ones (a gap or an overlap) first writes them out, so every record
-// still goes to its own index.
-class RecordBatch {
-  public:
-    // `maxWords`: the most that one add() takes in.
-    RecordBatch(formats::EventFileWriter& writer, std::size_t maxWords)
-        : writer_(writer), words_(kBatchWords + maxWords) {}
-
-    // Room for the next records (maxWords), valid until the next add() or flush().
-    std::span<std::int32_t> room() { return std::span<std::int32_t>(words_).subspan(gathered_); }
-
-    // Takes in the first `count` words of room() (whole records) as records index, index + 1, ...
-    file::FileStatus add(std::uint64_t index, std::size_t count) {
-        const std::uint64_t recordWords = writer_.layout().recordBytes / sizeof(std::int32_t);
-        if (gathered_ > 0 && index != first_ + gathered_ / recordWords) {
-            const std::size_t at = gathered_;
-            if (auto status = flush(); !status) return status;
-            std::memmove(words_.data(), words_.data() + at, count * sizeof(std::int32_t));
-        }
-        if (gathered_ == 0) first_ = index;
-        gathered_ += count;
-        return gathered_ >= kBatchWords ? flush() : file::FileStatus{};
-    }
-
-    // Writes the gathered records, starts them on their way to the disk and has everything
-    // written so far synced in the background: the disk writes and flushes its cache while the
-    // next records are converted, and a sync afterwards waits only for the last of them.
-    file::FileStatus flush() {
-        if (gathered_ == 0) return {};
-        // The words in memory are the little-endian bytes of the records.
-        const std::span<const std::uint8_t> records(reinterpret_cast<const std::uint8_t*>(words_.data()),
-                                                    gathered_ * sizeof(std::int32_t));
-        auto status = writer_.writeRecords(first_, records);
-        if (status) writer_.startWriteback(first_, records.size() / writer_.layout().recordBytes);
-        gathered_ = 0;
-        return status;
-    }
-
-  private:
-    static constexpr std::size_t kBatchWords = (1 << 20) / sizeof(std::int32_t);
-    formats::EventFileWriter& writer_;
-    std::vector<std::int32_t> words_;
-    std::size_t gathered_ = 0;  // words
-    std::uint64_t first_ = 0;
-};
-
 // Opens the source, reads its head with `parse` (parseCtnHead, parseInstrumentEventHead) and
 // creates the target from it. The parsed head, or nullopt with `result` failed; targetWritten
 // is set once the target exists.
@@ -126,8 +78,10 @@ auto startTarget(ConvertResult& result, SequentialReader& source, const std::fil
     return std::move(parsed.head);
 }
 
-// Stops on a failed write: the target is closed as it stands.
-ConvertResult abandonTarget(ConvertResult result, formats::EventFileWriter& writer, std::string detail) {
+// Stops on a failed write: the batch's writing ends and the target is closed as it stands.
+ConvertResult abandonTarget(ConvertResult result, RecordBatch& batch, formats::EventFileWriter& writer,
+                            std::string detail) {
+    batch.flush();
     writer.close();
     return failed(std::move(result), std::move(detail));
 }
@@ -145,7 +99,7 @@ ConvertResult finishTarget(ConvertResult result, formats::EventFileWriter& write
 ConvertResult endTarget(ConvertResult result, RecordBatch& batch, formats::EventFileWriter& writer,
                         std::string stopped = {}) {
     if (auto written = batch.flush(); !written)
-        return abandonTarget(std::move(result), writer, written.detail);
+        return abandonTarget(std::move(result), batch, writer, written.detail);
     if (stopped.empty()) {
         result.ok = true;
         return finishTarget(std::move(result), writer);
@@ -255,7 +209,7 @@ ConvertResult CConvert::ConvertCtnToEvent() {
             }
         }
         if (auto written = batch.add(static_cast<std::uint64_t>(index), words); !written)
-            return abandonTarget(std::move(result), writer, written.detail);
+            return abandonTarget(std::move(result), batch, writer, written.detail);
     }
     return endTarget(std::move(result), batch, writer);
 }
@@ -312,7 +266,7 @@ ConvertResult CConvert::ConvertInstrumentEvent() {
         std::memcpy(record + 4, piece.data(), dataBytes);
         const auto index = static_cast<std::uint64_t>(second);
         if (auto written = batch.add(index, recordWords); !written)
-            return abandonTarget(std::move(result), writer, written.detail);
+            return abandonTarget(std::move(result), batch, writer, written.detail);
     }
     return endTarget(std::move(result), batch, writer);
 }

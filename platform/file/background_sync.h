@@ -14,7 +14,7 @@
 //
 // The sync is the function given at construction (fdatasync of the writer's descriptor, see
 // RandomAccessFile::startSync); it runs on the object's thread, never two at a time. request()
-// and finish() are called from the owner's thread.
+// and finish() are called by the owner, from one thread at a time.
 #pragma once
 
 #include <condition_variable>
