@@ -16,10 +16,10 @@
 // ends inside a packet or record ends the conversion normally, with a note.
 //
 // The records are written in batches of about 1 MiB on a thread of the conversion's own while the
-// next ones are decoded (record_batch.h), and the event file is synced in the background while it
-// is written (RandomAccessFile::startSync), so that a caller's sync at the end waits only for the
-// last part; a failed write or background sync fails the conversion. Both threads end before the
-// conversion returns.
+// next ones are decoded (record_batch.h), and an event file of more than one batch is synced in the
+// background while it is written (RandomAccessFile::startSync), so that a caller's sync at the end
+// waits only for the last part; a failed write or background sync fails the conversion. Both
+// threads end before the conversion returns.
 //
 // One object per converted file, on the calling thread (a transfer worker); reentrant.
 #pragma once

@@ -45,15 +45,16 @@ file::FileStatus RecordBatch::add(std::uint64_t index, std::size_t count) {
 }
 
 file::FileStatus RecordBatch::flush() {
-    handOver();
+    handOver(true);
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return handed_ < 0; });
     return failure_;
 }
 
-void RecordBatch::handOver() {
-    const Buffer& buffer = buffers_[static_cast<std::size_t>(current_)];
+void RecordBatch::handOver(bool last) {
+    Buffer& buffer = buffers_[static_cast<std::size_t>(current_)];
     if (buffer.gathered == 0) return;
+    buffer.last = last;
     {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return handed_ < 0; });
@@ -87,7 +88,7 @@ void RecordBatch::run() {
                 reinterpret_cast<const std::uint8_t*>(buffer.words.data()),
                 buffer.gathered * sizeof(std::int32_t));
             status = writer_.writeRecords(buffer.first, records);
-            if (status) writer_.startWriteback(buffer.first, buffer.gathered / recordWords_);
+            if (status && !buffer.last) writer_.startWriteback(buffer.first, buffer.gathered / recordWords_);
         }
         lock.lock();
         if (!status && failure_) failure_ = std::move(status);

@@ -5,14 +5,17 @@
 // The caller makes the records of the next packet or second in place, in room(), as 32-bit words
 // (a record is a whole number of them; in memory they are the record's little-endian bytes), and
 // takes them in with add(). A batch of about 1 MiB is handed to the thread, which writes it with
-// EventFileWriter::writeRecords and starts it on its way to the disk (startWriteback), while the
-// caller goes on in a second buffer. Records that do not follow the gathered ones (a gap or an
-// overlap) begin a batch of their own, so every record still goes to its own index.
+// EventFileWriter::writeRecords and starts it on its way to the disk (startWriteback, which also
+// has the file synced in the background), while the caller goes on in a second buffer. Records
+// that do not follow the gathered ones (a gap or an overlap) begin a batch of their own, so every
+// record still goes to its own index.
 //
 // A failed write is kept: no later batch is written, and every add() and flush() after it
 // returns it. flush() hands over what is gathered and waits until every handed batch is written:
-// only after it may the caller use the writer again (recordCount, finish, close). The destructor
-// waits for a handed batch too, and drops what was not handed over.
+// only after it may the caller use the writer again (recordCount, finish, close). What flush()
+// writes is not started on its way to the disk: it is the file's end, which the caller syncs or
+// closes next, so a file that ends within its first batch is never synced in the background. The
+// destructor waits for a handed batch too, and drops what was not handed over.
 //
 // One caller thread. Between add() and flush() the writer belongs to the batch's thread, apart
 // from its layout, which both read.
@@ -54,11 +57,12 @@ class RecordBatch {
         std::vector<std::int32_t> words;
         std::size_t gathered = 0;  // words
         std::uint64_t first = 0;   // the index of the first gathered record
+        bool last = false;         // handed over by flush()
     };
 
     // Hands the current buffer, when it holds records, to the thread and goes on in the other
-    // one (waiting until the thread has written it).
-    void handOver();
+    // one (waiting until the thread has written it). `last`: by flush().
+    void handOver(bool last = false);
     file::FileStatus failure();
     void run();
 
