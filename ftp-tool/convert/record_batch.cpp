@@ -1,6 +1,7 @@
 #include "ftp-tool/convert/record_batch.h"
 
 #include <cstring>
+#include <system_error>
 
 namespace ftptool {
 namespace {
@@ -63,7 +64,13 @@ void RecordBatch::handOver(bool last) {
     if (thread_.joinable()) {
         changed_.notify_all();
     } else {
-        thread_ = std::thread([this] { run(); });
+        try {
+            thread_ = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            // No thread to be had (the system's limit): this batch is written here and now.
+            std::unique_lock lock(mutex_);
+            writeHanded(lock);
+        }
     }
     current_ = 1 - current_;
     buffers_[static_cast<std::size_t>(current_)].gathered = 0;
@@ -79,22 +86,26 @@ void RecordBatch::run() {
     for (;;) {
         changed_.wait(lock, [this] { return handed_ >= 0 || stopping_; });
         if (handed_ < 0) return;
-        const Buffer& buffer = buffers_[static_cast<std::size_t>(handed_)];
-        const bool write = failure_.ok;
-        lock.unlock();
-        file::FileStatus status;
-        if (write) {
-            const std::span<const std::uint8_t> records(
-                reinterpret_cast<const std::uint8_t*>(buffer.words.data()),
-                buffer.gathered * sizeof(std::int32_t));
-            status = writer_.writeRecords(buffer.first, records);
-            if (status && !buffer.last) writer_.startWriteback(buffer.first, buffer.gathered / recordWords_);
-        }
-        lock.lock();
-        if (!status && failure_) failure_ = std::move(status);
-        handed_ = -1;
-        changed_.notify_all();
+        writeHanded(lock);
     }
+}
+
+void RecordBatch::writeHanded(std::unique_lock<std::mutex>& lock) {
+    const Buffer& buffer = buffers_[static_cast<std::size_t>(handed_)];
+    const bool write = failure_.ok;
+    lock.unlock();
+    file::FileStatus status;
+    if (write) {
+        const std::span<const std::uint8_t> records(
+            reinterpret_cast<const std::uint8_t*>(buffer.words.data()),
+            buffer.gathered * sizeof(std::int32_t));
+        status = writer_.writeRecords(buffer.first, records);
+        if (status && !buffer.last) writer_.startWriteback(buffer.first, buffer.gathered / recordWords_);
+    }
+    lock.lock();
+    if (!status && failure_) failure_ = std::move(status);
+    handed_ = -1;
+    changed_.notify_all();
 }
 
 }  // namespace ftptool

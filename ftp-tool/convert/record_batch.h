@@ -18,7 +18,8 @@
 // destructor waits for a handed batch too, and drops what was not handed over.
 //
 // One caller thread. Between add() and flush() the writer belongs to the batch's thread, apart
-// from its layout, which both read.
+// from its layout, which both read. When no thread can be started, batches are written on the
+// caller's thread as they are handed over.
 #pragma once
 
 #include <array>
@@ -65,6 +66,8 @@ class RecordBatch {
     void handOver(bool last = false);
     file::FileStatus failure();
     void run();
+    // Writes the handed buffer; `lock` holds mutex_ before and after.
+    void writeHanded(std::unique_lock<std::mutex>& lock);
 
     formats::EventFileWriter& writer_;
     const std::size_t recordWords_;

@@ -1,5 +1,7 @@
 #include "platform/file/background_sync.h"
 
+#include <system_error>
+
 namespace file {
 
 void BackgroundSync::request() {
@@ -10,8 +12,15 @@ void BackgroundSync::request() {
     }
     if (thread_.joinable()) {
         wake_.notify_one();
-    } else {
+        return;
+    }
+    try {
         thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        // No thread to be had (the system's limit): no background sync, which is only a hint.
+        std::lock_guard lock(mutex_);
+        requested_ = false;
+        stopping_ = true;
     }
 }
 

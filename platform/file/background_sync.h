@@ -10,7 +10,8 @@
 //
 // finish() waits for a running sync and drops a requested one that has not started (the owner
 // closes or syncs the file itself next), ends the thread and reports the first failed sync. The
-// destructor does the same without a report. The thread starts at the first request.
+// destructor does the same without a report. The thread starts at the first request; when none
+// can be started, no sync runs in the background.
 //
 // The sync is the function given at construction (fdatasync of the writer's descriptor, see
 // RandomAccessFile::startSync); it runs on the object's thread, never two at a time. request()
