@@ -1,6 +1,4 @@
 // The conversion of a downloaded file into the output folder's EVT, SAC and ASC files.
-#include "ftp-tool/convert/post_download.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "formats/event_file_reader.h"
+#include "ftp-tool/convert/post_download.h"
 #include "support/event_files.h"
 #include "support/file_bytes.h"
 #include "support/file_size_limit.h"
