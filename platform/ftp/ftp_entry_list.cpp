@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace ftp {
 namespace {
@@ -117,6 +118,27 @@ void FtpEntryList::keepIf(const std::function<bool(const FtpEntryView&)>& keep) 
     for (std::size_t i = 0; i < count_; ++i)
         if (keep((*this)[i])) record(kept++) = record(i);
     count_ = kept;
+}
+
+FtpEntryList::FtpEntryList(FtpEntryList&& other) noexcept
+    : records_(std::move(other.records_)),
+      count_(std::exchange(other.count_, 0)),
+      blocks_(std::move(other.blocks_)),
+      openBlock_(std::exchange(other.openBlock_, SIZE_MAX)),
+      openUsed_(std::exchange(other.openUsed_, 0)) {
+    other.clear();
+}
+
+FtpEntryList& FtpEntryList::operator=(FtpEntryList&& other) noexcept {
+    if (this != &other) {
+        records_ = std::move(other.records_);
+        count_ = std::exchange(other.count_, 0);
+        blocks_ = std::move(other.blocks_);
+        openBlock_ = std::exchange(other.openBlock_, SIZE_MAX);
+        openUsed_ = std::exchange(other.openUsed_, 0);
+        other.clear();
+    }
+    return *this;
 }
 
 void FtpEntryList::clear() {

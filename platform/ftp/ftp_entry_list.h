@@ -68,8 +68,9 @@ class FtpEntryList {
     };
 
     FtpEntryList() = default;
-    FtpEntryList(FtpEntryList&&) noexcept = default;
-    FtpEntryList& operator=(FtpEntryList&&) noexcept = default;
+    // A list moved from is left empty and can be filled again, as a vector is.
+    FtpEntryList(FtpEntryList&& other) noexcept;
+    FtpEntryList& operator=(FtpEntryList&& other) noexcept;
 
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }

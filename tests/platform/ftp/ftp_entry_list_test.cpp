@@ -113,4 +113,32 @@ TEST(FtpEntryList, KeepIfKeepsTheChosenEntriesInOrderAndClearEmpties) {
     expectSame(list[0], entries[0]);
 }
 
+// A list handed on by a move keeps its entries where they went; the list it left is empty and
+// takes new entries, by construction and by assignment alike.
+TEST(FtpEntryList, AListMovedFromIsEmptyAndCanBeFilledAgain) {
+    const std::vector<FtpEntry> entries = oddEntries();
+    const auto expectRefillable = [&](FtpEntryList& left) {
+        EXPECT_TRUE(left.empty());
+        EXPECT_EQ(left.begin(), left.end());
+        left.add(entries[0]);
+        ASSERT_EQ(left.size(), 1u);
+        expectSame(left[0], entries[0]);
+    };
+    FtpEntryList from;
+    for (const FtpEntry& e : entries) from.add(e);
+
+    FtpEntryList constructed(std::move(from));
+    expectRefillable(from);
+    FtpEntryList assigned;
+    assigned.add(entries[1]);
+    assigned = std::move(constructed);
+    expectRefillable(constructed);
+
+    ASSERT_EQ(assigned.size(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(i);
+        expectSame(assigned[i], entries[i]);
+    }
+}
+
 }  // namespace
