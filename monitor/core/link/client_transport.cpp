@@ -283,10 +283,11 @@ LoginResult CClientTransport::attempt() {
 
     // 8. Streams on: every line up to "204" goes to the log; the wait ends after streamsOnWait
     // and the login goes on without it. The wait is measured on the link clock, in receives of
-    // at most kStreamsOnSlice, so that a test's clock can run the real wait.
+    // at most kStreamsOnSlice, so that a test's clock can run the real wait. It starts before
+    // the line goes out: whoever sees the line has seen the wait begin.
+    const auto waitEnd = now() + timeouts().streamsOnWait;
     sendLine(command, "RTS ON " + channelList_);
     bool saw103 = false;
-    const auto waitEnd = now() + timeouts().streamsOnWait;
     for (;;) {
         if (std::optional<std::string> next = commandLines_.takeLine(kEol)) {
             line = std::move(*next);
