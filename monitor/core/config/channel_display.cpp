@@ -12,7 +12,7 @@ std::uint64_t nextChannelSerial() {
 ChannelDisplayList BuildChannelDisplays(const SiteLinkRecord& site,
                                         const std::vector<ChannelNameEntry>& names) {
     ChannelDisplayList channels;
-    for (std::size_t i = 0; i < kMaxShownChannels; ++i) {
+    for (std::size_t i = 0; i < kMonitoredChannelEntries; ++i) {
         const ChannelFormat& format = site.formats[i];
         if (!format.inUse()) continue;
         const ChannelNameEntry name = i < names.size() ? names[i] : defaultChannelName(i);

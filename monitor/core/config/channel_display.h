@@ -17,7 +17,6 @@
 
 namespace monitor {
 
-inline constexpr std::size_t kMaxShownChannels = 3;  // the first three format entries
 inline constexpr float kInitialDisplayMax = 1024.0f;
 inline constexpr float kInitialDisplayMin = -1024.0f;
 

@@ -19,9 +19,11 @@
 
 namespace monitor {
 
-inline constexpr std::size_t kChannelFormatCount = 12;     // entries of a site's channel table
-inline constexpr std::size_t kSiteNameMaxBytes = 11;       // GBK bytes of a site name
-inline constexpr std::size_t kSiteTextMaxBytes = 127;      // GBK bytes of ip_addr, user, password
+inline constexpr std::size_t kChannelFormatCount = 12;  // entries of a site's channel table
+inline constexpr std::size_t kSiteNameMaxBytes = 11;    // GBK bytes of a site name
+inline constexpr std::size_t kSiteTextMaxBytes = 127;   // GBK bytes of ip_addr, user, password
+// The channels the monitor shows, records and keeps rings for: the first three format entries.
+inline constexpr std::size_t kMonitoredChannelEntries = 3;
 inline constexpr std::int32_t kMaxSamplesPerSecond = 500;  // largest rate of the rate table
 
 // How the monitor reaches the instrument. Stored in the site list as 1 and 2.

@@ -10,7 +10,7 @@ namespace {
 
 // Builds the groups into `groups` (empty on entry). 0 when a ring cannot be allocated.
 int buildGroups(const SiteLinkRecord& site, ChannelGroupList& groups) {
-    for (std::size_t i = 0; i < kMaxChannelGroups; ++i) {
+    for (std::size_t i = 0; i < kMonitoredChannelEntries; ++i) {
         const ChannelFormat& format = site.formats[i];
         if (!format.inUse()) continue;
         auto group = std::make_unique<ChannelGroup>();

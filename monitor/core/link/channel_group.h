@@ -32,8 +32,6 @@
 
 namespace monitor {
 
-inline constexpr std::size_t kMaxChannelGroups = 3;  // the first three format entries
-
 struct ChannelGroup {
     std::int32_t channelIndex = 0;  // 0..2: data of channel number c belongs to index c - 1
     // Samples per second of the newest stored block. Written by the link thread, read by the

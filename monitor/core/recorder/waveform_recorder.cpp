@@ -132,7 +132,7 @@ bool CWaveformRecorder::Start() {
     int sensor = 0;
     int component = 0;
     const DeviceParamCache& cache = document_.paramCache();
-    for (int entry = 0; entry < static_cast<int>(kMaxShownChannels); ++entry) {
+    for (int entry = 0; entry < static_cast<int>(kMonitoredChannelEntries); ++entry) {
         const ChannelFormat& format = site->record.formats[static_cast<std::size_t>(entry)];
         const BlockRing* ring = document_.sampleRing(entry);
         if (!format.inUse() || ring == nullptr || !ring->allocated()) continue;
