@@ -33,8 +33,21 @@ struct Callbacks {
     static size_t header(char* data, size_t size, size_t count, void* self) {
         auto& c = *static_cast<FtpClient*>(self);
         c.lastActivity_ = c.clock_();
-        c.replies_.addLine(std::string_view(data, size * count));
+        if (c.replies_.addLine(std::string_view(data, size * count)) && c.transferCommandSent_) {
+            const int code = c.replies_.last().code;
+            if (code >= 100 && code <= 199) c.transferAccepted_ = true;
+        }
         return size * count;
+    }
+
+    // Sees each command as it goes out (libcurl passes them only to a debug function): whether
+    // the last one started a transfer. Nothing of a command is kept (one of them is PASS).
+    static int debug(CURL*, curl_infotype type, char* data, size_t size, void* self) {
+        if (type != CURLINFO_HEADER_OUT) return 0;
+        auto& c = *static_cast<FtpClient*>(self);
+        const std::string_view command(data, size);
+        c.transferCommandSent_ = command.starts_with("STOR ") || command.starts_with("RETR ");
+        return 0;
     }
 
     static size_t write(char* data, size_t size, size_t count, void* self) {
@@ -207,6 +220,10 @@ FtpResult FtpClient::connect(const FtpLogin& login, const FtpTimeouts& timeouts,
     curl_easy_setopt(e, CURLOPT_READDATA, this);
     curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &Callbacks::openSocket);
     curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, this);
+    // Verbose only so that the commands sent reach `debug`; nothing is written anywhere.
+    curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Callbacks::debug);
+    curl_easy_setopt(e, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
     if (login.user) curl_easy_setopt(e, CURLOPT_USERNAME, login.user->c_str());
     if (login.password) curl_easy_setopt(e, CURLOPT_PASSWORD, login.password->c_str());
     {
@@ -222,6 +239,23 @@ FtpResult FtpClient::connect(const FtpLogin& login, const FtpTimeouts& timeouts,
         reconnectAllowed_ = false;
     } else {
         closeHandles();
+    }
+    return r;
+}
+
+FtpResult FtpClient::reconnect(const StopCheck& stop) {
+    std::lock_guard use(useMutex_);
+    if (handles_ == nullptr) return failed("Not connected.");
+    if (open_) return {};
+    probeNeeded_ = false;
+    reconnectAllowed_ = true;
+    CURL* e = handles_->easy;
+    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    FtpResult r = perform(Op::Connect, urlPath("/", true), stop);
+    curl_easy_setopt(e, CURLOPT_NOBODY, 0L);
+    if (r.done()) {
+        open_ = true;
+        reconnectAllowed_ = false;
     }
     return r;
 }
@@ -259,6 +293,8 @@ FtpResult FtpClient::perform(Op op, const std::string& path, const StopCheck& st
     replies_.reset();
     abort_ = Abort::None;
     reconnectRefused_ = false;
+    transferCommandSent_ = false;
+    transferAccepted_ = false;
     moved_ = 0;
     errorBuffer_[0] = '\0';
 
@@ -342,6 +378,7 @@ FtpResult FtpClient::perform(Op op, const std::string& path, const StopCheck& st
         r = failed(errorBuffer_[0] != '\0' ? errorBuffer_ : curl_easy_strerror(rc));
     }
     r.bytes = moved_;
+    r.transferAccepted = transferAccepted_;
 
     if (op == Op::Connect) return r;
     if (control != CURL_SOCKET_BAD && r.outcome != FtpOutcome::Cancelled) {

@@ -9,10 +9,13 @@
 // - Every call ends in one of the outcomes of FtpResult: done, refused by the server (code and
 //   text), failed connection (text), or cancelled by the caller.
 // - A lost control connection is never hidden: the call that meets it fails and `isOpen()`
-//   turns false; nothing logs in again behind the caller's back. When libcurl drops a sound
-//   control connection itself (a cancelled transfer ends that way), the next call logs in again
-//   with the same login before it goes on; after a transfer cut short, the call logs in again
-//   before it returns, so that `isOpen()` says whether the server is still there.
+//   turns false; nothing logs in again behind the caller's back, only `reconnect` does. When
+//   libcurl drops a sound control connection itself (a cancelled transfer ends that way), the
+//   next call logs in again with the same login before it goes on; after a transfer cut short,
+//   the call logs in again before it returns, so that `isOpen()` says whether the server is
+//   still there.
+// - `get` and `put` say whether the server accepted the transfer (a preliminary 1xx reply to
+//   its RETR or STOR): a STOR refused at once wrote nothing on the server.
 // - Paths are absolute remote paths as bytes ("/evt/name"); they travel as they are. A path
 //   with CR, LF, NUL or another control character is refused before anything is sent, and the
 //   connection stays.
@@ -73,6 +76,11 @@ class FtpClient {
     // Closes any open connection, then connects and logs in. `stop` ends the attempt early
     // (Cancelled), checked as in the other calls.
     FtpResult connect(const FtpLogin& login, const FtpTimeouts& timeouts = {}, const StopCheck& stop = {});
+    // After the control connection was lost (`isOpen()` false since a call met the loss): logs in
+    // again with the login and time limits of the last `connect`, on a new control connection.
+    // Done at once while the connection is open; Failed when `connect` never succeeded or
+    // `disconnect` was called. A failed attempt may be repeated.
+    FtpResult reconnect(const StopCheck& stop = {});
     // Sends QUIT (errors ignored) and closes the connection. Nothing happens when none is open.
     void disconnect();
     // A control connection is open and logged in (as far as the last call could tell).
@@ -133,6 +141,9 @@ class FtpClient {
 
     // State of the call in progress.
     ReplyCollector replies_;
+    // The last command sent was RETR or STOR, and the server has answered it with a 1xx reply.
+    bool transferCommandSent_ = false;
+    bool transferAccepted_ = false;
     Abort abort_ = Abort::None;
     // The listing in progress: its entries are read from the text as it arrives.
     std::optional<ListingReader> listing_;

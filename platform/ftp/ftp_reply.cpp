@@ -38,7 +38,7 @@ std::string limitChars(std::string text, std::size_t maxChars) {
     return text;
 }
 
-void ReplyCollector::addLine(std::string_view line) {
+bool ReplyCollector::addLine(std::string_view line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     const int code = leadingCode(line);
     const char mark = line.size() > 3 ? line[3] : ' ';
@@ -48,21 +48,22 @@ void ReplyCollector::addLine(std::string_view line) {
             last_ = {openCode_, limitChars(std::move(openText_), 1024)};
             openCode_ = 0;
             openText_.clear();
-        } else {
-            appendLine(openText_, line);
+            return true;
         }
-        return;
+        appendLine(openText_, line);
+        return false;
     }
-    if (code == 0) return;  // not a reply line
+    if (code == 0) return false;  // not a reply line
     if (mark == '-') {
         openCode_ = code;
         openText_.clear();
         appendLine(openText_, line.substr(4));
-        return;
+        return false;
     }
     std::string text;
     appendLine(text, line.substr(std::min<std::size_t>(4, line.size())));
     last_ = {code, limitChars(std::move(text), 1024)};
+    return true;
 }
 
 void ReplyCollector::reset() {

@@ -15,8 +15,9 @@ struct FtpReply {
 
 class ReplyCollector {
   public:
-    // One line as received, with or without its line end.
-    void addLine(std::string_view line);
+    // One line as received, with or without its line end. True when the line completed a reply
+    // (`last()` is then that reply).
+    bool addLine(std::string_view line);
     // The last complete reply (code 0 when none came since `reset`).
     const FtpReply& last() const { return last_; }
     void reset();

@@ -23,6 +23,9 @@ struct FtpResult {
     std::string text;
     // get and put: the bytes moved before the call ended.
     std::uint64_t bytes = 0;
+    // get and put: the server accepted the RETR or STOR with a preliminary (1xx) reply, so the
+    // transfer began; a put without it never wrote to the server's file.
+    bool transferAccepted = false;
 
     bool done() const { return outcome == FtpOutcome::Done; }
     // The text for a box: a refusal with the server's code in front ("550 No such file").

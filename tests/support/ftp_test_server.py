@@ -22,11 +22,19 @@ Faults:
     --stall-list TEXT     LIST of a path holding TEXT is never answered (the server stalls; the
                           control connection stays open)
     --login-reply TEXT    PASS is answered with TEXT as it stands (a hostile server's refusal)
+    --perm PERMS          the user's pyftpdlib permissions (default "elradfmwMT"; without "w"
+                          the user may not store: STOR is answered "550 Not enough privileges.")
+    --drop-stor BYTES     once the first STOR has received at least BYTES, the server closes its
+                          control and data connections without a reply and logs "-- dropped";
+                          what it received stays in the file
+    --exit-on-drop        with --drop-stor: the server ends at the drop, so that nothing answers
+                          a new login
 """
 
 import argparse
 import json
 import logging
+import os
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -51,6 +59,9 @@ def main():
     p.add_argument("--refuse-stor")
     p.add_argument("--stall-list")
     p.add_argument("--login-reply")
+    p.add_argument("--perm", default="elradfmwMT")
+    p.add_argument("--drop-stor", type=int, default=0)
+    p.add_argument("--exit-on-drop", action="store_true")
     args = p.parse_args()
 
     listings = {}
@@ -148,7 +159,7 @@ def main():
             return super().ftp_EPSV(line)
 
     authorizer = DummyAuthorizer()
-    authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
+    authorizer.add_user(args.user, args.password, args.root, perm=args.perm)
     Handler.authorizer = authorizer
     Handler.abstracted_fs = AbstractedFS
     Handler.use_gmt_times = True
@@ -161,6 +172,25 @@ def main():
         dtp.read_limit = args.rate
         dtp.write_limit = args.rate
         Handler.dtp_handler = dtp
+    if args.drop_stor:
+        dropped = []
+
+        class DroppingDTP(Handler.dtp_handler):
+            def handle_read(self):
+                super().handle_read()
+                if self.receive and not dropped and self.tot_bytes_received >= args.drop_stor:
+                    dropped.append(True)
+                    if self.file_obj is not None:
+                        self.file_obj.flush()
+                    if log:
+                        log.write("-- dropped\n")
+                    self.cmd_channel.close()  # closes the data connection too, with no reply
+                    if args.exit_on_drop:
+                        os._exit(0)
+
+            handle_read_event = handle_read
+
+        Handler.dtp_handler = DroppingDTP
     logging.basicConfig(level=logging.ERROR, stream=sys.stderr)
 
     server = FTPServer(("127.0.0.1", 0), Handler)

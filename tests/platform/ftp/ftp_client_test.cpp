@@ -242,6 +242,84 @@ TEST_F(FtpClientTest, AnUploadThatEndsShortIsNotDone) {
     EXPECT_EQ(r.outcome, FtpOutcome::Failed);
 }
 
+// Feeds `bytes` to a put, a block at a time; stops the call (-1) once `stopAfter` were handed.
+struct UploadSource {
+    std::string bytes;
+    std::size_t stopAfter = std::string::npos;
+    std::size_t offset = 0;
+    std::ptrdiff_t operator()(char* buffer, std::size_t capacity) {
+        if (offset >= stopAfter) return -1;
+        const std::size_t n = std::min(capacity, bytes.size() - offset);
+        std::copy_n(bytes.data() + offset, n, buffer);
+        offset += n;
+        return static_cast<std::ptrdiff_t>(n);
+    }
+};
+
+TEST_F(FtpClientTest, APutSaysWhetherTheServerAcceptedItsStor) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::size_t stopAfter;
+        FtpOutcome outcome;
+        int code;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"refused with 553", {"--refuse-stor", "up"}, std::string::npos, FtpOutcome::Refused, 553, false},
+        {"no right to store", {"--perm", "elrd"}, std::string::npos, FtpOutcome::Refused, 550, false},
+        {"done", {}, std::string::npos, FtpOutcome::Done, 0, true},
+        {"stopped by the caller", {}, 1, FtpOutcome::Cancelled, 0, true},
+    };
+    const std::string bytes = randomBytes(200000, 7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startServer(c.options);
+        connect();
+        UploadSource source{bytes, c.stopAfter};
+        const ftp::FtpResult r = client_.put("/up.bin", bytes.size(), std::ref(source));
+        EXPECT_EQ(r.outcome, c.outcome) << r.text;
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.transferAccepted, c.accepted);
+        client_.disconnect();
+        server_.reset();
+        fs::remove(root() / "up.bin");
+    }
+}
+
+TEST_F(FtpClientTest, AnUploadCutOffByTheServerFailsAndReconnectLogsInAgain) {
+    EXPECT_EQ(client_.reconnect().outcome, FtpOutcome::Failed);  // never connected
+
+    const std::string bytes = randomBytes(16 << 20, 8);
+    startServer({"--drop-stor", "1000000"});
+    connect();
+    UploadSource source{bytes};
+    const ftp::FtpResult r = client_.put("/cut.bin", bytes.size(), std::ref(source));
+    EXPECT_EQ(r.outcome, FtpOutcome::Failed) << r.text;
+    EXPECT_TRUE(r.transferAccepted);
+    ASSERT_TRUE(testsupport::waitFor([&] { return countOf(server_->commands(), "-- dropped") == 1; }));
+    EXPECT_LT(fs::file_size(root() / "cut.bin"), bytes.size());
+
+    // The loss shows at the latest in the next call; only `reconnect` logs in again.
+    ftp::FtpEntryList entries;
+    if (client_.isOpen()) {
+        EXPECT_EQ(client_.list("/", entries).outcome, FtpOutcome::Failed);
+    }
+    EXPECT_FALSE(client_.isOpen());
+    EXPECT_EQ(countOf(server_->commands(), "USER "), 1);
+    const ftp::FtpResult again = client_.reconnect();
+    EXPECT_TRUE(again.done()) << again.text;
+    EXPECT_TRUE(client_.isOpen());
+    EXPECT_EQ(countOf(server_->commands(), "USER "), 2);
+    EXPECT_TRUE(client_.remove("/cut.bin").done());
+    EXPECT_FALSE(fs::exists(root() / "cut.bin"));
+    EXPECT_TRUE(client_.reconnect().done());  // open: nothing to do
+    EXPECT_EQ(countOf(server_->commands(), "USER "), 2);
+
+    client_.disconnect();
+    EXPECT_EQ(client_.reconnect().outcome, FtpOutcome::Failed);
+}
+
 TEST_F(FtpClientTest, ADataConnectionCutMidFileFailsTheDownload) {
     testsupport::writeFileBytes(root() / "f.bin", randomBytes(100000, 3));
     for (const char* mode : {"226", "426"}) {
