@@ -59,6 +59,8 @@ inline constexpr int kListingCancelledString = 181;  // "读取目录%s已取消
 inline constexpr int kDeleteCancelledString = 182;   // "删除已取消！！！"
 inline constexpr int kOpenCancelledString = 183;     // "打开文件%s已取消！！！"
 inline constexpr int kListingFailedString = 185;     // "读取目录%s失败！！！"
+inline constexpr int kNotRegularFileString = 195;    // "文件%s不是普通文件，已跳过！！！"
+inline constexpr int kLeftOnServerString = 196;      // "站点上留有未传完的文件%s！！！"
 
 // Texts and messages of the file-list view and its dialogs.
 inline constexpr int kNameColumnString = 139;          // "名称"

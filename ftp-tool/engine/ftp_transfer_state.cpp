@@ -60,6 +60,11 @@ void FtpTransferState::countFailed(std::string displayName) {
     tally_.failed.push_back(std::move(displayName));
 }
 
+void FtpTransferState::countLeftOnServer(std::string remotePath) {
+    std::lock_guard lock(mutex_);
+    tally_.leftOnServer.push_back(std::move(remotePath));
+}
+
 RunTally FtpTransferState::tally() const {
     std::lock_guard lock(mutex_);
     return tally_;

@@ -70,6 +70,9 @@ struct RunTally {
     // Display names of the files that failed: refused, cut short, not written, or whose
     // conversion failed.
     std::vector<std::string> failed;
+    // Remote paths (display text) of partly uploaded files that could not be deleted and are
+    // still on the server.
+    std::vector<std::string> leftOnServer;
 
     bool allDone() const { return skipped == 0 && failed.empty(); }
 };
@@ -111,6 +114,7 @@ class FtpTransferState {
     void countDone();
     void countSkipped();
     void countFailed(std::string displayName);
+    void countLeftOnServer(std::string remotePath);
     RunTally tally() const;
 
     // Host of the last successful connection; empty after a failed one.

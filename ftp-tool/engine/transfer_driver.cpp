@@ -65,13 +65,17 @@ void TransferDriver::join() {
 
 std::string TransferDriver::endText(const RunTally& tally) const {
     const bool download = direction_ == TransferDirection::Download;
-    if (tally.allDone()) return formatString(download ? kDownloadDoneString : kUploadDoneString, {});
+    if (tally.allDone() && tally.leftOnServer.empty())
+        return formatString(download ? kDownloadDoneString : kUploadDoneString, {});
     std::string text = formatString(download ? kDownloadEndedString : kUploadEndedString,
                                     {tally.done, tally.skipped, static_cast<int>(tally.failed.size())});
     // The failed files by name; a long list is cut, the count above stays whole.
     constexpr std::size_t kNamesShown = 20;
     for (std::size_t i = 0; i < tally.failed.size() && i < kNamesShown; ++i) text += "\n" + tally.failed[i];
     if (tally.failed.size() > kNamesShown) text += "\n...";
+    // Every partial file still on the server, so that the user can delete it.
+    for (const std::string& path : tally.leftOnServer)
+        text += "\n" + formatString(kLeftOnServerString, {path});
     return text;
 }
 
@@ -86,11 +90,13 @@ void TransferDriver::finish() {
     channel_.presentPending(ui_);
     if (cancelled_)
         ui_.showLogMessage(formatString(download ? kDownloadCancelledString : kUploadCancelledString, {}));
-    if (!state.connected) {
-        ui_.showLogMessage(formatString(kSiteClosedString, {state.hostText()}));
-    } else if (!cancelled_) {
+    if (!state.connected) ui_.showLogMessage(formatString(kSiteClosedString, {state.hostText()}));
+    // The end box after a run that went to its end on a sound connection, and after any run
+    // that left a partial file on the server, which the user must hear of.
+    const RunTally tally = state.tally();
+    if ((state.connected && !cancelled_) || !tally.leftOnServer.empty()) {
         const int id = download ? kDownloadDoneString : kUploadDoneString;
-        ui_.showMessage(id, endText(state.tally()));
+        ui_.showMessage(id, endText(tally));
     }
     FileView* view = session_.fileView();
     if (view == nullptr) return;

@@ -17,7 +17,9 @@
 // - a cancelled run says so in the message pane, never with the completion box; a run that lost
 //   the connection writes message 159 with the host;
 // - the completion box says done (155, 156) only when every file of the run was done; otherwise
-//   it counts the files done, skipped and failed and names the failed ones.
+//   it counts the files done, skipped and failed and names the failed ones;
+// - a run that left a partly uploaded file on the server (it could not be deleted) ends with the
+//   completion box naming it, cancelled or not, connected or not.
 //
 // Interface thread only. The session, the user interface and the view must outlive the driver.
 #pragma once
@@ -64,8 +66,8 @@ class TransferDriver {
     // dialog closes; polling goes on until the worker has ended.
     void cancel();
     // Once `poll` reported the worker ended: joins it, sets the phase Idle, writes the
-    // cancellation or the lost connection to the message pane, or shows the completion box,
-    // enables the view and has it list its folder again.
+    // cancellation or the lost connection to the message pane, shows the completion box (see
+    // above), enables the view and has it list its folder again.
     void finish();
     // For the program's end, without polling: stops the run, waits for the worker, sets the
     // phase Idle; no message, nothing handed to the view.

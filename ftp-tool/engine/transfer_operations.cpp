@@ -1,10 +1,5 @@
 #include "ftp-tool/engine/transfer_operations.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -15,6 +10,7 @@
 #include "ftp-tool/engine/size_text.h"
 #include "ftp-tool/engine/transfer_progress.h"
 #include "platform/file/atomic_file.h"
+#include "platform/file/regular_file_reader.h"
 #include "platform/ftp/remote_name.h"
 
 namespace ftptool {
@@ -47,46 +43,6 @@ void reportLocalFailure(TransferContext& c, int stringId, const fs::path& path, 
     c.ui.showMessage(stringId, text);
 }
 
-// A local file open for reading, closed when it goes.
-class InputFile {
-  public:
-    explicit InputFile(const fs::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-        struct stat st {};
-        if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
-            ::close(fd_);
-            fd_ = -1;
-            errno = EISDIR;
-        }
-        if (fd_ >= 0) size_ = static_cast<std::uint64_t>(st.st_size);
-        error_ = fd_ < 0 ? errno : 0;
-    }
-    ~InputFile() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-
-    bool ok() const { return fd_ >= 0; }
-    int error() const { return error_; }
-    std::uint64_t size() const { return size_; }
-    // Up to `capacity` bytes; 0 at the end, -1 on an error.
-    std::ptrdiff_t read(char* buffer, std::size_t capacity) {
-        while (true) {
-            const ssize_t n = ::read(fd_, buffer, capacity);
-            if (n >= 0) return n;
-            if (errno != EINTR) {
-                error_ = errno;
-                return -1;
-            }
-        }
-    }
-
-  private:
-    int fd_ = -1;
-    int error_ = 0;
-    std::uint64_t size_ = 0;
-};
-
 std::string remoteBaseName(const std::string& remotePath) {
     const std::size_t slash = remotePath.rfind('/');
     return slash == std::string::npos ? remotePath : remotePath.substr(slash + 1);
@@ -98,14 +54,25 @@ std::string remoteFolderOf(const std::string& remotePath) {
     return remotePath.substr(0, slash);
 }
 
-// An upload that did not end done leaves no partial file under its name: whatever reached the
-// server is deleted while the connection is still there (a refusal before any byte leaves
-// nothing, and the delete's own refusal then changes nothing).
+// An upload whose STOR the server accepted and that did not end done leaves no partial file
+// under its name: what reached the server is deleted, on a new login when the control connection
+// went with the transfer (a cancel drops it too; the client then logs in again by itself). A
+// partial file that stays is counted as left on the server. A cancel that comes during this
+// clean-up of a failed upload stops it; the clean-up after a cancel runs to its end.
 void removePartialUpload(TransferContext& c, const std::string& remotePath) {
-    if (!c.session.client().isOpen()) return;
-    const ftp::FtpResult removed = c.session.client().remove(remotePath);
-    if (removed.outcome == ftp::FtpOutcome::Failed && !c.session.client().isOpen())
-        c.session.state().connected = false;
+    ftp::FtpClient& client = c.session.client();
+    FtpTransferState& state = c.session.state();
+    const RunPhase phase = state.phase.load();
+    const ftp::FtpClient::StopCheck stop = [&state, phase] { return state.phase.load() != phase; };
+    ftp::FtpResult removed = client.reconnect(stop);
+    if (removed.done()) {
+        removed = client.remove(remotePath, stop);
+        // The loss may show only now, when the upload's own end did not tell: once more.
+        if (removed.outcome == ftp::FtpOutcome::Failed && !client.isOpen() && client.reconnect(stop).done())
+            removed = client.remove(remotePath, stop);
+    }
+    if (!client.isOpen()) state.connected = false;
+    if (!removed.done()) state.countLeftOnServer(ftp::displayName(remotePath));
 }
 
 // What a stopped run means for the item in hand: the connection went, or the user cancelled.
@@ -125,6 +92,7 @@ void CountOutcome(FtpTransferState& state, const TransferOutcome& outcome, const
             state.countDone();
             break;
         case TransferStatus::Declined:
+        case TransferStatus::Skipped:
             state.countSkipped();
             break;
         case TransferStatus::Cancelled:
@@ -244,7 +212,11 @@ TransferOutcome UploadOneFile(TransferContext& c, const fs::path& localPath, con
                               std::int64_t expectedSize) {
     FtpTransferState& state = c.session.state();
     if (!state.connected) return {TransferStatus::Failed};
-    InputFile input(localPath);
+    file::RegularFileReader input(localPath);
+    if (input.notRegular()) {
+        c.ui.showLogMessage(formatString(kNotRegularFileString, {displayName}));
+        return {TransferStatus::Skipped};
+    }
     if (!input.ok()) {
         reportLocalFailure(c, kCannotOpenFileString, localPath,
                            std::generic_category().message(input.error()));
@@ -287,6 +259,9 @@ TransferOutcome UploadOneFile(TransferContext& c, const fs::path& localPath, con
         [&] { return runStopped(c.session); });
 
     if (!r.done()) {
+        // A STOR the server refused wrote nothing: its file under the name stays untouched.
+        // The clean-up comes before the box, so that the box finds the connection as it stays.
+        if (r.transferAccepted) removePartialUpload(c, remotePath);
         TransferStatus status = TransferStatus::Cancelled;
         if (localFailed) {
             reportLocalFailure(c, kCannotOpenFileString, localPath,
@@ -295,7 +270,6 @@ TransferOutcome UploadOneFile(TransferContext& c, const fs::path& localPath, con
         } else if (r.outcome != ftp::FtpOutcome::Cancelled) {
             status = reportClientFailure(c, kUploadFailedString, displayName, r);
         }
-        removePartialUpload(c, remotePath);
         return {status, sent};
     }
     if (state.connected && wasNew) RecordTransferResult(state, listIndex, sizeText(sent));

@@ -8,10 +8,16 @@
 //   the size the server gave. Otherwise the temporary file goes and an existing file stays as it
 //   was. A file of 0 bytes leaves no local file (an existing one the user agreed to overwrite is
 //   removed) and is not recorded.
-// - An upload that does not end done (cancelled, refused, cut short, or the local file failed)
-//   leaves nothing under the remote name when the file was new there: what reached the server is
-//   deleted. Over an existing remote file the server has already replaced it; the partial file is
-//   deleted as well, so that no file of the wrong length stays under the name.
+// - An upload deletes on the server only what it wrote there. A STOR the server refused (no 1xx
+//   reply to it) wrote nothing: the server's file under the name, if any, stays as it was. Once
+//   the server accepted the STOR, an upload that does not end done (cancelled, cut short, or the
+//   local file failed) leaves no partial file under the name: it is deleted, after logging in
+//   again when the control connection went with the transfer (over an existing remote file the
+//   server had already replaced it). A partial file that cannot be deleted is named in the run's
+//   tally as left on the server.
+// - Only a regular file is uploaded: the local file is opened without waiting and without
+//   following a link (regular_file_reader.h); anything else (a FIFO, a device, a socket, a link)
+//   is skipped with a line in the message pane that names it.
 // - Names from the server never take a path out of the chosen folder (local_path.h); a name that
 //   cannot be used (not a plain local name, or holding a control character that no FTP command
 //   can carry) is skipped with a line in the message pane, and the run goes on. A folder
@@ -41,6 +47,7 @@ namespace ftptool {
 enum class TransferStatus {
     Done,       // moved completely (or, for a folder, walked to its end)
     Declined,   // the user answered No to overwriting
+    Skipped,    // not a file that can be uploaded (not a regular file); named in the message pane
     Cancelled,  // the run was stopped
     Refused,    // the server refused the file
     Failed,     // the connection failed, the transfer was cut short, or the local file failed
@@ -77,8 +84,8 @@ TransferOutcome UploadOneFile(TransferContext& context, const std::filesystem::p
                               const std::string& remotePath, const std::string& displayName,
                               std::int32_t listIndex, std::int64_t expectedSize);
 
-// Counts a file's outcome in the run's tally: done, skipped (declined), failed (refused or
-// failed); a cancelled file is not counted.
+// Counts a file's outcome in the run's tally: done, skipped (declined or skipped), failed
+// (refused or failed); a cancelled file is not counted.
 void CountOutcome(FtpTransferState& state, const TransferOutcome& outcome, const std::string& displayName);
 
 // Downloads one item of a run, counts it in the tally and, when it completed and the run chose a

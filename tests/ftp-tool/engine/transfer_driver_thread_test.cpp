@@ -1,6 +1,10 @@
 // Transfer runs on their worker thread against a real FTP server: the end of a run, cancels,
-// questions while cancelling, a lost connection, and the program's end.
+// questions while cancelling, a lost connection, an upload cut off by the server, a FIFO among
+// the files to upload, and the program's end.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <random>
@@ -347,6 +351,115 @@ TEST_F(TransferRuns, ACancelledUploadLeavesNoFileUnderItsName) {
         server.reset();
         ui.clear();
     }
+}
+
+TEST_F(TransferRuns, AnUploadCutOffByTheServerLeavesNoPartialFileUnderItsName) {
+    const std::string bytes = randomBytes(16 << 20, 7);
+    testsupport::writeFileBytes(local() / "big.up", bytes);
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        bool deleted;    // the partial file could be deleted
+        bool connected;  // the tool could log in again
+    };
+    const Case cases[] = {
+        {"logged in again and deleted", {"--drop-stor", "1000000"}, true, true},
+        {"the server refuses the delete", {"--drop-stor", "1000000", "--refuse-dele", "big"}, false, true},
+        {"the server is gone", {"--drop-stor", "1000000", "--exit-on-drop"}, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        fs::remove(root() / "big.up");
+        startServer(k.options);
+        connect();
+        ftptool::TransferJob job;
+        job.localFolder = localText();
+        job.remoteFolder = "/";
+        job.items = {{{"big.up", "big.up"}, 0, 16 << 20, false}};
+        state.setJob(job);
+        view.listedAgain.clear();
+        ASSERT_TRUE(driver.start(TransferDirection::Upload));
+        runToEnd();
+
+        EXPECT_NE(server->commandText().find("-- dropped"), std::string::npos);
+        if (k.deleted) {
+            EXPECT_FALSE(fs::exists(root() / "big.up"));
+        } else {
+            ASSERT_TRUE(fs::exists(root() / "big.up"));
+            EXPECT_LT(fs::file_size(root() / "big.up"), bytes.size());
+        }
+        EXPECT_EQ(state.connected, k.connected);
+        // The failed upload's own box, then the end box, which names a partial file left behind.
+        ASSERT_EQ(ui.messages().size(), 2u);
+        EXPECT_EQ(ui.messages()[0].text.rfind("上传文件big.up失败！！！\n", 0), 0u) << ui.messages()[0].text;
+        std::string end = "上传结束：完成0个文件，跳过0个，失败1个！！！\nbig.up";
+        if (!k.deleted) end += "\n站点上留有未传完的文件/big.up！！！";
+        EXPECT_EQ(ui.messages()[1].text, end);
+        const std::vector<std::string> closed{"127.0.0.1站点已关闭！！！"};
+        EXPECT_EQ(ui.logs(), k.connected ? std::vector<std::string>{} : closed);
+        EXPECT_EQ(view.listedAgain, std::vector<TransferDirection>{TransferDirection::Upload});
+        EXPECT_TRUE(state.results().empty());
+        EXPECT_TRUE(state.transferIdle());
+        session.DisconnectSite();
+        server.reset();
+        ui.clear();
+    }
+}
+
+TEST_F(TransferRuns, AFifoInTheLocalListIsSkippedAtOnceAndNeverHoldsTheWorker) {
+    testsupport::writeFileBytes(local() / "a.dat", "a");
+    testsupport::writeFileBytes(local() / "b.dat", "bb");
+    const fs::path fifo = local() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // nobody ever writes to it
+    startServer();
+    connect();
+    const ftptool::TransferItem a{{"a.dat", "a.dat"}, 0, 1, false};
+    const ftptool::TransferItem pipe{{"pipe", "pipe"}, 1, 0, false};
+    const ftptool::TransferItem b{{"b.dat", "b.dat"}, 2, 2, false};
+    struct Case {
+        const char* name;
+        std::vector<ftptool::TransferItem> items;
+        bool cancel;  // the user cancels once the worker has had time to reach the FIFO
+        const char* end;
+    };
+    const Case cases[] = {
+        {"alone", {pipe}, false, "上传结束：完成0个文件，跳过1个，失败0个！！！"},
+        {"among files", {a, pipe, b}, false, "上传结束：完成2个文件，跳过1个，失败0个！！！"},
+        {"cancelled", {pipe}, true, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ftptool::TransferJob job;
+        job.localFolder = localText();
+        job.remoteFolder = "/";
+        job.items = k.items;
+        state.setJob(job);
+        ASSERT_TRUE(driver.start(TransferDirection::Upload));
+        if (k.cancel) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (driver.canCancel()) driver.cancel();
+        }
+        // Should the worker hang in an open of the FIFO, a writer is let in after 10 s, so that
+        // the test fails instead of hanging.
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        bool rescued = false;
+        runToEnd([&] {
+            if (rescued || std::chrono::steady_clock::now() < guard) return;
+            rescued = true;
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0) ::close(writer);
+        });
+        EXPECT_FALSE(rescued) << "the worker waited on the FIFO";
+        EXPECT_TRUE(state.transferIdle());
+        if (!k.cancel) {
+            EXPECT_EQ(ui.logs(), std::vector<std::string>{"文件pipe不是普通文件，已跳过！！！"});
+            ASSERT_EQ(ui.messages().size(), 1u);
+            EXPECT_EQ(ui.messages()[0].text, k.end);
+        }
+        ui.clear();
+    }
+    EXPECT_EQ(names(root()), (std::vector<std::string>{"a.dat", "b.dat"}));
+    EXPECT_EQ(server->commandText().find("/pipe"), std::string::npos);
 }
 
 }  // namespace

@@ -216,6 +216,42 @@ TEST_F(TransferOperations, AnUploadIsByteExactAndAShortSourceIsNotDone) {
     EXPECT_FALSE(fs::exists(root() / "nope.bin"));
 }
 
+TEST_F(TransferOperations, ARefusedUploadLeavesTheServersFileAsItWas) {
+    const std::string theirs = "the server's own file, never to be lost\r\n";
+    testsupport::writeFileBytes(local() / "keep.txt", "ours, never stored");
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        const char* reply;
+    };
+    const Case cases[] = {
+        // A user who may list, read and delete, but not store.
+        {"no right to store", {"--perm", "elrd"}, "550 Not enough privileges."},
+        {"553", {"--refuse-stor", "keep"}, "553 Could not create file."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        writeRemote("log/keep.txt", theirs);
+        startServer(k.options);
+        connect();
+        beginRun();
+        state.clearRun();
+        ui.expectQuestion(ftptool::kUploadOverwriteString, true);
+        auto c = context();
+        const auto o = ftptool::UploadOneFile(c, local() / "keep.txt", "/log/keep.txt", "keep.txt", 0, 18);
+        EXPECT_EQ(o.status, TransferStatus::Refused);
+        EXPECT_EQ(testsupport::readFileBytes(root() / "log" / "keep.txt"), theirs);
+        EXPECT_EQ(server->commandText().find("DELE"), std::string::npos);
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages()[0].text, std::string("上传文件keep.txt失败！！！\n") + k.reply);
+        EXPECT_TRUE(state.connected);
+        EXPECT_TRUE(state.tally().leftOnServer.empty());
+        session.DisconnectSite();
+        server.reset();
+        ui.clear();
+    }
+}
+
 TEST_F(TransferOperations, AFolderDownloadTakesFilesFirstThenSubFoldersDepthFirst) {
     writeRemote("evt/b.dat", "b");
     writeRemote("evt/a.dat", "a");
