@@ -83,10 +83,10 @@ bool DocumentUiAdapter::hasParamDialog(int dialogId) const {
     return entry != nullptr && entry->makeParamDialog != nullptr;
 }
 
-std::vector<std::vector<std::uint8_t>> DocumentUiAdapter::runParamDialog(
+std::optional<monitor::setting::Values> DocumentUiAdapter::runParamDialog(
     int dialogId, const monitor::ParamDialogGiven& given) {
     std::unique_ptr<monitor::ParamDialog> dialog = makeParamDialog(dialogId, given);
-    if (dialog == nullptr) return {};
+    if (dialog == nullptr) return std::nullopt;
     dialog->setParent(&frame_, dialog->windowFlags());
-    return monitor::runParamDialogFrames(*dialog);
+    return monitor::runParamDialog(*dialog);
 }

@@ -38,8 +38,8 @@ class DocumentUiAdapter : public monitor::DocumentUi, public monitor::ParamDialo
 
     // ---- monitor::ParamDialogUi ----
     bool hasParamDialog(int dialogId) const override;
-    std::vector<std::vector<std::uint8_t>> runParamDialog(int dialogId,
-                                                          const monitor::ParamDialogGiven& given) override;
+    std::optional<monitor::setting::Values> runParamDialog(int dialogId,
+                                                           const monitor::ParamDialogGiven& given) override;
 
   private:
     CMainFrame& frame_;

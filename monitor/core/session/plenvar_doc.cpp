@@ -14,7 +14,6 @@
 #include "monitor/core/params/restart_flag.h"
 #include "monitor/core/session/query_commands.h"
 #include "monitor/core/session/site_list_file.h"
-#include "platform/bytes/le_reader.h"
 #include "platform/text/printf_format.h"
 #include "protocol/frame_codes.h"
 #include "protocol/instrument_frame.h"
@@ -526,12 +525,9 @@ int CPlenvarDoc::SendCommand(std::uint16_t code, int argument) {
     return SendFrame(buildU16Query(code, static_cast<std::uint16_t>(argument)));
 }
 
-int CPlenvarDoc::SendSetting(std::span<const std::uint8_t> frame) {
+int CPlenvarDoc::SendSetting(std::uint16_t code, std::span<const std::uint8_t> frame) {
     if (!sendOrReport(frame)) return 0;
-    if (frame.size() >= kFrameHeaderSize) {
-        const std::uint16_t code = bytes::LeReader(frame.subspan(kFrameSyncSize)).u16();
-        fields_.restartFlag = restartFlagAfterSending(code, fields_.restartFlag);
-    }
+    fields_.restartFlag = restartFlagAfterSending(code, fields_.restartFlag);
     return 1;
 }
 

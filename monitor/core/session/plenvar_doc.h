@@ -223,9 +223,9 @@ class CPlenvarDoc {
     int SendCommand(std::uint16_t code, int argument);
     // Sends a whole frame built elsewhere; a failure shows string 242. 1 sent, 0 not.
     int SendFrame(std::span<const std::uint8_t> frame);
-    // Sends a setting or action frame and, when it went out, moves the restart flag as the
-    // frame's code asks. A failure shows string 242 and leaves the flag alone.
-    int SendSetting(std::span<const std::uint8_t> frame);
+    // Sends the whole setting or action frame `frame` of `code` and, when it went out, moves the
+    // restart flag as `code` asks. A failure shows string 242 and leaves the flag alone.
+    int SendSetting(std::uint16_t code, std::span<const std::uint8_t> frame);
     // Message box string 242 "发送命令失败，请检查网络！".
     void ReportSendFailure();
     // The prompt dialog with `prompt`; on OK sends `code` with the u16 argument 0 (L 4) and

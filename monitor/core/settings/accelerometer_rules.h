@@ -1,4 +1,4 @@
-// The values of the accelerometer dialog and the frames it builds: the accelerometer setting
+// The values of the accelerometer dialog and the frames they make: the accelerometer setting
 // (the layout of the accelerometer reply, sent for sensor 0) and the angle setting.
 //
 // The setting sends back what the dialog does not edit exactly as the cache holds it (model,

@@ -1,8 +1,9 @@
 // The parameter dialogs as the setting commands see them: a narrow interface that runs one
-// dialog by its template number on what its opener gives it and hands back the frames that OK
-// built (the dialog hands its values to setting_frames.h, which checks them and builds the
-// frames). The monitor's windows implement it (monitor/ui/dialogs holds the dialogs and their
-// registry); tests replace it with a scripted double.
+// dialog by its template number on what its opener gives it and hands back the values OK took
+// (`setting::Values`, setting_values.h), which the settings did not refuse (`setting::refused`).
+// The setting commands build the frames from them. The monitor's windows implement it
+// (monitor/ui/dialogs holds the dialogs and their registry); tests replace it with a scripted
+// double.
 //
 // Each dialog is given what it needs, one struct per kind of opening (below); the opening
 // command builds the struct its dialog takes (setting_commands.h), and the dialog reads nothing
@@ -14,11 +15,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
-#include <vector>
 
 #include "monitor/core/params/device_param_cache.h"
+#include "monitor/core/settings/setting_values.h"
 
 namespace monitor {
 
@@ -126,11 +128,9 @@ class ParamDialogUi {
 
     // True when dialog `dialogId` exists in this program.
     virtual bool hasParamDialog(int dialogId) const = 0;
-    // Runs dialog `dialogId` modally on `given`. The frames OK built from the dialog's values, in
-    // sending order (whole frames, sync to CRC); empty when the dialog was cancelled, built
-    // nothing, or takes another kind of `given`.
-    virtual std::vector<std::vector<std::uint8_t>> runParamDialog(int dialogId,
-                                                                  const ParamDialogGiven& given) = 0;
+    // Runs dialog `dialogId` modally on `given`. The values OK took, not refused; nothing when the
+    // dialog was cancelled or takes another kind of `given`.
+    virtual std::optional<setting::Values> runParamDialog(int dialogId, const ParamDialogGiven& given) = 0;
 };
 
 }  // namespace monitor

@@ -1,6 +1,8 @@
 #include "monitor/core/settings/setting_commands.h"
 
 #include <algorithm>
+#include <optional>
+#include <variant>
 
 #include "monitor/core/config/monitor_strings.h"
 #include "monitor/core/display/block_mean_peak.h"
@@ -8,6 +10,8 @@
 #include "monitor/core/session/plenvar_doc.h"
 #include "monitor/core/session/query_commands.h"
 #include "monitor/core/settings/communication_rules.h"
+#include "monitor/core/settings/event_rules.h"
+#include "monitor/core/settings/setting_frames.h"
 #include "protocol/frame_codes.h"
 #include "protocol/reply_payloads.h"
 
@@ -19,15 +23,6 @@ constexpr int kRealtimeServiceCaption = 405;  // "设置实时网络数据服务
 constexpr int kFastServiceCaption = 406;      // "设置快速数据服务参数"
 // The zero offset dialog takes at most 40 sensors (it works on the first twelve records).
 constexpr int kMaxZeroOffsetSensors = 40;
-
-std::uint16_t codeOf(std::span<const std::uint8_t> frame) {
-    return frame.size() >= kFrameHeaderSize ? static_cast<std::uint16_t>(frame[4] | (frame[5] << 8)) : 0;
-}
-
-std::span<const std::uint8_t> payloadOf(std::span<const std::uint8_t> frame) {
-    if (frame.size() < kFrameHeaderSize + kFrameCrcSize) return {};
-    return frame.subspan(kFrameHeaderSize, frame.size() - kFrameHeaderSize - kFrameCrcSize);
-}
 
 // The newest node of the sample ring `ring`, when it has one.
 bool newestNode(const BlockRing& ring, BlockRingNode& node) {
@@ -160,35 +155,36 @@ ParamDialogGiven SettingCommands::givenFor(const SettingDialogCommand& command) 
 }
 
 int SettingCommands::runDialogAndSend(int dialogId, const ParamDialogGiven& given) {
-    const std::vector<std::vector<std::uint8_t>> frames = dialogs_.runParamDialog(dialogId, given);
-    int sent = 0;
-    for (const std::vector<std::uint8_t>& frame : frames) {
-        if (frame.empty() || doc_.SendSetting(frame) != 1) break;
-        afterSent(frame);
-        ++sent;
-    }
+    std::optional<setting::Values> values = dialogs_.runParamDialog(dialogId, given);
+    if (!values) return 0;
+    const int sent = sendValues(*values);
+    setting::wipeSecrets(*values);
     return sent;
 }
 
-void SettingCommands::afterSent(std::span<const std::uint8_t> frame) {
-    // The document's own copies of what the instrument now holds (the restart flag moved in
-    // SendSetting).
-    DocumentParamFields& fields = doc_.paramFields();
-    switch (codeOf(frame)) {
-        case 0xA060:
-            if (const auto v = parseReply<StatusIntervalReply>(payloadOf(frame))) {
-                doc_.paramCache().statusInterval = v->seconds;
-            }
-            break;
-        case 0xA07E:
-            if (const auto v = parseReply<EventRecordReply>(payloadOf(frame))) {
-                fields.eventRecordEnabled = v->enabled;
-                fields.eventPreSeconds = v->secondsBefore;
-                fields.eventPostSeconds = v->secondsAfter;
-            }
-            break;
-        default:
-            break;
+int SettingCommands::sendValues(const setting::Values& values) {
+    const setting::Frames built = setting::frames(values);
+    if (!built.fault.empty()) return 0;
+    int sent = 0;
+    for (const setting::SettingFrame& frame : built.frames) {
+        if (doc_.SendSetting(frame.code, frame.bytes) != 1) return sent;
+        ++sent;
+    }
+    if (sent > 0) afterSent(values);
+    return sent;
+}
+
+void SettingCommands::afterSent(const setting::Values& values) {
+    // The document's own copies of what the instrument now holds, as the frame carried them (the
+    // restart flag moved in SendSetting).
+    if (const auto* interval = std::get_if<setting::StatusInterval>(&values)) {
+        doc_.paramCache().statusInterval = static_cast<std::uint16_t>(interval->seconds);
+    } else if (const auto* record = std::get_if<setting::EventRecord>(&values)) {
+        const EventRecordReply sent = eventRecordSetting(*record);
+        DocumentParamFields& fields = doc_.paramFields();
+        fields.eventRecordEnabled = sent.enabled;
+        fields.eventPreSeconds = sent.secondsBefore;
+        fields.eventPostSeconds = sent.secondsAfter;
     }
 }
 
@@ -230,7 +226,7 @@ void SettingCommands::runAction(const SettingActionCommand& action) {
             if (ui_.messageBox(action.stringId, question, BoxButtons::YesNo) != BoxAnswer::Yes) return;
             break;
     }
-    if (doc_.SendSetting(actionFrame(action)) != 1) return;
+    if (doc_.SendSetting(action.code, actionFrame(action)) != 1) return;
     // The instrument's next zero correction reply is the adjustment's notice, not values.
     if (action.frame == ActionFrame::ZeroAdjust) doc_.paramFields().zeroAdjustPending = true;
 }

@@ -1,16 +1,17 @@
 // The commands of the settings, calibration and system menus: each opens one parameter dialog
-// on the cached values and sends the frame(s) its OK built, or builds its frame itself after a
-// question or the prompt dialog. The instrument's answer comes back through the reply pump like
-// any other reply.
+// on the cached values, builds the frame(s) of the values its OK took (setting_frames.h) and sends
+// them, or builds its frame itself after a question or the prompt dialog. The instrument's answer
+// comes back through the reply pump like any other reply.
 //
 // `kSettingDialogCommands` is the one table from command id to dialog, frame codes and the
 // values the dialog is given; what a frame does to the restart flag is the code table's
 // (frame_codes.h). `kSettingActionCommands` lists the commands that build their own frame.
 //
-// Sending: every frame goes through `CPlenvarDoc::SendSetting`; a failed send shows string 242
-// and changes nothing: the restart flag, the zero-adjust notice flag and the document fields a
-// dialog sets (status interval, event recording) move only after their frame went out. A dialog
-// that built two frames sends the second only after the first went out.
+// Sending: every frame goes through `CPlenvarDoc::SendSetting` with its code; a failed send shows
+// string 242 and changes nothing: the restart flag, the zero-adjust notice flag and the document
+// fields a dialog sets (status interval, event recording, taken from the values as their frame
+// carries them) move only after their frame went out. Values that build two frames send the
+// second only after the first went out.
 //
 // Enabling: a command is offered while the link is connected or listening and its frame may be
 // sent in the session (`requiresAdministratorSession`: every setting, the NTP-server and
@@ -22,12 +23,12 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <string_view>
 #include <vector>
 
 #include "monitor/core/session/document_ui.h"
 #include "monitor/core/settings/param_dialog_ui.h"
+#include "monitor/core/settings/setting_values.h"
 
 namespace monitor {
 
@@ -56,7 +57,7 @@ enum class DialogGiven {
 struct SettingDialogCommand {
     int commandId = 0;
     int dialogId = 0;
-    std::array<std::uint16_t, 2> codes{};  // the frame(s) the dialog builds; 0 for none
+    std::array<std::uint16_t, 2> codes{};  // the frame(s) its dialog's values make; 0 for none
     DialogGiven given = DialogGiven::Cache;
 };
 
@@ -161,10 +162,14 @@ class SettingCommands {
     // What `command`'s dialog is given now.
     ParamDialogGiven givenFor(const SettingDialogCommand& command) const;
 
-    // The one way a parameter dialog is run: opens dialog `dialogId` on `given`, sends the
-    // frames OK built in order (the next only after the previous went out) and applies what a
-    // sent frame changes in the document. The number of frames sent.
+    // The one way a parameter dialog is run: opens dialog `dialogId` on `given` and sends the
+    // values OK took (sendValues). The number of frames sent.
     int runDialogAndSend(int dialogId, const ParamDialogGiven& given);
+    // Builds the frames of `values` and sends them in order, the next only after the previous
+    // went out; once all went out, the document's copies take the values. Refused values send
+    // nothing, and so do values whose frames cannot be built (a programming error). The number
+    // of frames sent.
+    int sendValues(const setting::Values& values);
 
     // The angle switch of the menu configuration (keyword "TV-MODE"): the accelerometer dialog
     // then also builds the angle frame.
@@ -175,7 +180,7 @@ class SettingCommands {
 
   private:
     void runAction(const SettingActionCommand& action);
-    void afterSent(std::span<const std::uint8_t> frame);
+    void afterSent(const setting::Values& values);
 
     CPlenvarDoc& doc_;
     DocumentUi& ui_;

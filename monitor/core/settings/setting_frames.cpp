@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "monitor/core/settings/sample_rate_rules.h"
 #include "protocol/frame_codes.h"
@@ -15,11 +16,68 @@ namespace {
 Frames followedBy(Frames first, Frames more) {
     if (!first.fault.empty() || first.empty()) return first;
     if (!more.fault.empty()) return more;
-    for (Frame& f : more.frames) first.frames.push_back(std::move(f));
+    for (SettingFrame& f : more.frames) first.frames.push_back(std::move(f));
     return first;
 }
 
+// The checks of the values: true refuses them. Values without a check of their own are never
+// refused.
+template <typename T>
+bool refusedValues(const T&) {
+    return false;
+}
+
+bool refusedValues(const BaudRate& values) {
+    // The list has no entry for "none": nothing is sent until a rate is chosen.
+    return values.index < 0 || values.index >= static_cast<int>(kBaudRates.size());
+}
+
+bool refusedValues(const NetDataService& values) {
+    return !serviceSettingCode(values.kind);
+}
+
+bool refusedValues(const Accelerometer& values) {
+    // Without a serial number the instrument's record cannot be set.
+    return values.values.serialNumber.empty();
+}
+
+bool refusedValues(const InputRange& values) {
+    // A cached code kept as it is must still fit the u16 field.
+    return values.rangeCode < 0 || values.rangeCode > 0xFFFF;
+}
+
+bool refusedValues(const ControlSignal& values) {
+    // Without a sensor there is nothing to set.
+    return values.sensor < 0;
+}
+
+bool refusedValues(const SystemSampleRate& values) {
+    // No rate code exists for "no rate": nothing is sent until one is chosen.
+    return systemRateCode(values.rateSelection) == 0;
+}
+
+bool refusedValues(const SampleRateControl& values) {
+    return controlRateCode(values.rateSelection) == 0;
+}
+
+bool refusedValues(const TriggerAction& values) {
+    return !triggerActionEntry(values.values, values.action, values.number);
+}
+
+bool refusedValues(const Station& values) {
+    const StationValues& v = values.values;
+    return v.name.empty() || v.abbreviation.empty() || v.networkCode.empty();
+}
+
 }  // namespace
+
+bool refused(const Values& values) {
+    return std::visit([](const auto& v) { return refusedValues(v); }, values);
+}
+
+Frames frames(const Values& values) {
+    return std::visit([](const auto& v) { return frames(v); }, values);
+}
 
 Frames checkedFrame(const InstrumentFrame& frame) {
     const FrameCodeInfo* info = findFrameCode(frame.code());
@@ -35,7 +93,7 @@ Frames checkedFrame(const InstrumentFrame& frame) {
                     " bytes, L " + std::to_string(info->length) + " declares " + std::to_string(declared);
         return out;
     }
-    out.frames.push_back(frame.bytes());
+    out.frames.push_back({frame.code(), frame.bytes()});
     return out;
 }
 
@@ -59,8 +117,7 @@ Frames frames(const StatusInterval& values) {
 }
 
 Frames frames(const BaudRate& values) {
-    // The list has no entry for "none": nothing is sent until a rate is chosen.
-    if (values.index < 0 || values.index >= static_cast<int>(kBaudRates.size())) return {};
+    if (refusedValues(values)) return {};
     BaudRateReply value;
     value.baud = kBaudRates[static_cast<std::size_t>(values.index)];
     return layoutFrame(value, 0xA033);
@@ -85,8 +142,8 @@ Frames frames(const MerixSend& values) {
 }
 
 Frames frames(const NetDataService& values) {
+    if (refusedValues(values)) return {};
     const std::optional<std::uint16_t> code = serviceSettingCode(values.kind);
-    if (!code) return {};
     return layoutFrame(
         serviceSetting(values.controlPort, values.firstDataPort, values.timeout, values.maxConnections),
         *code);
@@ -107,8 +164,7 @@ Frames frames(const Response& values) {
 }
 
 Frames frames(const Accelerometer& values) {
-    // Without a serial number the instrument's record cannot be set.
-    if (values.values.serialNumber.empty()) return {};
+    if (refusedValues(values)) return {};
     Frames out = layoutFrame(accelerometerSetting(values.cached, values.values, values.sensor), 0xA001);
     if (!values.angles) return out;
     return followedBy(std::move(out),
@@ -116,8 +172,7 @@ Frames frames(const Accelerometer& values) {
 }
 
 Frames frames(const InputRange& values) {
-    // A cached code kept as it is must still fit the u16 field.
-    if (values.rangeCode < 0 || values.rangeCode > 0xFFFF) return {};
+    if (refusedValues(values)) return {};
     InputRangeSetting value;
     value.sensor = static_cast<std::uint16_t>(values.sensor);
     value.rangeCode = static_cast<std::uint16_t>(values.rangeCode);
@@ -141,8 +196,7 @@ Frames frames(const IntensityMethod& values) {
 // ---- Control signals, sample rates ----
 
 Frames frames(const ControlSignal& values) {
-    // Without a sensor there is nothing to set.
-    if (values.sensor < 0) return {};
+    if (refusedValues(values)) return {};
     SignalWords words{};
     for (std::size_t k = 0; k < values.groups.size(); ++k)
         words[k] = packControlWord(static_cast<SignalAction>(k), values.groups[k]);
@@ -158,16 +212,15 @@ Frames frames(const ControlSignal& values) {
 }
 
 Frames frames(const SystemSampleRate& values) {
-    // No rate code exists for "no rate": nothing is sent until one is chosen.
-    const int code = systemRateCode(values.rateSelection);
-    if (code == 0) return {};
-    return layoutFrame(rateSetting(values.phase, code, 1, true), 0xA003);
+    if (refusedValues(values)) return {};
+    return layoutFrame(rateSetting(values.phase, systemRateCode(values.rateSelection), 1, true), 0xA003);
 }
 
 Frames frames(const SampleRateControl& values) {
-    const int code = controlRateCode(values.rateSelection);
-    if (code == 0) return {};
-    return layoutFrame(rateSetting(values.phase, code, values.enabled != 0 ? 1 : 0, false), 0xA003);
+    if (refusedValues(values)) return {};
+    return layoutFrame(
+        rateSetting(values.phase, controlRateCode(values.rateSelection), values.enabled != 0 ? 1 : 0, false),
+        0xA003);
 }
 
 // ---- Calibration ----
@@ -198,8 +251,8 @@ Frames frames(const CalibrationWait& values) {
 // ---- Triggers and events ----
 
 Frames frames(const TriggerAction& values) {
+    if (refusedValues(values)) return {};
     const std::optional<TriggerEntry> entry = triggerActionEntry(values.values, values.action, values.number);
-    if (!entry) return {};
     TriggerActionSetting value;
     value.sensor = values.sensor;
     value.entry = *entry;
@@ -223,8 +276,8 @@ Frames frames(const TimedTrigger& values) {
 // ---- Station, time, time zone ----
 
 Frames frames(const Station& values) {
+    if (refusedValues(values)) return {};
     const StationValues& v = values.values;
-    if (v.name.empty() || v.abbreviation.empty() || v.networkCode.empty()) return {};
     return layoutFrame(stationSetting(v.number, v.name, v.abbreviation, v.networkCode, values.latitudeUnits,
                                       values.longitudeUnits, values.elevationCm),
                        0xA000);

@@ -1,11 +1,12 @@
 // The frames a parameter dialog's values make (setting_values.h): `setting::frames(values)`
-// checks the values and builds every frame they set, whole (sync to CRC) and in sending order.
+// checks the values and builds every frame they set, whole (sync to CRC) and in sending order,
+// each with its code; `setting::refused(values)` runs the same checks alone, so that a dialog
+// stays open on values that would build nothing.
 //
-// Refused values (a check below fails) give no frames and no fault: the dialog stays open. A
-// payload whose size does not match the L that the code table gives its code (a variable frame:
-// its fixed part plus whole entries), or a code that is no setting, is a programming error:
-// no frames, and `fault` says what is wrong (the dialogs record it as a binding problem, so their
-// tests fail on it).
+// Refused values (a check below fails) give no frames and no fault. A payload whose size does not
+// match the L that the code table gives its code (a variable frame: its fixed part plus whole
+// entries), or a code that is no setting, is a programming error: no frames, and `fault` says
+// what is wrong (the tests of every value struct fail on it).
 //
 // The checks, beyond what each dialog's exchange already refused: baud rate chosen from the
 // list; serial number of the accelerometer not empty; range code within a u16; a service kind
@@ -27,9 +28,17 @@ namespace monitor::setting {
 
 using Frame = std::vector<std::uint8_t>;
 
+// One frame to send and the setting code it carries.
+struct SettingFrame {
+    std::uint16_t code = 0;
+    Frame bytes;  // sync to CRC
+
+    friend bool operator==(const SettingFrame&, const SettingFrame&) = default;
+};
+
 struct Frames {
-    std::vector<Frame> frames;  // in sending order; empty when the values are refused
-    std::string fault;          // why a frame could not be built (a programming error)
+    std::vector<SettingFrame> frames;  // in sending order; empty when the values are refused
+    std::string fault;                 // why a frame could not be built (a programming error)
 
     bool empty() const { return frames.empty(); }
 };
@@ -44,6 +53,11 @@ Frames layoutFrame(const T& value, std::uint16_t code) {
     writeReply(value, frame.payload());
     return checkedFrame(frame);
 }
+
+// True when a check above refuses `values`: frames() then builds nothing.
+bool refused(const Values& values);
+// The frames of the value struct `values` holds.
+Frames frames(const Values& values);
 
 Frames frames(const DataManage& values);
 Frames frames(const SerialSendMode& values);

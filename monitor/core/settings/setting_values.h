@@ -1,7 +1,9 @@
 // What each parameter dialog hands the settings on OK: one value struct per dialog, holding the
 // values its controls gave (after the dialog's own exchange and checks) and what it kept from its
-// opening that the frame carries back unchanged. `setting::frames` (setting_frames.h) checks a
-// struct and builds its frames; the dialogs never build bytes themselves.
+// opening that the frame carries back unchanged, and `Values`, the one type over them that crosses
+// from the windows to the settings. `setting::refused` (setting_frames.h) tells a dialog whether
+// its values are refused; the setting commands build the frames (`setting::frames`), send them and
+// update the document's copies from the values. The dialogs never build bytes.
 //
 // Plain values, no Qt; safe to copy to any thread.
 #pragma once
@@ -9,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "monitor/core/params/device_param_cache.h"
@@ -261,5 +264,20 @@ struct TimeZone {
 
     friend bool operator==(const TimeZone&, const TimeZone&) = default;
 };
+
+// What one parameter dialog hands over on OK: the value struct of that dialog.
+using Values =
+    std::variant<DataManage, SerialSendMode, StatusInterval, BaudRate, NetworkAddress, ActiveSend, MerixSend,
+                 NetDataService, TimeServer, SmsAlarm, Response, Accelerometer, InputRange, ZeroOffset,
+                 IntensityMethod, ControlSignal, SystemSampleRate, SampleRateControl, PulseCalibration,
+                 SineCalibration, PseudoRandomCalibration, StrongCalibration, CalibrationWait, TriggerAction,
+                 EventDecision, EventRecord, TimedTrigger, Station, SystemTime, TimeZone>;
+
+// Clears the secrets `values` hold (the MERIX verification codes) once they are no longer needed.
+inline void wipeSecrets(Values& values) {
+    if (MerixSend* merix = std::get_if<MerixSend>(&values)) {
+        for (MerixServerEntry& entry : merix->servers) entry.verificationCode.clear();
+    }
+}
 
 }  // namespace monitor::setting

@@ -30,7 +30,7 @@ const ui::DialogTemplate& CAccelerometerDlg::dialogTemplateData() {
 }
 
 CAccelerometerDlg::CAccelerometerDlg(const Given& given, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, given.cache, parent), angles_(given.angleSwitch != 0) {}
+    : SettingDialog(kTemplate, given.cache, parent), angles_(given.angleSwitch != 0) {}
 
 bool CAccelerometerDlg::onInitDialog() {
     sensorNumber_ = 0;
@@ -67,9 +67,4 @@ void CAccelerometerDlg::doDataExchange(ui::DataExchange& dx) {
 
 monitor::setting::Accelerometer CAccelerometerDlg::settingValues() const {
     return {cached_, values_, sensorNumber_, angles_};
-}
-
-monitor::setting::Frames CAccelerometerDlg::buildFrames() {
-    restartRequest_ = 0;
-    return monitor::setting::frames(settingValues());
 }

@@ -1,8 +1,8 @@
 // Dialog 137 "加速度计参数": sensor 0's accelerometer installation (depth, serial number, site
 // type, orientation) and, with the menu configuration's angle switch on, its azimuth and
 // vertical angle. Opens on the cached accelerometer block; the serial number can be edited only
-// while the cached one is "101". OK with an empty serial number does nothing; otherwise it builds
-// 0xA001 and, with the angle switch on, 0xA007 to be sent after it (accelerometer_rules.h).
+// while the cached one is "101". OK with an empty serial number does nothing; otherwise it hands over
+// the values of 0xA001 and, with the angle switch on, of 0xA007 to be sent after it (accelerometer_rules.h).
 // GUI thread only.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include "monitor/core/settings/param_dialog_ui.h"
 #include "monitor/ui/dialogs/param_dialog.h"
 
-class CAccelerometerDlg : public monitor::ParamDialog {
+class CAccelerometerDlg : public monitor::SettingDialog<CAccelerometerDlg> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 137;
@@ -37,7 +37,6 @@ class CAccelerometerDlg : public monitor::ParamDialog {
   protected:
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
-    monitor::setting::Frames buildFrames() override;
 
   private:
     void LoadSensor();

@@ -36,8 +36,7 @@ const ui::DialogTemplate& CActiveSendDlg::dialogTemplateData() {
 }
 
 CActiveSendDlg::CActiveSendDlg(const Given& given, QWidget* parent)
-    : CServerRecordsDlg(kTemplate, given, given.cache != nullptr ? &given.cache->activeSend : nullptr,
-                        parent),
+    : SettingDialog(kTemplate, given, given.cache != nullptr ? &given.cache->activeSend : nullptr, parent),
       modelFlag_(given.modelFlag) {}
 
 bool CActiveSendDlg::onInitDialog() {
@@ -61,8 +60,4 @@ void CActiveSendDlg::doDataExchange(ui::DataExchange& dx) {
 
 monitor::setting::ActiveSend CActiveSendDlg::settingValues() const {
     return {records_};
-}
-
-monitor::setting::Frames CActiveSendDlg::buildFrames() {
-    return monitor::setting::frames(settingValues());
 }

@@ -1,12 +1,13 @@
 // Dialog 161 "设置主动发送": the four receive servers the instrument sends to on its own
 // (forwarding_rules.h). Opens on the cached entries and the sensor count; the "烈度" radio is
-// shown only when the model flag is set. OK saves the shown server and builds 0xA032 with the
-// four entries. GUI thread only.
+// shown only when the model flag is set. OK saves the shown server and hands over the
+// four entries (0xA032). GUI thread only.
 #pragma once
 
 #include "monitor/ui/dialogs/server_entry_dlg.h"
 
-class CActiveSendDlg : public CServerRecordsDlg<monitor::ActiveSendEntry> {
+class CActiveSendDlg
+    : public monitor::SettingDialog<CActiveSendDlg, CServerRecordsDlg<monitor::ActiveSendEntry>> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 161;
@@ -24,7 +25,6 @@ class CActiveSendDlg : public CServerRecordsDlg<monitor::ActiveSendEntry> {
   protected:
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
-    monitor::setting::Frames buildFrames() override;
 
   private:
     int modelFlag_ = 0;

@@ -80,7 +80,7 @@ const ui::DialogTemplate& CAutoTriggerDlg::dialogTemplateData() {
 }
 
 CAutoTriggerDlg::CAutoTriggerDlg(const Given& given, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, given.cache, parent), appFolder_(given.appFolder) {
+    : SettingDialog(kTemplate, given.cache, parent), appFolder_(given.appFolder) {
     onNotify(kTriggerListId, ui::Notify::SelChange, [this] { OnSelectTrigger(); });
     onNotify(kMethodListId, ui::Notify::SelChange, [this] { OnMethodChanged(); });
     onNotify(kLevelListId, ui::Notify::SelChange, [this] { OnLevelChanged(); });
@@ -318,15 +318,11 @@ void CAutoTriggerDlg::SendTriggerAction(std::int16_t action) {
         return;
     }
     action_ = action;
-    endWithFrames(buildFrames());
+    endWithValues();
 }
 
 monitor::setting::TriggerAction CAutoTriggerDlg::settingValues() const {
     const bool selected = selected_ >= 0 && selected_ < cachedTriggerCount();
     const std::int16_t number = selected ? cachedTrigger(selected_).triggerNumber : 0;
     return {sensorIndex_, action_, number, values_};
-}
-
-monitor::setting::Frames CAutoTriggerDlg::buildFrames() {
-    return monitor::setting::frames(settingValues());
 }

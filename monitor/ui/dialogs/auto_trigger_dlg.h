@@ -6,11 +6,11 @@
 // changes nothing, the level included.
 //
 // There is no OK button: "增加", "修改" and "删除" each read and check the fields and end the
-// dialog with one frame 0xA040 carrying that action (99, 1, -1) and the trigger entry; "修改"
+// dialog with the values of one frame 0xA040: that action (99, 1, -1) and the trigger entry; "修改"
 // and "删除" need a selected trigger line (without one nothing happens), and every action needs
 // a trigger method and a filter (without one the focus goes to that list and nothing is
-// built). Enter builds nothing unless a push button has the focus; Esc, "取消" and the close
-// box end the dialog without a frame. Every value the frame carries is range-checked to its
+// handed over). Enter hands over nothing unless a push button has the focus; Esc, "取消" and the close
+// box end the dialog without values. Every value the frame carries is range-checked to its
 // i16 field (the range message), so nothing wraps.
 // GUI thread only.
 #pragma once
@@ -25,7 +25,7 @@
 #include "monitor/ui/dialogs/param_dialog.h"
 #include "protocol/reply_payloads.h"
 
-class CAutoTriggerDlg : public monitor::ParamDialog {
+class CAutoTriggerDlg : public monitor::SettingDialog<CAutoTriggerDlg> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 148;
@@ -85,7 +85,6 @@ class CAutoTriggerDlg : public monitor::ParamDialog {
     void doDataExchange(ui::DataExchange& dx) override;
     // Command 1 (Enter without a focused push button): the dialog has no OK, so nothing.
     void onOK() override;
-    monitor::setting::Frames buildFrames() override;
 
   private:
     int cachedTriggerCount() const;

@@ -24,7 +24,7 @@ const ui::DialogTemplate& CBaudRateDlg::dialogTemplateData() {
 }
 
 CBaudRateDlg::CBaudRateDlg(const Given& given, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, nullptr, parent), index_(given.index), loadTotal_(given.loadTotal) {}
+    : SettingDialog(kTemplate, nullptr, parent), index_(given.index), loadTotal_(given.loadTotal) {}
 
 bool CBaudRateDlg::onInitDialog() {
     for (const std::int32_t rate : monitor::kBaudRates) addString(kRateListId, std::to_string(rate));
@@ -47,8 +47,4 @@ bool CBaudRateDlg::checkValues() {
 
 monitor::setting::BaudRate CBaudRateDlg::settingValues() const {
     return {index_};
-}
-
-monitor::setting::Frames CBaudRateDlg::buildFrames() {
-    return monitor::setting::frames(settingValues());
 }

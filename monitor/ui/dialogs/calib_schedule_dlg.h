@@ -13,7 +13,7 @@
 //   choice in a list its mode uses: no frame ever carries a mode, weekday or day the wire field
 //   does not mean. A reported "every n hours" schedule, which the list cannot show, goes back
 //   unchanged while no mode is picked.
-// - The next start is computed when OK builds the frame, from the dialog's clock (the computer's
+// - The next start is computed when OK takes the values, from the dialog's clock (the computer's
 //   clock unless a test sets another).
 // GUI thread only.
 #pragma once

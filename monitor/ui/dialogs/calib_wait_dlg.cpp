@@ -21,7 +21,7 @@ const ui::DialogTemplate& CCalibWaitDlg::dialogTemplateData() {
 }
 
 CCalibWaitDlg::CCalibWaitDlg(const Given& given, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, given.cache, parent) {
+    : SettingDialog(kTemplate, given.cache, parent) {
     if (given.cache != nullptr)
         wait_ = monitor::calibrationWaitShown(given.cache->sensors[0].calibrationWaitSeconds);
 }
@@ -33,8 +33,4 @@ void CCalibWaitDlg::doDataExchange(ui::DataExchange& dx) {
 
 monitor::setting::CalibrationWait CCalibWaitDlg::settingValues() const {
     return {wait_};
-}
-
-monitor::setting::Frames CCalibWaitDlg::buildFrames() {
-    return monitor::setting::frames(settingValues());
 }

@@ -1,11 +1,11 @@
 // Dialog 174 "设置标定前等待时间": the seconds the instrument waits before a calibration starts
-// (40 to 600), built into frame 0xA029. Opened on the first sensor's cached wait. GUI thread only.
+// (40 to 600), handed over for frame 0xA029. Opened on the first sensor's cached wait. GUI thread only.
 #pragma once
 
 #include "monitor/core/settings/param_dialog_ui.h"
 #include "monitor/ui/dialogs/param_dialog.h"
 
-class CCalibWaitDlg : public monitor::ParamDialog {
+class CCalibWaitDlg : public monitor::SettingDialog<CCalibWaitDlg> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 174;
@@ -21,7 +21,6 @@ class CCalibWaitDlg : public monitor::ParamDialog {
 
   protected:
     void doDataExchange(ui::DataExchange& dx) override;
-    monitor::setting::Frames buildFrames() override;
 
   private:
     std::uint32_t wait_ = 0;

@@ -77,7 +77,7 @@ const ui::DialogTemplate& CControlSignalDlg::dialogTemplateData() {
 }
 
 CControlSignalDlg::CControlSignalDlg(const Given& given, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, given.cache, parent), appFolder_(given.appFolder) {
+    : SettingDialog(kTemplate, given.cache, parent), appFolder_(given.appFolder) {
     onNotify(kSensorListId, ui::Notify::SelChange, [this] { OnSensorChange(); });
     onNotify(kModelListId, ui::Notify::SelChange, [this] { OnModelChange(); });
     for (int k = 0; k < monitor::kSignalActionCount; ++k)
@@ -216,8 +216,4 @@ monitor::setting::ControlSignal CControlSignalDlg::settingValues() const {
         v.groups[k] = {g.startDelay, g.pulseWidth, monitor::parseWaveform(g.waveform)};
     }
     return v;
-}
-
-monitor::setting::Frames CControlSignalDlg::buildFrames() {
-    return monitor::setting::frames(settingValues());
 }

@@ -8,8 +8,8 @@
 // template is reported ("打开文件失败！" and its path) and changes nothing. The sensor list holds
 // the sensors the cache reports, at most the twelve it keeps; edits made for one sensor are
 // dropped when another is chosen. OK refuses a start delay outside 0..127 or a pulse width
-// outside 0..31 with the range message, does nothing without a sensor, and builds 0xA054 with
-// every word's tag set from its action. GUI thread only.
+// outside 0..31 with the range message, does nothing without a sensor, and hands over
+// the values of 0xA054 (the settings set every word's tag from its action). GUI thread only.
 #pragma once
 
 #include <array>
@@ -23,7 +23,7 @@
 
 class CSignalPreviewWnd;
 
-class CControlSignalDlg : public monitor::ParamDialog {
+class CControlSignalDlg : public monitor::SettingDialog<CControlSignalDlg> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 176;
@@ -55,7 +55,6 @@ class CControlSignalDlg : public monitor::ParamDialog {
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
     bool checkValues() override;
-    monitor::setting::Frames buildFrames() override;
 
   private:
     struct Group {

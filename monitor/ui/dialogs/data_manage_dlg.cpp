@@ -22,7 +22,7 @@ const ui::DialogTemplate& CDataManageDlg::dialogTemplateData() {
 }
 
 CDataManageDlg::CDataManageDlg(const Given& given, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, given.cache, parent) {
+    : SettingDialog(kTemplate, given.cache, parent) {
     onCommand(kNoneId, [this] { choice_.mode = monitor::kMaintenanceNone; });
     onCommand(kBySpaceId, [this] { choice_.mode = monitor::kMaintenanceBySpace; });
     onCommand(kByTimeId, [this] { choice_.mode = monitor::kMaintenanceByTime; });
@@ -46,8 +46,4 @@ void CDataManageDlg::doDataExchange(ui::DataExchange& dx) {
 
 monitor::setting::DataManage CDataManageDlg::settingValues() const {
     return choice_;
-}
-
-monitor::setting::Frames CDataManageDlg::buildFrames() {
-    return monitor::setting::frames(settingValues());
 }

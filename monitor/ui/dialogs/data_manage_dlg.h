@@ -1,5 +1,5 @@
 // Dialog 169 "数据管理": how the instrument maintains its storage: not at all, by occupied space,
-// or by time (keeping a number of days). OK builds 0xA072 with the policy (communication_rules.h).
+// or by time (keeping a number of days). OK hands over the policy (communication_rules.h) for 0xA072.
 // The days must lie within 1..32767 when maintenance by time is chosen. GUI thread only.
 #pragma once
 
@@ -7,7 +7,7 @@
 #include "monitor/core/settings/param_dialog_ui.h"
 #include "monitor/ui/dialogs/param_dialog.h"
 
-class CDataManageDlg : public monitor::ParamDialog {
+class CDataManageDlg : public monitor::SettingDialog<CDataManageDlg> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 169;
@@ -29,7 +29,6 @@ class CDataManageDlg : public monitor::ParamDialog {
   protected:
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
-    monitor::setting::Frames buildFrames() override;
 
   private:
     monitor::MaintenanceChoice choice_;

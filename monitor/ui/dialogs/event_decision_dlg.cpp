@@ -31,7 +31,7 @@ const ui::DialogTemplate& CEventDecisionDlg::dialogTemplateData() {
 }
 
 CEventDecisionDlg::CEventDecisionDlg(const Given& given, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, given.cache, parent) {
+    : SettingDialog(kTemplate, given.cache, parent) {
     if (given.cache != nullptr) values_ = monitor::eventDecisionValuesFrom(*given.cache);
 }
 
@@ -53,8 +53,4 @@ void CEventDecisionDlg::doDataExchange(ui::DataExchange& dx) {
 
 monitor::setting::EventDecision CEventDecisionDlg::settingValues() const {
     return values_;
-}
-
-monitor::setting::Frames CEventDecisionDlg::buildFrames() {
-    return monitor::setting::frames(settingValues());
 }

@@ -22,7 +22,7 @@ const ui::DialogTemplate& CEventRecordDlg::dialogTemplateData() {
 }
 
 CEventRecordDlg::CEventRecordDlg(const Given& given, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, nullptr, parent),
+    : SettingDialog(kTemplate, nullptr, parent),
       values_(monitor::eventRecordValuesFrom(given.enabled, given.preSeconds, given.postSeconds)) {}
 
 void CEventRecordDlg::doDataExchange(ui::DataExchange& dx) {
@@ -35,8 +35,4 @@ void CEventRecordDlg::doDataExchange(ui::DataExchange& dx) {
 
 monitor::setting::EventRecord CEventRecordDlg::settingValues() const {
     return values_;
-}
-
-monitor::setting::Frames CEventRecordDlg::buildFrames() {
-    return monitor::setting::frames(settingValues());
 }

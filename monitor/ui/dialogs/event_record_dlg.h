@@ -1,14 +1,14 @@
 // Dialog 187 "事件记录": whether the instrument records event files and how many seconds before
 // and after an event they hold. Opened on the document's remembered values (the opener stores
 // the sent values back); the seconds are u16 on the wire, so OK refuses a value above 65535
-// with the range message. OK builds 0xA07E. GUI thread only.
+// with the range message. OK hands over the values of 0xA07E. GUI thread only.
 #pragma once
 
 #include "monitor/core/settings/event_rules.h"
 #include "monitor/core/settings/param_dialog_ui.h"
 #include "monitor/ui/dialogs/param_dialog.h"
 
-class CEventRecordDlg : public monitor::ParamDialog {
+class CEventRecordDlg : public monitor::SettingDialog<CEventRecordDlg> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 187;
@@ -26,7 +26,6 @@ class CEventRecordDlg : public monitor::ParamDialog {
 
   protected:
     void doDataExchange(ui::DataExchange& dx) override;
-    monitor::setting::Frames buildFrames() override;
 
   private:
     monitor::EventRecordValues values_;

@@ -31,7 +31,7 @@ const ui::DialogTemplate& CInputRangeDlg::dialogTemplateData() {
 }
 
 CInputRangeDlg::CInputRangeDlg(const Given& given, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, given.cache, parent) {
+    : SettingDialog(kTemplate, given.cache, parent) {
     for (int code = 0; code < kRangeCodeCount; ++code)
         onCommand(kRangeIds[code], [this, code] { OnRange(code); });
 }
@@ -61,8 +61,4 @@ bool CInputRangeDlg::checkValues() {
 
 monitor::setting::InputRange CInputRangeDlg::settingValues() const {
     return {sensorNumber_, rangeCode_};
-}
-
-monitor::setting::Frames CInputRangeDlg::buildFrames() {
-    return monitor::setting::frames(settingValues());
 }

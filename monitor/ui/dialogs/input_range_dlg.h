@@ -1,13 +1,13 @@
 // Dialog 140 "设置量程": sensor 0's input range. Opens with the radio of the cached range code
 // checked (none for a code outside 0..3, which is then sent back as it is unless a radio is
-// chosen); OK builds 0xA005. A code that does not fit the u16 field is refused with the range
-// message. GUI thread only.
+// chosen); OK hands over the values of 0xA005. A code that does not fit the u16 field is refused with the
+// range message. GUI thread only.
 #pragma once
 
 #include "monitor/core/settings/param_dialog_ui.h"
 #include "monitor/ui/dialogs/param_dialog.h"
 
-class CInputRangeDlg : public monitor::ParamDialog {
+class CInputRangeDlg : public monitor::SettingDialog<CInputRangeDlg> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 140;
@@ -27,7 +27,6 @@ class CInputRangeDlg : public monitor::ParamDialog {
   protected:
     bool onInitDialog() override;
     bool checkValues() override;
-    monitor::setting::Frames buildFrames() override;
 
   private:
     void OnRange(int code);

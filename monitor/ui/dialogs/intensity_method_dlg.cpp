@@ -27,7 +27,7 @@ const ui::DialogTemplate& CIntensityMethodDlg::dialogTemplateData() {
 }
 
 CIntensityMethodDlg::CIntensityMethodDlg(const Given& given, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, nullptr, parent), method_(given.method), peakKind_(given.peakKind) {
+    : SettingDialog(kTemplate, nullptr, parent), method_(given.method), peakKind_(given.peakKind) {
     onCommand(kEmpiricalId, [this] { OnMethod(0); });
     onCommand(kStandardId, [this] { OnMethod(1); });
 }
@@ -52,8 +52,4 @@ void CIntensityMethodDlg::doDataExchange(ui::DataExchange& dx) {
 
 monitor::setting::IntensityMethod CIntensityMethodDlg::settingValues() const {
     return {method_, peakKind_};
-}
-
-monitor::setting::Frames CIntensityMethodDlg::buildFrames() {
-    return monitor::setting::frames(settingValues());
 }

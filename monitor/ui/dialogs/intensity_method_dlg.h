@@ -1,14 +1,14 @@
 // Dialog 189 "烈度计算方法": the method of the intensity computation and the peak it uses. Opens
 // on the method and peak kind the opener gives (no radio checked for a method other than 0 or
 // 1, which is then sent back as it is unless a radio is chosen); "袁氏方法" disables the peak
-// list, "烈度规范" enables it. OK builds 0xA043 with the list's selection (-1 for none) and the
-// seven method parameters zero. GUI thread only.
+// list, "烈度规范" enables it. OK hands over the values of 0xA043: the list's selection (-1 for none); the
+// seven method parameters go out zero. GUI thread only.
 #pragma once
 
 #include "monitor/core/settings/param_dialog_ui.h"
 #include "monitor/ui/dialogs/param_dialog.h"
 
-class CIntensityMethodDlg : public monitor::ParamDialog {
+class CIntensityMethodDlg : public monitor::SettingDialog<CIntensityMethodDlg> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 189;
@@ -28,7 +28,6 @@ class CIntensityMethodDlg : public monitor::ParamDialog {
   protected:
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
-    monitor::setting::Frames buildFrames() override;
 
   private:
     void OnMethod(std::int32_t method);

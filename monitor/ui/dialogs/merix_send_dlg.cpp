@@ -54,19 +54,20 @@ const ui::DialogTemplate& CMerixSendDlg::dialogTemplateData() {
 }
 
 CMerixSendDlg::CMerixSendDlg(const Given& given, QWidget* parent)
-    : CServerRecordsDlg(kTemplate, given, given.cache != nullptr ? &given.cache->merixServers : nullptr,
-                        parent) {}
+    : SettingDialog(kTemplate, given, given.cache != nullptr ? &given.cache->merixServers : nullptr, parent) {
+}
 
 CMerixSendDlg::~CMerixSendDlg() {
     wipeSecrets();
 }
 
 void CMerixSendDlg::wipeSecrets() {
-    // The verification codes are passwords: no copy outlives the dialog (the frame that OK built
-    // is the opener's to send).
+    // The verification codes are passwords: no copy outlives the dialog (the values that OK took
+    // are the opener's to send, and it clears its own copy).
     std::fill(fields_.verificationCode.begin(), fields_.verificationCode.end(), '\0');
     fields_.verificationCode.clear();
     for (monitor::MerixServerEntry& entry : records_) entry.verificationCode.clear();
+    if (keptValues()) monitor::setting::wipeSecrets(*keptValues());
     if (hasItem(kVerificationCodeId)) setItemText(kVerificationCodeId, "");
 }
 
@@ -106,12 +107,4 @@ void CMerixSendDlg::doDataExchange(ui::DataExchange& dx) {
 
 monitor::setting::MerixSend CMerixSendDlg::settingValues() const {
     return {records_};
-}
-
-monitor::setting::Frames CMerixSendDlg::buildFrames() {
-    monitor::setting::MerixSend sent = settingValues();
-    monitor::setting::Frames built = monitor::setting::frames(sent);
-    // The copy's verification codes are wiped like the dialog's own.
-    for (monitor::MerixServerEntry& entry : sent.servers) entry.verificationCode.clear();
-    return built;
 }

@@ -1,12 +1,13 @@
 // Dialog 191 "设置MERIX发送参数": the four MERIX forwarding servers (forwarding_rules.h). Opens on
 // the cached entries and the sensor count. The verification code is a password: its edit is
 // masked, nothing logs it, and the dialog wipes its copies when it goes. OK saves the shown
-// server and builds 0xA037 with the four entries and two zero bytes. GUI thread only.
+// server and hands over the four entries (0xA037, two zero bytes after them). GUI thread only.
 #pragma once
 
 #include "monitor/ui/dialogs/server_entry_dlg.h"
 
-class CMerixSendDlg : public CServerRecordsDlg<monitor::MerixServerEntry> {
+class CMerixSendDlg
+    : public monitor::SettingDialog<CMerixSendDlg, CServerRecordsDlg<monitor::MerixServerEntry>> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 191;
@@ -32,7 +33,6 @@ class CMerixSendDlg : public CServerRecordsDlg<monitor::MerixServerEntry> {
   protected:
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
-    monitor::setting::Frames buildFrames() override;
 
   private:
     void wipeSecrets();

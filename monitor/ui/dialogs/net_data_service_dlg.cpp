@@ -37,7 +37,7 @@ const ui::DialogTemplate& CNetDataServiceDlg::dialogTemplateData() {
 }
 
 CNetDataServiceDlg::CNetDataServiceDlg(const Given& given, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, nullptr, parent),
+    : SettingDialog(kTemplate, nullptr, parent),
       kind_(given.kind),
       maxConnections_(shown(given.service.maxConnections)),
       controlPort_(shown(given.service.controlPort)),
@@ -62,8 +62,4 @@ void CNetDataServiceDlg::doDataExchange(ui::DataExchange& dx) {
 
 monitor::setting::NetDataService CNetDataServiceDlg::settingValues() const {
     return {kind_, controlPort_, firstDataPort_, timeout_, maxConnections_};
-}
-
-monitor::setting::Frames CNetDataServiceDlg::buildFrames() {
-    return monitor::setting::frames(settingValues());
 }

@@ -1,15 +1,15 @@
 // Dialog 175 "设置实时网络数据服务": a network data service's control port, first data port,
 // time-out and maximum connections, each range-checked (forwarding_rules.h). The opener gives the
 // service kind (1 real-time, 2 fast), the cached values and the caption's string number, which
-// the dialog shows as its caption (the template's when the number names no string). OK builds
-// 0xA030, 0xA031 or 0xA035 for kinds 1, 2, 3 and is refused for any other kind.
+// the dialog shows as its caption (the template's when the number names no string). OK hands over
+// the values of 0xA030, 0xA031 or 0xA035 for kinds 1, 2, 3 and is refused for any other kind.
 // GUI thread only.
 #pragma once
 
 #include "monitor/core/settings/param_dialog_ui.h"
 #include "monitor/ui/dialogs/param_dialog.h"
 
-class CNetDataServiceDlg : public monitor::ParamDialog {
+class CNetDataServiceDlg : public monitor::SettingDialog<CNetDataServiceDlg> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 175;
@@ -28,7 +28,6 @@ class CNetDataServiceDlg : public monitor::ParamDialog {
 
   protected:
     void doDataExchange(ui::DataExchange& dx) override;
-    monitor::setting::Frames buildFrames() override;
 
   private:
     int kind_ = 0;

@@ -25,7 +25,7 @@ const ui::DialogTemplate& CNetworkAddressDlg::dialogTemplateData() {
 }
 
 CNetworkAddressDlg::CNetworkAddressDlg(const Given& given, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, nullptr, parent), texts_(given.addresses) {}
+    : SettingDialog(kTemplate, nullptr, parent), texts_(given.addresses) {}
 
 bool CNetworkAddressDlg::onInitDialog() {
     ui::Dialog::onInitDialog();
@@ -45,8 +45,4 @@ bool CNetworkAddressDlg::checkValues() {
 
 monitor::setting::NetworkAddress CNetworkAddressDlg::settingValues() const {
     return {address(kIpAddressId), address(kSubnetMaskId), address(kGatewayId)};
-}
-
-monitor::setting::Frames CNetworkAddressDlg::buildFrames() {
-    return monitor::setting::frames(settingValues());
 }

@@ -1,13 +1,13 @@
 // Dialog 149 "网络设置": the instrument's IP address, subnet mask and gateway. The controls open
 // on the three cached dotted texts (communication_rules.h); OK refuses silently while the IP
-// address is blank, reads a blank mask or gateway as 0.0.0.0, and builds 0xA073 with the three
-// addresses as dotted texts. GUI thread only.
+// address is blank, reads a blank mask or gateway as 0.0.0.0, and hands over the three
+// addresses (0xA073 carries them as dotted texts). GUI thread only.
 #pragma once
 
 #include "monitor/core/settings/param_dialog_ui.h"
 #include "monitor/ui/dialogs/param_dialog.h"
 
-class CNetworkAddressDlg : public monitor::ParamDialog {
+class CNetworkAddressDlg : public monitor::SettingDialog<CNetworkAddressDlg> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 149;
@@ -26,7 +26,6 @@ class CNetworkAddressDlg : public monitor::ParamDialog {
   protected:
     bool onInitDialog() override;
     bool checkValues() override;
-    monitor::setting::Frames buildFrames() override;
 
   private:
     std::array<std::string, 3> texts_;  // IP address, subnet mask, gateway

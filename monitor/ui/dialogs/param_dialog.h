@@ -1,23 +1,19 @@
-// What every parameter dialog shares: the head (the parameter cache it reads, the frames it
+// What every parameter dialog shares: the head (the parameter cache it reads, the values it
 // leaves) and the OK sequence.
 //
 // OK runs one data exchange with the framework's checks (a failure has shown its message, put
 // the focus on the field and keeps the dialog open), then the dialog's own checks
-// (`checkValues`, false keeps the dialog open), then `buildFrames`, which hands the dialog's
-// values to the settings (`monitor::setting::frames`, setting_frames.h): they check them and
-// build the frames. No frames keeps the dialog open; else it closes with IDOK. A fault of the
-// settings (a layout that does not match the code table) is a programming error, recorded as a
-// binding problem (the dialog's tests fail on it). Cancel, Esc and the close box end it with
-// IDCANCEL and leave no frame. The dialog never sends anything and never writes the cache: the
-// opener sends `frames()` after IDOK.
+// (`checkValues`, false keeps the dialog open), then takes the dialog's values and asks the
+// settings whether they are refused (`monitor::setting::refused`, setting_frames.h): refused
+// values keep the dialog open; else it keeps them and closes with IDOK. Cancel, Esc and the close
+// box end it with IDCANCEL and leave no values. The dialog builds no frame, never sends anything
+// and never writes the cache: the opener builds and sends the frames of `values()` after IDOK.
 // GUI thread only; one object per command.
 #pragma once
 
-#include <cstdint>
 #include <optional>
-#include <vector>
 
-#include "monitor/core/settings/setting_frames.h"
+#include "monitor/core/settings/setting_values.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_runner.h"
 
@@ -34,33 +30,40 @@ class ParamDialog : public ui::Dialog {
     const DeviceParamCache* cache() const { return cache_; }
     void setCache(const DeviceParamCache* cache) { cache_ = cache; }
 
-    // The frames that OK built, in sending order; empty before.
-    const std::vector<std::vector<std::uint8_t>>& frames() const { return frames_; }
-    // The first of them; empty before.
-    const std::vector<std::uint8_t>& frame() const;
-    // Its length (L + 8), -1 until OK built it.
-    int frameLength() const { return frames_.empty() ? -1 : static_cast<int>(frames_.front().size()); }
+    // The values OK took; nothing before, and after Cancel.
+    const std::optional<setting::Values>& values() const { return values_; }
 
   protected:
     void onOK() override;
     // The dialog's own checks after the exchange; false keeps the dialog open.
     virtual bool checkValues() { return true; }
-    // The frames of the values OK read: `monitor::setting::frames(settingValues())`.
-    virtual setting::Frames buildFrames() = 0;
+    // The values of the controls as the exchange left them (SettingDialog gives it).
+    virtual setting::Values dialogValues() const = 0;
 
-    // Closes the dialog as OK does when `built` holds frames (for further buttons that build
-    // frames); records a fault as a binding problem. False when nothing was built.
-    bool endWithFrames(setting::Frames built);
+    // Closes the dialog as OK does when its values are not refused (for further buttons that
+    // hand values over). False when they are refused: the dialog stays open.
+    bool endWithValues();
+    // The values kept by OK, for a dialog that clears their secrets when it goes.
+    std::optional<setting::Values>& keptValues() { return values_; }
 
   private:
     const DeviceParamCache* cache_;
-    std::vector<std::vector<std::uint8_t>> frames_;
+    std::optional<setting::Values> values_;
 };
 
-// Runs a parameter dialog modally; the frame to send when it ended with IDOK and built one.
-std::optional<std::vector<std::uint8_t>> runParamDialog(ParamDialog& dialog);
-// Runs a parameter dialog modally; every frame to send, in sending order (none unless it ended
-// with IDOK and built its frame).
-std::vector<std::vector<std::uint8_t>> runParamDialogFrames(ParamDialog& dialog);
+// The one way a dialog's values become `setting::Values`: a parameter dialog `Dlg` derives from
+// SettingDialog<Dlg> (or SettingDialog<Dlg, Base> over another parameter dialog base) and
+// declares `settingValues()`, returning its value struct of setting_values.h.
+template <typename Dlg, typename Base = ParamDialog>
+class SettingDialog : public Base {
+  public:
+    using Base::Base;
+
+  protected:
+    setting::Values dialogValues() const final { return static_cast<const Dlg&>(*this).settingValues(); }
+};
+
+// Runs a parameter dialog modally; the values it took when it ended with IDOK.
+std::optional<setting::Values> runParamDialog(ParamDialog& dialog);
 
 }  // namespace monitor

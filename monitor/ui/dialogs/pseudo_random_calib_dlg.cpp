@@ -36,7 +36,7 @@ const ui::DialogTemplate& CPseudoRandomCalibDlg::dialogTemplateData() {
 }
 
 CPseudoRandomCalibDlg::CPseudoRandomCalibDlg(const Given& given, QWidget* parent)
-    : CCalibScheduleDlg(kTemplate, given.cache, kScheduleIds, cachedCode(given.cache), true, parent) {
+    : SettingDialog(kTemplate, given.cache, kScheduleIds, cachedCode(given.cache), true, parent) {
     if (const monitor::PseudoRandomCalibration* cached = cachedCode(given.cache))
         values_ = monitor::pseudoRandomValuesFrom(*cached);
     onNotify(kAmplitudeTypeId, ui::Notify::SelChange, [this] { OnAmplitudeTypeChanged(); });
@@ -71,8 +71,4 @@ bool CPseudoRandomCalibDlg::checkValues() {
 
 monitor::setting::PseudoRandomCalibration CPseudoRandomCalibDlg::settingValues() const {
     return {head(), values_};
-}
-
-monitor::setting::Frames CPseudoRandomCalibDlg::buildFrames() {
-    return monitor::setting::frames(settingValues());
 }

@@ -1,6 +1,6 @@
 // Dialog 144 "设置伪随加码标定": the timed pseudo-random code calibration of the first sensor
 // (schedule, amplitude type, amplitude 1 to 32768, code width in milliseconds, signal code
-// "bin10" … "bin11r", repeat count 1 to 32768), built into frame 0xA022. The code width must
+// "bin10" … "bin11r", repeat count 1 to 32768), handed over for frame 0xA022. The code width must
 // fit its u16 (0 to 65535 ms) and a signal code must be chosen: the frame never carries a code
 // outside 2..5. GUI thread only.
 #pragma once
@@ -8,7 +8,7 @@
 #include "monitor/core/settings/param_dialog_ui.h"
 #include "monitor/ui/dialogs/calib_schedule_dlg.h"
 
-class CPseudoRandomCalibDlg : public CCalibScheduleDlg {
+class CPseudoRandomCalibDlg : public monitor::SettingDialog<CPseudoRandomCalibDlg, CCalibScheduleDlg> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 144;
@@ -40,7 +40,6 @@ class CPseudoRandomCalibDlg : public CCalibScheduleDlg {
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
     bool checkValues() override;
-    monitor::setting::Frames buildFrames() override;
 
   private:
     monitor::PseudoRandomValues values_;

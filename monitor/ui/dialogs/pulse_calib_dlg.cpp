@@ -31,7 +31,7 @@ const ui::DialogTemplate& CPulseCalibDlg::dialogTemplateData() {
 }
 
 CPulseCalibDlg::CPulseCalibDlg(const Given& given, QWidget* parent)
-    : CCalibScheduleDlg(kTemplate, given.cache, kScheduleIds, cachedPulse(given.cache), true, parent) {
+    : SettingDialog(kTemplate, given.cache, kScheduleIds, cachedPulse(given.cache), true, parent) {
     if (const monitor::PulseCalibration* cached = cachedPulse(given.cache)) {
         unitIndex_ = monitor::unitIndexOf(cached->unitFlag);
         amplitude_ = cached->amplitude;
@@ -70,8 +70,4 @@ bool CPulseCalibDlg::checkValues() {
 
 monitor::setting::PulseCalibration CPulseCalibDlg::settingValues() const {
     return {head(), unitIndex_, static_cast<std::int16_t>(amplitude_), widthTenths_};
-}
-
-monitor::setting::Frames CPulseCalibDlg::buildFrames() {
-    return monitor::setting::frames(settingValues());
 }

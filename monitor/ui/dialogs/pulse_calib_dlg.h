@@ -1,5 +1,5 @@
 // Dialog 142 "设置脉冲标定": the timed pulse calibration of the first sensor (schedule, amplitude
-// type, amplitude in counts or microamperes, width in seconds), built into frame 0xA020.
+// type, amplitude in counts or microamperes, width in seconds), handed over for frame 0xA020.
 // The amplitude must fit its i16 and the width its u16 tenths (0 to 6553.5 s): another value is
 // refused with the range message instead of being cut to the field. GUI thread only.
 #pragma once
@@ -7,7 +7,7 @@
 #include "monitor/core/settings/param_dialog_ui.h"
 #include "monitor/ui/dialogs/calib_schedule_dlg.h"
 
-class CPulseCalibDlg : public CCalibScheduleDlg {
+class CPulseCalibDlg : public monitor::SettingDialog<CPulseCalibDlg, CCalibScheduleDlg> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 142;
@@ -37,7 +37,6 @@ class CPulseCalibDlg : public CCalibScheduleDlg {
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
     bool checkValues() override;
-    monitor::setting::Frames buildFrames() override;
 
   private:
     int unitIndex_ = 0;

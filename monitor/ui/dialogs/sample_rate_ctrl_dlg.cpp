@@ -31,7 +31,7 @@ const ui::DialogTemplate& CSampleRateCtrlDlg::dialogTemplateData() {
 }
 
 CSampleRateCtrlDlg::CSampleRateCtrlDlg(const Given& given, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, given.cache, parent) {
+    : SettingDialog(kTemplate, given.cache, parent) {
     onNotify(kRateListId, ui::Notify::SelChange, [this] { OnRateChange(); });
     onCommand(kLinearId, [this] { OnPhase(monitor::kLinearPhase); });
     onCommand(kMinimumId, [this] { OnPhase(monitor::kMinimumPhase); });
@@ -82,8 +82,4 @@ bool CSampleRateCtrlDlg::checkValues() {
 
 monitor::setting::SampleRateControl CSampleRateCtrlDlg::settingValues() const {
     return {rateSelection_, enabled_, phase_};
-}
-
-monitor::setting::Frames CSampleRateCtrlDlg::buildFrames() {
-    return monitor::setting::frames(settingValues());
 }

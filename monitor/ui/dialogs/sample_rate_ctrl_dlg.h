@@ -2,7 +2,7 @@
 // second with a filter phase) on or off. Opens with no rate chosen and linear phase. For the
 // current system rate and phase it shows "当前系统采样率" and disables "启动" and OK (the system
 // rate cannot be switched here); for another pair "启动" shows the cached state of that pair.
-// OK without a rate chosen does nothing; otherwise it builds 0xA003 with system rate 0.
+// OK without a rate chosen does nothing; otherwise it hands over the values of 0xA003 (system rate 0).
 // GUI thread only.
 #pragma once
 
@@ -11,7 +11,7 @@
 #include "monitor/core/settings/param_dialog_ui.h"
 #include "monitor/ui/dialogs/param_dialog.h"
 
-class CSampleRateCtrlDlg : public monitor::ParamDialog {
+class CSampleRateCtrlDlg : public monitor::SettingDialog<CSampleRateCtrlDlg> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 138;
@@ -33,7 +33,6 @@ class CSampleRateCtrlDlg : public monitor::ParamDialog {
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
     bool checkValues() override;
-    monitor::setting::Frames buildFrames() override;
 
   private:
     void OnRateChange();

@@ -66,7 +66,7 @@ const ui::DialogTemplate& CSensorResponseDlg::dialogTemplateData() {
 }
 
 CSensorResponseDlg::CSensorResponseDlg(const Given& given, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, given.cache, parent), appFolder_(given.appFolder) {
+    : SettingDialog(kTemplate, given.cache, parent), appFolder_(given.appFolder) {
     onNotify(kTemplateId, ui::Notify::SelChange, [this] { OnTemplateChange(); });
     onCommand(kSaveId, [this] { OnSave(); });
 }
@@ -222,8 +222,4 @@ bool CSensorResponseDlg::checkValues() {
 
 monitor::setting::Response CSensorResponseDlg::settingValues() const {
     return {response_};
-}
-
-monitor::setting::Frames CSensorResponseDlg::buildFrames() {
-    return monitor::setting::frames(settingValues());
 }

@@ -3,10 +3,9 @@
 // zeros are edited in two grids (poles over placeholder 1193 as grid 108, zeros over 1194 as
 // grid 109). Choosing a template reads its file from "cfg" and takes it whole; a missing file
 // changes nothing, a file that is not a response file is reported and changes nothing. "保存"
-// writes the response file where the user chooses (a failure is reported); "发送" builds 0xA002.
-// Both refuse silently while a count or one of the ten values is not above 0; a count above 25
-// is refused with the range message.
-// GUI thread only.
+// writes the response file where the user chooses (a failure is reported); "发送" hands over the values of
+// 0xA002. Both refuse silently while a count or one of the ten values is not above 0; a count above 25 is
+// refused with the range message. GUI thread only.
 #pragma once
 
 #include <array>
@@ -18,7 +17,7 @@
 #include "monitor/grid/grid_ctrl.h"
 #include "monitor/ui/dialogs/param_dialog.h"
 
-class CSensorResponseDlg : public monitor::ParamDialog {
+class CSensorResponseDlg : public monitor::SettingDialog<CSensorResponseDlg> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 171;
@@ -59,7 +58,6 @@ class CSensorResponseDlg : public monitor::ParamDialog {
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
     bool checkValues() override;
-    monitor::setting::Frames buildFrames() override;
 
   private:
     void CreateGrids();

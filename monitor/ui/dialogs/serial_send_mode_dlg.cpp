@@ -23,7 +23,7 @@ const ui::DialogTemplate& CSerialSendModeDlg::dialogTemplateData() {
 }
 
 CSerialSendModeDlg::CSerialSendModeDlg(const Given& given, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, given.cache, parent) {}
+    : SettingDialog(kTemplate, given.cache, parent) {}
 
 bool CSerialSendModeDlg::onInitDialog() {
     if (const monitor::DeviceParamCache* c = cache()) {
@@ -44,8 +44,4 @@ void CSerialSendModeDlg::doDataExchange(ui::DataExchange& dx) {
 
 monitor::setting::SerialSendMode CSerialSendModeDlg::settingValues() const {
     return {answer_, sendAtStart_, broadcast_, runState_};
-}
-
-monitor::setting::Frames CSerialSendModeDlg::buildFrames() {
-    return monitor::setting::frames(settingValues());
 }

@@ -1,12 +1,12 @@
 // Dialog 163 "串口发送方式": the four switches of the instrument's serial sending. Each check box
-// opens on its cached flag (any non-zero value is checked); OK builds 0xA034 with the four
-// states. GUI thread only.
+// opens on its cached flag (any non-zero value is checked); OK hands over the four
+// states (0xA034). GUI thread only.
 #pragma once
 
 #include "monitor/core/settings/param_dialog_ui.h"
 #include "monitor/ui/dialogs/param_dialog.h"
 
-class CSerialSendModeDlg : public monitor::ParamDialog {
+class CSerialSendModeDlg : public monitor::SettingDialog<CSerialSendModeDlg> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 163;
@@ -26,7 +26,6 @@ class CSerialSendModeDlg : public monitor::ParamDialog {
   protected:
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
-    monitor::setting::Frames buildFrames() override;
 
   private:
     int answer_ = 0;

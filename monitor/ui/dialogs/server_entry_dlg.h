@@ -3,7 +3,7 @@
 // selecting another server first reads the fields (with the framework's checks: a failure keeps
 // the shown server and its list line) and saves them into the shown record, unless the address is
 // empty, which leaves the record as it was. OK saves the shown server the same way; the derived
-// dialog then builds its frame from the four records.
+// dialog then hands over the four records.
 //
 // The data type radios (1026 continuous, 1126 events, 1027 the third kind) check exactly the
 // radio of the shown type (none for a type outside 0..2, which is sent back unchanged); the

@@ -63,7 +63,7 @@ const ui::DialogTemplate& CSineCalibDlg::dialogTemplateData() {
 }
 
 CSineCalibDlg::CSineCalibDlg(const Given& given, QWidget* parent)
-    : CCalibScheduleDlg(kTemplate, given.cache, kScheduleIds, cachedSine(given.cache), false, parent),
+    : SettingDialog(kTemplate, given.cache, kScheduleIds, cachedSine(given.cache), false, parent),
       appFolder_(given.appFolder) {
     if (const monitor::SineCalibration* cached = cachedSine(given.cache)) {
         // A negative or oversized cached count is taken as 0..50.
@@ -261,8 +261,4 @@ bool CSineCalibDlg::checkValues() {
 
 monitor::setting::SineCalibration CSineCalibDlg::settingValues() const {
     return {head(), unitIndex_, sentPoints_};
-}
-
-monitor::setting::Frames CSineCalibDlg::buildFrames() {
-    return monitor::setting::frames(settingValues());
 }

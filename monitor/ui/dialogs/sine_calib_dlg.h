@@ -1,6 +1,6 @@
 // Dialog 143 "设置正弦标定": the timed sine calibration of the first sensor: the schedule, the
 // amplitude kind (attenuation factor or single-peak amplitude in µA) and up to 50 frequency
-// points edited in a grid (cycles, frequency in hertz, level), built into frame 0xA021.
+// points edited in a grid (cycles, frequency in hertz, level), handed over for frame 0xA021.
 //
 // - The dialog keeps up to 100 points (a point file may hold that many); the grid shows and OK
 //   sends the first "频点数" of them, 1 to 50.
@@ -14,7 +14,7 @@
 //   user typed.
 // - Cells are read in the C locale; a cell that is no number, or a value its wire field cannot
 //   hold (cycles and level outside −32768..32767, a frequency outside 0..3276.7 Hz), shows the
-//   framework's message with the focus on that cell, and nothing is built or written.
+//   framework's message with the focus on that cell, and nothing is handed over or written.
 // GUI thread only. The grid is a member; its window is a child of the dialog.
 #pragma once
 
@@ -28,7 +28,7 @@
 #include "monitor/grid/grid_ctrl.h"
 #include "monitor/ui/dialogs/calib_schedule_dlg.h"
 
-class CSineCalibDlg : public CCalibScheduleDlg {
+class CSineCalibDlg : public monitor::SettingDialog<CSineCalibDlg, CCalibScheduleDlg> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 143;
@@ -70,7 +70,6 @@ class CSineCalibDlg : public CCalibScheduleDlg {
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
     bool checkValues() override;
-    monitor::setting::Frames buildFrames() override;
 
   private:
     void CreatePointGrid();

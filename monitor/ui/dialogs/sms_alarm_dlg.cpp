@@ -27,7 +27,7 @@ const ui::DialogTemplate& CSmsAlarmDlg::dialogTemplateData() {
 }
 
 CSmsAlarmDlg::CSmsAlarmDlg(const Given& given, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, given.cache, parent) {
+    : SettingDialog(kTemplate, given.cache, parent) {
     onNotify(kKindId, ui::Notify::SelChange, [this] {
         if (updateData(true)) FillNumberGrid();
     });
@@ -83,8 +83,4 @@ bool CSmsAlarmDlg::checkValues() {
 
 monitor::setting::SmsAlarm CSmsAlarmDlg::settingValues() const {
     return {kind_, numbers_};
-}
-
-monitor::setting::Frames CSmsAlarmDlg::buildFrames() {
-    return monitor::setting::frames(settingValues());
 }

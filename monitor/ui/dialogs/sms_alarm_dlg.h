@@ -2,7 +2,7 @@
 // placeholder 1304 (grid control 116): 5 rows for instrument-status alarms, 20 for earthquake
 // information, filled from the cached list of the chosen kind; changing the kind refills the grid
 // and drops what was typed. OK takes the numbers from row 1 down to the first empty one and
-// builds 0xA07D; a number longer than its 12-byte field, or with a character GBK cannot hold, is
+// hands them over (0xA07D); a number longer than its 12-byte field, or with a character GBK cannot hold, is
 // refused with the length message and the dialog stays open. GUI thread only.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include "monitor/grid/grid_ctrl.h"
 #include "monitor/ui/dialogs/param_dialog.h"
 
-class CSmsAlarmDlg : public monitor::ParamDialog {
+class CSmsAlarmDlg : public monitor::SettingDialog<CSmsAlarmDlg> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 186;
@@ -39,7 +39,6 @@ class CSmsAlarmDlg : public monitor::ParamDialog {
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
     bool checkValues() override;
-    monitor::setting::Frames buildFrames() override;
 
   private:
     int kind_ = -1;

@@ -47,7 +47,7 @@ const ui::DialogTemplate& CStationParamDlg::dialogTemplateData() {
 }
 
 CStationParamDlg::CStationParamDlg(const Given& given, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, given.cache, parent),
+    : SettingDialog(kTemplate, given.cache, parent),
       requestGps_(given.requestGpsPosition),
       fields_(given.fields) {
     if (given.cache != nullptr) values_ = monitor::stationValuesFrom(*given.cache);
@@ -106,10 +106,6 @@ bool CStationParamDlg::coordinate(ui::DataExchange& dx, int id, monitor::Coordin
 
 monitor::setting::Station CStationParamDlg::settingValues() const {
     return {values_, latitudeUnits_, longitudeUnits_, elevationCm_};
-}
-
-monitor::setting::Frames CStationParamDlg::buildFrames() {
-    return monitor::setting::frames(settingValues());
 }
 
 void CStationParamDlg::OnGpsButton() {

@@ -5,7 +5,7 @@
 // is in (the other edits keep what the user typed). OK stops silently while the name, the
 // abbreviation or the network code is empty, refuses a coordinate outside its range with the
 // range message, sends a coordinate the user did not edit as the instrument reported it, and
-// builds 0xA000. GUI thread only.
+// hands over the values of 0xA000. GUI thread only.
 #pragma once
 
 #include <string>
@@ -14,7 +14,7 @@
 #include "monitor/core/settings/station_rules.h"
 #include "monitor/ui/dialogs/param_dialog.h"
 
-class CStationParamDlg : public monitor::ParamDialog {
+class CStationParamDlg : public monitor::SettingDialog<CStationParamDlg> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 136;
@@ -44,7 +44,6 @@ class CStationParamDlg : public monitor::ParamDialog {
   protected:
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
-    monitor::setting::Frames buildFrames() override;
     void onTimer(int id) override;
 
   private:

@@ -23,7 +23,7 @@ const ui::DialogTemplate& CStatusIntervalDlg::dialogTemplateData() {
 }
 
 CStatusIntervalDlg::CStatusIntervalDlg(const Given& given, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, nullptr, parent), interval_(given.interval) {}
+    : SettingDialog(kTemplate, nullptr, parent), interval_(given.interval) {}
 
 void CStatusIntervalDlg::doDataExchange(ui::DataExchange& dx) {
     dx.text(kIntervalId, interval_);
@@ -32,8 +32,4 @@ void CStatusIntervalDlg::doDataExchange(ui::DataExchange& dx) {
 
 monitor::setting::StatusInterval CStatusIntervalDlg::settingValues() const {
     return {interval_};
-}
-
-monitor::setting::Frames CStatusIntervalDlg::buildFrames() {
-    return monitor::setting::frames(settingValues());
 }

@@ -1,11 +1,11 @@
 // Dialog 158 "设置设备状态传输间隔": how often the instrument sends its status reports, 60 to
-// 32767 seconds. Opened on the document's interval; OK builds 0xA060. GUI thread only.
+// 32767 seconds. Opened on the document's interval; OK hands over the values of 0xA060. GUI thread only.
 #pragma once
 
 #include "monitor/core/settings/param_dialog_ui.h"
 #include "monitor/ui/dialogs/param_dialog.h"
 
-class CStatusIntervalDlg : public monitor::ParamDialog {
+class CStatusIntervalDlg : public monitor::SettingDialog<CStatusIntervalDlg> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 158;
@@ -23,7 +23,6 @@ class CStatusIntervalDlg : public monitor::ParamDialog {
 
   protected:
     void doDataExchange(ui::DataExchange& dx) override;
-    monitor::setting::Frames buildFrames() override;
 
   private:
     std::uint32_t interval_;

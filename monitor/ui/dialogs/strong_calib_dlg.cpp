@@ -24,7 +24,7 @@ const ui::DialogTemplate& CStrongCalibDlg::dialogTemplateData() {
 }
 
 CStrongCalibDlg::CStrongCalibDlg(const Given& given, QWidget* parent)
-    : CCalibScheduleDlg(kTemplate, given.cache, kScheduleIds, cachedStrong(given.cache), true, parent) {}
+    : SettingDialog(kTemplate, given.cache, kScheduleIds, cachedStrong(given.cache), true, parent) {}
 
 void CStrongCalibDlg::doDataExchange(ui::DataExchange& dx) {
     exchangeSchedule(dx);
@@ -36,8 +36,4 @@ bool CStrongCalibDlg::checkValues() {
 
 monitor::setting::StrongCalibration CStrongCalibDlg::settingValues() const {
     return {head()};
-}
-
-monitor::setting::Frames CStrongCalibDlg::buildFrames() {
-    return monitor::setting::frames(settingValues());
 }

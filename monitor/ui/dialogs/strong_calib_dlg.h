@@ -1,11 +1,11 @@
 // Dialog 145 "设置强震标定": the timed strong-motion calibration of the first sensor (the schedule
-// only), built into frame 0xA023. GUI thread only.
+// only), handed over for frame 0xA023. GUI thread only.
 #pragma once
 
 #include "monitor/core/settings/param_dialog_ui.h"
 #include "monitor/ui/dialogs/calib_schedule_dlg.h"
 
-class CStrongCalibDlg : public CCalibScheduleDlg {
+class CStrongCalibDlg : public monitor::SettingDialog<CStrongCalibDlg, CCalibScheduleDlg> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 145;
@@ -28,5 +28,4 @@ class CStrongCalibDlg : public CCalibScheduleDlg {
   protected:
     void doDataExchange(ui::DataExchange& dx) override;
     bool checkValues() override;
-    monitor::setting::Frames buildFrames() override;
 };

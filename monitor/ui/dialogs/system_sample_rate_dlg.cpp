@@ -28,7 +28,7 @@ const ui::DialogTemplate& CSystemSampleRateDlg::dialogTemplateData() {
 }
 
 CSystemSampleRateDlg::CSystemSampleRateDlg(const Given& given, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, given.cache, parent) {
+    : SettingDialog(kTemplate, given.cache, parent) {
     onCommand(kLinearId, [this] { phase_ = monitor::kLinearPhase; });
     onCommand(kMinimumId, [this] { phase_ = monitor::kMinimumPhase; });
 }
@@ -58,8 +58,4 @@ void CSystemSampleRateDlg::doDataExchange(ui::DataExchange& dx) {
 
 monitor::setting::SystemSampleRate CSystemSampleRateDlg::settingValues() const {
     return {rateSelection_, phase_};
-}
-
-monitor::setting::Frames CSystemSampleRateDlg::buildFrames() {
-    return monitor::setting::frames(settingValues());
 }

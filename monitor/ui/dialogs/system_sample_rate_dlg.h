@@ -1,14 +1,14 @@
 // Dialog 173 "设置系统采样率": sensor 0's system rate (50, 100 or 200 samples per second) and its
 // filter phase. Opens on the cached system rate and phase; the phase radio shown checked is the
 // phase sent (a cached phase other than 1 shows and sends minimum phase). OK without a rate
-// chosen does nothing; otherwise it builds 0xA003 with enabled 1 and system rate 1.
+// chosen does nothing; otherwise it hands over the values of 0xA003 (enabled 1, system rate 1).
 // GUI thread only.
 #pragma once
 
 #include "monitor/core/settings/param_dialog_ui.h"
 #include "monitor/ui/dialogs/param_dialog.h"
 
-class CSystemSampleRateDlg : public monitor::ParamDialog {
+class CSystemSampleRateDlg : public monitor::SettingDialog<CSystemSampleRateDlg> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 173;
@@ -27,7 +27,6 @@ class CSystemSampleRateDlg : public monitor::ParamDialog {
   protected:
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
-    monitor::setting::Frames buildFrames() override;
 
   private:
     void LoadRate();

@@ -25,7 +25,7 @@ const ui::DialogTemplate& CSystemTimeDlg::dialogTemplateData() {
 }
 
 CSystemTimeDlg::CSystemTimeDlg(const Given& given, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, nullptr, parent),
+    : SettingDialog(kTemplate, nullptr, parent),
       date_(monitor::pickerDateTime(given.newestBlockTime)),
       time_(date_) {
     onCommand(kComputerTimeId, [this] { OnComputerTime(); });
@@ -54,8 +54,4 @@ bool CSystemTimeDlg::checkValues() {
 
 monitor::setting::SystemTime CSystemTimeDlg::settingValues() const {
     return {instant_};
-}
-
-monitor::setting::Frames CSystemTimeDlg::buildFrames() {
-    return monitor::setting::frames(settingValues());
 }

@@ -1,6 +1,6 @@
 // Dialog 165 "系统时间": sets the instrument's clock. Opened on the time of the newest data block
-// (local date and time); "计算机时间" takes the computer's current time. OK builds 0xA074 with the
-// local date and time as an instant (local_time.h). GUI thread only.
+// (local date and time); "计算机时间" takes the computer's current time. OK hands over the
+// local date and time as an instant (local_time.h) for 0xA074. GUI thread only.
 #pragma once
 
 #include <QDateTime>
@@ -8,7 +8,7 @@
 #include "monitor/core/settings/param_dialog_ui.h"
 #include "monitor/ui/dialogs/param_dialog.h"
 
-class CSystemTimeDlg : public monitor::ParamDialog {
+class CSystemTimeDlg : public monitor::SettingDialog<CSystemTimeDlg> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 165;
@@ -29,7 +29,6 @@ class CSystemTimeDlg : public monitor::ParamDialog {
   protected:
     void doDataExchange(ui::DataExchange& dx) override;
     bool checkValues() override;
-    monitor::setting::Frames buildFrames() override;
 
   private:
     QDateTime date_;  // the date picker's part

@@ -25,7 +25,7 @@ const ui::DialogTemplate& CTimeServerDlg::dialogTemplateData() {
 }
 
 CTimeServerDlg::CTimeServerDlg(const Given& given, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, given.cache, parent) {}
+    : SettingDialog(kTemplate, given.cache, parent) {}
 
 bool CTimeServerDlg::onInitDialog() {
     if (cache() != nullptr) {
@@ -44,8 +44,4 @@ void CTimeServerDlg::doDataExchange(ui::DataExchange& dx) {
 
 monitor::setting::TimeServer CTimeServerDlg::settingValues() const {
     return {names_};
-}
-
-monitor::setting::Frames CTimeServerDlg::buildFrames() {
-    return monitor::setting::frames(settingValues());
 }

@@ -1,5 +1,5 @@
 // Dialog 185 "网络时间服务器": the main and two backup NTP servers. Opens on the cached names;
-// each name may take the whole 20-byte field (then without a terminator). OK builds 0xA07C.
+// each name may take the whole 20-byte field (then without a terminator). OK hands over the values of 0xA07C.
 // GUI thread only.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include "monitor/core/settings/param_dialog_ui.h"
 #include "monitor/ui/dialogs/param_dialog.h"
 
-class CTimeServerDlg : public monitor::ParamDialog {
+class CTimeServerDlg : public monitor::SettingDialog<CTimeServerDlg> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 185;
@@ -28,7 +28,6 @@ class CTimeServerDlg : public monitor::ParamDialog {
   protected:
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
-    monitor::setting::Frames buildFrames() override;
 
   private:
     std::array<std::string, 3> names_;

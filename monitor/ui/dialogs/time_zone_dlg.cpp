@@ -19,9 +19,7 @@ const ui::DialogTemplate& CTimeZoneDlg::dialogTemplateData() {
 }
 
 CTimeZoneDlg::CTimeZoneDlg(const Given& given, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, nullptr, parent),
-      appFolder_(given.appFolder),
-      currentOffset_(given.offset) {}
+    : SettingDialog(kTemplate, nullptr, parent), appFolder_(given.appFolder), currentOffset_(given.offset) {}
 
 bool CTimeZoneDlg::onInitDialog() {
     zones_ = monitor::readTimeZoneList(appFolder_);
@@ -41,8 +39,4 @@ bool CTimeZoneDlg::checkValues() {
 monitor::setting::TimeZone CTimeZoneDlg::settingValues() const {
     if (selected_ < 0 || selected_ >= static_cast<int>(zones_.size())) return {};
     return {zones_[static_cast<std::size_t>(selected_)]};
-}
-
-monitor::setting::Frames CTimeZoneDlg::buildFrames() {
-    return monitor::setting::frames(settingValues());
 }

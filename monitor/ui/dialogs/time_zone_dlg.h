@@ -1,7 +1,7 @@
 // Dialog 164 "时区": the instrument's time zone, chosen from the zone list file "cfg/zone.txt"
 // (time_zone_list.h). Opened with the first zone whose offset is the cached one selected (none
-// when no zone has it); OK does nothing while no zone is selected, and builds 0xA075 with the
-// zone's name and negated offset. A missing file gives an empty list. GUI thread only.
+// when no zone has it); OK does nothing while no zone is selected, and hands over the zone
+// (0xA075 carries its name and negated offset). A missing file gives an empty list. GUI thread only.
 #pragma once
 
 #include <vector>
@@ -10,7 +10,7 @@
 #include "monitor/core/settings/time_zone_list.h"
 #include "monitor/ui/dialogs/param_dialog.h"
 
-class CTimeZoneDlg : public monitor::ParamDialog {
+class CTimeZoneDlg : public monitor::SettingDialog<CTimeZoneDlg> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 164;
@@ -30,7 +30,6 @@ class CTimeZoneDlg : public monitor::ParamDialog {
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
     bool checkValues() override;
-    monitor::setting::Frames buildFrames() override;
 
   private:
     std::filesystem::path appFolder_;

@@ -35,7 +35,7 @@ const ui::DialogTemplate& CTimedTriggerDlg::dialogTemplateData() {
 }
 
 CTimedTriggerDlg::CTimedTriggerDlg(const Given& given, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, given.cache, parent) {
+    : SettingDialog(kTemplate, given.cache, parent) {
     const monitor::SensorParamRecord* sensor = given.cache != nullptr ? given.cache->sensor(0) : nullptr;
     for (std::size_t k = 0; k < rows_.size(); ++k) {
         const monitor::TimedTriggerEntry cached =
@@ -71,8 +71,4 @@ bool CTimedTriggerDlg::checkValues() {
 
 monitor::setting::TimedTrigger CTimedTriggerDlg::settingValues() const {
     return {sensorIndex_, triggers_};
-}
-
-monitor::setting::Frames CTimedTriggerDlg::buildFrames() {
-    return monitor::setting::frames(settingValues());
 }

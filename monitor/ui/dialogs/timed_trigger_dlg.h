@@ -2,9 +2,9 @@
 // local date and time of day, and a record length in seconds. Opened on the timed triggers of
 // sensor 0 in the cache, both pickers of a trigger on its cached instant (an instant of 0 opens
 // on 1970-01-01 local). OK combines each trigger's date picker with its time picker into one
-// instant (event_rules.h: the date of the one, the time of day of the other) and builds 0xA042,
-// each trigger in its own slot; an instant that the frame's i32 cannot carry keeps the dialog
-// open with the focus on that date. GUI thread only.
+// instant (event_rules.h: the date of the one, the time of day of the other) and hands over
+// the three for 0xA042, each trigger in its own slot; an instant that the frame's i32 cannot carry keeps the
+// dialog open with the focus on that date. GUI thread only.
 #pragma once
 
 #include <QDateTime>
@@ -14,7 +14,7 @@
 #include "monitor/core/settings/param_dialog_ui.h"
 #include "monitor/ui/dialogs/param_dialog.h"
 
-class CTimedTriggerDlg : public monitor::ParamDialog {
+class CTimedTriggerDlg : public monitor::SettingDialog<CTimedTriggerDlg> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 188;
@@ -34,7 +34,6 @@ class CTimedTriggerDlg : public monitor::ParamDialog {
   protected:
     void doDataExchange(ui::DataExchange& dx) override;
     bool checkValues() override;
-    monitor::setting::Frames buildFrames() override;
 
   private:
     struct Row {

@@ -28,9 +28,7 @@ const ui::DialogTemplate& CZeroOffsetDlg::dialogTemplateData() {
 }
 
 CZeroOffsetDlg::CZeroOffsetDlg(const Given& given, QWidget* parent)
-    : monitor::ParamDialog(kTemplate, nullptr, parent),
-      appFolder_(given.appFolder),
-      means_(given.currentMeans) {}
+    : SettingDialog(kTemplate, nullptr, parent), appFolder_(given.appFolder), means_(given.currentMeans) {}
 
 bool CZeroOffsetDlg::onInitDialog() {
     for (std::size_t c = 0; c < offsets_.size(); ++c) offsets_[c] = means_[c];
@@ -54,8 +52,4 @@ void CZeroOffsetDlg::doDataExchange(ui::DataExchange& dx) {
 
 monitor::setting::ZeroOffset CZeroOffsetDlg::settingValues() const {
     return {sensorNumber_, offsets_};
-}
-
-monitor::setting::Frames CZeroOffsetDlg::buildFrames() {
-    return monitor::setting::frames(settingValues());
 }

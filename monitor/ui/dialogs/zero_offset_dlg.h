@@ -1,7 +1,7 @@
 // Dialog 159 "零点修正值": sensor 0's zero offsets in counts for its three components. Opens on
 // the current means the opener gives (the newest drawn block of each component's channel); the
 // labels show the first three channel names of channel.cfg. The offsets are signed counts, so a
-// minus sign can be typed. OK builds 0xA006. GUI thread only.
+// minus sign can be typed. OK hands over the values of 0xA006. GUI thread only.
 #pragma once
 
 #include <array>
@@ -11,7 +11,7 @@
 #include "monitor/core/settings/param_dialog_ui.h"
 #include "monitor/ui/dialogs/param_dialog.h"
 
-class CZeroOffsetDlg : public monitor::ParamDialog {
+class CZeroOffsetDlg : public monitor::SettingDialog<CZeroOffsetDlg> {
     Q_OBJECT
   public:
     static constexpr int kDialogId = 159;
@@ -30,7 +30,6 @@ class CZeroOffsetDlg : public monitor::ParamDialog {
   protected:
     bool onInitDialog() override;
     void doDataExchange(ui::DataExchange& dx) override;
-    monitor::setting::Frames buildFrames() override;
 
   private:
     std::filesystem::path appFolder_;

@@ -285,7 +285,7 @@ TEST_P(DocumentReplies, QueryAllFillsTheCacheAndTheMessageWindowAndSettingsRound
     monitor::TimeZoneReply tokyo;
     tokyo.zoneName.set("东京时间");
     tokyo.negatedHours = -9;
-    ASSERT_EQ(s.doc->SendSetting(monitor::replyFrame(tokyo, 0xA075)), 1);
+    ASSERT_EQ(s.doc->SendSetting(0xA075, monitor::replyFrame(tokyo, 0xA075)), 1);
     EXPECT_EQ(s.doc->paramFields().restartFlag, monitor::RestartFlag::AskAfterNextReply);
     ASSERT_TRUE(s.pumpUntil([&] { return s.renderedCount(0xC078) == 1; })) << s.simLog.str();
     EXPECT_EQ(s.textsOf({0xC075}), "\r\n当前系统时区为：（GMT+9）\r\n");
@@ -313,7 +313,7 @@ TEST_P(DocumentReplies, QueryAllFillsTheCacheAndTheMessageWindowAndSettingsRound
     station.longitude = sim::degreesToWire(121.1867);
     station.elevationCm = 9000;
     station.networkCode.set("SH");
-    ASSERT_EQ(s.doc->SendSetting(monitor::replyFrame(station, 0xA000)), 1);
+    ASSERT_EQ(s.doc->SendSetting(0xA000, monitor::replyFrame(station, 0xA000)), 1);
     ASSERT_TRUE(s.doc->OnQueryCommand(monitor::kCmdQueryStation));
     ASSERT_TRUE(s.pumpUntil([&] { return s.renderedCount(0xC007) == 3; })) << s.simLog.str();
     EXPECT_EQ(s.renderedCount(0xC000), 2u);

@@ -607,17 +607,17 @@ TEST_F(DocumentFixture, SendPathFramesPromptRestartAndTheRestartFlag) {
     // The restart flag moves only when the setting went out.
     InstrumentFrame zone(0xA075);
     zone.payload().zeros(10).i16(-8);
-    EXPECT_EQ(doc->SendSetting(zone.bytes()), 1);
+    EXPECT_EQ(doc->SendSetting(0xA075, zone.bytes()), 1);
     EXPECT_EQ(doc->paramFields().restartFlag, RestartFlag::AskAfterNextReply);
     InstrumentFrame station(0xA000);
     station.payload().zeros(128);
     link->failAll = true;
-    EXPECT_EQ(doc->SendSetting(station.bytes()), 0);
+    EXPECT_EQ(doc->SendSetting(0xA000, station.bytes()), 0);
     EXPECT_EQ(doc->paramFields().restartFlag, RestartFlag::AskAfterNextReply);
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].stringId, 242);
     link->failAll = false;
-    EXPECT_EQ(doc->SendSetting(station.bytes()), 1);
+    EXPECT_EQ(doc->SendSetting(0xA000, station.bytes()), 1);
     EXPECT_EQ(doc->paramFields().restartFlag, RestartFlag::Nothing);
 }
 

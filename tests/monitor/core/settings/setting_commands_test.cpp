@@ -1,41 +1,21 @@
 // The commands of the settings, calibration and system menus against the scripted document
 // surroundings: the frames the action commands build, byte for byte; what a dialog command
-// gives its dialog; what a sent, failed or cancelled command changes.
+// gives its dialog; what a sent, failed or cancelled command changes. The frames of each dialog's
+// values are in setting_road_test.cpp.
 #include "monitor/core/settings/setting_commands.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <set>
 #include <variant>
 
-#include "monitor/core/session/document_fixture.h"
+#include "monitor/core/settings/setting_frames.h"
+#include "monitor/core/settings/setting_road_fixture.h"
+#include "monitor/core/settings/setting_value_samples.h"
 #include "protocol/frame_codes.h"
 #include "protocol/reply_payloads.h"
 
 namespace monitor::testing {
 namespace {
-
-// Parameter dialogs as a script: which dialogs exist, what each run was given, and the frames
-// the next runs hand back (none: cancelled).
-class ScriptedParamDialogs : public ParamDialogUi {
-  public:
-    bool hasParamDialog(int dialogId) const override { return missing.count(dialogId) == 0; }
-    std::vector<std::vector<std::uint8_t>> runParamDialog(int dialogId,
-                                                          const ParamDialogGiven& opened) override {
-        runs.push_back(dialogId);
-        given.push_back(opened);
-        if (answers.empty()) return {};
-        auto answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-
-    std::set<int> missing;
-    std::vector<int> runs;
-    std::vector<ParamDialogGiven> given;
-    std::deque<std::vector<std::vector<std::uint8_t>>> answers;
-};
 
 void putI32(SensorParamRecord& record, std::size_t offset, std::int32_t value) {
     for (int i = 0; i < 4; ++i)
@@ -43,28 +23,8 @@ void putI32(SensorParamRecord& record, std::size_t offset, std::int32_t value) {
             static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-// A frame of `code` whose payload is zero bytes of the table's length.
-std::vector<std::uint8_t> cannedFrame(std::uint16_t code) {
-    const FrameCodeInfo info = frameCodeInfo(code);
-    return InstrumentFrame::build(code, std::vector<std::uint8_t>(info.length - 2u, 0));
-}
-
-class SettingCommandsTest : public DocumentFixture {
+class SettingCommandsTest : public SettingRoadFixture {
   protected:
-    // An administrator connection to a client site (channels 1..3), its query-all frames sent.
-    void connectAdministrator() {
-        makeDocument();
-        choose(addSite(makeSite("C1", SiteProtocol::Client, "zovu")), 2);
-        link->state = 1;
-        doc->OnStatusTimer();
-        doc->OnConnectTimer();
-        ASSERT_TRUE(doc->administratorSession());
-        commands = std::make_unique<SettingCommands>(*doc, ui, dialogs);
-        link->frames.clear();
-        log.events.clear();
-        ui.boxes.clear();
-    }
-
     // Stores a block of samples in the group of channel index `index`.
     void storeBlock(int index, std::vector<std::int32_t> samples, std::int32_t time = 1700000000) {
         ChannelGroup* group = FindChannelGroup(doc->groups(), index);
@@ -76,14 +36,7 @@ class SettingCommandsTest : public DocumentFixture {
         ASSERT_TRUE(group->sampleRing.pushSamples(header, samples));
     }
 
-    std::vector<std::string> sent() const {
-        std::vector<std::string> out;
-        for (const auto& f : link->frames) out.push_back(describeFrame(f));
-        return out;
-    }
-
-    ScriptedParamDialogs dialogs;
-    std::unique_ptr<SettingCommands> commands;
+    std::vector<std::string> sent() const { return described(); }
 };
 
 TEST_F(SettingCommandsTest, ActionCommandsSendTheirFramesByteForByteAfterTheirQuestion) {
@@ -182,10 +135,7 @@ TEST_F(SettingCommandsTest, AFailedSendReportsOnceAndLeavesTheFlagsAsTheyWere) {
         ui.boxes.clear();
         link->failAll = true;
         link->sendCalls = 0;
-        std::vector<std::vector<std::uint8_t>> frames;
-        for (const std::uint16_t code : c.codes)
-            if (code != 0) frames.push_back(cannedFrame(code));
-        dialogs.answers.push_back(frames);
+        dialogs.answers.push_back(testsupport::sampleValues(c.commandId));
         ASSERT_TRUE(commands->OnSettingCommand(c.commandId));
         EXPECT_EQ(link->sendCalls, 1);  // the second frame of a pair waits for the first
         ASSERT_EQ(ui.boxes.size(), 1u);
@@ -220,16 +170,13 @@ TEST_F(SettingCommandsTest, ASentSettingMovesTheRestartFlagAndTheDocumentsCopies
     for (const Row& r : rows) {
         SCOPED_TRACE(r.command);
         doc->paramFields().restartFlag = r.before;
-        dialogs.answers.push_back({cannedFrame(findSettingDialogCommand(r.command)->codes[0])});
+        dialogs.answers.push_back(testsupport::sampleValues(r.command));
         ASSERT_TRUE(commands->OnSettingCommand(r.command));
         EXPECT_EQ(doc->paramFields().restartFlag, r.after);
     }
     // The status interval and the event-record fields take the values that went out.
-    StatusIntervalReply interval;
-    interval.seconds = 120;
-    dialogs.answers.push_back({replyFrame(interval, 0xA060)});
-    EventRecordReply record{1, 30, 40};
-    dialogs.answers.push_back({replyFrame(record, 0xA07E)});
+    dialogs.answers.push_back(setting::StatusInterval{120});
+    dialogs.answers.push_back(setting::EventRecord{1, 30, 40});
     link->frames.clear();
     ASSERT_TRUE(commands->OnSettingCommand(32831));
     ASSERT_TRUE(commands->OnSettingCommand(32910));
@@ -240,10 +187,12 @@ TEST_F(SettingCommandsTest, ASentSettingMovesTheRestartFlagAndTheDocumentsCopies
     EXPECT_EQ(doc->paramFields().eventPostSeconds, 40);
     // Both frames of the accelerometer dialog go out, in order.
     link->frames.clear();
-    dialogs.answers.push_back({cannedFrame(0xA001), cannedFrame(0xA007)});
+    const setting::Values accelerometer = testsupport::sampleValues(32870);
+    dialogs.answers.push_back(accelerometer);
     ASSERT_TRUE(commands->OnSettingCommand(32870));
     ASSERT_EQ(link->frames.size(), 2u);
-    EXPECT_EQ(link->frames[1], cannedFrame(0xA007));
+    EXPECT_EQ(link->frames[1], setting::frames(accelerometer).frames[1].bytes);
+    EXPECT_EQ(describeFrame(link->frames[1]).substr(0, 4), "A007");
 }
 
 TEST_F(SettingCommandsTest, DialogsAreGivenWhatTheirCommandsName) {

@@ -50,7 +50,7 @@ class AccelerometerDialogs : public testsupport::SettingDialogTest {
     }
 
     Frames run(monitor::ParamDialog& dlg, std::function<void(ui::DialogDriver&)> script) {
-        return testsupport::runScriptedFrames(dlg, std::move(script));
+        return testsupport::framesOf(testsupport::runScripted(dlg, std::move(script)));
     }
     // What the accelerometer setting carries for `values` typed over the reported ones.
     Bytes accelerometerFrame(const monitor::AccelerometerReply& sent) {
@@ -147,7 +147,7 @@ TEST_F(AccelerometerDialogs, AccelerometerChecksAndCancel) {
             d.press(ui::IDCANCEL);
         });
         EXPECT_TRUE(frames.empty());
-        EXPECT_EQ(dlg.frameLength(), -1);
+        EXPECT_FALSE(dlg.values());
     }
     reported.serialNumber.set("101");
     report(reported);

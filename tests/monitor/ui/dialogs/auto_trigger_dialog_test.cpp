@@ -1,7 +1,7 @@
 // The automatic trigger dialog through the scripted runner: the cached triggers, the three
 // actions and the values they hand over, the detection levels and their preset files, the
 // checks. The frames these values make are checked byte for byte with the settings
-// (setting_frames_test.cpp).
+// (setting_road_test.cpp).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,12 +44,15 @@ class AutoTriggerDialog : public testsupport::SettingDialogTest {
 
     std::filesystem::path cfg() const { return app.path() / "cfg"; }
 
-    // The values the dialog handed to the settings when one of its buttons ended it with a
-    // frame built from them; none when it ended otherwise.
+    // The values the dialog handed to the settings when one of its buttons ended it handing
+    // them over; none when it ended otherwise.
     std::optional<TriggerAction> run(std::function<void(ui::DialogDriver&)> script) {
         Dlg dlg(onCacheAnd(app.path()));
-        if (!testsupport::runScripted(dlg, std::move(script))) return std::nullopt;
-        return dlg.settingValues();
+        const std::optional<monitor::setting::Values> values =
+            testsupport::runScripted(dlg, std::move(script));
+        if (!values) return std::nullopt;
+        EXPECT_EQ(std::get<TriggerAction>(*values), dlg.settingValues());
+        return std::get<TriggerAction>(*values);
     }
     // The instrument's trigger list rendered into the cache as the reply pump does.
     void report(std::vector<TriggerEntry> entries) {

@@ -52,7 +52,7 @@ class CalibrationDialogs : public testsupport::SettingDialogTest {
 
     std::optional<Bytes> run(monitor::ParamDialog& dlg, std::function<void(ui::DialogDriver&)> script) {
         if (auto* schedule = dynamic_cast<CCalibScheduleDlg*>(&dlg)) schedule->setClock([] { return kNow; });
-        return testsupport::runScripted(dlg, std::move(script));
+        return testsupport::frameOf(testsupport::runScripted(dlg, std::move(script)));
     }
 
     std::filesystem::path writeFile(const std::string& name, std::string_view bytes) {
@@ -575,7 +575,7 @@ TEST_F(CalibrationDialogs, CancelBuildsNothingInAnyOfTheFive) {
             d.pressEscape();
         });
         EXPECT_EQ(frame, std::nullopt);
-        EXPECT_EQ(dlg->frameLength(), -1);
+        EXPECT_FALSE(dlg->values());
     }
     EXPECT_TRUE(messages.shown().empty());
 }

@@ -1,7 +1,8 @@
 // The five communication dialogs through the scripted runner: the cache (or the opener's values)
 // in, controls changed as a user would, OK, the values handed to the settings out; their own
-// checks; Cancel building nothing; an unchanged OK handing back what the instrument reported.
-// The frames of those values are the settings' (tests/monitor/core/settings).
+// checks; Cancel handing nothing over; an unchanged OK handing back what the instrument reported
+// (the frame the settings build from the values is the instrument's reply). The frames of the
+// values are the setting road's (tests/monitor/core/settings).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -53,7 +54,7 @@ TEST_F(CommunicationDialogs, DataManageOpensOnThePolicyAndHandsItBack) {
         });
         ASSERT_TRUE(frame);
         EXPECT_EQ(dlg.settingValues(), r.values);
-        EXPECT_EQ(dlg.frames(), setting::frames(r.values).frames);
+        EXPECT_EQ(testsupport::framesOf(frame), testsupport::framesOf(r.values));
     }
     // 30 days typed.
     cache.storageMaintenance = 0;
@@ -106,7 +107,7 @@ TEST_F(CommunicationDialogs, SerialSendModeShowsNonZeroFlagsCheckedAndHandsTheBo
     });
     ASSERT_TRUE(frame);
     EXPECT_EQ(dlg.settingValues(), (setting::SerialSendMode{1, 0, 1, 1}));
-    // Cancel builds nothing, whatever was clicked.
+    // Cancel hands nothing over, whatever was clicked.
     CSerialSendModeDlg cancelled(onCache());
     EXPECT_EQ(run(cancelled,
                   [](ui::DialogDriver& d) {
@@ -114,7 +115,7 @@ TEST_F(CommunicationDialogs, SerialSendModeShowsNonZeroFlagsCheckedAndHandsTheBo
                       d.press(ui::IDCANCEL);
                   }),
               std::nullopt);
-    EXPECT_EQ(cancelled.frameLength(), -1);
+    EXPECT_FALSE(cancelled.values());
 }
 
 TEST_F(CommunicationDialogs, StatusIntervalHandsTheRangeCheckedInterval) {
@@ -143,7 +144,7 @@ TEST_F(CommunicationDialogs, BaudRateWarnsWhenTheRateMayBeTooSlowForTheLoad) {
         EXPECT_EQ(d.selection(CBaudRateDlg::kRateListId), 0);
         d.press(ui::IDOK);
         EXPECT_FALSE(d.ended());  // No keeps the dialog open
-        EXPECT_EQ(dlg.frameLength(), -1);
+        EXPECT_FALSE(dlg.values());
         d.press(ui::IDOK);
     });
     ASSERT_TRUE(frame);
@@ -212,7 +213,7 @@ TEST_F(CommunicationDialogs, AnUnchangedOkSendsBackWhatTheInstrumentReported) {
     cache.serialBroadcast = serial.broadcast;
     cache.serialRunState = serial.runState;
     CSerialSendModeDlg serialDlg(onCache());
-    EXPECT_EQ(run(serialDlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); }),
+    EXPECT_EQ(testsupport::frameOf(run(serialDlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); })),
               monitor::replyFrame(serial, 0xA034));
 
     monitor::NetworkAddressReply address;
@@ -221,12 +222,12 @@ TEST_F(CommunicationDialogs, AnUnchangedOkSendsBackWhatTheInstrumentReported) {
     address.gateway.set("192.168.1.1");
     CNetworkAddressDlg addressDlg(monitor::NetworkAddressGiven{
         {address.ipAddress.text(), address.subnetMask.text(), address.gateway.text()}});
-    EXPECT_EQ(run(addressDlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); }),
+    EXPECT_EQ(testsupport::frameOf(run(addressDlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); })),
               monitor::replyFrame(address, 0xA073));
 
     monitor::BaudRateReply baud{57600};
     CBaudRateDlg baudDlg({monitor::baudRateIndex(baud.baud), 0});
-    EXPECT_EQ(run(baudDlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); }),
+    EXPECT_EQ(testsupport::frameOf(run(baudDlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); })),
               monitor::replyFrame(baud, 0xA033));
 }
 
@@ -238,14 +239,14 @@ TEST_F(CommunicationDialogs, RenderedRepliesComeBackUnchangedOnOk) {
         reply.policy = policy;
         monitor::RenderReply(cache, fields, monitor::testing::replyBytes(reply), effects);
         CDataManageDlg dlg(onCache());
-        EXPECT_EQ(run(dlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); }),
+        EXPECT_EQ(testsupport::frameOf(run(dlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); })),
                   monitor::replyFrame(reply, 0xA072));
     }
     monitor::StatusIntervalReply interval;
     interval.seconds = 600;
     monitor::RenderReply(cache, fields, monitor::testing::replyBytes(interval), effects);
     CStatusIntervalDlg dlg({monitor::statusIntervalShown(cache.statusInterval)});
-    EXPECT_EQ(run(dlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); }),
+    EXPECT_EQ(testsupport::frameOf(run(dlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); })),
               monitor::replyFrame(interval, 0xA060));
 }
 

@@ -46,7 +46,7 @@ class ControlSignalDialog : public ::testing::Test {
     }
 
     std::optional<Bytes> run(Dlg& dlg, std::function<void(ui::DialogDriver&)> script) {
-        return testsupport::runScripted(dlg, std::move(script));
+        return testsupport::frameOf(testsupport::runScripted(dlg, std::move(script)));
     }
     void setWords(monitor::SensorParamRecord& s, const monitor::SignalWords& w) {
         s.unlockSignal = w[kUnlock];
@@ -279,7 +279,7 @@ TEST_F(ControlSignalDialog, NoSensorNoFrameAndCancelBuildsNothing) {
         d.press(ui::IDCANCEL);
     });
     EXPECT_FALSE(frame);
-    EXPECT_EQ(dlg.frameLength(), -1);
+    EXPECT_FALSE(dlg.values());
 
     cache.sensorCount = 1;
     Dlg cancelled(given);

@@ -23,7 +23,13 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class EventDialogs : public testsupport::SettingDialogTest {};
+class EventDialogs : public testsupport::SettingDialogTest {
+  protected:
+    // The frame the settings build from the values the dialog hands over.
+    std::optional<Bytes> run(monitor::ParamDialog& dlg, std::function<void(ui::DialogDriver&)> script) {
+        return testsupport::frameOf(testsupport::runScripted(dlg, std::move(script)));
+    }
+};
 
 // The picker value of a local date and time.
 QDateTime localPicker(std::int64_t instant) {
@@ -188,7 +194,7 @@ TEST_F(EventDialogs, CancelBuildsNothingInAnyOfTheThree) {
                           d.press(ui::IDCANCEL);
                       }),
                   std::nullopt);
-        EXPECT_EQ(dlg->frameLength(), -1);
+        EXPECT_FALSE(dlg->values());
     }
 }
 

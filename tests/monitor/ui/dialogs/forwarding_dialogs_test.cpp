@@ -30,8 +30,13 @@ using Bytes = std::vector<std::uint8_t>;
 
 class ForwardingDialogs : public testsupport::SettingDialogTest {
   protected:
+    // The frame the settings build from the values the dialog hands over.
+    std::optional<Bytes> run(monitor::ParamDialog& dlg, std::function<void(ui::DialogDriver&)> script) {
+        return testsupport::frameOf(testsupport::runScripted(dlg, std::move(script)));
+    }
     static std::optional<Bytes> pressOk(monitor::ParamDialog& dlg) {
-        return testsupport::runScripted(dlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); });
+        return testsupport::frameOf(
+            testsupport::runScripted(dlg, [](ui::DialogDriver& d) { d.press(ui::IDOK); }));
     }
 
     static monitor::ActiveSendEntry activeEntry(std::uint16_t k, const char* address, std::uint16_t type) {
@@ -275,7 +280,7 @@ TEST_F(ForwardingDialogs, NetDataServiceHandsItsKindAndValuesWithinRanges) {
         d.press(ui::IDCANCEL);
     });
     EXPECT_EQ(noFrame, std::nullopt);
-    EXPECT_EQ(none.frameLength(), -1);
+    EXPECT_FALSE(none.values());
 }
 
 TEST_F(ForwardingDialogs, NetDataServiceShowsTheCaptionItsOpenerGives) {
@@ -386,7 +391,7 @@ TEST_F(ForwardingDialogs, CancelBuildsNothing) {
             d.pressEscape();
         });
         EXPECT_EQ(frame, std::nullopt);
-        EXPECT_EQ(dlg->frameLength(), -1);
+        EXPECT_FALSE(dlg->values());
     }
 }
 

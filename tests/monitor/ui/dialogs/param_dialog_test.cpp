@@ -1,6 +1,6 @@
 // The parameter dialog contract end to end, on a dialog shaped like the status-interval dialog
-// (158): an unsigned edit with the range 60..32767 and the frame 0xA060, whose L (4) comes from the
-// code table.
+// (158): an unsigned edit with the range 60..32767 whose value goes out as the frame 0xA060, whose
+// L (4) comes from the code table; and a dialog whose values the settings refuse.
 #include "monitor/ui/dialogs/param_dialog.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "monitor/ui/dialog_layer.h"
 #include "platform/ui/scripted_message_service.h"
 #include "protocol/reply_payloads.h"
+#include "setting_dialog_test.h"
 #include "support/frame_check.h"
 #include "support/qt_test_app.h"
 
@@ -29,31 +30,36 @@ constexpr ui::ControlTemplate kControls[] = {
 };
 constexpr ui::DialogTemplate kTemplate{158, "设置设备状态传输间隔", 160, 50, kControls};
 
-class IntervalDialog : public monitor::ParamDialog {
+class IntervalDialog : public monitor::SettingDialog<IntervalDialog> {
   public:
-    // `code`: the setting the frame is built under (another code than 0xA060 gives a payload of
-    // another size than its table L).
-    explicit IntervalDialog(std::uint32_t interval, std::uint16_t code = 0xA060)
-        : monitor::ParamDialog(kTemplate), interval_(interval), code_(code) {}
+    explicit IntervalDialog(std::uint32_t interval) : SettingDialog(kTemplate), interval_(interval) {}
     std::uint32_t interval() const { return interval_; }
+    monitor::setting::StatusInterval settingValues() const { return {interval_}; }
 
   protected:
     void doDataExchange(ui::DataExchange& dx) override {
         dx.text(1065, interval_);
         dx.uintRange(interval_, 60, 32767);
     }
-    monitor::setting::Frames buildFrames() override {
-        monitor::StatusIntervalReply value;
-        value.seconds = static_cast<std::uint16_t>(interval_);
-        return monitor::setting::layoutFrame(value, code_);
-    }
 
   private:
     std::uint32_t interval_;
-    std::uint16_t code_;
 };
 
-// Frames as the dialogs build them, byte for byte, and the checker agrees with each.
+// A dialog whose values (a position in the baud rate list) the settings refuse while no rate is
+// chosen; the test chooses.
+class ChoiceDialog : public monitor::SettingDialog<ChoiceDialog> {
+  public:
+    ChoiceDialog() : SettingDialog(kTemplate) {}
+    monitor::setting::BaudRate settingValues() const { return {choice}; }
+
+    int choice = -1;
+
+  protected:
+    void doDataExchange(ui::DataExchange&) override {}
+};
+
+// Frames as the settings build them for the dialogs, byte for byte, and the checker agrees with each.
 TEST(ParamFrames, BuiltFramesMatchTheWireAndPassTheChecker) {
     struct Row {
         std::uint16_t code;
@@ -127,7 +133,7 @@ class ParamDialogTest : public ::testing::Test {
     ui::ScopedMessageService installMessages{messages};
 };
 
-TEST_F(ParamDialogTest, RangeFailureKeepsTheDialogOpenAndTheCorrectedValueBuildsTheExactFrame) {
+TEST_F(ParamDialogTest, RangeFailureKeepsTheDialogOpenAndTheCorrectedValueGivesTheExactFrame) {
     IntervalDialog dlg(600);
     messages.expect(61714);
     ui::ScriptedDialogRunner runner([&](ui::DialogDriver& d) {
@@ -135,7 +141,7 @@ TEST_F(ParamDialogTest, RangeFailureKeepsTheDialogOpenAndTheCorrectedValueBuilds
         d.type(1065, "59");
         d.press(ui::IDOK);
         EXPECT_FALSE(d.ended());
-        EXPECT_EQ(dlg.frameLength(), -1);
+        EXPECT_FALSE(dlg.values());
         const ui::MessageRequest shown = messages.take();
         EXPECT_EQ(shown.stringId, 61714);
         EXPECT_EQ(shown.text, "“请填入一个在60和32767之间的整数。”");
@@ -146,11 +152,14 @@ TEST_F(ParamDialogTest, RangeFailureKeepsTheDialogOpenAndTheCorrectedValueBuilds
         d.press(ui::IDOK);
     });
     ui::ScopedDialogRunner install(runner);
-    const auto frame = monitor::runParamDialog(dlg);
+    const auto values = monitor::runParamDialog(dlg);
+    ASSERT_TRUE(values.has_value());
+    EXPECT_EQ(std::get<monitor::setting::StatusInterval>(*values).seconds, 60u);
+    const auto frame = testsupport::frameOf(values);
     ASSERT_TRUE(frame.has_value());
     EXPECT_EQ(*frame, (std::vector<std::uint8_t>{0xBF, 0x13, 0x97, 0x74, 0x60, 0xA0, 0x04, 0x00, 0x3C, 0x00,
                                                  0x65, 0x6B}));
-    EXPECT_EQ(dlg.frameLength(), 12);
+    EXPECT_EQ(frame->size(), 12u);
     const testsupport::FrameCheck check(*frame);
     EXPECT_TRUE(check.sound()) << check.problem();
     EXPECT_EQ(check.code(), 0xA060);
@@ -170,7 +179,7 @@ TEST_F(ParamDialogTest, CancelEscAndTheCloseBoxBuildNothingWhateverWasEdited) {
         });
         ui::ScopedDialogRunner install(runner);
         EXPECT_EQ(monitor::runParamDialog(dlg), std::nullopt);
-        EXPECT_EQ(dlg.frameLength(), -1);
+        EXPECT_FALSE(dlg.values());
         EXPECT_EQ(dlg.interval(), 600u);
     }
 }
@@ -186,7 +195,7 @@ TEST_F(ParamDialogTest, TextThatIsNoUnsignedNumberIsRefusedOnOkAndBuildsNothing)
             EXPECT_TRUE(d.type(1065, text));
             d.press(ui::IDOK);
             EXPECT_FALSE(d.ended());
-            EXPECT_EQ(dlg.frameLength(), -1);
+            EXPECT_FALSE(dlg.values());
             EXPECT_EQ(messages.take().text, "“请填入一个正整数。”");
             EXPECT_EQ(d.focus(), 1065);
         }
@@ -198,20 +207,20 @@ TEST_F(ParamDialogTest, TextThatIsNoUnsignedNumberIsRefusedOnOkAndBuildsNothing)
     EXPECT_EQ(dlg.interval(), 600u);
 }
 
-TEST_F(ParamDialogTest, APayloadOfAnotherSizeThanLIsCaughtAndNothingIsBuilt) {
-    IntervalDialog dlg(600, 0xA005);  // the table's L of 0xA005 is 6
-    std::vector<std::string> failures;
-    ui::setFailureReporter([&](const std::string& m) { failures.push_back(m); });
-    ui::ScriptedDialogRunner runner([](ui::DialogDriver& d) {
+TEST_F(ParamDialogTest, ValuesTheSettingsRefuseKeepTheDialogOpenAndHandNothingOver) {
+    ChoiceDialog dlg;
+    ui::ScriptedDialogRunner runner([&](ui::DialogDriver& d) {
         d.press(ui::IDOK);
         EXPECT_FALSE(d.ended());
-        d.press(ui::IDCANCEL);
+        EXPECT_FALSE(dlg.values());
+        dlg.choice = 1;
+        d.press(ui::IDOK);
     });
-    EXPECT_EQ(runner.run(dlg), ui::IDCANCEL);
-    ui::setFailureReporter([](const std::string& message) { ADD_FAILURE() << message; });
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_NE(failures[0].find("payload of 2 bytes"), std::string::npos);
-    EXPECT_EQ(dlg.frameLength(), -1);
+    ui::ScopedDialogRunner install(runner);
+    const auto values = monitor::runParamDialog(dlg);
+    ASSERT_TRUE(values.has_value());
+    EXPECT_EQ(std::get<monitor::setting::BaudRate>(*values), monitor::setting::BaudRate{1});
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST_F(SampleRateDialogs, SystemRatePhaseShownIsPhaseHanded) {
         ASSERT_TRUE(frame);
         EXPECT_EQ(dlg.settingValues(), c.values) << c.rate << "/" << c.phase;
     }
-    // No rate chosen: OK does nothing; Cancel builds nothing.
+    // No rate chosen: OK does nothing; Cancel hands nothing over.
     cache.sensors[0].currentRate = 125;
     Sys none(onCache());
     EXPECT_FALSE(run(none, [](ui::DialogDriver& d) {
@@ -72,7 +72,7 @@ TEST_F(SampleRateDialogs, SystemRatePhaseShownIsPhaseHanded) {
         EXPECT_FALSE(d.ended());
         d.press(ui::IDCANCEL);
     }));
-    EXPECT_EQ(none.frameLength(), -1);
+    EXPECT_FALSE(none.values());
 }
 
 TEST_F(SampleRateDialogs, RateControlStateFollowsRateAndPhase) {

@@ -1,7 +1,7 @@
 // The sensor response dialog: the cached reply shown in the right controls (the block holds the
 // reply from its code field on), an unchanged OK handing back the values as reported, the grids
 // and counts, templates read whole or not at all, saving, and a comma-decimal locale. The frames
-// these values make are checked byte for byte with the settings (setting_frames_test.cpp).
+// these values make are checked byte for byte with the settings (setting_road_test.cpp).
 #include "monitor/ui/dialogs/sensor_response_dlg.h"
 
 #include <gtest/gtest.h>
@@ -135,7 +135,7 @@ TEST_F(SensorResponseDialog, IncompleteValuesRefuseOkAndSaveSilently) {
             d.press(ui::IDCANCEL);
         });
         EXPECT_EQ(frame, std::nullopt);
-        EXPECT_EQ(dlg.frameLength(), -1);
+        EXPECT_FALSE(dlg.values());
     }
     EXPECT_TRUE(chooser.requests().empty());
     EXPECT_TRUE(messages.shown().empty());

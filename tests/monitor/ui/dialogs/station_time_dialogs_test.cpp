@@ -27,6 +27,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 class StationTimeDialogs : public testsupport::SettingDialogTest {
   protected:
+    // The frame the settings build from the values the dialog hands over.
+    std::optional<Bytes> run(monitor::ParamDialog& dlg, std::function<void(ui::DialogDriver&)> script) {
+        return testsupport::frameOf(testsupport::runScripted(dlg, std::move(script)));
+    }
     // The station as the instrument reports it, stored in the cache as the renderer stores it.
     monitor::StationReply reportStation() {
         monitor::StationReply r;
@@ -248,7 +252,7 @@ TEST_F(StationTimeDialogs, CancelBuildsNothingInAnyOfTheThree) {
     CTimeZoneDlg zone(monitor::TimeZoneGiven{});
     for (monitor::ParamDialog* dlg : std::initializer_list<monitor::ParamDialog*>{&station, &time, &zone}) {
         EXPECT_EQ(run(*dlg, [](ui::DialogDriver& d) { d.pressEscape(); }), std::nullopt);
-        EXPECT_EQ(dlg->frameLength(), -1);
+        EXPECT_FALSE(dlg->values());
     }
 }
 
