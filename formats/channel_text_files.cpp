@@ -78,8 +78,11 @@ ChannelTextOutcome writeChannelTextFiles(const EventFileReader& reader, std::uin
     sinks.reserve(job.paths.size());
     for (std::size_t c = 0; c < job.paths.size(); ++c) {
         TextSink sink;
-        if (auto status = sink.file.open(job.paths[c], file::RandomAccessFile::Mode::Create); !status)
-            return failed(std::move(outcome), status.detail);
+        const file::FileStatus status =
+            job.folder != nullptr ? sink.file.openIn(*job.folder, job.paths[c].filename().string(),
+                                                     file::RandomAccessFile::Mode::Create)
+                                  : sink.file.open(job.paths[c], file::RandomAccessFile::Mode::Create);
+        if (!status) return failed(std::move(outcome), status.detail);
         outcome.files.push_back(job.paths[c]);
         if (!job.heads.empty()) sink.pending = job.heads[c];
         sinks.push_back(std::move(sink));

@@ -4,7 +4,8 @@
 // differ only there.
 //
 // Files of those names are replaced. Files made before a failure are left as they are (the caller
-// removes them if it wants).
+// removes them if it wants). Given the files' folder held open (a folder that others may write),
+// each file is made there by name without following a symbolic link (a link is refused).
 //
 // Calling thread only.
 #pragma once
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "formats/event_file_reader.h"
+#include "platform/file/folder_below.h"
 
 namespace formats {
 
@@ -25,6 +27,7 @@ struct ChannelTextJob {
     std::vector<std::filesystem::path> paths;  // one per channel, in file order over all stations
     std::vector<std::string> heads;            // text before each channel's samples; may be empty
     SampleLineFormat line = nullptr;
+    const file::OpenFolder* folder = nullptr;  // the paths' folder, held open; null: open by path
 };
 
 struct ChannelTextOutcome {

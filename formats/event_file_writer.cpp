@@ -40,6 +40,25 @@ EventFileStatus EventFileWriter::create(const std::filesystem::path& path, const
     return {};
 }
 
+EventFileStatus EventFileWriter::createIn(const file::OpenFolder& folder, const std::string& name,
+                                          const EventFileHead& head) {
+    if (file_.isOpen()) file_.close();
+    records_ = 0;
+    EventLayoutResult checked = validateEventFileHead(head);
+    if (!checked.layout)
+        return refuse("cannot write " + (folder.path() / name).string() + ": " + checked.problem);
+    head_ = head;
+    layout_ = std::move(*checked.layout);
+
+    if (auto status = file_.openIn(folder, name, file::RandomAccessFile::Mode::Create); !status)
+        return status;
+    if (auto status = file_.writeAt(0, encodeEventFileHead(head_)); !status) {
+        file_.closeAndRemoveFrom(folder, name);
+        return status;
+    }
+    return {};
+}
+
 EventFileStatus EventFileWriter::writeRecords(std::uint64_t index, std::span<const std::uint8_t> records) {
     const std::uint64_t size = layout_.recordBytes;
     if (!file_.isOpen()) return refuse("no open file to write records to");

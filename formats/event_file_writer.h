@@ -26,6 +26,7 @@
 
 #include "formats/event_file_head.h"
 #include "formats/event_second_record.h"
+#include "platform/file/folder_below.h"
 #include "platform/file/random_access_file.h"
 
 namespace formats {
@@ -38,6 +39,12 @@ class EventFileWriter {
     // head would not pass a reader's checks (validateEventFileHead). When the head cannot be
     // written whole, the file is removed.
     EventFileStatus create(const std::filesystem::path& path, const EventFileHead& head);
+    // The same for the entry `name` of `folder`, a folder that others may write: created with
+    // openat and O_NOFOLLOW (RandomAccessFile::openIn), so a name that is a symbolic link is
+    // refused (error ELOOP), never written through. When the head cannot be written whole, the
+    // file is removed if that name still is the file created.
+    EventFileStatus createIn(const file::OpenFolder& folder, const std::string& name,
+                             const EventFileHead& head);
     bool isOpen() const { return file_.isOpen(); }
     const std::filesystem::path& path() const { return file_.path(); }
 
@@ -70,6 +77,11 @@ class EventFileWriter {
 
     // Closes without touching the header.
     EventFileStatus close() { return file_.close(); }
+    // Closes and removes the entry `name` of `folder` if it still is this writer's file
+    // (RandomAccessFile::closeAndRemoveFrom): for a file made with createIn that must not stay.
+    void closeAndRemoveFrom(const file::OpenFolder& folder, const std::string& name) {
+        file_.closeAndRemoveFrom(folder, name);
+    }
 
   private:
     EventFileStatus refuse(std::string detail) const;

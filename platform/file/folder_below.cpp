@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 namespace file {
 namespace {
@@ -21,7 +22,34 @@ FileStatus failure(int error, std::string detail) {
 
 }  // namespace
 
+OpenFolder::~OpenFolder() {
+    close();
+}
+
+OpenFolder::OpenFolder(OpenFolder&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+void OpenFolder::close() {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+}
+
 FileStatus createFoldersBelow(const std::filesystem::path& base, const std::filesystem::path& relative) {
+    OpenFolder folder;
+    return openFoldersBelow(base, relative, folder);
+}
+
+FileStatus openFoldersBelow(const std::filesystem::path& base, const std::filesystem::path& relative,
+                            OpenFolder& folder) {
+    folder.close();
     if (relative.is_absolute())
         return failure(EINVAL, "not a folder below " + base.string() + ": " + relative.string());
     std::error_code ec;
@@ -59,7 +87,8 @@ FileStatus createFoldersBelow(const std::filesystem::path& base, const std::file
         }
         fd = next;
     }
-    ::close(fd);
+    folder.fd_ = fd;
+    folder.path_ = reached;
     return {};
 }
 

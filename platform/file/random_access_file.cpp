@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/file/background_sync.h"
+#include "platform/file/folder_below.h"
 
 namespace file {
 namespace {
@@ -40,7 +41,11 @@ RandomAccessFile::~RandomAccessFile() {
 }
 
 RandomAccessFile::RandomAccessFile(RandomAccessFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), sync_(std::move(other.sync_)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      device_(other.device_),
+      inode_(other.inode_),
+      sync_(std::move(other.sync_)) {}
 
 RandomAccessFile& RandomAccessFile::operator=(RandomAccessFile&& other) noexcept {
     if (this != &other) {
@@ -48,6 +53,8 @@ RandomAccessFile& RandomAccessFile::operator=(RandomAccessFile&& other) noexcept
         if (fd_ >= 0) ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
         path_ = std::move(other.path_);
+        device_ = other.device_;
+        inode_ = other.inode_;
         sync_ = std::move(other.sync_);
     }
     return *this;
@@ -57,6 +64,22 @@ FileStatus RandomAccessFile::failure(const char* what) const {
     return failureOf(what, path_);
 }
 
+namespace {
+
+int openFlags(RandomAccessFile::Mode mode) {
+    switch (mode) {
+        case RandomAccessFile::Mode::Read:
+            return O_CLOEXEC | O_RDONLY;
+        case RandomAccessFile::Mode::ReadWrite:
+            return O_CLOEXEC | O_RDWR;
+        case RandomAccessFile::Mode::Create:
+            return O_CLOEXEC | O_RDWR | O_CREAT | O_TRUNC;
+    }
+    return O_CLOEXEC | O_RDONLY;
+}
+
+}  // namespace
+
 FileStatus RandomAccessFile::open(const std::filesystem::path& path, Mode mode) {
     endSync();
     if (fd_ >= 0) {
@@ -64,26 +87,67 @@ FileStatus RandomAccessFile::open(const std::filesystem::path& path, Mode mode) 
         fd_ = -1;
     }
     path_ = path;
-    int flags = O_CLOEXEC;
-    switch (mode) {
-        case Mode::Read:
-            flags |= O_RDONLY;
-            break;
-        case Mode::ReadWrite:
-            flags |= O_RDWR;
-            break;
-        case Mode::Create:
-            flags |= O_RDWR | O_CREAT | O_TRUNC;
-            break;
-    }
+    device_ = inode_ = 0;
     do {
-        fd_ = ::open(path.c_str(), flags, 0666);
+        fd_ = ::open(path.c_str(), openFlags(mode), 0666);
     } while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) return failure(mode == Mode::Create ? "cannot create" : "cannot open");
+    return keepRegularFile();
+}
+
+FileStatus RandomAccessFile::openIn(const OpenFolder& folder, const std::string& name, Mode mode) {
+    endSync();
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    path_ = folder.path() / name;
+    device_ = inode_ = 0;
+    if (!folder.isOpen() || name.empty() || name == "." || name == ".." ||
+        name.find('/') != std::string::npos) {
+        errno = EINVAL;
+        return failure("not a file name in its folder:");
+    }
+    do {
+        fd_ = ::openat(folder.descriptor(), name.c_str(), openFlags(mode) | O_NOFOLLOW, 0666);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) {
+        const int error = errno;
+        struct stat st {};
+        if (::fstatat(folder.descriptor(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(st.st_mode)) {
+            FileStatus status;
+            status.ok = false;
+            status.error = ELOOP;
+            status.detail = "the file " + path_.string() + " is a symbolic link; it is not followed";
+            return status;
+        }
+        errno = error;
+        return failure(mode == Mode::Create ? "cannot create" : "cannot open");
+    }
+    return keepRegularFile();
+}
+
+void RandomAccessFile::closeAndRemoveFrom(const OpenFolder& folder, const std::string& name) {
+    close();
+    struct stat now {};
+    if (inode_ != 0 && folder.isOpen() &&
+        ::fstatat(folder.descriptor(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(now.st_mode) && static_cast<std::uint64_t>(now.st_dev) == device_ &&
+        static_cast<std::uint64_t>(now.st_ino) == inode_) {
+        ::unlinkat(folder.descriptor(), name.c_str(), 0);
+    }
+}
+
+FileStatus RandomAccessFile::keepRegularFile() {
     // A folder or a device under a data file's name is refused here, not at the first read.
     struct stat st {};
     const bool examined = ::fstat(fd_, &st) == 0;
-    if (examined && S_ISREG(st.st_mode)) return {};
+    if (examined && S_ISREG(st.st_mode)) {
+        device_ = static_cast<std::uint64_t>(st.st_dev);
+        inode_ = static_cast<std::uint64_t>(st.st_ino);
+        return {};
+    }
     if (examined) errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     FileStatus status = failure(examined ? "not a plain file:" : "cannot examine");
     ::close(fd_);

@@ -21,6 +21,7 @@
 namespace file {
 
 class BackgroundSync;
+class OpenFolder;
 
 struct FileStatus {
     bool ok = true;
@@ -46,6 +47,16 @@ class RandomAccessFile {
 
     // Opens `path` (closing any file held before).
     FileStatus open(const std::filesystem::path& path, Mode mode);
+    // Opens the entry `name` (one plain name) of the open `folder` (folder_below.h) with openat
+    // and O_NOFOLLOW, for a folder that others may write: an entry that is a symbolic link is
+    // refused (error ELOOP, the detail names it), never followed, also when it points nowhere
+    // (O_CREAT would create its target). Otherwise as open(): Create makes the file or empties an
+    // existing regular one. path() is the folder's path / `name`.
+    FileStatus openIn(const OpenFolder& folder, const std::string& name, Mode mode);
+    // Closes the file (if still open) and removes `name` from `folder` when that entry is still
+    // the file this object opened last (one it created and must not leave behind); anything else
+    // of that name, put there meanwhile, stays.
+    void closeAndRemoveFrom(const OpenFolder& folder, const std::string& name);
     bool isOpen() const { return fd_ >= 0; }
     const std::filesystem::path& path() const { return path_; }
 
@@ -77,11 +88,16 @@ class RandomAccessFile {
 
   private:
     FileStatus failure(const char* what) const;
+    // After the descriptor was opened: refuses (and closes) anything but a regular file.
+    FileStatus keepRegularFile();
     // Ends the thread of startSync, waiting for a running sync; its first failure, if any.
     FileStatus endSync();
 
     int fd_ = -1;
     std::filesystem::path path_;
+    // The file last opened (device and inode), also after it was closed.
+    std::uint64_t device_ = 0;
+    std::uint64_t inode_ = 0;
     std::unique_ptr<BackgroundSync> sync_;  // made by the first startSync
 };
 

@@ -1,8 +1,12 @@
 #include "monitor/core/link/client_transport.h"
 
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -193,14 +197,39 @@ std::string CClientTransport::connectErrorText() const {
     return "connect " + Site().ip_addr + " error!";
 }
 
-LoginResult CClientTransport::loginStepFailed(int got, const std::string& line) {
+std::string CClientTransport::missingReply(int socket, std::string_view expected,
+                                           const std::string& line) const {
+    const std::string missing = std::string(expected) + " did not come: ";
+    if (!line.empty()) return missing + "\"" + safePeerText(line, kReasonPeerTextBytes) + "\" came instead";
+    // No line at all: the connection ended, failed, or stayed silent until the limit.
+    char byte = 0;
+    const ssize_t n = socket >= 0 ? ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) : -1;
+    if (n == 0) return missing + "the instrument closed the connection";
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::seconds>(tcp().Limits().transfer).count();
+        return missing + "nothing came within " + std::to_string(seconds) + " s";
+    }
+    if (n < 0) return missing + std::strerror(errno);
+    return missing + "no whole line came";
+}
+
+LoginResult CClientTransport::replyMissing(int got, int socket, std::string_view expected,
+                                           const std::string& line) const {
+    if (got == net::kTcpCancelled) return LoginResult::Stopped;
+    setConnectProblem(missingReply(socket, expected, line));
+    return LoginResult::Failed;
+}
+
+LoginResult CClientTransport::loginStepFailed(int got, int socket, std::string_view expected,
+                                              const std::string& line) {
     if (got == net::kTcpCancelled) return LoginResult::Stopped;
     const int code = net::CTcpLink::ReplyCode(line);
     if (got == 0 && code >= 400 && code <= 599) {
         dayLog().write(connectErrorText() + " Login refused: " + safePeerText(line));
         return LoginResult::Refused;
     }
-    return LoginResult::Failed;
+    return replyMissing(got, socket, expected, line);
 }
 
 LoginResult CClientTransport::TryConnect() {
@@ -226,8 +255,8 @@ LoginResult CClientTransport::attempt() {
     dataPort_ = 0;
     commandLines_.clear();
     std::string line;
-    // A read result as a login result: 1 goes on, anything else ends the attempt.
-    auto failed = [](int got) { return got == net::kTcpCancelled ? Stopped : Failed; };
+    // Every failure after the connect leaves its reason for the day log and pane 2 (an earlier
+    // attempt's reason never stands for it).
 
     // 1. Command connection and greeting.
     std::string why;
@@ -238,16 +267,18 @@ LoginResult CClientTransport::attempt() {
         return Failed;
     }
     setPrimarySocket(command);
-    if (int got = readReply(command, 100, line); got != 1) return failed(got);
+    if (int got = readReply(command, 100, line); got != 1)
+        return replyMissing(got, command, "the greeting 100", line);
 
     // 2. User. An instrument may refuse an unknown user here already.
     sendLine(command, Site().user);
-    if (int got = readReply(command, 101, line); got != 1) return loginStepFailed(got, line);
+    if (int got = readReply(command, 101, line); got != 1)
+        return loginStepFailed(got, command, "the reply 101 to the user name", line);
 
     // 3. Password (clear text: the instrument's protocol).
     sendLine(command, Site().password);
     if (int got = readReply(command, 200, line); got != 1) {
-        const LoginResult result = loginStepFailed(got, line);
+        const LoginResult result = loginStepFailed(got, command, "the reply 200 to the password", line);
         if (result == Failed) logPeerText(line);
         return result;
     }
@@ -255,9 +286,12 @@ LoginResult CClientTransport::attempt() {
     // 4./5. Data port and session code: the next line, which may have come with the 200 line.
     if (int got = readReply(command, 201, line); got != 1) {
         if (got != net::kTcpCancelled) logPeerText(line);
-        return failed(got);
+        return replyMissing(got, command, "the data port line 201", line);
     }
-    if (!parseDataPortLine(line)) return Failed;
+    if (!parseDataPortLine(line)) {
+        setConnectProblem("the data port line 201 cannot be used");
+        return Failed;
+    }
 
     // 6. Data connection.
     const int data = tcp().Connect(address, dataPort_, &why);
@@ -274,11 +308,12 @@ LoginResult CClientTransport::attempt() {
     if (sendOn(data, proof) != 1) {
         if (stopRequested()) return Stopped;
         dayLog().write("Can not send authentication code");
+        setConnectProblem("the session code could not be sent on data port " + std::to_string(dataPort_));
         return Failed;
     }
     if (int got = readReply(command, 202, line); got != 1) {
         if (got != net::kTcpCancelled) logPeerText(line);
-        return failed(got);
+        return replyMissing(got, command, "the reply 202 to the session code", line);
     }
 
     // 8. Streams on: every line up to "204" goes to the log; the wait ends after streamsOnWait
@@ -301,29 +336,34 @@ LoginResult CClientTransport::attempt() {
         if (left <= std::chrono::milliseconds::zero()) break;  // the wait is over
         if (commandLines_.full()) {
             logPeerText(std::string(commandLines_.held()));
-            return Failed;  // a line longer than any reply
+            setConnectProblem("a reply line after RTS ON longer than any reply");
+            return Failed;
         }
         const int got =
             tcp().RecvSome(command, commandLines_.writableSpace(), std::min(left, kStreamsOnSlice));
         if (got == net::kTcpCancelled) return Stopped;
         if (got == net::kTcpTimeout) continue;
-        if (got <= 0) return Failed;  // a receive failure or the instrument closed
+        if (got <= 0) return replyMissing(0, command, "the reply 204 to RTS ON", {});  // closed or failed
         commandLines_.commit(static_cast<std::size_t>(got));
     }
 
     // 9. "103", unless it came during the wait.
     if (!saw103) {
-        if (int got = readReply(command, 103, line); got != 1) return failed(got);
+        if (int got = readReply(command, 103, line); got != 1)
+            return replyMissing(got, command, "the reply 103 to RTS ON", line);
     }
 
     // 10. Status reports on.
     sendLine(command, "RSTAT ON");
-    if (int got = readReply(command, 207, line); got != 1) return failed(got);
-    if (int got = readReply(command, 103, line); got != 1) return failed(got);
+    if (int got = readReply(command, 207, line); got != 1)
+        return replyMissing(got, command, "the reply 207 to RSTAT ON", line);
+    if (int got = readReply(command, 103, line); got != 1)
+        return replyMissing(got, command, "the reply 103 to RSTAT ON", line);
 
     // 11. Broadcast on.
     sendLine(command, "BROADCAST ON");
-    if (int got = readReply(command, 210, line); got != 1) return failed(got);
+    if (int got = readReply(command, 210, line); got != 1)
+        return replyMissing(got, command, "the reply 210 to BROADCAST ON", line);
     return LoggedIn;
 }
 

@@ -51,8 +51,10 @@ class CClientTransport final : public CLinkTransport {
     // Open without connecting: copies the site, builds the channel list, makes the buffers.
     int Prepare(const SiteLinkRecord& site, const std::filesystem::path& logDirectory);
     // Tries to log in until it succeeds (1) or the canceller fires (0). After each failed
-    // attempt: "connect <address> error!" in the day log (for a refusal the one line
-    // "connect <address> error! Login refused: <reply>"), both sockets closed, retryPause.
+    // attempt: "connect <address> error! <reason>" in the day log (for a refusal the one line
+    // "connect <address> error! Login refused: <reply>"), both sockets closed, retryPause. The
+    // reason (ConnectProblem) names the step: the connect's failure, or the reply that did not
+    // come (what came instead, the instrument's close, the time limit or the receive error).
     int Connect() override;
     // One login attempt (the steps above).
     LoginResult TryConnect();
@@ -85,8 +87,14 @@ class CClientTransport final : public CLinkTransport {
     // kTcpCancelled.
     int readReply(int socket, int expectedCode, std::string& line);
     // A login step's reply that did not match as a result: a 4xx/5xx line is a refusal (one
-    // day-log line with the reply), anything else a failure, a cancel a stop.
-    LoginResult loginStepFailed(int got, const std::string& line);
+    // day-log line with the reply), anything else a failure (replyMissing), a cancel a stop.
+    LoginResult loginStepFailed(int got, int socket, std::string_view expected, const std::string& line);
+    // A reply `expected` that did not come as a result: Stopped for a cancel, else Failed with
+    // the reason (missingReply) as the connect problem.
+    LoginResult replyMissing(int got, int socket, std::string_view expected, const std::string& line) const;
+    // Why `expected` did not come on `socket`: the line that came instead (`line`, escaped and
+    // cut), else the instrument's close, the time limit or the receive error.
+    std::string missingReply(int socket, std::string_view expected, const std::string& line) const;
     void sendLine(int socket, std::string_view text);
     // Instrument text for the day log: the password and the session code masked, escaped, cut
     // to `maxBytes`. Every line that carries instrument text goes through here.
@@ -94,6 +102,8 @@ class CClientTransport final : public CLinkTransport {
     void logPeerText(std::string_view text);
     bool parseDataPortLine(const std::string& line);
     std::string connectErrorText() const;  // "connect <address> error!"
+    // Instrument text quoted in a reason (pane 2 shows it too): at most this many bytes.
+    static constexpr std::size_t kReasonPeerTextBytes = 80;
     void closeBoth();
 
     std::string channelList_;

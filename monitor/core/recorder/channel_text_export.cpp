@@ -37,7 +37,7 @@ std::filesystem::path channelTextPath(const std::filesystem::path& dataFile, std
     return dataFile.parent_path() / (name.substr(0, dot) + suffix);
 }
 
-TextExportResult exportChannelText(const std::filesystem::path& dataFile) {
+TextExportResult exportChannelText(const std::filesystem::path& dataFile, const file::OpenFolder* folder) {
     TextExportResult result;
     formats::EventFileReader reader;
     if (const formats::EventFileProbe probe = reader.open(dataFile); !probe.mine()) {
@@ -46,6 +46,7 @@ TextExportResult exportChannelText(const std::filesystem::path& dataFile) {
     // One file per channel of every station, in file order.
     formats::ChannelTextJob job;
     job.line = sampleLine;
+    job.folder = folder;
     for (const formats::EventStation& station : reader.head().stations) {
         for (int c = 0; c < station.block.channelCount; ++c)
             job.paths.push_back(channelTextPath(dataFile, station.block.stationNumber, c));

@@ -32,7 +32,8 @@ std::int32_t codeAt(std::span<const std::uint8_t> record) {
 }  // namespace
 
 MergeResult CComponentFileMerger::Merge(const std::array<std::filesystem::path, 3>& inputs,
-                                        const std::filesystem::path& output) {
+                                        const std::filesystem::path& output,
+                                        const file::OpenFolder* outputFolder) {
     // The inputs first: a missing or damaged one must not leave an empty output behind.
     std::array<EventFileReader, 3> in;
     for (std::size_t i = 0; i < in.size(); ++i) {
@@ -90,12 +91,19 @@ MergeResult CComponentFileMerger::Merge(const std::array<std::filesystem::path, 
     }
 
     formats::EventFileWriter out;
-    if (auto status = out.create(output, head); !status)
+    const std::string name = output.filename().string();
+    if (auto status =
+            outputFolder != nullptr ? out.createIn(*outputFolder, name, head) : out.create(output, head);
+        !status)
         return refused(MergeOutcome::WriteFailed, status.detail);
     auto failWrite = [&](std::string detail) {
-        out.close();
-        std::error_code ignored;
-        std::filesystem::remove(output, ignored);
+        if (outputFolder != nullptr) {
+            out.closeAndRemoveFrom(*outputFolder, name);
+        } else {
+            out.close();
+            std::error_code ignored;
+            std::filesystem::remove(output, ignored);
+        }
         return refused(MergeOutcome::WriteFailed, std::move(detail));
     };
 

@@ -16,7 +16,10 @@
 //     end; inputs whose seconds do not overlap (different periods) have no common second and are
 //     not merged;
 //   - a read that comes up short (an input shrank meanwhile) ends the merge there, and the header
-//     counts the records written; a write that fails removes the output.
+//     counts the records written; a write that fails removes the output;
+//   - given the output's folder held open (a folder that others may write), the output is created
+//     there by name without following a symbolic link (a link at its name is refused), and a
+//     failure removes only the file the merge created.
 //
 // An object without data, made for one merge. Runs on the calling thread (the recorder's: the
 // GUI thread); it reads and writes whole files, so its time grows with their length.
@@ -27,6 +30,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "platform/file/folder_below.h"
 
 namespace monitor {
 
@@ -51,9 +56,10 @@ class CComponentFileMerger {
   public:
     virtual ~CComponentFileMerger() = default;
 
-    // Merges `inputs` (components 0, 1, 2 in this order) into `output`, replacing it.
-    MergeResult Merge(const std::array<std::filesystem::path, 3>& inputs,
-                      const std::filesystem::path& output);
+    // Merges `inputs` (components 0, 1, 2 in this order) into `output`, replacing it. With
+    // `outputFolder` (output's folder, held open) the output is its entry of output's file name.
+    MergeResult Merge(const std::array<std::filesystem::path, 3>& inputs, const std::filesystem::path& output,
+                      const file::OpenFolder* outputFolder = nullptr);
 };
 
 std::string_view describe(MergeOutcome outcome);

@@ -30,11 +30,17 @@ std::int64_t nextLocalHour(std::int32_t t) {
     return static_cast<std::int64_t>(next);
 }
 
+std::chrono::milliseconds steadyNow() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+}
+
 StoreStatus failed(const formats::EventFileStatus& status, const std::filesystem::path& path,
                    bool createFailed = false) {
     StoreStatus s;
     s.ok = false;
     s.createFailed = createFailed;
+    s.error = status.error;
     s.detail = status.detail;
     s.path = path;
     return s;
@@ -57,7 +63,15 @@ CWaveFileStore::CWaveFileStore(SaveMode mode, StoreHooks hooks)
     : mode_(mode),
       hooks_(std::move(hooks)),
       current_(std::make_unique<FileState>()),
-      retired_(std::make_unique<FileState>()) {}
+      retired_(std::make_unique<FileState>()) {
+    if (!hooks_.clock) hooks_.clock = steadyNow;
+    madeAt_ = hooks_.clock();
+}
+
+std::int64_t CWaveFileStore::fillerSecondsLeft() const {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(hooks_.clock() - madeAt_);
+    return std::max<std::int64_t>(0, elapsed.count()) + kFillerMarginSeconds - fillerSeconds_;
+}
 
 StoreStatus CWaveFileStore::ConsumeNode(const BlockRingNode& node) {
     ++counters_.nodes;
@@ -86,10 +100,13 @@ StoreStatus CWaveFileStore::ConsumeNode(const BlockRingNode& node) {
         const bool steppedBack =
             t64 + kLateWindowSeconds < cur.newest || t64 + kLateWindowSeconds < cur.start;
         const std::int64_t gap = t64 - cur.newest - 1;
-        const bool jumpedAhead = gap > 0 && cur.skipped + gap >= kMaxGapSeconds;
+        const bool pastFileBound = gap > 0 && cur.skipped + gap >= kMaxGapSeconds;
         const bool hourChanged = mode_ == SaveMode::Hourly && t64 >= cur.hourEnd;
-        if (rateChanged || steppedBack || jumpedAhead) {
+        // A new hour's file begins at the node anyway: only a gap that fillers would fill counts.
+        const bool pastClock = gap > 0 && !pastFileBound && !hourChanged && gap > fillerSecondsLeft();
+        if (rateChanged || steppedBack || pastFileBound || pastClock) {
             ++counters_.newTimeBases;
+            if (pastClock && !rateChanged && !steppedBack) ++counters_.fillerBudgetJumps;
             if (StoreStatus closed = Close(); !closed) return closed;
         } else if (hourChanged) {
             // The old hour keeps its file for late blocks a while longer.
@@ -147,7 +164,9 @@ StoreStatus CWaveFileStore::openAt(std::int32_t second, int rate) {
 StoreStatus CWaveFileStore::place(FileState& f, const BlockRingNode& node) {
     const std::int32_t t = node.time;
     if (t > f.newest) {
-        f.skipped += static_cast<std::int64_t>(t) - f.newest - 1;
+        const std::int64_t gap = static_cast<std::int64_t>(t) - f.newest - 1;
+        f.skipped += gap;
+        fillerSeconds_ += gap;
         f.newest = t;
     }
     bool whole = false;

@@ -27,6 +27,11 @@
 //     (its fillers) would come to `kMaxGapSeconds` or more (a clock stepped forward, an outage
 //     longer than the bound, or many shorter jumps): fillers are written on the GUI thread, and
 //     an hourly file never spans more than an hour anyway, so no file takes more;
+//   - the seconds the node skips are more than the store's filler seconds have left: the filler
+//     seconds of all its files together never pass the wall-clock time since the store was made
+//     plus `kFillerMarginSeconds`. An outage of the instrument lasts as long as the gap it leaves
+//     and gets its fillers; blocks whose times run ahead of the clock (each far after the last)
+//     begin new files without fillers instead, counted in `fillerBudgetJumps`;
 //   - the node lies more than `kLateWindowSeconds` before the newest second, or before the file
 //     start by more than that (a clock stepped back): its seconds get a file of their own
 //     instead of overwriting or being dropped;
@@ -46,6 +51,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -63,6 +69,8 @@ inline constexpr std::int32_t kMaxGapSeconds = 3600;  // skipped seconds that st
 inline constexpr std::int32_t kLateWindowSeconds = 120;
 inline constexpr std::int32_t kHourTailSeconds = 60;  // the ring's length: later blocks are lost anyway
 inline constexpr int kMaxSecondSamples = 500;         // largest rate a ring carries
+// Filler seconds a store may write beyond the wall-clock seconds since it was made.
+inline constexpr std::int64_t kFillerMarginSeconds = 600;
 
 enum class SaveMode : int {
     Hourly = 0,      // a new file at every change of the local hour
@@ -70,16 +78,17 @@ enum class SaveMode : int {
 };
 
 struct StoreCounters {
-    std::uint64_t nodes = 0;            // nodes taken
-    std::uint64_t badNodes = 0;         // dropped: counts, offset, rate or time out of range
-    std::uint64_t waitingForStart = 0;  // passed over until the first second start of the recording
-    std::uint64_t beforeStart = 0;      // dropped: before the file's start, or while no file can be made
-    std::uint64_t duplicates = 0;       // dropped: their second was already written whole
-    std::uint64_t tooLate = 0;          // dropped: their second was written out with code 1
-    std::uint64_t otherRate = 0;        // dropped: not newer than the newest second, at another rate
-    std::uint64_t evicted = 0;          // seconds written with code 1 to free a slot or at close
-    std::uint64_t newTimeBases = 0;     // files begun for a rate change or a clock step
-    std::uint64_t secondsWritten = 0;   // records written (fillers not counted)
+    std::uint64_t nodes = 0;              // nodes taken
+    std::uint64_t badNodes = 0;           // dropped: counts, offset, rate or time out of range
+    std::uint64_t waitingForStart = 0;    // passed over until the first second start of the recording
+    std::uint64_t beforeStart = 0;        // dropped: before the file's start, or while no file can be made
+    std::uint64_t duplicates = 0;         // dropped: their second was already written whole
+    std::uint64_t tooLate = 0;            // dropped: their second was written out with code 1
+    std::uint64_t otherRate = 0;          // dropped: not newer than the newest second, at another rate
+    std::uint64_t evicted = 0;            // seconds written with code 1 to free a slot or at close
+    std::uint64_t newTimeBases = 0;       // files begun for a rate change or a clock step
+    std::uint64_t fillerBudgetJumps = 0;  // of those: jumps ahead that the filler seconds left could not fill
+    std::uint64_t secondsWritten = 0;     // records written (fillers not counted)
 };
 
 // A file the store has closed.
@@ -90,17 +99,23 @@ struct ClosedStreamFile {
     bool headerWritten = false;  // its final header is in place
 };
 
+// A monotonic clock (any epoch).
+using StoreClock = std::function<std::chrono::milliseconds()>;
+
 // What the store tells its owner. `openFile` creates the file whose record 0 is `start` at
-// `rate` samples per second in `writer`; the owner names it and builds its head.
+// `rate` samples per second in `writer`; the owner names it and builds its head. `clock` is the
+// wall clock the filler seconds are measured against (empty: the steady clock).
 struct StoreHooks {
     std::function<formats::EventFileStatus(formats::EventFileWriter& writer, std::int32_t start, int rate)>
         openFile;
     std::function<void(const ClosedStreamFile&)> fileClosed;
+    StoreClock clock;
 };
 
 struct StoreStatus {
     bool ok = true;
     bool createFailed = false;  // the failure was creating a file
+    int error = 0;              // errno of the failed call (ELOOP: a symbolic link was refused)
     std::string detail;
     std::filesystem::path path;  // the file concerned
     explicit operator bool() const { return ok; }
@@ -129,6 +144,9 @@ class CWaveFileStore {
     std::uint64_t recordsInFile() const { return fileOpen() ? current_->writer.recordCount() : 0; }
     bool retiredFileOpen() const { return retired_->writer.isOpen(); }
     const StoreCounters& counters() const { return counters_; }
+    // Filler seconds written so far (all files), and how many more the clock allows now.
+    std::int64_t fillerSeconds() const { return fillerSeconds_; }
+    std::int64_t fillerSecondsLeft() const;
 
   private:
     struct ReassemblySlot {
@@ -181,6 +199,8 @@ class CWaveFileStore {
     std::int64_t blockedUntil_ = 0;
     std::uint64_t stampCounter_ = 0;
     StoreCounters counters_;
+    std::chrono::milliseconds madeAt_{0};
+    std::int64_t fillerSeconds_ = 0;
 };
 
 }  // namespace monitor

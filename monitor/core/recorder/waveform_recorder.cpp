@@ -1,7 +1,9 @@
 #include "monitor/core/recorder/waveform_recorder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <system_error>
 
 #include "monitor/core/config/data_directories.h"
@@ -48,13 +50,38 @@ std::string twoDigits(int n) {
     return text;
 }
 
+// The first of `base`/`relative`'s folders and `base`/`relative`/`name` that is a symbolic link
+// (to name a refusal; the refusal itself never looked up a path); the file when none is (any
+// more).
+std::filesystem::path firstLink(const std::filesystem::path& base, const std::filesystem::path& relative,
+                                const std::string& name) {
+    std::filesystem::path at = base;
+    std::error_code ec;
+    for (const std::filesystem::path& part : relative) {
+        at /= part;
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(at, ec))) return at;
+    }
+    return at / name;
+}
+
+std::string localTimeText(std::int32_t t) {
+    const std::time_t when = t;
+    std::tm local{};
+    char text[32] = "?";
+    if (::localtime_r(&when, &local) != nullptr)
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
 }  // namespace
 
-CWaveformRecorder::CWaveformRecorder(CPlenvarDoc& document, RecorderUi& ui) : document_(document), ui_(ui) {
+CWaveformRecorder::CWaveformRecorder(CPlenvarDoc& document, RecorderUi& ui, RecorderClock clock)
+    : document_(document), ui_(ui), clock_(std::move(clock)) {
     RecorderHooks hooks;
     hooks.recording = [this] { return recording_; };
     hooks.stopRecording = [this] { Stop(); };
-    hooks.startRecording = [this] { return Start(); };
+    hooks.takeOldRings = [this] { takeOldRings(); };
+    hooks.followNewRings = [this] { return followNewRings(); };
     document_.setRecorderHooks(std::move(hooks));
 }
 
@@ -66,6 +93,11 @@ CWaveformRecorder::~CWaveformRecorder() {
     for (const auto& [id, text] : pending_) {
         if (!log.empty()) WriteDayLog(log, text);
     }
+}
+
+void CWaveformRecorder::log(const std::string& line) const {
+    const std::filesystem::path& folder = document_.settings().logFolder;
+    if (!folder.empty()) WriteDayLog(folder, line);
 }
 
 // ---- commands ----
@@ -127,6 +159,7 @@ bool CWaveformRecorder::Start() {
     closed_.clear();
     merged_.clear();
     pending_.clear();
+    waitingForData_ = false;
     // Sensor i, component c: each stream takes the next component, and moves to the next sensor
     // once the sensor's components (as the instrument reported them) are used up.
     int sensor = 0;
@@ -146,6 +179,7 @@ bool CWaveformRecorder::Start() {
             return openFile(*raw, writer, start, rate);
         };
         hooks.fileClosed = [this, raw](const ClosedStreamFile& file) { fileClosed(*raw, file); };
+        hooks.clock = clock_;
         s->store = std::make_unique<CWaveFileStore>(mode_, std::move(hooks));
         positionCursor(*ring, s->cursor);
         streams_.push_back(std::move(s));
@@ -212,7 +246,8 @@ void CWaveformRecorder::stopNow() {
                                  std::to_string(c.tooLate) + " too late, " + std::to_string(c.otherRate) +
                                  " at an old rate; " + std::to_string(c.evicted) +
                                  " seconds written incomplete; " + std::to_string(c.newTimeBases) +
-                                 " new files for a rate change or clock step");
+                                 " new files for a rate change or clock step (" +
+                                 std::to_string(c.fillerBudgetJumps) + " for a jump ahead of the clock)");
         }
     }
 }
@@ -233,6 +268,20 @@ void CWaveformRecorder::showPending() {
 void CWaveformRecorder::OnRecorderTimer() {
     if (!recording_ || inTick_) return;
     inTick_ = true;
+    const bool took = takeNewBlocks();
+    // Waiting for the instrument: its link is not connected and nothing has come since.
+    if (took) {
+        waitingForData_ = false;
+    } else if (document_.GetLinkState() != 1) {
+        waitingForData_ = true;
+    }
+    if (recording_) showStatusPane();
+    showPending();
+    inTick_ = false;
+}
+
+bool CWaveformRecorder::takeNewBlocks() {
+    bool took = false;
     bool writeFailed = false;
     BlockRingNode node;
     for (const auto& s : streams_) {
@@ -240,11 +289,16 @@ void CWaveformRecorder::OnRecorderTimer() {
         const BlockRing* ring = ringOf(*s);
         if (ring == nullptr) continue;
         while (ring->read(s->cursor, node)) {
+            took = true;
+            const std::uint64_t jumps = s->store->counters().fillerBudgetJumps;
             const StoreStatus status = s->store->ConsumeNode(node);
-            if (status) continue;
+            if (s->store->counters().fillerBudgetJumps != jumps) noteJumpAhead(*s);
+            if (status) {
+                if (s->store->fileOpen()) s->refusedLink.clear();
+                continue;
+            }
             if (status.createFailed) {
-                pending_.emplace_back(kCannotCreateFile,
-                                      withArgument(monitorString(kCannotCreateFile), s->lastPath.string()));
+                noteCreateFailure(*s, status);
                 continue;
             }
             pending_.emplace_back(
@@ -253,15 +307,70 @@ void CWaveformRecorder::OnRecorderTimer() {
             break;
         }
     }
-    showStatusPane();
     if (writeFailed) stopNow();
+    return took;
+}
+
+void CWaveformRecorder::noteCreateFailure(Stream& s, const StoreStatus& status) {
+    pending_.emplace_back(kCannotCreateFile,
+                          withArgument(monitorString(kCannotCreateFile), s.lastPath.string()));
+    if (status.error != ELOOP) return;
+    // A link planted in a data folder that others may write: never followed, and named.
+    s.refusedLink = firstLink(dataFolder_, channelFolder(s), s.lastPath.filename().string());
+    log("recorder stream " + std::to_string(s.stream + 1) + ": not recorded: " + status.detail);
+}
+
+void CWaveformRecorder::noteJumpAhead(Stream& s) {
+    if (s.jumpLogged) return;
+    s.jumpLogged = true;
+    const CWaveFileStore& store = *s.store;
+    log("recorder stream " + std::to_string(s.stream + 1) + ": data of " + localTimeText(store.startTime()) +
+        " lies further ahead than the recording has run (" + std::to_string(store.fillerSeconds()) +
+        " filler seconds written): a new file begins there without fillers; later jumps are counted");
+}
+
+void CWaveformRecorder::takeOldRings() {
+    // Also inside the nested loop of one of the recorder's boxes: the rings are about to go, and
+    // that tick's reading is done by the time its boxes are shown.
+    if (!recording_) return;
+    const bool outer = !inTick_;
+    inTick_ = true;
+    if (takeNewBlocks()) waitingForData_ = false;
+    if (outer) inTick_ = false;
+}
+
+bool CWaveformRecorder::followNewRings() {
+    if (!recording_) {
+        showPending();
+        return true;  // a write failure stopped it, and its box says so
+    }
+    bool lost = false;
+    for (const auto& s : streams_) {
+        const BlockRing* ring = ringOf(*s);
+        if (ring == nullptr) {
+            lost = true;
+            continue;
+        }
+        // The new ring holds only blocks stored after the old one was read to its end.
+        ring->seek(s->cursor, 0);
+    }
+    if (lost) {
+        Stop();
+        return false;
+    }
     showPending();
-    inTick_ = false;
+    return true;
 }
 
 void CWaveformRecorder::showStatusPane() {
     std::string text(monitorString(kRecordsPaneText));
     for (const auto& s : streams_) text += std::to_string(s->store->recordsInFile()) + " ";
+    if (waitingForData_) text += kRecorderWaitingText;
+    for (const auto& s : streams_) {
+        if (s->refusedLink.empty() || s->store->fileOpen()) continue;
+        text += withArgument(kRecorderLinkRefusedText, s->refusedLink.string());
+        break;
+    }
     document_.SetStatusPaneText(kRecorderPane, text);
 }
 
@@ -321,11 +430,15 @@ formats::EventFileStatus CWaveformRecorder::openFile(Stream& s, formats::EventFi
     formats::EventFileHead head = s.head;
     formats::setStartTime(head.header, start);
     head.stations[0].block.samplesPerSecond = rate;
-    // The site and channel folders are made without following a link planted in the data folder.
-    const std::filesystem::path relative = std::filesystem::path(siteName_) / twoDigits(s.entryIndex + 1);
-    s.lastPath = dataFolder_ / relative / dataFileName(head.header, s.stream);
-    if (const file::FileStatus made = file::createFoldersBelow(dataFolder_, relative); !made) return made;
-    return writer.create(s.lastPath, head);
+    // The site and channel folders are opened, and the file created in its folder, without
+    // following a link planted in the data folder.
+    const std::filesystem::path relative = channelFolder(s);
+    const std::string name = dataFileName(head.header, s.stream);
+    s.lastPath = dataFolder_ / relative / name;
+    file::OpenFolder folder;
+    if (const file::FileStatus opened = file::openFoldersBelow(dataFolder_, relative, folder); !opened)
+        return opened;
+    return writer.createIn(folder, name, head);
 }
 
 void CWaveformRecorder::fileClosed(Stream& s, const ClosedStreamFile& file) {
@@ -333,19 +446,38 @@ void CWaveformRecorder::fileClosed(Stream& s, const ClosedStreamFile& file) {
     if (!file.headerWritten) return;
     const std::filesystem::path& log = document_.settings().logFolder;
     if (textExport_) {
-        if (const TextExportResult text = exportChannelText(file.path); !text.ok && !log.empty()) {
-            WriteDayLog(log, "text export: " + text.detail);
+        // Beside the data file, in its channel folder, without following a link planted there.
+        file::OpenFolder channel;
+        TextExportResult text;
+        if (const file::FileStatus opened = file::openFoldersBelow(dataFolder_, channelFolder(s), channel);
+            !opened) {
+            text.ok = false;
+            text.detail = opened.detail;
+        } else {
+            text = exportChannelText(file.path, &channel);
         }
+        if (!text.ok && !log.empty()) WriteDayLog(log, "text export: " + text.detail);
     }
     const std::optional<MergeJob> job =
         mergeList_.noteClosed(s.stream, {file.path, file.startTime, file.records});
     if (!job) return;
-    const MergeResult merged = CComponentFileMerger().Merge(job->inputs, job->output);
+    file::OpenFolder siteFolder;
+    MergeResult merged;
+    if (const file::FileStatus opened = file::openFoldersBelow(dataFolder_, siteName_, siteFolder); !opened) {
+        merged.outcome = MergeOutcome::WriteFailed;
+        merged.detail = opened.detail;
+    } else {
+        merged = CComponentFileMerger().Merge(job->inputs, job->output, &siteFolder);
+    }
     if (merged.merged()) {
         merged_.push_back(job->output);
     } else if (!log.empty()) {
         WriteDayLog(log, "merge into " + job->output.string() + ": " + merged.detail);
     }
+}
+
+std::filesystem::path CWaveformRecorder::channelFolder(const Stream& s) const {
+    return std::filesystem::path(siteName_) / twoDigits(s.entryIndex + 1);
 }
 
 const BlockRing* CWaveformRecorder::ringOf(const Stream& s) const {

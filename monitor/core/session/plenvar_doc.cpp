@@ -189,7 +189,8 @@ void CPlenvarDoc::forgetCurrentSite() {
     }
 }
 
-void CPlenvarDoc::buildChannels(const SiteLinkRecord& site, bool linkRuns) {
+void CPlenvarDoc::buildChannels(const SiteLinkRecord& site, bool linkRuns,
+                                const std::function<void()>& beforeRebuild) {
     // The names come first: without them (no memory) no group is built either.
     ChannelDisplayList channels;
     bool named = true;
@@ -199,6 +200,7 @@ void CPlenvarDoc::buildChannels(const SiteLinkRecord& site, bool linkRuns) {
         named = false;
     }
     const auto build = [&] {
+        if (beforeRebuild) beforeRebuild();
         if (named) {
             BuildChannelGroups(&site, groups_);
         } else {
@@ -496,15 +498,21 @@ void CPlenvarDoc::takeFormatChange() {
     // The document's record follows the instrument (in memory; the site list file is written
     // only by the connection manager).
     if (attachedFrom_ != nullptr) attachedFrom_->record.formats = *formats;
-    // The rings are sized by blocks per second: rebuild the groups for the new formats. The
-    // recorder's files describe the old rates, so a recording closes them first and then goes on
-    // into a new set of files at the new rates.
-    const bool wasRecording = recording();
-    stopRecordingIfRunning();
+    // The rings are sized by blocks per second: rebuild the groups for the new formats. A
+    // recording goes on: the recorder takes every block of the old rings (the first ones at the
+    // new rate among them, which begin its files at that rate), then reads the new rings.
+    const bool wasRecording = recording() && recorder_.takeOldRings && recorder_.followNewRings;
+    if (wasRecording) {
+        recorder_.takeOldRings();
+    } else {
+        stopRecordingIfRunning();  // a recorder that cannot follow must not read freed rings
+    }
     const SiteLinkRecord site = *attachedSite_;
-    buildChannels(site, true);
+    buildChannels(site, true, [&] {
+        if (wasRecording && recording()) recorder_.takeOldRings();
+    });
     ui_.viewHint(ViewHint::GroupsRebuilt);
-    if (wasRecording && recorder_.startRecording && !recorder_.startRecording())
+    if (wasRecording && !recorder_.followNewRings())
         ui_.messageBox(0, kRecordingEndedOnFormatChangeText, BoxButtons::Ok);
 }
 

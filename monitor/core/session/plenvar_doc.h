@@ -120,13 +120,17 @@ using LinkFactory = std::function<std::unique_ptr<DocumentLink>()>;
 using DocumentClock = std::function<std::chrono::milliseconds()>;
 
 // The recorder, as far as the document must know it: whether it records, and how to stop it as
-// the stop-recording command does (every data file gets its final header). Either may be empty.
+// the stop-recording command does (every data file gets its final header). Any may be empty.
 struct RecorderHooks {
     std::function<bool()> recording;
     std::function<void()> stopRecording;
-    // Starts a recording without asking (a recording going on after the channel formats changed):
-    // true when it records.
-    std::function<bool()> startRecording;
+    // A recording goes on across a rebuild of the channel groups for formats the instrument
+    // switched to. `takeOldRings` hands the recorder every block the old rings still hold: called
+    // before the rebuild, and again inside the link's routing lock just before the old rings go,
+    // when nothing more can reach them. `followNewRings`, after the rebuild, lets it read the new
+    // rings from their first block: false when the recording could not go on (it has stopped).
+    std::function<void()> takeOldRings;
+    std::function<bool()> followNewRings;
 };
 
 // The box when a recording could not go on after the instrument changed its channel formats
@@ -294,7 +298,9 @@ class CPlenvarDoc {
     void forgetCurrentSite();
     // Builds the channel groups of `site` (inside the link's `ChangeGroups` when `linkRuns`)
     // and a channel display for each; when the groups cannot be built there are neither.
-    void buildChannels(const SiteLinkRecord& site, bool linkRuns);
+    // `beforeRebuild` runs just before the old groups go (inside `ChangeGroups` too).
+    void buildChannels(const SiteLinkRecord& site, bool linkRuns,
+                       const std::function<void()>& beforeRebuild = {});
     bool sendOrReport(std::span<const std::uint8_t> frame);
     void clearIfAsked();
     void stopWatching(bool clearPane);

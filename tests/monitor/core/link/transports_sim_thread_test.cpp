@@ -387,6 +387,47 @@ TEST(ClientLoginWithSimulator, ConnectRetriesAfterEachRefusedLoginUntilStoppedWi
     EXPECT_EQ(countLines(lines, "530"), 0);
 }
 
+TEST(ClientLoginWithSimulator, ALoginStepThatFailsAfterTheConnectLogsItsReason) {
+    struct Case {
+        const char* name;
+        std::function<void(sim::SimulatorOptions&)> configure;
+        bool stopSimulatorOnceConnected;  // the silent instrument goes away
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a silent instrument that goes away", [](sim::SimulatorOptions& o) { o.faults.silent = true; }, true,
+         "the greeting 100 did not come: the instrument closed the connection"},
+        {"another line where the data port belongs", [](sim::SimulatorOptions& o) { o.login.omit201 = true; },
+         false, "the data port line 201 did not come: \"230 Welcome\" came instead"},
+        {"a data port line that cannot be used",
+         [](sim::SimulatorOptions& o) { o.login.announcedDataPort = 0; }, false,
+         "the data port line 201 cannot be used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientSetup setup(c.configure);
+        std::thread link([&] { setup.transport->Connect(); });
+        if (c.stopSimulatorOnceConnected) {
+            EXPECT_TRUE(waitFor([&] { return setup.simulator->loginAttempts() >= 1; }));
+            setup.simulator->Stop();
+        }
+        EXPECT_TRUE(waitFor(
+            [&] { return countLines(logLines(setup.folder.path()), "connect 127.0.0.1 error!") >= 1; }));
+        setup.canceller.cancel();
+        link.join();
+        const auto lines = logLines(setup.folder.path());
+        const auto first = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.starts_with("connect 127.0.0.1 error!");
+        });
+        ASSERT_NE(first, lines.end());
+        EXPECT_EQ(*first, "connect 127.0.0.1 error! " + c.reason) << setup.simLog.stream.str();
+        // Pane 2 gets the same reason while the link retries.
+        if (!c.stopSimulatorOnceConnected) {
+            EXPECT_EQ(setup.transport->ConnectProblem(), c.reason);
+        }
+    }
+}
+
 // ---- data packets in both modes -------------------------------------------------------------
 
 struct ChannelTally {

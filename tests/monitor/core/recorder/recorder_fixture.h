@@ -71,7 +71,8 @@ class RecorderFixture : public DocumentFixture {
         }
         choose(addSite(site), 2);  // connect: the scripted link's thread "runs"
         link->state = 1;
-        recorder = std::make_unique<CWaveformRecorder>(*doc, recorderUi);
+        // The stores measure their filler seconds on the fixture's hand-moved clock.
+        recorder = std::make_unique<CWaveformRecorder>(*doc, recorderUi, [this] { return clock.now; });
     }
     void TearDown() override {
         recorder.reset();

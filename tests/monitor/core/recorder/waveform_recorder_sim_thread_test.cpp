@@ -5,6 +5,7 @@
 // are closed with their counts and the three components of each hour merged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,8 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "formats/event_file_reader.h"
 #include "formats/event_second_record.h"
@@ -292,6 +295,106 @@ TEST(RecorderWithSimulator, ARecordingGoesOnAcrossARateChangeIntoFilesAtTheNewRa
         EXPECT_TRUE(secondsAtRate[kRate].contains(t)) << t;
     for (std::int64_t t = kSecondRun + 1; t < kSecondRun + kRunSeconds; ++t)
         EXPECT_TRUE(secondsAtRate[2 * kRate].contains(t)) << t;
+}
+
+// The instrument reconnects at one rate after another while the recorder runs, sending in real
+// time, so that each new rate begins while the old rings are read: every block sent is in exactly
+// one file, at its own rate, and each connection makes exactly one file per channel, beginning
+// with its first block.
+TEST(RecorderWithSimulator, EveryBlockSentAcrossRateChangesIsInExactlyOneFile) {
+    testsupport::TempFolder folder;
+    testsupport::ScopedTimeZone utc("UTC");
+    const int monitorPort = testsupport::freePort();
+    constexpr std::int32_t kFirst = 1709550000;  // 2024-03-04 11:00:00 UTC: one hour throughout
+    constexpr int kRunSeconds = 2;
+    const int rates[] = {200, 500, 50, 125, 100, 20, 200, 10, 100};
+    const auto runStart = [&](std::size_t run) { return kFirst + 10 * static_cast<std::int32_t>(run); };
+
+    const SiteLinkRecord site = simulatorSite(monitorPort);
+    EventLog log;
+    ScriptedDocumentUi ui(log);
+    const DocumentSettings settings = recorderSettings(folder.path());
+    CPlenvarDoc doc(ui, settings);
+    doc.OnNewDocument();
+    doc.sites().push_back(std::make_unique<CQKSitelinkObj>(site));
+    ui.onChooseSite = [&](const ConnectionManagerRequest&) { return ConnectionChoice{1, 0, true}; };
+    doc.OnConnectionManager();
+    QuietRecorderUi recorderUi;
+    CWaveformRecorder recorder(doc, recorderUi);
+    ASSERT_TRUE(recorder.Start());
+    ASSERT_EQ(doc.StartConnection(), 1);
+
+    std::ostringstream simLog;
+    for (std::size_t run = 0; run < std::size(rates); ++run) {
+        SCOPED_TRACE("run at " + std::to_string(rates[run]));
+        const std::int64_t end = runStart(run) + kRunSeconds;
+        sim::InstrumentSimulator simulator(
+            simulatorOptions(monitorPort, rates[run], runStart(run), kRunSeconds, true), &simLog);
+        ASSERT_TRUE(simulator.Start()) << simulator.error();
+        // Timers 3 and 4 until every channel's file at this rate holds the run's last second.
+        const auto reached = [&] {
+            for (std::size_t s = 0; s < kChannels; ++s) {
+                const CWaveFileStore* store = recorder.store(s);
+                if (store == nullptr || !store->fileOpen() || store->rate() != rates[run] ||
+                    store->startTime() + static_cast<std::int64_t>(store->recordsInFile()) < end)
+                    return false;
+            }
+            return true;
+        };
+        const auto limit = Clock::now() + 20s;
+        while (!reached() && Clock::now() < limit) {
+            doc.OnStatusTimer();
+            recorder.OnRecorderTimer();
+            std::this_thread::sleep_for(5ms);
+        }
+        ASSERT_TRUE(reached()) << simLog.str() << testsupport::logText(settings.logFolder);
+        simulator.Stop();
+    }
+    EXPECT_TRUE(recorder.recording());
+    recorder.Stop();
+    doc.StopLink();
+    EXPECT_TRUE(ui.boxes.empty());
+
+    // (channel, second) -> the files that hold it whole, with the samples sent for it.
+    std::map<std::pair<int, std::int64_t>, int> holders;
+    std::map<int, std::vector<std::pair<std::int32_t, int>>> filesOf;  // channel -> (start, rate)
+    for (const auto& entry : fs::recursive_directory_iterator(folder.path() / "data" / "SIM")) {
+        if (!entry.is_regular_file() || entry.path().parent_path().filename() == "SIM") continue;
+        SCOPED_TRACE(entry.path().string());
+        const int channel = std::stoi(entry.path().parent_path().filename().string());
+        formats::EventFileReader reader;
+        ASSERT_TRUE(reader.open(entry.path()).mine());
+        EXPECT_TRUE(reader.closedCleanly());
+        const int rate = reader.head().stations[0].block.samplesPerSecond;
+        const std::int32_t start = reader.head().header.startTime;
+        filesOf[channel].emplace_back(start, rate);
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(reader.layout().recordBytes));
+        for (std::uint64_t i = 0; i < static_cast<std::uint64_t>(reader.headerRecordCount()); ++i) {
+            ASSERT_TRUE(reader.readRecords(i, 1, bytes));
+            const auto record = formats::decodeEventSecondRecord(reader.layout(), bytes);
+            ASSERT_TRUE(record.has_value());
+            const std::int64_t t = start + static_cast<std::int64_t>(i);
+            const sim::SimulatorOptions atRate = simulatorOptions(monitorPort, rate, 0, 0);
+            sim::SignalShape shape = atRate.signal;
+            shape.kind = atRate.channels[static_cast<std::size_t>(channel - 1)].signal;
+            std::vector<std::int32_t> sent;
+            for (int j = 0; j < rate; ++j) sent.push_back(sim::signalSampleAt(shape, channel, t, j, rate));
+            EXPECT_EQ(record->stations[0].code, 0) << "second " << t;
+            if (record->stations[0].code == 0 && record->stations[0].samples == sent) ++holders[{channel, t}];
+        }
+    }
+    std::vector<std::pair<std::int32_t, int>> expectedFiles;
+    for (std::size_t run = 0; run < std::size(rates); ++run)
+        expectedFiles.emplace_back(runStart(run), rates[run]);
+    for (int channel = 1; channel <= kChannels; ++channel) {
+        SCOPED_TRACE("channel " + std::to_string(channel));
+        std::sort(filesOf[channel].begin(), filesOf[channel].end());
+        EXPECT_EQ(filesOf[channel], expectedFiles);
+        for (std::size_t run = 0; run < std::size(rates); ++run) {
+            for (std::int64_t t = runStart(run); t < runStart(run) + kRunSeconds; ++t)
+                EXPECT_EQ((holders[{channel, t}]), 1) << "second " << t;
+        }
+    }
 }
 
 }  // namespace

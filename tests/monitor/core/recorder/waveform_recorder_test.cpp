@@ -5,7 +5,9 @@
 #include "monitor/core/recorder/waveform_recorder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +18,8 @@
 #include "monitor/core/recorder/channel_text_export.h"
 #include "platform/text/fixed_field.h"
 #include "recorder_fixture.h"
+#include "support/day_log_lines.h"
+#include "support/file_bytes.h"
 #include "support/file_size_limit.h"
 
 namespace monitor::testing {
@@ -286,6 +290,52 @@ TEST_F(RecorderArrival, ARateChangeBeginsAFileAtTheNewRate) {
     }
 }
 
+TEST_F(RecorderArrival, AcrossTheInstrumentsRateChangeEverySampleIsInOneFileAtItsRate) {
+    // The instrument comes back at 50 samples per second: its first blocks land in the old ring
+    // before the document takes the new format and rebuilds the rings; the rest of that second
+    // comes in the new ring. Timer 3 may or may not have read the first blocks by then.
+    for (const bool tickFirst : {true, false}) {
+        SCOPED_TRACE(tickFirst ? "timer 3 reads the first blocks" : "the rebuild comes first");
+        setUpRecorder();
+        ASSERT_TRUE(recorder->Start());
+        pushSeconds(kT0, kT0 + 1);
+        tick();
+        push(kT0 + 2, 0, 10, 0, 50);
+        push(kT0 + 2, 10, 10, 0, 50);
+        if (tickFirst) tick();
+        ChannelFormats formats = link->attached->formats;
+        formats[0] = ChannelFormat{1, 50, 2, 10, 5};
+        link->formatChange = formats;
+        const BlockRing* oldRing = &ring();
+        doc->OnStatusTimer();
+        ASSERT_NE(&ring(), oldRing);
+        for (int o = 20; o < 50; o += 10) push(kT0 + 2, o, 10, 0, 50);
+        pushSeconds(kT0 + 3, kT0 + 3, 10, 50);
+        tick();
+        EXPECT_TRUE(recorder->recording());
+        recorder->Stop();
+        EXPECT_TRUE(recorderUi.boxes.empty());
+        ASSERT_EQ(recorder->closedFiles().size(), 2u);
+        const ReadBack before = readBack(recorder->closedFiles()[0].path);
+        const ReadBack after = readBack(recorder->closedFiles()[1].path);
+        EXPECT_EQ(before.rate(), 100);
+        EXPECT_EQ(before.start(), kT0);
+        ASSERT_EQ(before.records.size(), 2u);
+        EXPECT_EQ(after.rate(), 50);
+        EXPECT_EQ(after.start(), kT0 + 2);
+        ASSERT_EQ(after.records.size(), 2u);
+        for (std::int32_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(before.records[static_cast<std::size_t>(i)].stations[0].code, 0);
+            EXPECT_EQ(before.records[static_cast<std::size_t>(i)].stations[0].samples,
+                      expectedSamples(0, kT0 + i, 100));
+            EXPECT_EQ(after.records[static_cast<std::size_t>(i)].stations[0].code, 0);
+            EXPECT_EQ(after.records[static_cast<std::size_t>(i)].stations[0].samples,
+                      expectedSamples(0, kT0 + 2 + i, 50));
+        }
+        TearDown();
+    }
+}
+
 TEST_F(RecorderArrival, ClockJumpsBeginNewFilesInsteadOfHugeFillsOrLoss) {
     // Continuous mode: nothing else would end the file.
     setUpRecorder();
@@ -351,7 +401,11 @@ TEST_F(RecorderArrival, ForwardJumpsAreBoundedPerFileNotPerNode) {
         SCOPED_TRACE(c.name);
         setUpRecorder();
         ASSERT_TRUE(recorder->Start());
+        // Each gap is an outage of the instrument that lasts as long: the clock moves with the data.
+        std::int32_t previous = 0;
         for (const std::int32_t t : c.seconds) {
+            clock.advance(std::chrono::seconds(t - previous));
+            previous = t;
             push(kT0 + t, 0, 100);
             tick();
         }
@@ -368,6 +422,183 @@ TEST_F(RecorderArrival, ForwardJumpsAreBoundedPerFileNotPerNode) {
         }
         TearDown();
     }
+}
+
+TEST_F(RecorderArrival, FillersNeverOutrunTheClockButAnOutageGetsThem) {
+    const fs::path channel = folder.path() / "data" / "TEST" / "01";
+    const auto bytesIn = [](const fs::path& f) {
+        std::uintmax_t total = 0;
+        for (const auto& entry : fs::directory_iterator(f)) total += entry.file_size();
+        return total;
+    };
+    constexpr std::uintmax_t kHead = 12708;  // one station, one channel
+    constexpr std::uintmax_t kRecord = 404;  // 100 samples per second
+    {
+        SCOPED_TRACE("200 blocks, each almost an hour ahead of the last, in 200 s");
+        setUpRecorder();
+        ASSERT_TRUE(recorder->Start());
+        for (std::int32_t i = 0; i <= 200; ++i) {
+            clock.advance(std::chrono::seconds(1));
+            push(kT0 + i * 3599, 0, 100);
+            tick();
+        }
+        recorder->Stop();
+        const std::uintmax_t files = recorder->closedFiles().size();
+        // The head of each file and a record per block, and fillers only within the clock.
+        const std::uintmax_t fillerSeconds = 200 + kFillerMarginSeconds;
+        EXPECT_LE(bytesIn(channel), files * kHead + 201 * kRecord + fillerSeconds * kRecord);
+        EXPECT_EQ(recorder->closedFiles().size(), 201u);
+        const ReadBack last = readBack(recorder->closedFiles().back().path);
+        EXPECT_EQ(last.start(), kT0 + 200 * 3599);
+        ASSERT_EQ(last.records.size(), 1u);
+        EXPECT_EQ(last.records[0].stations[0].samples, expectedSamples(0, kT0 + 200 * 3599, 100));
+        // Counted, and logged once.
+        const std::vector<std::string> lines = testsupport::logLines(folder.path() / "log");
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) {
+                                    return l.find("lies further ahead than the recording has run") !=
+                                           std::string::npos;
+                                }),
+                  1);
+        EXPECT_NE(testsupport::logText(folder.path() / "log").find("(200 for a jump ahead of the clock)"),
+                  std::string::npos);
+        TearDown();
+        fs::remove_all(folder.path() / "data");
+        fs::remove_all(folder.path() / "log");
+    }
+    {
+        SCOPED_TRACE("an outage of 1000 s, then a jump of 1000 s after 100 s");
+        setUpRecorder();
+        ASSERT_TRUE(recorder->Start());
+        push(kT0, 0, 100);
+        tick();
+        clock.advance(std::chrono::seconds(1000));
+        push(kT0 + 1000, 0, 100);
+        tick();
+        clock.advance(std::chrono::seconds(100));
+        push(kT0 + 2000, 0, 100);
+        tick();
+        recorder->Stop();
+        ASSERT_EQ(recorder->closedFiles().size(), 2u);
+        const ReadBack outage = readBack(recorder->closedFiles()[0].path);
+        ASSERT_EQ(outage.records.size(), 1001u);
+        EXPECT_EQ(outage.records[500].stations[0].code, 1);
+        EXPECT_EQ(outage.records[1000].stations[0].samples, expectedSamples(0, kT0 + 1000, 100));
+        EXPECT_EQ(readBack(recorder->closedFiles()[1].path).start(), kT0 + 2000);
+        EXPECT_EQ(recorder->store(0)->counters().fillerBudgetJumps, 1u);
+    }
+}
+
+TEST_F(RecorderArrival, APlantedLinkIsNeverWrittenThroughAndIsNamed) {
+    const fs::path outside = folder.path() / "elsewhere";
+    const fs::path site = folder.path() / "data" / "TEST";
+    const std::string fileName = "2024030423000001.dat";
+    struct Case {
+        const char* name;
+        fs::path planted;  // where the link stands
+        fs::path target;   // what it points to
+    };
+    const Case cases[] = {
+        {"no link: folders that everyone may write", {}, {}},
+        {"a link at the next file's name", site / "01" / fileName, outside / "precious.dat"},
+        {"a link to nowhere at the next file's name", site / "01" / fileName, outside / "absent.dat"},
+        {"a link as the channel folder", site / "01", outside},
+        {"a link as the site folder", site, outside},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setUpRecorder();  // makes the site and channel folders
+        fs::create_directories(outside);
+        testsupport::writeFileBytes(outside / "precious.dat", "precious");
+        // Made beforehand by another account, for everyone to write.
+        for (const fs::path& f : {site, site / "01"}) ::chmod(f.c_str(), 0777);
+        if (!c.planted.empty()) {
+            fs::remove_all(c.planted);
+            if (c.target == outside) {
+                fs::create_directory_symlink(c.target, c.planted);
+            } else {
+                fs::create_symlink(c.target, c.planted);
+            }
+        }
+        ASSERT_TRUE(recorder->Start());
+        pushSeconds(kT0, kT0 + 1);
+        tick();
+        // Nothing outside the data folder changed.
+        EXPECT_EQ(testsupport::readFileBytes(outside / "precious.dat"), "precious");
+        std::vector<fs::path> outsideFiles;
+        for (const auto& entry : fs::directory_iterator(outside)) outsideFiles.push_back(entry.path());
+        EXPECT_EQ(outsideFiles, std::vector<fs::path>{outside / "precious.dat"});
+        EXPECT_TRUE(recorder->recording());
+        if (c.planted.empty()) {
+            EXPECT_TRUE(recorderUi.boxes.empty());
+            EXPECT_EQ(ui.panes[kRecorderPane], "存盘：2 ");
+            recorder->Stop();
+            EXPECT_EQ(readBack(site / "01" / fileName).records.size(), 2u);
+        } else {
+            // Refused as any file that cannot be made (the stream waits), and named.
+            ASSERT_EQ(recorderUi.boxes.size(), 1u);
+            EXPECT_EQ(recorderUi.boxes[0].stringId, 146);
+            EXPECT_FALSE(recorder->store(0)->fileOpen());
+            EXPECT_EQ(ui.panes[kRecorderPane], "存盘：0 （" + c.planted.string() + "是符号链接，拒绝写入）");
+            EXPECT_NE(testsupport::logText(folder.path() / "log")
+                          .find(c.planted.string() + " is a symbolic link; it is not followed"),
+                      std::string::npos);
+            recorder->Stop();
+            EXPECT_TRUE(recorder->closedFiles().empty());
+        }
+        TearDown();
+        fs::remove_all(folder.path() / "data");
+        fs::remove_all(outside);
+        recorderUi.boxes.clear();
+    }
+}
+
+TEST_F(RecorderArrival, TheMergedAndTextFilesAreNotWrittenThroughALinkEither) {
+    setUpRecorder(3, 100, 20, /*saveMode*/ 1, /*textExport*/ 1);
+    const fs::path outside = folder.path() / "elsewhere";
+    fs::create_directories(outside);
+    testsupport::writeFileBytes(outside / "precious.dat", "precious");
+    const fs::path site = folder.path() / "data" / "TEST";
+    const fs::path merged = site / "20240304230000_00.dat";
+    const fs::path text = channelTextPath(site / "01" / "2024030423000001.dat", 31073, 0);
+    for (const fs::path& link : {merged, text}) fs::create_symlink(outside / "precious.dat", link);
+    ASSERT_TRUE(recorder->Start());
+    for (int e = 0; e < 3; ++e) pushSeconds(kT0, kT0 + 1, 20, 100, e);
+    tick();
+    recorder->Stop();
+    EXPECT_EQ(recorder->closedFiles().size(), 3u);
+    EXPECT_TRUE(recorder->mergedFiles().empty());
+    EXPECT_EQ(testsupport::readFileBytes(outside / "precious.dat"), "precious");
+    const std::string logged = testsupport::logText(folder.path() / "log");
+    for (const fs::path& link : {merged, text}) {
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_NE(logged.find(link.string() + " is a symbolic link"), std::string::npos) << link;
+    }
+    // The other channels' text files are written as ever.
+    EXPECT_TRUE(fs::is_regular_file(channelTextPath(site / "02" / "2024030423000002.dat", 31073, 0)));
+}
+
+TEST_F(RecorderArrival, ThePaneSaysTheRecordingWaitsForTheInstrumentUntilDataComesAgain) {
+    setUpRecorder();
+    ASSERT_TRUE(recorder->Start());
+    pushSeconds(kT0, kT0 + 5);
+    tick();
+    EXPECT_EQ(ui.panes[kRecorderPane], "存盘：6 ");
+    doc->OnConnectDisconnect();  // a plain disconnect: the recording goes on
+    ASSERT_EQ(doc->GetLinkState(), 0);
+    tick();
+    EXPECT_TRUE(recorder->recording());
+    EXPECT_EQ(ui.panes[kRecorderPane], "存盘：6 （等待仪器数据...）");
+    doc->OnConnectDisconnect();  // connected again, but nothing has come yet
+    link->state = 1;
+    tick();
+    EXPECT_EQ(ui.panes[kRecorderPane], "存盘：6 （等待仪器数据...）");
+    pushSeconds(kT0 + 6, kT0 + 6);
+    tick();
+    EXPECT_EQ(ui.panes[kRecorderPane], "存盘：7 ");
+    // A connected instrument between blocks is not waited for.
+    tick();
+    EXPECT_EQ(ui.panes[kRecorderPane], "存盘：7 ");
 }
 
 TEST_F(RecorderArrival, AnHourChangeClosesTheFilesExportsAndMergesThem) {

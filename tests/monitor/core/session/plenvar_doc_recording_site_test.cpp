@@ -27,6 +27,7 @@ class RecordingSite : public DocumentFixture {
                                                    ui.title);
                                    recording = false;
                                },
+                               {},
                                {}});
         recording = true;
     }

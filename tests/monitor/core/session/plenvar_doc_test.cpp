@@ -499,6 +499,7 @@ TEST_F(DocumentFixture, ConnectionManagerStopsRecordingAndLinkThenRebuildsAndRes
                                log.add("stop recording");
                                recording = false;
                            },
+                           {},
                            {}});
     const int s1 = addSite(makeSite("S1", SiteProtocol::Client, "guest", 3, 2));
     SiteLinkRecord second = makeSite("S2", SiteProtocol::Client);
@@ -662,20 +663,25 @@ TEST_F(DocumentFixture, FormatsTheInstrumentSwitchedToRebuildTheGroups) {
     EXPECT_EQ(link->groupChanges, 1);
 }
 
-TEST_F(DocumentFixture, ARecordingGoesOnIntoNewFilesWhenTheInstrumentChangesItsFormats) {
+TEST_F(DocumentFixture, ARecordingGoesOnAcrossTheRebuildWhenTheInstrumentChangesItsFormats) {
     makeDocument();
     bool recording = true;
-    bool startSucceeds = true;
+    bool followSucceeds = true;
     doc->setRecorderHooks({[&] { return recording; },
                            [&] {
                                log.add("stop recording");
                                recording = false;
                            },
                            [&] {
-                               log.add("start recording " +
+                               // Once before the rebuild, once inside the link's routing lock.
+                               log.add("take old rings " + std::to_string(link->groupChanges) + " " +
                                        std::to_string(doc->groups()[0]->blocksPerSecond));
-                               recording = startSucceeds;
-                               return startSucceeds;
+                           },
+                           [&] {
+                               log.add("follow new rings " +
+                                       std::to_string(doc->groups()[0]->blocksPerSecond));
+                               recording = followSucceeds;
+                               return followSucceeds;
                            }});
     choose(addSite(makeSite("S1", SiteProtocol::Server)), 2);
     recording = true;
@@ -684,12 +690,13 @@ TEST_F(DocumentFixture, ARecordingGoesOnIntoNewFilesWhenTheInstrumentChangesItsF
     link->formatChange = formats;
     log.events.clear();
     doc->OnStatusTimer();
-    EXPECT_EQ(log.events, (std::vector<std::string>{"stop recording", "hint 103", "start recording 10"}));
+    EXPECT_EQ(log.events, (std::vector<std::string>{"take old rings 0 5", "take old rings 1 5", "hint 103",
+                                                    "follow new rings 10"}));
     EXPECT_TRUE(recording);
     EXPECT_TRUE(ui.boxes.empty());
 
     // A recorder that cannot go on says so.
-    startSucceeds = false;
+    followSucceeds = false;
     formats[0] = ChannelFormat{1, 100, 2, 20, 5};
     link->formatChange = formats;
     doc->OnStatusTimer();
