@@ -21,17 +21,37 @@ FileStatus failure(int error, std::string detail) {
 
 }  // namespace
 
-FileStatus createFoldersBelow(const std::filesystem::path& base, const std::filesystem::path& relative) {
+struct OpenFolder::Descriptor {
+    explicit Descriptor(int descriptor) : fd(descriptor) {}
+    ~Descriptor() { ::close(fd); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    const int fd;
+};
+
+OpenFolder::OpenFolder(std::shared_ptr<const Descriptor> descriptor, std::filesystem::path path)
+    : descriptor_(std::move(descriptor)), path_(std::move(path)) {}
+
+int OpenFolder::fd() const {
+    return descriptor_ ? descriptor_->fd : -1;
+}
+
+FileStatus OpenFolder::open(const std::filesystem::path& path, OpenFolder& folder) {
+    return openFolderBelow(path, {}, folder);
+}
+
+FileStatus openFolderBelow(const std::filesystem::path& base, const std::filesystem::path& relative,
+                           OpenFolder& folder) {
+    folder = OpenFolder();
     if (relative.is_absolute())
         return failure(EINVAL, "not a folder below " + base.string() + ": " + relative.string());
-    std::error_code ec;
-    std::filesystem::create_directories(base, ec);
-    int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::filesystem::path start = base.empty() ? std::filesystem::path(".") : base;
+    int fd = ::open(start.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
-        return failure(err, "cannot create the folder " + base.string() + ": " + std::strerror(err));
+        return failure(err, "cannot open the folder " + start.string() + ": " + std::strerror(err));
     }
-    std::filesystem::path reached = base;
+    std::filesystem::path reached = start;
     for (const std::filesystem::path& part : relative) {
         const std::string name = part.string();
         if (name.empty() || name == ".") continue;
@@ -59,8 +79,21 @@ FileStatus createFoldersBelow(const std::filesystem::path& base, const std::file
         }
         fd = next;
     }
-    ::close(fd);
+    folder = OpenFolder(std::make_shared<const OpenFolder::Descriptor>(fd), reached);
     return {};
+}
+
+FileStatus createFoldersBelow(const std::filesystem::path& base, const std::filesystem::path& relative) {
+    if (relative.is_absolute())
+        return failure(EINVAL, "not a folder below " + base.string() + ": " + relative.string());
+    std::error_code ec;
+    std::filesystem::create_directories(base, ec);
+    OpenFolder folder;
+    FileStatus status = openFolderBelow(base, relative, folder);
+    // A base that could not be made is named as such.
+    if (!status && !std::filesystem::is_directory(base, ec))
+        status.detail = "cannot create the folder " + base.string() + ": " + std::strerror(status.error);
+    return status;
 }
 
 }  // namespace file

@@ -1,24 +1,61 @@
-// Folders made inside a folder the user chose (the data folder) without following a symbolic
-// link that someone else could have planted there: in a shared data folder another user could
-// put a link in place of a site's folder and have the recordings written wherever it points.
+// Folders made inside a folder the user chose (the data folder, a conversion's output folder)
+// without following a symbolic link that someone else could have planted there: in a shared
+// folder another user could put a link in place of a sub-folder and have the files written
+// wherever it points.
 //
-// `base` is created with its parents as it stands (links in it are the user's own choice and
-// are followed). Below it, each component of `relative` is made with mkdirat and opened with
-// O_NOFOLLOW | O_DIRECTORY from its parent's descriptor, so a component that is a symbolic link
-// (or anything but a folder) is refused, never followed. New folders get 0777 less the umask.
+// `base` is taken as it stands (links in it are the user's own choice and are followed). Below
+// it, each component of `relative` is made with mkdirat and opened with O_NOFOLLOW | O_DIRECTORY
+// from its parent's descriptor, so a component that is a symbolic link (or anything but a
+// folder) is refused, never followed. New folders get 0777 less the umask.
 //
-// Plain function on the file system; any thread.
+// `OpenFolder` keeps the last folder open: files written into it by its descriptor
+// (RandomAccessFile::createAside) land in the folder that was checked, even when a link takes its
+// name afterwards.
+//
+// Plain functions on the file system and a handle that copies share; any thread.
 #pragma once
 
 #include <filesystem>
+#include <memory>
 
 #include "platform/file/random_access_file.h"
 
 namespace file {
 
-// Creates `base` and `base`/`relative` (relative: plain names, no "..", not absolute); folders
-// that exist are kept. Not ok, with the folder named in the detail, when a folder cannot be
-// created or a component below `base` is a link or not a folder.
+// A folder held open by its descriptor. Copies share the descriptor, which is closed with the
+// last of them; an empty handle (default) holds none.
+class OpenFolder {
+  public:
+    OpenFolder() = default;
+
+    // Opens `path` as it stands (links in it followed). Not ok, with the folder named, when it is
+    // missing or not a folder.
+    static FileStatus open(const std::filesystem::path& path, OpenFolder& folder);
+
+    bool isOpen() const { return descriptor_ != nullptr; }
+    // The descriptor (O_DIRECTORY, close-on-exec), -1 when empty. Owned by the handle.
+    int fd() const;
+    // The path the folder was opened by: for messages, and for files written by their path.
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    friend FileStatus openFolderBelow(const std::filesystem::path&, const std::filesystem::path&,
+                                      OpenFolder&);
+    struct Descriptor;
+    OpenFolder(std::shared_ptr<const Descriptor> descriptor, std::filesystem::path path);
+
+    std::shared_ptr<const Descriptor> descriptor_;
+    std::filesystem::path path_;
+};
+
+// Opens `base` as it stands and makes and opens `base`/`relative` below it (relative: plain
+// names, no "..", not absolute; empty: `base` itself); folders that exist are kept. Not ok, with
+// the folder named in the detail, when `base` is not a folder, a folder cannot be created, or a
+// component below `base` is a link (error ELOOP) or not a folder.
+FileStatus openFolderBelow(const std::filesystem::path& base, const std::filesystem::path& relative,
+                           OpenFolder& folder);
+
+// Creates `base` with its parents, then `base`/`relative` as openFolderBelow does.
 FileStatus createFoldersBelow(const std::filesystem::path& base, const std::filesystem::path& relative);
 
 }  // namespace file
