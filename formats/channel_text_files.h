@@ -4,17 +4,22 @@
 // differ only there.
 //
 // Files of those names are replaced. Files made before a failure are left as they are (the caller
-// removes them if it wants).
+// removes them if it wants), unless the job names a folder: then every file is written aside in
+// it (RandomAccessFile::createAside) and all of them take their names together once every one is
+// complete and durable; a failure removes them all and leaves the files of those names as they
+// were.
 //
 // Calling thread only.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "formats/event_file_reader.h"
+#include "platform/file/folder_below.h"
 
 namespace formats {
 
@@ -23,15 +28,20 @@ using SampleLineFormat = void (*)(std::string& out, std::int32_t sample);
 
 struct ChannelTextJob {
     std::vector<std::filesystem::path> paths;  // one per channel, in file order over all stations
-    std::vector<std::string> heads;            // text before each channel's samples; may be empty
+    // When set, the files are written aside in this folder, each under its path's file name.
+    std::optional<file::OpenFolder> folder;
+    std::vector<std::string> heads;  // text before each channel's samples; may be empty
     SampleLineFormat line = nullptr;
 };
 
 struct ChannelTextOutcome {
     bool ok = true;
-    std::string detail;                        // what failed, with the path
-    std::vector<std::filesystem::path> files;  // the files created (all of them, or those before a failure)
-    std::uint64_t records = 0;                 // seconds written
+    std::string detail;  // what failed, with the path
+    int error = 0;       // errno of a failed file operation, else 0
+    // The files created (all of them, or those before a failure; none after a failure when
+    // written aside).
+    std::vector<std::filesystem::path> files;
+    std::uint64_t records = 0;  // seconds written
 };
 
 // Writes records [0, count) of the open `reader` into the job's files.

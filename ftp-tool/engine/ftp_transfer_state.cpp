@@ -60,6 +60,11 @@ void FtpTransferState::countFailed(std::string displayName) {
     tally_.failed.push_back(std::move(displayName));
 }
 
+void FtpTransferState::countConvertFailed(std::string displayName) {
+    std::lock_guard lock(mutex_);
+    tally_.convertFailed.push_back(std::move(displayName));
+}
+
 RunTally FtpTransferState::tally() const {
     std::lock_guard lock(mutex_);
     return tally_;
