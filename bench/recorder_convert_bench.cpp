@@ -1,16 +1,14 @@
 // Conversion of one hour of a continuous-record file (3 channels at 500 samples per second, one
-// packet per second) into a "digital event" file, made durable (fsync of the output), against
-// writing the same bytes from memory into a new file and syncing them (fdatasync, as
-// "dd bs=1M conv=fdatasync" does), in the same run: the conversion should take no longer than the
-// disk takes its output. Also the conversion of an instrument event file of the same hour
-// against the same write, the unsynced conversion against the unsynced write (the processor's
-// part, and the wait at the end for the sync that the conversion runs in the background while it
-// writes), and the exports of that hour (text and SAC) against writing as many bytes into as many
-// files.
+// packet per second) into a "digital event" file, against writing the same bytes from memory into
+// a new file and syncing them (fdatasync, as "dd bs=1M conv=fdatasync" does), in the same run: the
+// conversion should take no longer than the disk takes its output. Also the conversion of an
+// instrument event file of the same hour against the same write, and the exports of that hour
+// (text and SAC) against writing as many bytes into as many files. Every conversion and export
+// writes its files aside and makes them durable before they take their names, so each reference
+// syncs its files too.
 //
 // Each figure is the time of one run (ratio: ours over the reference's). Every run writes new
-// files (an old one is removed first, outside the timing), as a download does; replacing a file
-// in place would have the file system flush it on close.
+// files (an old one is removed first, outside the timing), as a download does.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -111,24 +109,14 @@ void eachIntoEmptyOutput(benchmark::State& state, Run run) {
     }
 }
 
-// Makes the file at `path` durable, as a caller that keeps the output would before it reports
-// success.
-bool syncFile(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0) ::close(fd);
-    return synced;
-}
-
-// Converts with `convert` (a CConvert member) from `source`, synced when `sync`.
+// Converts with `convert` (a CConvert member) from `source`; the conversion syncs its output.
 void convertBench(benchmark::State& state, const fs::path& source, ConvertResult (CConvert::*convert)(),
-                  bool sync, const char* reference) {
+                  const char* reference) {
     HourFiles& f = files();
     eachIntoEmptyOutput(state, [&](const fs::path& out) {
         CConvert c;
         c.SetPaths(out / "x.evt", source);
         if (!(c.*convert)()) state.SkipWithError("conversion failed");
-        if (sync && !syncFile(out / "x.evt")) state.SkipWithError("sync failed");
     });
     state.counters["input_MB"] = static_cast<double>(fs::file_size(source)) / 1e6;
     state.counters["output_MB"] = static_cast<double>(fs::file_size(f.converted)) / 1e6;
@@ -136,20 +124,14 @@ void convertBench(benchmark::State& state, const fs::path& source, ConvertResult
 }
 
 void BM_ConvertContinuousRecordHourSynced(benchmark::State& state) {
-    convertBench(state, files().ctn, &CConvert::ConvertCtnToEvent, true, "BM_WriteOutputSynced");
+    convertBench(state, files().ctn, &CConvert::ConvertCtnToEvent, "BM_WriteOutputSynced");
 }
 BENCHMARK(BM_ConvertContinuousRecordHourSynced)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ConvertInstrumentEventHourSynced(benchmark::State& state) {
-    convertBench(state, files().instrumentEvent, &CConvert::ConvertInstrumentEvent, true,
-                 "BM_WriteOutputSynced");
+    convertBench(state, files().instrumentEvent, &CConvert::ConvertInstrumentEvent, "BM_WriteOutputSynced");
 }
 BENCHMARK(BM_ConvertInstrumentEventHourSynced)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_ConvertContinuousRecordHour(benchmark::State& state) {
-    convertBench(state, files().ctn, &CConvert::ConvertCtnToEvent, false, "BM_WriteOutput");
-}
-BENCHMARK(BM_ConvertContinuousRecordHour)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Writes new files of `sizes` bytes from memory in 1 MiB pieces; with `sync`, each is then
 // made durable with fdatasync.
@@ -180,10 +162,6 @@ void BM_WriteOutputSynced(benchmark::State& state) {
     writeOutputBench(state, true);
 }
 BENCHMARK(BM_WriteOutputSynced)->Unit(benchmark::kMillisecond)->UseRealTime();
-void BM_WriteOutput(benchmark::State& state) {
-    writeOutputBench(state, false);
-}
-BENCHMARK(BM_WriteOutput)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The sizes of the files `run(out)` writes into an empty folder `out`, made once.
 template <class Run>
@@ -222,7 +200,7 @@ void BM_ChannelTextHour(benchmark::State& state) {
 BENCHMARK(BM_ChannelTextHour)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WriteTextSizedFiles(benchmark::State& state) {
-    eachIntoEmptyOutput(state, [&](const fs::path& out) { writeFiles(state, out, textSizes(), false); });
+    eachIntoEmptyOutput(state, [&](const fs::path& out) { writeFiles(state, out, textSizes(), true); });
 }
 BENCHMARK(BM_WriteTextSizedFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -233,7 +211,7 @@ void BM_SacHour(benchmark::State& state) {
 BENCHMARK(BM_SacHour)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WriteSacSizedFiles(benchmark::State& state) {
-    eachIntoEmptyOutput(state, [&](const fs::path& out) { writeFiles(state, out, sacSizes(), false); });
+    eachIntoEmptyOutput(state, [&](const fs::path& out) { writeFiles(state, out, sacSizes(), true); });
 }
 BENCHMARK(BM_WriteSacSizedFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -46,6 +46,7 @@ class TextSinks final : public EventChannelVisitor {
             if (s.pending.size() < kFlushBytes) continue;
             if (auto status = s.flush(); !status) {
                 problem = status.detail;
+                outcome_.error = status.error;
                 return false;
             }
         }
@@ -58,9 +59,10 @@ class TextSinks final : public EventChannelVisitor {
     ChannelTextOutcome& outcome_;
 };
 
-ChannelTextOutcome failed(ChannelTextOutcome outcome, std::string detail) {
+ChannelTextOutcome failed(ChannelTextOutcome outcome, std::string detail, int error = 0) {
     outcome.ok = false;
     outcome.detail = std::move(detail);
+    if (error != 0) outcome.error = error;
     return outcome;
 }
 
@@ -74,16 +76,18 @@ ChannelTextOutcome writeChannelTextFiles(const EventFileReader& reader, std::uin
         return failed(std::move(outcome), "the text files do not match the channels of the file");
     }
 
+    const bool aside = job.folder.has_value() && job.aside;
     std::vector<TextSink> sinks;
     sinks.reserve(job.paths.size());
     for (std::size_t c = 0; c < job.paths.size(); ++c) {
         TextSink sink;
-        const file::FileStatus status =
-            job.folder != nullptr ? sink.file.openIn(*job.folder, job.paths[c].filename().string(),
-                                                     file::RandomAccessFile::Mode::Create)
-                                  : sink.file.open(job.paths[c], file::RandomAccessFile::Mode::Create);
-        if (!status) return failed(std::move(outcome), status.detail);
-        outcome.files.push_back(job.paths[c]);
+        const std::string name = job.paths[c].filename().string();
+        const file::FileStatus created =
+            aside        ? sink.file.createAside(*job.folder, name)
+            : job.folder ? sink.file.openIn(*job.folder, name, file::RandomAccessFile::Mode::Create)
+                         : sink.file.open(job.paths[c], file::RandomAccessFile::Mode::Create);
+        if (!created) return failed(std::move(outcome), created.detail, created.error);
+        if (!aside) outcome.files.push_back(job.paths[c]);
         if (!job.heads.empty()) sink.pending = job.heads[c];
         sinks.push_back(std::move(sink));
     }
@@ -92,8 +96,16 @@ ChannelTextOutcome writeChannelTextFiles(const EventFileReader& reader, std::uin
     if (std::string problem; !readEventChannels(reader, count, visitor, problem))
         return failed(std::move(outcome), std::move(problem));
     for (TextSink& s : sinks) {
-        if (auto status = s.flush(); !status) return failed(std::move(outcome), status.detail);
-        if (auto status = s.file.close(); !status) return failed(std::move(outcome), status.detail);
+        if (auto status = s.flush(); !status) return failed(std::move(outcome), status.detail, status.error);
+        // Aside, every file is made durable before the first one takes its name.
+        if (auto status = aside ? s.file.sync() : s.file.close(); !status)
+            return failed(std::move(outcome), status.detail, status.error);
+    }
+    for (TextSink& s : sinks) {
+        if (!aside) break;
+        if (auto status = s.file.commit(); !status)
+            return failed(std::move(outcome), status.detail, status.error);
+        outcome.files.push_back(s.file.path());
     }
     return outcome;
 }

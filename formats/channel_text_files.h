@@ -4,14 +4,18 @@
 // differ only there.
 //
 // Files of those names are replaced. Files made before a failure are left as they are (the caller
-// removes them if it wants). Given the files' folder held open (a folder that others may write),
-// each file is made there by name without following a symbolic link (a link is refused).
+// removes them if it wants), unless the job names a folder held open (a folder that others may
+// write): then each file is made there by name, never through a symbolic link. Written aside (the
+// default), every file is made with RandomAccessFile::createAside and all of them take their
+// names together once every one is complete and durable; a failure removes them all and leaves
+// the files of those names as they were. Made in place, a link at a name is refused.
 //
 // Calling thread only.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,16 +29,23 @@ using SampleLineFormat = void (*)(std::string& out, std::int32_t sample);
 
 struct ChannelTextJob {
     std::vector<std::filesystem::path> paths;  // one per channel, in file order over all stations
-    std::vector<std::string> heads;            // text before each channel's samples; may be empty
+    // When set, the files are made in this folder, each under its path's file name; unset, by
+    // their paths.
+    std::optional<file::OpenFolder> folder;
+    // With a folder: written aside and committed together (true), or made in place (false).
+    bool aside = true;
+    std::vector<std::string> heads;  // text before each channel's samples; may be empty
     SampleLineFormat line = nullptr;
-    const file::OpenFolder* folder = nullptr;  // the paths' folder, held open; null: open by path
 };
 
 struct ChannelTextOutcome {
     bool ok = true;
-    std::string detail;                        // what failed, with the path
-    std::vector<std::filesystem::path> files;  // the files created (all of them, or those before a failure)
-    std::uint64_t records = 0;                 // seconds written
+    std::string detail;  // what failed, with the path
+    int error = 0;       // errno of a failed file operation, else 0
+    // The files created (all of them, or those before a failure; none after a failure when
+    // written aside).
+    std::vector<std::filesystem::path> files;
+    std::uint64_t records = 0;  // seconds written
 };
 
 // Writes records [0, count) of the open `reader` into the job's files.

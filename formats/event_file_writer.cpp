@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/file/folder_below.h"
+
 namespace formats {
 namespace {
 
@@ -22,17 +24,26 @@ EventFileStatus EventFileWriter::refuse(std::string detail) const {
     return status;
 }
 
-EventFileStatus EventFileWriter::create(const std::filesystem::path& path, const EventFileHead& head) {
+EventFileStatus EventFileWriter::takeHead(const std::filesystem::path& path, const EventFileHead& head) {
     if (file_.isOpen()) file_.close();
     records_ = 0;
     EventLayoutResult checked = validateEventFileHead(head);
     if (!checked.layout) return refuse("cannot write " + path.string() + ": " + checked.problem);
     head_ = head;
     layout_ = std::move(*checked.layout);
+    return {};
+}
 
+EventFileStatus EventFileWriter::writeHead() {
+    EventFileStatus status = file_.writeAt(0, encodeEventFileHead(head_));
+    if (!status) file_.close();
+    return status;
+}
+
+EventFileStatus EventFileWriter::create(const std::filesystem::path& path, const EventFileHead& head) {
+    if (auto status = takeHead(path, head); !status) return status;
     if (auto status = file_.open(path, file::RandomAccessFile::Mode::Create); !status) return status;
-    if (auto status = file_.writeAt(0, encodeEventFileHead(head_)); !status) {
-        file_.close();
+    if (auto status = writeHead(); !status) {
         std::error_code ignored;
         std::filesystem::remove(path, ignored);
         return status;
@@ -42,21 +53,21 @@ EventFileStatus EventFileWriter::create(const std::filesystem::path& path, const
 
 EventFileStatus EventFileWriter::createIn(const file::OpenFolder& folder, const std::string& name,
                                           const EventFileHead& head) {
-    if (file_.isOpen()) file_.close();
-    records_ = 0;
-    EventLayoutResult checked = validateEventFileHead(head);
-    if (!checked.layout)
-        return refuse("cannot write " + (folder.path() / name).string() + ": " + checked.problem);
-    head_ = head;
-    layout_ = std::move(*checked.layout);
-
+    if (auto status = takeHead(folder.path() / name, head); !status) return status;
     if (auto status = file_.openIn(folder, name, file::RandomAccessFile::Mode::Create); !status)
         return status;
-    if (auto status = file_.writeAt(0, encodeEventFileHead(head_)); !status) {
+    if (auto status = writeHead(); !status) {
         file_.closeAndRemoveFrom(folder, name);
         return status;
     }
     return {};
+}
+
+EventFileStatus EventFileWriter::createAside(const file::OpenFolder& folder, const std::string& name,
+                                             const EventFileHead& head) {
+    if (auto status = takeHead(folder.path() / name, head); !status) return status;
+    if (auto status = file_.createAside(folder, name); !status) return status;
+    return writeHead();  // a head that fails takes its temporary file with it
 }
 
 EventFileStatus EventFileWriter::writeRecords(std::uint64_t index, std::span<const std::uint8_t> records) {
@@ -126,7 +137,7 @@ EventFileStatus EventFileWriter::finish() {
     header.recordCount = static_cast<std::int32_t>(
         std::min<std::uint64_t>(records_, std::numeric_limits<std::int32_t>::max()));
     EventFileStatus status = rewriteHeader(header);
-    EventFileStatus closed = file_.close();
+    EventFileStatus closed = status ? file_.commit() : file_.close();
     return status ? closed : status;
 }
 

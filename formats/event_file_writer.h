@@ -16,6 +16,10 @@
 // The header's record count is the caller's: the recorder keeps 0 in the file while it records
 // and finish() writes the final count (the records the file holds).
 //
+// A file made with createAside is written aside (RandomAccessFile::createAside): it takes its
+// name only when finish() has written its header and made it durable; closed without finish(),
+// or after a failure, it is removed and the name keeps what it held. The converters write so.
+//
 // Move-only; one thread at a time.
 #pragma once
 
@@ -45,6 +49,9 @@ class EventFileWriter {
     // file is removed if that name still is the file created.
     EventFileStatus createIn(const file::OpenFolder& folder, const std::string& name,
                              const EventFileHead& head);
+    // As create, for the file `name` in `folder`, written aside (see above).
+    EventFileStatus createAside(const file::OpenFolder& folder, const std::string& name,
+                                const EventFileHead& head);
     bool isOpen() const { return file_.isOpen(); }
     const std::filesystem::path& path() const { return file_.path(); }
 
@@ -72,10 +79,11 @@ class EventFileWriter {
     EventFileStatus rewriteHeader(const EventFileHeader& header);
 
     // The header's record count := recordCount(); rewrites the header and closes the file. The
-    // file is closed even when the rewrite fails.
+    // file is closed even when the rewrite fails. A file made aside is then synced and takes its
+    // name (RandomAccessFile::commit); after any failure it is removed.
     EventFileStatus finish();
 
-    // Closes without touching the header.
+    // Closes without touching the header; a file made aside is removed.
     EventFileStatus close() { return file_.close(); }
     // Closes and removes the entry `name` of `folder` if it still is this writer's file
     // (RandomAccessFile::closeAndRemoveFrom): for a file made with createIn that must not stay.
@@ -85,6 +93,10 @@ class EventFileWriter {
 
   private:
     EventFileStatus refuse(std::string detail) const;
+    // Checks the head and keeps it with its layout.
+    EventFileStatus takeHead(const std::filesystem::path& path, const EventFileHead& head);
+    // Writes the head into the file just opened; on failure the file is closed.
+    EventFileStatus writeHead();
 
     file::RandomAccessFile file_;
     EventFileHead head_;

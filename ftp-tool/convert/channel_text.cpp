@@ -8,7 +8,6 @@
 
 #include "formats/channel_text_files.h"
 #include "formats/event_file_reader.h"
-#include "ftp-tool/convert/made_files.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/printf_format.h"
 
@@ -27,10 +26,10 @@ void sampleLine(std::string& out, std::int32_t value) {
     out.append(kLineEnd);
 }
 
-ChannelTextResult failed(ChannelTextResult result, std::string detail) {
-    removeMadeFiles(result.names);
+ChannelTextResult failed(ChannelTextResult result, std::string detail, int error = 0) {
     result.ok = false;
     result.detail = std::move(detail);
+    result.error = error;
     return result;
 }
 
@@ -67,20 +66,16 @@ std::vector<std::int32_t> fileNumbers(std::vector<std::int32_t> componentNumbers
     return componentNumbers;
 }
 
-}  // namespace
-
-ChannelTextResult WriteChannelText(const std::filesystem::path& eventPath,
-                                   const std::filesystem::path& prefix) {
+// The text files of the event file open in `reader`, "<stem>_%03d.txt" in `folder`.
+ChannelTextResult writeTextFiles(const formats::EventFileReader& reader, const file::OpenFolder& folder,
+                                 const std::string& stem) {
     ChannelTextResult result;
-    formats::EventFileReader reader;
-    if (const formats::EventFileProbe probe = reader.open(eventPath); !probe.mine()) {
-        return failed(std::move(result), probe.refusal(eventPath));
-    }
     const formats::EventFileHead& head = reader.head();
     const std::uint64_t count = reader.recordCount(formats::EventRecordCount::Length);
 
     formats::ChannelTextJob job;
     job.line = sampleLine;
+    job.folder = folder;
     std::vector<std::int32_t> numbers;
     for (const formats::EventStation& station : head.stations) {
         for (const formats::EventChannelBlock& channel : station.channels) {
@@ -91,13 +86,35 @@ ChannelTextResult WriteChannelText(const std::filesystem::path& eventPath,
     for (const std::int32_t number : fileNumbers(std::move(numbers))) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, "_%03d.txt", static_cast<int>(number));
-        job.paths.push_back(prefix.string() + suffix);
+        job.paths.push_back(folder.path() / (stem + suffix));
     }
     formats::ChannelTextOutcome outcome = formats::writeChannelTextFiles(reader, count, job);
     result.names = std::move(outcome.files);
-    if (!outcome.ok) return failed(std::move(result), std::move(outcome.detail));
+    if (!outcome.ok) return failed(std::move(result), std::move(outcome.detail), outcome.error);
     result.ok = true;
     return result;
+}
+
+}  // namespace
+
+ChannelTextResult WriteChannelText(const std::filesystem::path& eventPath, const file::OpenFolder& folder,
+                                   const std::string& stem) {
+    formats::EventFileReader reader;
+    if (const formats::EventFileProbe probe = reader.open(eventPath); !probe.mine())
+        return failed({}, probe.refusal(eventPath));
+    return writeTextFiles(reader, folder, stem);
+}
+
+ChannelTextResult WriteChannelText(const std::filesystem::path& eventPath,
+                                   const std::filesystem::path& prefix) {
+    formats::EventFileReader reader;
+    if (const formats::EventFileProbe probe = reader.open(eventPath); !probe.mine())
+        return failed({}, probe.refusal(eventPath));
+    file::OpenFolder folder;
+    const std::filesystem::path parent = prefix.parent_path().empty() ? "." : prefix.parent_path();
+    if (auto status = file::OpenFolder::open(parent, folder); !status)
+        return failed({}, status.detail, status.error);
+    return writeTextFiles(reader, folder, prefix.filename().string());
 }
 
 }  // namespace ftptool

@@ -16,7 +16,12 @@
 //
 // The event file is untrusted (it may be stale or foreign): its head is checked before anything
 // is sized from it, and a file without a station, with impossible counts or cut inside its head
-// is refused with no text file made. Files made before a failure are removed.
+// is refused with no text file made.
+//
+// The text files are written aside in their folder (RandomAccessFile::createAside) and all take
+// their names together once every one is complete and durable: a failure leaves no new file and
+// every older text file of those names as it was. A link in a file's place is replaced, never
+// written through.
 //
 // Calling thread only; reentrant.
 #pragma once
@@ -25,15 +30,22 @@
 #include <string>
 #include <vector>
 
+#include "platform/file/folder_below.h"
+
 namespace ftptool {
 
 struct ChannelTextResult {
     bool ok = false;
     std::string detail;                        // why it failed
+    int error = 0;                             // errno of a failed write, 0 for another failure
     std::vector<std::filesystem::path> names;  // the text files written, in channel order
     explicit operator bool() const { return ok; }
 };
 
+// The files "<stem>_%03d.txt" in `folder`, held open (folder_below.h).
+ChannelTextResult WriteChannelText(const std::filesystem::path& eventPath, const file::OpenFolder& folder,
+                                   const std::string& stem);
+// The same with `prefix` = folder / stem, the folder taken as its path stands.
 ChannelTextResult WriteChannelText(const std::filesystem::path& eventPath,
                                    const std::filesystem::path& prefix);
 

@@ -30,6 +30,15 @@ ConvertResult failed(ConvertResult result, std::string detail) {
     return result;
 }
 
+// A failed write of the event file: nothing of it is kept.
+ConvertResult writeFailed(ConvertResult result, const file::FileStatus& status) {
+    result = failed(std::move(result), status.detail);
+    result.writeFailed = true;
+    result.error = status.error;
+    result.records = 0;
+    return result;
+}
+
 void putI32(std::uint8_t* at, std::int32_t value) {
     const auto v = static_cast<std::uint32_t>(value);
     at[0] = static_cast<std::uint8_t>(v);
@@ -54,12 +63,13 @@ file::FileStatus readHead(SequentialReader& source, const std::filesystem::path&
 }
 
 // Opens the source, reads its head with `parse` (parseCtnHead, parseInstrumentEventHead) and
-// creates the target from it. The parsed head, or nullopt with `result` failed; targetWritten
-// is set once the target exists.
+// creates the target from it, aside in `folder` (when it is empty, in the target path's folder as
+// it stands). The parsed head, or nullopt with `result` failed.
 template <class Parse>
 auto startTarget(ConvertResult& result, SequentialReader& source, const std::filesystem::path& sourcePath,
-                 const std::filesystem::path& targetPath, std::size_t maxHeadBytes, Parse parse,
-                 formats::EventFileWriter& writer) -> decltype(parse(std::span<const std::uint8_t>{}).head) {
+                 const file::OpenFolder& folder, const std::filesystem::path& targetPath,
+                 std::size_t maxHeadBytes, Parse parse, formats::EventFileWriter& writer)
+    -> decltype(parse(std::span<const std::uint8_t>{}).head) {
     std::vector<std::uint8_t> headBytes;
     if (auto status = readHead(source, sourcePath, maxHeadBytes, headBytes); !status) {
         result = failed(std::move(result), status.detail);
@@ -70,42 +80,49 @@ auto startTarget(ConvertResult& result, SequentialReader& source, const std::fil
         result = failed(std::move(result), sourcePath.string() + ": " + parsed.problem);
         return std::nullopt;
     }
-    if (auto status = writer.create(targetPath, parsed.head->eventHead); !status) {
-        result = failed(std::move(result), status.detail);
+    if (const formats::EventLayoutResult layout = formats::validateEventFileHead(parsed.head->eventHead);
+        !layout.layout) {
+        result = failed(std::move(result), sourcePath.string() + ": " + layout.problem);
         return std::nullopt;
     }
-    result.targetWritten = true;
+    file::OpenFolder into = folder;
+    if (!into.isOpen()) {
+        const std::filesystem::path parent =
+            targetPath.parent_path().empty() ? "." : targetPath.parent_path();
+        if (auto status = file::OpenFolder::open(parent, into); !status) {
+            status.detail = "cannot create " + targetPath.string() + ": " + std::strerror(status.error);
+            result = writeFailed(std::move(result), status);
+            return std::nullopt;
+        }
+    }
+    if (auto status = writer.createAside(into, targetPath.filename().string(), parsed.head->eventHead);
+        !status) {
+        result = writeFailed(std::move(result), status);
+        return std::nullopt;
+    }
     return std::move(parsed.head);
 }
 
-// Stops on a failed write: the batch's writing ends and the target is closed as it stands.
+// Stops on a failed write: the batch's writing ends and the target goes.
 ConvertResult abandonTarget(ConvertResult result, RecordBatch& batch, formats::EventFileWriter& writer,
-                            std::string detail) {
+                            const file::FileStatus& status) {
     batch.flush();
     writer.close();
-    return failed(std::move(result), std::move(detail));
+    return writeFailed(std::move(result), status);
 }
 
-// Finishes the event file after the source's seconds are in; the result keeps its detail.
-ConvertResult finishTarget(ConvertResult result, formats::EventFileWriter& writer) {
-    result.records = writer.recordCount();
-    if (auto status = writer.finish(); !status) return failed(std::move(result), status.detail);
-    return result;
-}
-
-// Writes out what the batch still holds and finishes the target. A non-empty `stopped` says why
-// the source was left before its end: the seconds before stay in the finished file and the
-// result fails with it.
+// Writes out what the batch still holds and finishes the target, which then takes its name. A
+// non-empty `note` says where the source was left before its end (damaged or cut): the seconds
+// before are the event file.
 ConvertResult endTarget(ConvertResult result, RecordBatch& batch, formats::EventFileWriter& writer,
-                        std::string stopped = {}) {
+                        std::string note = {}) {
     if (auto written = batch.flush(); !written)
-        return abandonTarget(std::move(result), batch, writer, written.detail);
-    if (stopped.empty()) {
-        result.ok = true;
-        return finishTarget(std::move(result), writer);
-    }
-    result = finishTarget(std::move(result), writer);
-    return failed(std::move(result), std::move(stopped));
+        return abandonTarget(std::move(result), batch, writer, written);
+    result.records = writer.recordCount();
+    if (auto finished = writer.finish(); !finished) return writeFailed(std::move(result), finished);
+    result.ok = true;
+    result.detail = std::move(note);
+    return result;
 }
 
 }  // namespace
@@ -114,8 +131,8 @@ ConvertResult CConvert::ConvertCtnToEvent() {
     ConvertResult result;
     SequentialReader source;
     formats::EventFileWriter writer;
-    const std::optional<CtnHead> started =
-        startTarget(result, source, sourcePath_, targetPath_, kMaxCtnHeadBytes, parseCtnHead, writer);
+    const std::optional<CtnHead> started = startTarget(result, source, sourcePath_, targetFolder_,
+                                                       targetPath_, kMaxCtnHeadBytes, parseCtnHead, writer);
     if (!started) return result;
     const CtnHead& head = *started;
 
@@ -138,26 +155,26 @@ ConvertResult CConvert::ConvertCtnToEvent() {
 
     source.seek(head.dataOffset);
     std::int64_t reached = 0;  // the first second after those written so far
+    std::string note;          // where the source was left before its end
     for (int i = 0; i < head.packetCount; ++i) {
         const std::uint64_t at = source.position();
         std::span<const std::uint8_t> piece;
         if (auto status = source.read(4, piece); !status) return failed(std::move(result), status.detail);
         if (piece.size() < 4) {
-            if (!piece.empty())
-                result.detail = "the file ends inside the length of packet " + std::to_string(i + 1);
+            if (!piece.empty()) note = "the file ends inside the length of packet " + std::to_string(i + 1);
             break;
         }
         const std::int32_t length = i32Of(piece);
         if (length < 1 || length > kMaxCtnPacketLength) {
-            result.detail = "packet " + std::to_string(i + 1) + " at byte " + std::to_string(at) +
-                            " has length " + std::to_string(length) + "; the rest of the file is left out";
+            note = "packet " + std::to_string(i + 1) + " at byte " + std::to_string(at) + " has length " +
+                   std::to_string(length) + "; the rest of the file is left out";
             break;
         }
         source.seek(at);
         if (auto status = source.read(static_cast<std::size_t>(length) + 4, piece); !status)
             return failed(std::move(result), status.detail);
         if (piece.size() < static_cast<std::size_t>(length) + 4) {
-            result.detail = "the file ends inside packet " + std::to_string(i + 1);
+            note = "the file ends inside packet " + std::to_string(i + 1);
             break;
         }
         // A packet of one second (the usual kind) has the channels one after the other, as its
@@ -170,11 +187,9 @@ ConvertResult CConvert::ConvertCtnToEvent() {
         const CtnPacketResult decoded =
             DecodeCtnPacket(piece, head.samplesPerSecond, head.channelCount, decodeInto, bufferBytes);
         if (!decoded) {
-            batch.flush();  // the seconds before the damage stay in the file
-            result.records = writer.recordCount();
-            writer.close();
-            return failed(std::move(result), sourcePath_.string() + ": packet " + std::to_string(i + 1) +
-                                                 " at byte " + std::to_string(at) + ": " + decoded.problem);
+            note = "packet " + std::to_string(i + 1) + " at byte " + std::to_string(at) + ": " +
+                   decoded.problem + "; the rest of the file is left out";
+            break;
         }
         const CtnPacket& packet = decoded.packet;
         if (packet.time < head.startTime) continue;
@@ -184,9 +199,9 @@ ConvertResult CConvert::ConvertCtnToEvent() {
                 index + packet.seconds > maxSeconds
                     ? ", beyond what the file can span"
                     : ", more than " + std::to_string(kMaxCtnGapSeconds) + " s after the seconds before it";
-            return endTarget(std::move(result), batch, writer,
-                             sourcePath_.string() + ": packet " + std::to_string(i + 1) + " has the time " +
-                                 std::to_string(packet.time) + why);
+            note = "packet " + std::to_string(i + 1) + " has the time " + std::to_string(packet.time) + why +
+                   "; the rest of the file is left out";
+            break;
         }
 
         reached = std::max(reached, index + packet.seconds);
@@ -209,9 +224,9 @@ ConvertResult CConvert::ConvertCtnToEvent() {
             }
         }
         if (auto written = batch.add(static_cast<std::uint64_t>(index), words); !written)
-            return abandonTarget(std::move(result), batch, writer, written.detail);
+            return abandonTarget(std::move(result), batch, writer, written);
     }
-    return endTarget(std::move(result), batch, writer);
+    return endTarget(std::move(result), batch, writer, std::move(note));
 }
 
 ConvertResult CConvert::ConvertInstrumentEvent() {
@@ -219,7 +234,7 @@ ConvertResult CConvert::ConvertInstrumentEvent() {
     SequentialReader source;
     formats::EventFileWriter writer;
     const std::optional<InstrumentEventHead> started =
-        startTarget(result, source, sourcePath_, targetPath_, kMaxInstrumentEventHeadBytes,
+        startTarget(result, source, sourcePath_, targetFolder_, targetPath_, kMaxInstrumentEventHeadBytes,
                     parseInstrumentEventHead, writer);
     if (!started) return result;
     const InstrumentEventHead& head = *started;
@@ -233,32 +248,33 @@ ConvertResult CConvert::ConvertInstrumentEvent() {
     source.seek(head.dataOffset);
     const std::int64_t span = head.spanSeconds();
     std::int64_t furthest = -1;  // the furthest second written so far
+    std::string note;            // where the source was left before its end
     for (std::int64_t i = 0; i < span; ++i) {
         std::span<const std::uint8_t> piece;
         if (auto status = source.read(4, piece); !status) return failed(std::move(result), status.detail);
         if (piece.size() < 4) {
-            if (!piece.empty()) result.detail = "the file ends inside record " + std::to_string(i + 1);
+            if (!piece.empty()) note = "the file ends inside record " + std::to_string(i + 1);
             break;
         }
         const std::int32_t time = i32Of(piece);
         if (auto status = source.read(dataBytes, piece); !status)
             return failed(std::move(result), status.detail);
         if (piece.size() < dataBytes) {
-            result.detail = "the file ends inside record " + std::to_string(i + 1);
+            note = "the file ends inside record " + std::to_string(i + 1);
             break;
         }
         if (time < head.firstSecond) continue;
         if (time > head.lastSecond) {
-            return endTarget(std::move(result), batch, writer,
-                             sourcePath_.string() + ": record " + std::to_string(i + 1) + " has the time " +
-                                 std::to_string(time) + ", after the event's last second " +
-                                 std::to_string(head.lastSecond));
+            note = "record " + std::to_string(i + 1) + " has the time " + std::to_string(time) +
+                   ", after the event's last second " + std::to_string(head.lastSecond) +
+                   "; the rest of the file is left out";
+            break;
         }
         const std::int64_t second = std::int64_t{time} - head.firstSecond;
         if (second - furthest > kMaxInstrumentEventGapSeconds) {
-            return endTarget(std::move(result), batch, writer,
-                             sourcePath_.string() + ": record " + std::to_string(i + 1) + " lies " +
-                                 std::to_string(second - furthest) + " s after the seconds before it");
+            note = "record " + std::to_string(i + 1) + " lies " + std::to_string(second - furthest) +
+                   " s after the seconds before it; the rest of the file is left out";
+            break;
         }
         furthest = std::max(furthest, second);
         auto* record = reinterpret_cast<std::uint8_t*>(batch.room().data());
@@ -266,9 +282,9 @@ ConvertResult CConvert::ConvertInstrumentEvent() {
         std::memcpy(record + 4, piece.data(), dataBytes);
         const auto index = static_cast<std::uint64_t>(second);
         if (auto written = batch.add(index, recordWords); !written)
-            return abandonTarget(std::move(result), batch, writer, written.detail);
+            return abandonTarget(std::move(result), batch, writer, written);
     }
-    return endTarget(std::move(result), batch, writer);
+    return endTarget(std::move(result), batch, writer, std::move(note));
 }
 
 }  // namespace ftptool

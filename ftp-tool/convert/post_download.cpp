@@ -1,13 +1,19 @@
 #include "ftp-tool/convert/post_download.h"
 
-#include <system_error>
+#include <cerrno>
+#include <cstring>
 
 #include "ftp-tool/convert/channel_text.h"
 #include "ftp-tool/convert/convert.h"
 #include "ftp-tool/convert/sac_export.h"
+#include "ftp-tool/engine/ftp_tool_strings.h"
+#include "platform/file/folder_below.h"
+#include "platform/ftp/remote_name.h"
 
 namespace ftptool {
 namespace {
+
+namespace fs = std::filesystem;
 
 enum class SourceKind { Other, ContinuousRecord, InstrumentEvent };
 
@@ -18,9 +24,38 @@ SourceKind kindOf(std::string_view remotePath) {
     return SourceKind::Other;
 }
 
+std::string pathText(const fs::path& path) {
+    const std::u8string u8 = path.u8string();
+    return std::string(u8.begin(), u8.end());
+}
+
+// The tool's words, then the system's reason: its own text for an errno, else the detail.
+std::string withReason(std::string words, int error, const std::string& detail) {
+    const std::string reason = error != 0 ? std::string(std::strerror(error)) : detail;
+    if (!reason.empty()) words += " " + reason;
+    return words;
+}
+
 void fail(DownloadConversionResult& result, std::string line) {
     result.ok = false;
     result.messages.push_back(std::move(line));
+}
+
+// One of the output's folders, made and opened below it; the line that says why not.
+struct OutputFolder {
+    file::OpenFolder folder;
+    std::string problem;
+};
+
+OutputFolder openOutputFolder(const fs::path& output, const char* name) {
+    OutputFolder out;
+    const file::FileStatus opened = file::openFolderBelow(output, name, out.folder);
+    if (opened) return out;
+    const std::string shown = pathText(output / name);
+    out.problem = opened.error == ELOOP ? formatString(kOutputFolderLinkString, {shown})
+                                        : withReason(formatString(kCannotCreateFolderString, {shown}),
+                                                     opened.error, opened.detail);
+    return out;
 }
 
 }  // namespace
@@ -42,61 +77,69 @@ std::optional<std::string> conversionStem(std::string_view fileName) {
     return std::string(dot == std::string_view::npos ? std::string_view() : fileName.substr(0, dot));
 }
 
-DownloadConversionResult ConvertDownloadedFile(const DownloadedFile& file,
-                                               const std::filesystem::path& outputFolder,
-                                               const ConversionOptions& options) {
+DownloadConversionResult ConvertDownloadedFile(const DownloadedFile& file, const ConvertOptions& options) {
     DownloadConversionResult result;
     if (!options.any()) return result;
     const std::string_view remote = file.remotePath;
+    const std::string shown = ftp::displayName(file.remotePath);
     const std::string_view name = remote.substr(remote.rfind('/') + 1);
+    const fs::path output(std::u8string(options.outputFolder.begin(), options.outputFolder.end()));
 
-    for (const char* sub : {"EVT", "SAC", "ASC"}) {
-        const std::filesystem::path folder = outputFolder / sub;
-        std::error_code error;
-        if (std::filesystem::is_directory(folder, error)) continue;
-        if (!std::filesystem::create_directory(folder, error) && error)
-            fail(result, "cannot make the folder " + folder.string() + ": " + error.message());
-    }
+    // All three are made whatever the options; a problem with one matters to its own step.
+    OutputFolder evt = openOutputFolder(output, "EVT");
+    OutputFolder sac = openOutputFolder(output, "SAC");
+    OutputFolder asc = openOutputFolder(output, "ASC");
 
     const std::optional<std::string> stem = conversionStem(name);
     if (!stem) {
-        fail(result, std::string(remote) + ": the name is not a plain file name; not converted");
+        fail(result, formatString(kUnusableNameString, {shown}));
         return result;
     }
     const SourceKind kind = kindOf(remote);
     if (kind == SourceKind::Other) {
-        result.messages.push_back(std::string(remote) + ": only files from /ctn and /evt are converted");
+        result.messages.push_back(formatString(kNotConvertedString, {shown}));
+        return result;
+    }
+    if (!evt.folder.isOpen()) {
+        fail(result, formatString(kConvertFailedString, {shown}) + " " + evt.problem);
         return result;
     }
 
-    const std::filesystem::path eventPath = outputFolder / "EVT" / (*stem + ".evt");
+    const std::string eventName = *stem + ".evt";
+    const fs::path eventPath = evt.folder.path() / eventName;
     CConvert convert;
-    convert.SetPaths(eventPath, file.localPath);
+    convert.SetPaths(evt.folder, eventName, file.localPath);
     const ConvertResult converted =
         kind == SourceKind::ContinuousRecord ? convert.ConvertCtnToEvent() : convert.ConvertInstrumentEvent();
     if (!converted) {
-        fail(result, "conversion of " + std::string(remote) + " failed: " + converted.detail);
-        // What a failed conversion wrote (a full disk leaves part of the seconds under a header
-        // that counts none) is not kept, and nothing is made from it.
-        std::error_code ignored;
-        if (converted.targetWritten) std::filesystem::remove(eventPath, ignored);
+        // Nothing new was kept: the earlier outputs of the name stay as they are, and agree.
+        fail(result, converted.writeFailed
+                         ? withReason(formatString(kConvertWriteFailedString, {shown, pathText(eventPath)}),
+                                      converted.error, converted.detail)
+                         : withReason(formatString(kConvertFailedString, {shown}), 0, converted.detail));
         return result;
     }
-    if (!converted.detail.empty()) result.messages.push_back(std::string(remote) + ": " + converted.detail);
-    if (!converted.targetWritten) return result;
+    if (!converted.detail.empty()) {
+        result.messages.push_back(
+            withReason(formatString(kConvertDamagedString, {shown, converted.records}), 0, converted.detail));
+    }
     result.files.push_back(eventPath);
 
-    if (options.sac) {
-        const std::filesystem::path sacStem = outputFolder / "SAC" / *stem;
-        if (Evt2SACBin(eventPath.c_str(), sacStem.c_str()) != 1) {
-            fail(result, "SAC files of " + std::string(remote) + " could not be written (" +
-                             sacStem.string() + "_*.sac)");
+    if (options.convertSac) {
+        const std::string files = pathText(output / "SAC" / (*stem + "_*.sac"));
+        if (!sac.folder.isOpen()) {
+            fail(result, formatString(kSacWriteFailedString, {files}) + " " + sac.problem);
+        } else if (const SacExportResult written = writeSacFiles(eventPath, sac.folder, *stem); !written) {
+            fail(result,
+                 withReason(formatString(kSacWriteFailedString, {files}), written.error, written.detail));
         }
     }
-    if (options.text) {
-        const ChannelTextResult text = WriteChannelText(eventPath, outputFolder / "ASC" / *stem);
-        if (!text) {
-            fail(result, "text files of " + std::string(remote) + " could not be written: " + text.detail);
+    if (options.convertText) {
+        const std::string files = pathText(output / "ASC" / (*stem + "_*.txt"));
+        if (!asc.folder.isOpen()) {
+            fail(result, formatString(kTextWriteFailedString, {files}) + " " + asc.problem);
+        } else if (const ChannelTextResult text = WriteChannelText(eventPath, asc.folder, *stem); !text) {
+            fail(result, withReason(formatString(kTextWriteFailedString, {files}), text.error, text.detail));
         } else {
             result.files.insert(result.files.end(), text.names.begin(), text.names.end());
         }

@@ -7,13 +7,8 @@ namespace ftptool {
 ConversionReport PostDownloadConverter::ConvertDownloadedFile(const std::string& remotePath,
                                                               const std::filesystem::path& localPath,
                                                               const std::string& /*name*/) {
-    const ConvertOptions chosen = state_.convertOptions();
-    const ConversionOptions options{chosen.convertEvt != 0, chosen.convertText != 0, chosen.convertSac != 0};
-    if (!options.any()) return {};
     // The local copy carries the file's name, which gives the stem of the outputs.
-    const DownloadedFile file{remotePath, localPath};
-    const std::filesystem::path output(std::u8string(chosen.outputFolder.begin(), chosen.outputFolder.end()));
-    DownloadConversionResult result = ftptool::ConvertDownloadedFile(file, output, options);
+    DownloadConversionResult result = ftptool::ConvertDownloadedFile({remotePath, localPath}, options_);
     return {result.ok, std::move(result.messages)};
 }
 

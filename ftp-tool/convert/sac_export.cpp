@@ -5,7 +5,6 @@
 
 #include "formats/event_channel_reader.h"
 #include "formats/event_file_reader.h"
-#include "ftp-tool/convert/made_files.h"
 #include "ftp-tool/convert/sac_file.h"
 #include "platform/text/fixed_field.h"
 
@@ -21,10 +20,10 @@ struct Orientation {
 constexpr Orientation kOrientations[] = {{"UD", 0.0f, 0.0f},    {"U-D", 0.0f, 0.0f}, {"EW", 90.0f, 90.0f},
                                          {"E-W", 90.0f, 90.0f}, {"NS", 0.0f, 90.0f}, {"N-S", 0.0f, 90.0f}};
 
-SacExportResult failed(SacExportResult result, std::string detail) {
-    removeMadeFiles(result.files);
+SacExportResult failed(SacExportResult result, std::string detail, int error = 0) {
     result.ok = false;
     result.detail = std::move(detail);
+    result.error = error;
     return result;
 }
 
@@ -56,23 +55,23 @@ class SacAppender final : public formats::EventChannelVisitor {
                         std::string& problem) override {
         if (auto status = writers_[channel].append(samples); !status) {
             problem = status.detail;
+            error_ = status.error;
             return false;
         }
         return true;
     }
+    // The errno of a failed write, 0 when none failed.
+    int error() const { return error_; }
 
   private:
     std::vector<SacFileWriter>& writers_;
+    int error_ = 0;
 };
 
-}  // namespace
-
-SacExportResult writeSacFiles(const std::filesystem::path& eventPath, const std::filesystem::path& stem) {
+// The SAC files of the event file open in `reader`, "<stem>_%03d.sac" in `folder`.
+SacExportResult writeFrom(const formats::EventFileReader& reader, const file::OpenFolder& folder,
+                          const std::string& stem) {
     SacExportResult result;
-    formats::EventFileReader reader;
-    if (const formats::EventFileProbe probe = reader.open(eventPath); !probe.mine()) {
-        return failed(std::move(result), probe.refusal(eventPath));
-    }
     const formats::EventFileHead& head = reader.head();
 
     std::vector<SacFileWriter> writers;
@@ -80,10 +79,9 @@ SacExportResult writeSacFiles(const std::filesystem::path& eventPath, const std:
         for (std::size_t c = 0; c < station.channels.size(); ++c) {
             char suffix[32];
             std::snprintf(suffix, sizeof suffix, "_%03zu.sac", writers.size());
-            const std::filesystem::path path = stem.string() + suffix;
             SacFileWriter writer;
-            if (auto status = writer.create(path); !status) return failed(std::move(result), status.detail);
-            result.files.push_back(path);
+            if (auto status = writer.create(folder, stem + suffix); !status)
+                return failed(std::move(result), status.detail, status.error);
             writers.push_back(std::move(writer));
         }
     }
@@ -91,17 +89,44 @@ SacExportResult writeSacFiles(const std::filesystem::path& eventPath, const std:
     SacAppender appender(writers);
     if (std::string problem; !formats::readEventChannels(
             reader, reader.recordCount(formats::EventRecordCount::Length), appender, problem))
-        return failed(std::move(result), std::move(problem));
+        return failed(std::move(result), std::move(problem), appender.error());
 
     std::size_t w = 0;
     for (const formats::EventStation& station : head.stations) {
         for (const formats::EventChannelBlock& channel : station.channels) {
             if (auto status = writers[w++].finish(traceInfo(head.header, station.block, channel)); !status)
-                return failed(std::move(result), status.detail);
+                return failed(std::move(result), status.detail, status.error);
         }
+    }
+    // Every file is whole and on the disk: now they take their names.
+    for (SacFileWriter& writer : writers) {
+        if (auto status = writer.commit(); !status)
+            return failed(std::move(result), status.detail, status.error);
+        result.files.push_back(writer.path());
     }
     result.ok = true;
     return result;
+}
+
+}  // namespace
+
+SacExportResult writeSacFiles(const std::filesystem::path& eventPath, const file::OpenFolder& folder,
+                              const std::string& stem) {
+    formats::EventFileReader reader;
+    if (const formats::EventFileProbe probe = reader.open(eventPath); !probe.mine())
+        return failed({}, probe.refusal(eventPath));
+    return writeFrom(reader, folder, stem);
+}
+
+SacExportResult writeSacFiles(const std::filesystem::path& eventPath, const std::filesystem::path& stem) {
+    formats::EventFileReader reader;
+    if (const formats::EventFileProbe probe = reader.open(eventPath); !probe.mine())
+        return failed({}, probe.refusal(eventPath));
+    file::OpenFolder folder;
+    const std::filesystem::path parent = stem.parent_path().empty() ? "." : stem.parent_path();
+    if (auto status = file::OpenFolder::open(parent, folder); !status)
+        return failed({}, status.detail, status.error);
+    return writeFrom(reader, folder, stem.filename().string());
 }
 
 }  // namespace ftptool

@@ -7,7 +7,12 @@
 // output path stem (no extension), both 8-bit paths with a terminating NUL. It stands in for
 // the outside converter library and keeps its form, but its result means something: 1 when
 // every SAC file was written, 0 otherwise (no event file, a damaged one, a folder that cannot
-// take the files); SAC files of a failed call are removed.
+// take the files).
+//
+// The SAC files are written aside in their folder (RandomAccessFile::createAside) and all take
+// their names together once every one is complete and durable: a failure leaves no new file and
+// every older SAC file of those names as it was. A link in a file's place is replaced, never
+// written through.
 //
 // Reads the event file as untrusted input (it may be stale or foreign). Calling thread only;
 // reentrant.
@@ -17,15 +22,22 @@
 #include <string>
 #include <vector>
 
+#include "platform/file/folder_below.h"
+
 namespace ftptool {
 
 struct SacExportResult {
     bool ok = false;
     std::string detail;                        // why it failed
+    int error = 0;                             // errno of a failed write, 0 for another failure
     std::vector<std::filesystem::path> files;  // the SAC files written
     explicit operator bool() const { return ok; }
 };
 
+// The files "<stem>_%03d.sac" in `folder`, held open (folder_below.h).
+SacExportResult writeSacFiles(const std::filesystem::path& eventPath, const file::OpenFolder& folder,
+                              const std::string& stem);
+// The same with the folder of `stem` taken as its path stands.
 SacExportResult writeSacFiles(const std::filesystem::path& eventPath, const std::filesystem::path& stem);
 
 }  // namespace ftptool

@@ -85,13 +85,13 @@ std::array<std::uint8_t, kSacHeaderBytes> encodeSacHeader(const SacTraceInfo& in
     return h.bytes();
 }
 
-file::FileStatus SacFileWriter::create(const std::filesystem::path& path) {
+file::FileStatus SacFileWriter::create(const file::OpenFolder& folder, const std::string& name) {
     pending_.clear();
     written_ = kSacHeaderBytes;  // the samples follow the header, which is written last
     count_ = 0;
     sum_ = 0.0;
     minimum_ = maximum_ = 0.0f;
-    return file_.open(path, file::RandomAccessFile::Mode::Create);
+    return file_.createAside(folder, name);
 }
 
 file::FileStatus SacFileWriter::append(std::span<const std::int32_t> samples) {
@@ -134,8 +134,9 @@ file::FileStatus SacFileWriter::finish(const SacTraceInfo& info) {
                 0, encodeSacHeader(info, static_cast<std::int32_t>(count_), minimum_, maximum_, mean));
         }
     }
-    auto closed = file_.close();
-    return status ? closed : status;
+    if (status) status = file_.sync();
+    if (!status) file_.close();
+    return status;
 }
 
 }  // namespace ftptool

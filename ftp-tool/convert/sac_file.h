@@ -4,7 +4,9 @@
 // as 32-bit floats. Undefined values are -12345.0, -12345 and "-12345  ".
 //
 // SacFileWriter writes one evenly spaced time series front to back: the samples as they come,
-// then the header with the count, the extremes and the mean. Move-only; one thread at a time.
+// then the header with the count, the extremes and the mean. The file is written aside
+// (RandomAccessFile::createAside) and takes its name only at commit(); a writer that goes
+// without a commit removes it, and the name keeps what it held. Move-only; one thread at a time.
 #pragma once
 
 #include <array>
@@ -83,12 +85,14 @@ std::array<std::uint8_t, kSacHeaderBytes> encodeSacHeader(const SacTraceInfo& in
 
 class SacFileWriter {
   public:
-    // Creates (or empties) `path`.
-    file::FileStatus create(const std::filesystem::path& path);
+    // Starts the file `name` in `folder`, aside.
+    file::FileStatus create(const file::OpenFolder& folder, const std::string& name);
     // Appends samples (counts, stored as floats: exact up to 2^24).
     file::FileStatus append(std::span<const std::int32_t> samples);
-    // Writes the header and closes the file (also when the header fails).
+    // Writes the header and makes the file durable, still aside.
     file::FileStatus finish(const SacTraceInfo& info);
+    // After finish: the file takes its name (a failure removes it).
+    file::FileStatus commit() { return file_.commit(); }
     const std::filesystem::path& path() const { return file_.path(); }
 
   private:

@@ -61,6 +61,18 @@ inline constexpr int kOpenCancelledString = 183;     // "打开文件%s已取消
 inline constexpr int kListingFailedString = 185;     // "读取目录%s失败！！！"
 inline constexpr int kNotRegularFileString = 195;    // "文件%s不是普通文件，已跳过！！！"
 inline constexpr int kLeftOnServerString = 196;      // "站点上留有未传完的文件%s！！！"
+// "下载结束：完成%d个文件，跳过%d个，下载失败%d个，转换失败%d个！！！": the end of a run that converts
+inline constexpr int kDownloadConvertEndedString = 201;
+
+// Messages of the conversion of downloaded recorder files (a line each in the message pane; the
+// system's reason follows where there is one).
+inline constexpr int kConvertFailedString = 202;       // "转换文件%s失败！！！"
+inline constexpr int kConvertWriteFailedString = 203;  // "转换文件%s失败，不能写入文件%s！！！"
+inline constexpr int kConvertDamagedString = 204;  // "文件%s数据不完整或已损坏，只转换了前%d秒！！！"
+inline constexpr int kOutputFolderLinkString = 205;  // "输出目录%s是符号链接，不能写入！！！"
+inline constexpr int kSacWriteFailedString = 206;    // "不能写入SAC文件%s！！！"
+inline constexpr int kTextWriteFailedString = 207;   // "不能写入分道文本文件%s！！！"
+inline constexpr int kNotConvertedString = 208;  // "文件%s不在ctn或evt目录中，未转换！！！"
 
 // Texts and messages of the file-list view and its dialogs.
 inline constexpr int kNameColumnString = 139;          // "名称"

@@ -65,6 +65,11 @@ void FtpTransferState::countLeftOnServer(std::string remotePath) {
     tally_.leftOnServer.push_back(std::move(remotePath));
 }
 
+void FtpTransferState::countConvertFailed(std::string displayName) {
+    std::lock_guard lock(mutex_);
+    tally_.convertFailed.push_back(std::move(displayName));
+}
+
 RunTally FtpTransferState::tally() const {
     std::lock_guard lock(mutex_);
     return tally_;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ftp-tool/engine/convert_options.h"
 #include "ftp-tool/engine/transfer_result.h"
 
 namespace ftptool {
@@ -25,16 +26,6 @@ namespace ftptool {
 struct RemoteName {
     std::string bytes;
     std::string text;  // UTF-8; also the local name of a downloaded item
-};
-
-// The conversion options of a download (the download dialog sets them).
-struct ConvertOptions {
-    std::int32_t convertEvt = 0;
-    std::int32_t convertSac = 0;
-    std::int32_t convertText = 0;
-    std::string outputFolder;  // UTF-8 path
-
-    bool any() const { return convertEvt != 0 || convertSac != 0 || convertText != 0; }
 };
 
 enum class TransferDirection { Download, Upload };
@@ -67,14 +58,15 @@ struct RunTally {
     // Not transferred on purpose: a name that cannot be used here, or a file the user chose not
     // to overwrite.
     int skipped = 0;
-    // Display names of the files that failed: refused, cut short, not written, or whose
-    // conversion failed.
+    // Display names of the files that failed: refused, cut short or not written.
     std::vector<std::string> failed;
     // Remote paths (display text) of partly uploaded files that could not be deleted and are
     // still on the server.
     std::vector<std::string> leftOnServer;
+    // Display names of the files downloaded whole (counted done) whose conversion failed.
+    std::vector<std::string> convertFailed;
 
-    bool allDone() const { return skipped == 0 && failed.empty(); }
+    bool allDone() const { return skipped == 0 && failed.empty() && convertFailed.empty(); }
 };
 
 // The login of the site with which the site manager connected (used to reconnect).
@@ -115,6 +107,7 @@ class FtpTransferState {
     void countSkipped();
     void countFailed(std::string displayName);
     void countLeftOnServer(std::string remotePath);
+    void countConvertFailed(std::string displayName);
     RunTally tally() const;
 
     // Host of the last successful connection; empty after a failed one.

@@ -1,5 +1,7 @@
 #include "ftp-tool/engine/transfer_driver.h"
 
+#include <vector>
+
 #include "ftp-tool/engine/ftp_tool_strings.h"
 #include "ftp-tool/engine/transfer_workers.h"
 
@@ -67,12 +69,21 @@ std::string TransferDriver::endText(const RunTally& tally) const {
     const bool download = direction_ == TransferDirection::Download;
     if (tally.allDone() && tally.leftOnServer.empty())
         return formatString(download ? kDownloadDoneString : kUploadDoneString, {});
-    std::string text = formatString(download ? kDownloadEndedString : kUploadEndedString,
-                                    {tally.done, tally.skipped, static_cast<int>(tally.failed.size())});
-    // The failed files by name; a long list is cut, the count above stays whole.
+    const auto failed = static_cast<int>(tally.failed.size());
+    // A download run that converts counts the failed downloads and the failed conversions apart.
+    std::string text =
+        download && session_.state().convertOptions().any()
+            ? formatString(kDownloadConvertEndedString,
+                           {tally.done, tally.skipped, failed, static_cast<int>(tally.convertFailed.size())})
+            : formatString(download ? kDownloadEndedString : kUploadEndedString,
+                           {tally.done, tally.skipped, failed});
+    // The failed files by name, the failed downloads first; a long list is cut, the counts above
+    // stay whole.
+    std::vector<std::string> names = tally.failed;
+    names.insert(names.end(), tally.convertFailed.begin(), tally.convertFailed.end());
     constexpr std::size_t kNamesShown = 20;
-    for (std::size_t i = 0; i < tally.failed.size() && i < kNamesShown; ++i) text += "\n" + tally.failed[i];
-    if (tally.failed.size() > kNamesShown) text += "\n...";
+    for (std::size_t i = 0; i < names.size() && i < kNamesShown; ++i) text += "\n" + names[i];
+    if (names.size() > kNamesShown) text += "\n...";
     // Every partial file still on the server, so that the user can delete it.
     for (const std::string& path : tally.leftOnServer)
         text += "\n" + formatString(kLeftOnServerString, {path});

@@ -16,8 +16,9 @@
 // - the view lists its folder again only after the worker has ended, exactly once;
 // - a cancelled run says so in the message pane, never with the completion box; a run that lost
 //   the connection writes message 159 with the host;
-// - the completion box says done (155, 156) only when every file of the run was done; otherwise
-//   it counts the files done, skipped and failed and names the failed ones;
+// - the completion box says done (155, 156) only when every file of the run was done (and, when
+//   the run converts, converted); otherwise it counts the files done, skipped and failed (a run
+//   that converts: failed to download and failed to convert) and names the failed ones;
 // - a run that left a partly uploaded file on the server (it could not be deleted) ends with the
 //   completion box naming it, cancelled or not, connected or not.
 //

@@ -117,19 +117,26 @@ bool SkipUnusableName(TransferContext& c, const std::string& remoteName, const s
     return true;
 }
 
+bool beginConversion(CFtpSession& session, const ConvertOptions& options) {
+    DownloadConverter* converter = session.converter();
+    if (!options.any() || converter == nullptr) return false;
+    converter->beginRun(options);
+    return true;
+}
+
 TransferOutcome DownloadAndConvert(TransferContext& c, const std::string& remotePath,
                                    const fs::path& localPath, const std::string& displayName,
                                    std::int32_t listIndex, std::int64_t expectedSize, bool noRecord) {
     FtpTransferState& state = c.session.state();
-    TransferOutcome outcome =
+    const TransferOutcome outcome =
         DownloadOneFile(c, remotePath, localPath, displayName, listIndex, expectedSize, noRecord);
+    CountOutcome(state, outcome, displayName);
     DownloadConverter* converter = c.session.converter();
-    if (outcome.done() && outcome.bytes > 0 && state.convertOptions().any() && converter != nullptr) {
+    if (outcome.done() && outcome.bytes > 0 && c.convert && converter != nullptr) {
         const ConversionReport report = converter->ConvertDownloadedFile(remotePath, localPath, displayName);
         for (const std::string& line : report.lines) c.ui.showLogMessage(line);
-        if (!report.ok) outcome.status = TransferStatus::Failed;
+        if (!report.ok) state.countConvertFailed(displayName);
     }
-    CountOutcome(state, outcome, displayName);
     return outcome;
 }
 

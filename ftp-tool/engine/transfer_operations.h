@@ -26,7 +26,8 @@
 // - Failures are shown in a box that names the file in the tool's own words, the FTP client's
 //   text after them.
 // - Every file is counted in the run's tally (done, skipped, failed), files inside a downloaded
-//   folder included, and a file whose conversion fails counts as failed.
+//   folder included; a file downloaded whole whose conversion fails counts as done and as a
+//   failed conversion.
 // - The operations stop between blocks when their run no longer goes on (`runGoing`: cancelled,
 //   ended, or `connected` cleared).
 // - A failed connection clears `connected` when the control connection is gone; a transfer that
@@ -60,17 +61,22 @@ struct TransferOutcome {
     bool done() const { return status == TransferStatus::Done; }
 };
 
-// What an operation works with: the session (state, client, converter) and the user interface of
-// the thread it runs on.
+// What an operation works with: the session (state, client, converter), the user interface of
+// the thread it runs on, and whether the run converts its completed downloads (beginConversion).
 struct TransferContext {
     CFtpSession& session;
     TransferUi& ui;
+    bool convert = false;
 };
 
 inline constexpr int kMaxFolderDepth = 32;
 
 // True when the session's run no longer goes on (see above).
 bool runStopped(CFtpSession& session);
+
+// At the start of a download run: when `options` (the run's, from its job) choose any output and
+// the session has a converter, hands them to it and returns true: the run converts.
+bool beginConversion(CFtpSession& session, const ConvertOptions& options);
 
 // Downloads `remotePath` into `localPath`. `expectedSize` drives the progress bar. The file is
 // recorded (list index, size text) when it was new and `noRecord` is false.
@@ -88,9 +94,10 @@ TransferOutcome UploadOneFile(TransferContext& context, const std::filesystem::p
 // (refused or failed); a cancelled file is not counted.
 void CountOutcome(FtpTransferState& state, const TransferOutcome& outcome, const std::string& displayName);
 
-// Downloads one item of a run, counts it in the tally and, when it completed and the run chose a
-// conversion, converts it: the one rule for a file of its own and for one inside a folder.
-// `noRecord`: as for DownloadOneFile.
+// Downloads one item of a run, counts it in the tally and, when it completed and the run
+// converts, converts it (a failed conversion counted apart, its lines in the message pane): the
+// one rule for a file of its own and for one inside a folder. `noRecord`: as for
+// DownloadOneFile.
 TransferOutcome DownloadAndConvert(TransferContext& context, const std::string& remotePath,
                                    const std::filesystem::path& localPath, const std::string& displayName,
                                    std::int32_t listIndex, std::int64_t expectedSize, bool noRecord);

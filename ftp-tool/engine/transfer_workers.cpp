@@ -23,7 +23,7 @@ int DownloadThreadProc(CFtpSession& session, TransferUi& ui) {
     FtpTransferState& state = session.state();
     state.clearRun();
     const TransferJob job = state.job();
-    TransferContext context{session, ui};
+    TransferContext context{session, ui, beginConversion(session, job.convert)};
     for (const TransferItem& item : job.items) {
         if (runStopped(session)) break;
         if (SkipUnusableName(context, item.name.bytes, item.name.text)) continue;

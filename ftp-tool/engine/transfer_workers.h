@@ -9,7 +9,8 @@
 namespace ftptool {
 
 // Downloads each chosen item: a folder with DownloadFolder, a file with DownloadAndConvert
-// (recorded when new, converted when complete and a conversion option is set).
+// (recorded when new, converted when complete and a conversion option is set; the options go to
+// the converter once, before the first item).
 int DownloadThreadProc(CFtpSession& session, TransferUi& ui);
 
 // Uploads each chosen file with UploadOneFile (recorded when new).

@@ -20,7 +20,6 @@
 #include <chrono>
 #include <system_error>
 
-#include "ftp-tool/convert/post_download_converter.h"
 #include "ftp-tool/engine/command_line_login.h"
 #include "ftp-tool/engine/ftp_tool_strings.h"
 #include "ftp-tool/engine/last_folder_file.h"
@@ -161,7 +160,6 @@ CFtpMagView::CFtpMagView(CFtpSession& session, TransferDriver& driver, fs::path 
       session_(session),
       driver_(driver),
       programFolder_(std::move(programFolder)),
-      converter_(std::make_unique<PostDownloadConverter>(session.state())),
       ownRunner_(std::make_unique<ConnectRunner>(session)),
       runner_(ownRunner_.get()),
       opener_(openWithDesktop) {
@@ -241,7 +239,6 @@ CFtpMagView::CFtpMagView(CFtpSession& session, TransferDriver& driver, fs::path 
     desktopPath_ = u8(!desktop.isEmpty() && QDir(desktop).exists() ? desktop : QDir::homePath());
     FillDriveCombo();
     session_.SetFileView(this);
-    session_.setConverter(converter_.get());
     if (!RestoreLastLocalFolder()) {
         localPathCombo_->setCurrentIndex(0);
         ListLocalFolder(desktopPath_);
@@ -250,7 +247,6 @@ CFtpMagView::CFtpMagView(CFtpSession& session, TransferDriver& driver, fs::path 
 
 CFtpMagView::~CFtpMagView() {
     if (session_.fileView() == this) session_.SetFileView(nullptr);
-    if (session_.converter() == converter_.get()) session_.setConverter(nullptr);
     for (const auto& copy : tempCopies_) DeleteLocalFile(copy.second);
     if (!tempFolder_.empty()) {
         std::error_code ignored;
@@ -650,9 +646,9 @@ void CFtpMagView::OnDownload() {
             CDownloadFile options(this);
             if (ui::runModal(options) != ui::IDOK) return;
             job.convert.outputFolder = options.outputFolder;
-            job.convert.convertEvt = options.writeEvt;
-            job.convert.convertSac = options.writeSac;
-            job.convert.convertText = options.writeText;
+            job.convert.convertEvt = options.writeEvt != 0;
+            job.convert.convertSac = options.writeSac != 0;
+            job.convert.convertText = options.writeText != 0;
             asked = true;
         }
         job.items.push_back({{raw, rowText(row, 0)},

@@ -47,7 +47,6 @@ class QPushButton;
 namespace ftptool {
 
 class FileListWidget;
-class PostDownloadConverter;
 
 class CFtpMagView : public QWidget, public ui::ControlSet, public FileView, public FileListPane {
     Q_OBJECT
@@ -73,8 +72,7 @@ class CFtpMagView : public QWidget, public ui::ControlSet, public FileView, publ
     using FileOpener = std::function<bool(const std::filesystem::path&)>;
 
     // `programFolder`: where "locdir" is read. The view fills its local side at once (the last
-    // folder, else the desktop) and installs the conversion of downloaded recorder files in the
-    // session.
+    // folder, else the desktop).
     CFtpMagView(CFtpSession& session, TransferDriver& driver, std::filesystem::path programFolder,
                 QWidget* parent = nullptr);
     ~CFtpMagView() override;
@@ -169,7 +167,6 @@ class CFtpMagView : public QWidget, public ui::ControlSet, public FileView, publ
     CFtpSession& session_;
     TransferDriver& driver_;
     std::filesystem::path programFolder_;
-    std::unique_ptr<PostDownloadConverter> converter_;
     std::unique_ptr<ConnectRunner> ownRunner_;
     ConnectRunner* runner_;
     FileIcons icons_;

@@ -11,7 +11,9 @@
 CPELTOFTPApp::CPELTOFTPApp(std::filesystem::path programFolder, std::vector<std::string> arguments)
     : programFolder_(std::move(programFolder)),
       arguments_(std::move(arguments)),
-      sites_(ftptool::siteFilePath(programFolder_), protector_) {}
+      sites_(ftptool::siteFilePath(programFolder_), protector_) {
+    session_.setConverter(&converter_);
+}
 
 CPELTOFTPApp::~CPELTOFTPApp() {
     // No worker may outlive the windows it reports to.
@@ -33,8 +35,8 @@ bool CPELTOFTPApp::InitInstance() {
     ui_.setLogSink([this](const std::string& line) {
         if (frame_) frame_->ShowLogMessage(line);
     });
-    // The view installs itself in the session (its file view and the download conversion); the
-    // frame's splitter owns its widget.
+    // The view installs itself in the session as its file view; the frame's splitter owns its
+    // widget.
     view_ = new ftptool::CFtpMagView(session_, driver_, programFolder_);
     view_->setCommandLine(arguments_, 0);
     view_->setClientRunner(&connector_);

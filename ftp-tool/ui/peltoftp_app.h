@@ -1,7 +1,9 @@
-// CPELTOFTPApp: the FTP tool's application object. It holds, for the whole run, the transfer
-// state, the session with its user interface, the transfer driver, the connect runner, the site
-// file "lg" of the program's folder (passwords protected with the monitor's per-user key) and the
-// main window.
+// CPELTOFTPApp: the FTP tool's application object and the one place that puts the tool together.
+// It holds, for the whole run, the transfer state, the session with its user interface, the
+// conversion of downloaded recorder files (installed in the session), the transfer driver, the
+// connect runner, the site file "lg" of the program's folder (passwords protected with the
+// monitor's per-user key) and the main window with the file-list view, which it makes, plugs into
+// the session and hands the command line.
 //
 // main() constructs the QApplication first, then one CPELTOFTPApp with the program's folder,
 // calls InitInstance and runs the event loop. GUI thread only.
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ftp-tool/convert/post_download_converter.h"
 #include "ftp-tool/engine/ftp_session.h"
 #include "ftp-tool/engine/ftp_transfer_state.h"
 #include "ftp-tool/engine/site_file.h"
@@ -44,6 +47,7 @@ class CPELTOFTPApp {
     const std::filesystem::path& programFolder() const { return programFolder_; }
     ftptool::FtpTransferState& state() { return state_; }
     ftptool::CFtpSession& session() { return session_; }
+    ftptool::PostDownloadConverter& converter() { return converter_; }
     ftptool::TransferDriver& driver() { return driver_; }
     ftptool::SiteFile& siteFile() { return sites_; }
     ftptool::CMainFrame* mainFrame() const { return frame_.get(); }
@@ -54,6 +58,7 @@ class CPELTOFTPApp {
     std::vector<std::string> arguments_;
     ftptool::FtpTransferState state_;
     ftptool::QtTransferUi ui_;
+    ftptool::PostDownloadConverter converter_;
     ftptool::CFtpSession session_{state_, ui_};
     ftptool::TransferDriver driver_{session_, ui_};
     ftptool::ConnectRunner connector_{session_};

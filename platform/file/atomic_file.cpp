@@ -6,9 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 
-#include "platform/file/descriptor_io.h"
+#include "platform/file/folder_below.h"
 
 namespace file {
 namespace {
@@ -21,41 +20,21 @@ WriteResult failed(WriteFailure failure, int error, std::string what) {
     return r;
 }
 
-// Creates a new temporary file beside `path`; its descriptor, or -1 with errno set.
-int createTemporary(const std::filesystem::path& path, mode_t mode, std::string& name) {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device seed;
-    std::mt19937 random(seed());
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = path.string() + '.';
-        for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
 }  // namespace
 
 AtomicFileWriter::AtomicFileWriter(std::filesystem::path path, unsigned newFileMode)
     : path_(std::move(path)) {
     const std::filesystem::path dir =
         path_.parent_path().empty() ? std::filesystem::path(".") : path_.parent_path();
-    fd_ = createTemporary(path_, static_cast<mode_t>(newFileMode & 07777), tmpName_);
-    if (fd_ < 0) {
-        status_ = failed(WriteFailure::Create, errno, "cannot create a file in " + dir.string());
-        return;
-    }
-    // A file that is replaced keeps its permission bits, but never read or write bits that the
-    // caller does not grant a new file: an old list at 0644 must not leave passwords readable.
-    struct stat old {};
-    const mode_t notGranted = static_cast<mode_t>(kDefaultNewFileMode & ~newFileMode);
-    if (::lstat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
-        ::fchmod(fd_, old.st_mode & 07777 & ~notGranted) != 0) {
-        status_ = failed(WriteFailure::Write, errno, "cannot write " + path_.string());
-        abandon();
+    OpenFolder folder;
+    FileStatus created = OpenFolder::open(dir, folder);
+    if (created) created = file_.createAside(folder, path_.filename().string(), newFileMode);
+    if (!created) {
+        // A folder in the target's place is found before anything is written.
+        status_ =
+            created.error == EISDIR
+                ? failed(WriteFailure::Replace, created.error, "cannot replace " + path_.string())
+                : failed(WriteFailure::Create, created.error, "cannot create a file in " + dir.string());
         return;
     }
     status_.ok = true;
@@ -67,26 +46,20 @@ AtomicFileWriter::~AtomicFileWriter() {
 
 bool AtomicFileWriter::write(std::string_view bytes) {
     if (!status_.ok) return false;
-    if (!writeAll(fd_, bytes)) {
-        status_ = failed(WriteFailure::Write, errno, "cannot write " + path_.string());
+    const auto data = std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    if (const FileStatus written = file_.writeAt(written_, data); !written) {
+        status_ = failed(WriteFailure::Write, written.error, "cannot write " + path_.string());
         abandon();
         return false;
     }
+    written_ += bytes.size();
     return true;
 }
 
 WriteResult AtomicFileWriter::commit(const BeforeReplace& beforeReplace) {
     if (!status_.ok) return status_;
-    bool synced = ::fsync(fd_) == 0;
-    int err = errno;
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 && synced) {
-        synced = false;
-        err = errno;
-    }
-    if (!synced) {
-        status_ = failed(WriteFailure::Write, err, "cannot write " + path_.string());
+    if (const FileStatus synced = file_.sync(); !synced) {
+        status_ = failed(WriteFailure::Write, synced.error, "cannot write " + path_.string());
         abandon();
         return status_;
     }
@@ -98,13 +71,11 @@ WriteResult AtomicFileWriter::commit(const BeforeReplace& beforeReplace) {
             return before;
         }
     }
-    if (::rename(tmpName_.c_str(), path_.c_str()) != 0) {
-        status_ = failed(WriteFailure::Replace, errno, "cannot replace " + path_.string());
-        abandon();
+    // The file is on the disk already: what can still fail is the rename.
+    if (const FileStatus replaced = file_.commit(); !replaced) {
+        status_ = failed(WriteFailure::Replace, replaced.error, "cannot replace " + path_.string());
         return status_;
     }
-    tmpName_.clear();
-    syncFolder(path_.parent_path().empty() ? std::filesystem::path(".") : path_.parent_path());
     // The writer is used up: later writes fail.
     WriteResult done = status_;
     status_ = failed(WriteFailure::Write, EBADF, "already committed " + path_.string());
@@ -112,14 +83,7 @@ WriteResult AtomicFileWriter::commit(const BeforeReplace& beforeReplace) {
 }
 
 void AtomicFileWriter::abandon() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-    if (!tmpName_.empty()) {
-        ::unlink(tmpName_.c_str());
-        tmpName_.clear();
-    }
+    file_.close();
     if (status_.ok) status_ = failed(WriteFailure::Write, ECANCELED, "abandoned " + path_.string());
 }
 

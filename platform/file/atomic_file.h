@@ -6,11 +6,12 @@
 // the writer commits.
 //
 // The temporary file is "<name>.<six random characters>" beside the target, created exclusively
-// with `newFileMode` less the umask (0666 by default, as a plain create would give; 0600 for a
-// file that only its owner may read). A file that is replaced keeps its permission bits, less the
-// read and write bits that `newFileMode` does not grant: a file written for its owner only is
-// 0600 (or narrower) after every write, whatever mode the old file had. A symbolic link at the
-// target is replaced by the new file, not followed.
+// (never through a link) with `newFileMode` less the umask (0666 by default, as a plain create
+// would give; 0600 for a file that only its owner may read). A file that is replaced keeps its
+// permission bits, less the read and write bits that `newFileMode` does not grant: a file written
+// for its owner only is 0600 (or narrower) after every write, whatever mode the old file had. A
+// symbolic link at the target is replaced by the new file, not followed. The writing aside is
+// RandomAccessFile's (createAside, commit); the target's folder is taken as its path stands.
 //
 // Plain functions on the file system and a writer object used by one thread; any thread (two writers of one
 // target race as two renames do: the last one wins, each file whole).
@@ -20,6 +21,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "platform/file/random_access_file.h"
 
 namespace file {
 
@@ -85,8 +88,8 @@ class AtomicFileWriter {
 
   private:
     std::filesystem::path path_;
-    std::string tmpName_;
-    int fd_ = -1;
+    RandomAccessFile file_;      // the temporary file
+    std::uint64_t written_ = 0;  // bytes appended so far
     WriteResult status_;
 };
 

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
-#include <utility>
 
 namespace file {
 namespace {
@@ -22,44 +21,42 @@ FileStatus failure(int error, std::string detail) {
 
 }  // namespace
 
-OpenFolder::~OpenFolder() {
-    close();
-}
+struct OpenFolder::Descriptor {
+    explicit Descriptor(int descriptor) : fd(descriptor) {}
+    ~Descriptor() { ::close(fd); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    const int fd;
+};
 
-OpenFolder::OpenFolder(OpenFolder&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+OpenFolder::OpenFolder(std::shared_ptr<const Descriptor> descriptor, std::filesystem::path path)
+    : descriptor_(std::move(descriptor)), path_(std::move(path)) {}
 
-OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
-    if (this != &other) {
-        close();
-        fd_ = std::exchange(other.fd_, -1);
-        path_ = std::move(other.path_);
-    }
-    return *this;
+int OpenFolder::fd() const {
+    return descriptor_ ? descriptor_->fd : -1;
 }
 
 void OpenFolder::close() {
-    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    descriptor_.reset();
+    path_.clear();
 }
 
-FileStatus createFoldersBelow(const std::filesystem::path& base, const std::filesystem::path& relative) {
-    OpenFolder folder;
-    return openFoldersBelow(base, relative, folder);
+FileStatus OpenFolder::open(const std::filesystem::path& path, OpenFolder& folder) {
+    return openFolderBelow(path, {}, folder);
 }
 
-FileStatus openFoldersBelow(const std::filesystem::path& base, const std::filesystem::path& relative,
-                            OpenFolder& folder) {
-    folder.close();
+FileStatus openFolderBelow(const std::filesystem::path& base, const std::filesystem::path& relative,
+                           OpenFolder& folder) {
+    folder = OpenFolder();
     if (relative.is_absolute())
         return failure(EINVAL, "not a folder below " + base.string() + ": " + relative.string());
-    std::error_code ec;
-    std::filesystem::create_directories(base, ec);
-    int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::filesystem::path start = base.empty() ? std::filesystem::path(".") : base;
+    int fd = ::open(start.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
-        return failure(err, "cannot create the folder " + base.string() + ": " + std::strerror(err));
+        return failure(err, "cannot open the folder " + start.string() + ": " + std::strerror(err));
     }
-    std::filesystem::path reached = base;
+    std::filesystem::path reached = start;
     for (const std::filesystem::path& part : relative) {
         const std::string name = part.string();
         if (name.empty() || name == ".") continue;
@@ -87,9 +84,27 @@ FileStatus openFoldersBelow(const std::filesystem::path& base, const std::filesy
         }
         fd = next;
     }
-    folder.fd_ = fd;
-    folder.path_ = reached;
+    folder = OpenFolder(std::make_shared<const OpenFolder::Descriptor>(fd), reached);
     return {};
+}
+
+FileStatus openFoldersBelow(const std::filesystem::path& base, const std::filesystem::path& relative,
+                            OpenFolder& folder) {
+    folder.close();
+    if (relative.is_absolute())
+        return failure(EINVAL, "not a folder below " + base.string() + ": " + relative.string());
+    std::error_code ec;
+    std::filesystem::create_directories(base, ec);
+    FileStatus status = openFolderBelow(base, relative, folder);
+    // A base that could not be made is named as such.
+    if (!status && !std::filesystem::is_directory(base, ec))
+        status.detail = "cannot create the folder " + base.string() + ": " + std::strerror(status.error);
+    return status;
+}
+
+FileStatus createFoldersBelow(const std::filesystem::path& base, const std::filesystem::path& relative) {
+    OpenFolder folder;
+    return openFoldersBelow(base, relative, folder);
 }
 
 }  // namespace file

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <utility>
 
 #include "platform/file/background_sync.h"
@@ -31,13 +32,45 @@ bool fitsOffset(std::uint64_t offset, std::size_t count) {
     return offset <= kMax && count <= kMax - offset;
 }
 
+// A plain name inside a folder: not empty, not "." or "..", no '/'.
+bool plainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// Creates a new temporary file for `name` in the folder `dirFd`, never through a link; its
+// descriptor, or -1 with errno set.
+int createTemporary(int dirFd, const std::string& name, mode_t mode, std::string& temporary) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = name + '.';
+        for (int i = 0; i < 6; ++i) temporary += kLetters[pick(random)];
+        int fd = -1;
+        do {
+            fd = ::openat(dirFd, temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 }  // namespace
+
+// The temporary file of createAside: where it is and whose place it takes.
+struct RandomAccessFile::Aside {
+    OpenFolder folder;
+    std::string name;       // the name it takes at commit
+    std::string temporary;  // its own name in the folder until then
+};
 
 RandomAccessFile::RandomAccessFile() = default;
 
 RandomAccessFile::~RandomAccessFile() {
     endSync();
-    if (fd_ >= 0) ::close(fd_);
+    closeDescriptor();
 }
 
 RandomAccessFile::RandomAccessFile(RandomAccessFile&& other) noexcept
@@ -45,19 +78,35 @@ RandomAccessFile::RandomAccessFile(RandomAccessFile&& other) noexcept
       path_(std::move(other.path_)),
       device_(other.device_),
       inode_(other.inode_),
-      sync_(std::move(other.sync_)) {}
+      sync_(std::move(other.sync_)),
+      aside_(std::move(other.aside_)) {}
 
 RandomAccessFile& RandomAccessFile::operator=(RandomAccessFile&& other) noexcept {
     if (this != &other) {
         endSync();
-        if (fd_ >= 0) ::close(fd_);
+        closeDescriptor();
         fd_ = std::exchange(other.fd_, -1);
         path_ = std::move(other.path_);
         device_ = other.device_;
         inode_ = other.inode_;
         sync_ = std::move(other.sync_);
+        aside_ = std::move(other.aside_);
     }
     return *this;
+}
+
+FileStatus RandomAccessFile::closeDescriptor() {
+    FileStatus status;
+    if (fd_ >= 0) {
+        const int fd = std::exchange(fd_, -1);
+        // The descriptor is released even when close reports an error; it is never closed twice.
+        if (::close(fd) != 0 && errno != EINTR) status = failure("cannot close");
+    }
+    if (aside_) {
+        ::unlinkat(aside_->folder.fd(), aside_->temporary.c_str(), 0);
+        aside_.reset();
+    }
+    return status;
 }
 
 FileStatus RandomAccessFile::failure(const char* what) const {
@@ -82,10 +131,7 @@ int openFlags(RandomAccessFile::Mode mode) {
 
 FileStatus RandomAccessFile::open(const std::filesystem::path& path, Mode mode) {
     endSync();
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    closeDescriptor();
     path_ = path;
     device_ = inode_ = 0;
     do {
@@ -97,10 +143,7 @@ FileStatus RandomAccessFile::open(const std::filesystem::path& path, Mode mode) 
 
 FileStatus RandomAccessFile::openIn(const OpenFolder& folder, const std::string& name, Mode mode) {
     endSync();
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    closeDescriptor();
     path_ = folder.path() / name;
     device_ = inode_ = 0;
     if (!folder.isOpen() || name.empty() || name == "." || name == ".." ||
@@ -109,13 +152,12 @@ FileStatus RandomAccessFile::openIn(const OpenFolder& folder, const std::string&
         return failure("not a file name in its folder:");
     }
     do {
-        fd_ = ::openat(folder.descriptor(), name.c_str(), openFlags(mode) | O_NOFOLLOW, 0666);
+        fd_ = ::openat(folder.fd(), name.c_str(), openFlags(mode) | O_NOFOLLOW, 0666);
     } while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) {
         const int error = errno;
         struct stat st {};
-        if (::fstatat(folder.descriptor(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISLNK(st.st_mode)) {
+        if (::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
             FileStatus status;
             status.ok = false;
             status.error = ELOOP;
@@ -132,10 +174,10 @@ void RandomAccessFile::closeAndRemoveFrom(const OpenFolder& folder, const std::s
     close();
     struct stat now {};
     if (inode_ != 0 && folder.isOpen() &&
-        ::fstatat(folder.descriptor(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(now.st_mode) && static_cast<std::uint64_t>(now.st_dev) == device_ &&
+        ::fstatat(folder.fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(now.st_mode) &&
+        static_cast<std::uint64_t>(now.st_dev) == device_ &&
         static_cast<std::uint64_t>(now.st_ino) == inode_) {
-        ::unlinkat(folder.descriptor(), name.c_str(), 0);
+        ::unlinkat(folder.fd(), name.c_str(), 0);
     }
 }
 
@@ -153,6 +195,38 @@ FileStatus RandomAccessFile::keepRegularFile() {
     ::close(fd_);
     fd_ = -1;
     return status;
+}
+
+FileStatus RandomAccessFile::createAside(const OpenFolder& folder, const std::string& name,
+                                         unsigned newFileMode) {
+    endSync();
+    closeDescriptor();
+    path_ = folder.path() / name;
+    device_ = inode_ = 0;
+    if (!folder.isOpen() || !plainName(name)) {
+        errno = folder.isOpen() ? EINVAL : EBADF;
+        return failure("cannot create");
+    }
+    // A folder in the name's place could never be replaced: refused before anything is written.
+    struct stat old {};
+    const bool exists = ::fstatat(folder.fd(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && S_ISDIR(old.st_mode)) {
+        errno = EISDIR;
+        return failure("cannot replace");
+    }
+    auto aside = std::make_unique<Aside>(Aside{folder, name, {}});
+    fd_ = createTemporary(folder.fd(), name, static_cast<mode_t>(newFileMode & 07777), aside->temporary);
+    if (fd_ < 0) return failure("cannot create");
+    aside_ = std::move(aside);
+    // A file that is replaced keeps its permission bits, but never read or write bits that the
+    // caller does not grant a new file: an old list at 0644 must not leave passwords readable.
+    const auto notGranted = static_cast<mode_t>(0666U & ~newFileMode);
+    if (exists && S_ISREG(old.st_mode) && ::fchmod(fd_, old.st_mode & 07777 & ~notGranted) != 0) {
+        FileStatus status = failure("cannot write");
+        closeDescriptor();
+        return status;
+    }
+    return {};
 }
 
 FileStatus RandomAccessFile::size(std::uint64_t& length) const {
@@ -261,13 +335,45 @@ FileStatus RandomAccessFile::truncate(std::uint64_t length) {
     return {};
 }
 
+FileStatus RandomAccessFile::sync() {
+    if (fd_ < 0) {
+        errno = EBADF;
+        return failure("no open file for");
+    }
+    if (FileStatus synced = endSync(); !synced) return synced;
+    int rc = 0;
+    do {
+        rc = ::fsync(fd_);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) return failure("cannot sync");
+    return {};
+}
+
+FileStatus RandomAccessFile::commit() {
+    if (!aside_) return close();
+    FileStatus status = sync();
+    if (status) {
+        const int fd = std::exchange(fd_, -1);
+        if (::close(fd) != 0 && errno != EINTR) status = failure("cannot close");
+    }
+    if (status) {
+        const int dir = aside_->folder.fd();
+        if (::renameat(dir, aside_->temporary.c_str(), dir, aside_->name.c_str()) == 0) {
+            // The new entry survives a crash too; a failure here is not the file's.
+            ::fsync(dir);
+            aside_.reset();
+            return {};
+        }
+        status = failure("cannot replace");
+    }
+    closeDescriptor();
+    return status;
+}
+
 FileStatus RandomAccessFile::close() {
     FileStatus synced = endSync();
-    if (fd_ < 0) return synced;
-    const int fd = std::exchange(fd_, -1);
-    // The descriptor is released even when close reports an error; it is never closed twice.
-    if (::close(fd) != 0 && errno != EINTR) return failure("cannot close");
-    return synced;
+    FileStatus closed = closeDescriptor();
+    return closed ? synced : closed;
 }
 
 }  // namespace file

@@ -8,6 +8,11 @@
 // retried until it completes or fails). The descriptor is closed on destruction and is never
 // inherited by child processes.
 //
+// A file may also be written aside (createAside): a new temporary file in a folder held open,
+// which takes the place of its name only when commit() has made it durable; until then the name
+// keeps what it held, and a file that is closed or destroyed without a commit is removed. This is
+// the one write-aside of the tree: AtomicFileWriter (atomic_file.h) writes through it too.
+//
 // Move-only; one owner, one thread at a time.
 #pragma once
 
@@ -57,7 +62,17 @@ class RandomAccessFile {
     // the file this object opened last (one it created and must not leave behind); anything else
     // of that name, put there meanwhile, stays.
     void closeAndRemoveFrom(const OpenFolder& folder, const std::string& name);
+    // Creates a temporary file "<name>.<six random characters>" in `folder` (folder_below.h),
+    // with openat and O_CREAT | O_EXCL | O_NOFOLLOW, so that nothing is ever written through a
+    // link, for reading and writing, to take the place of `name` (a plain name in that folder)
+    // at commit(). Its permission bits: `newFileMode` less the umask; when `name` is a regular
+    // file already, that file's bits less the read and write bits `newFileMode` does not grant.
+    // A folder of that name, which the file could never replace, is refused (EISDIR) at once.
+    // path() is then the folder's path / `name`. Closes any file held before.
+    FileStatus createAside(const OpenFolder& folder, const std::string& name, unsigned newFileMode = 0666);
     bool isOpen() const { return fd_ >= 0; }
+    // A file made by createAside and not yet committed.
+    bool isAside() const { return aside_ != nullptr; }
     const std::filesystem::path& path() const { return path_; }
 
     // The file's length in bytes, or the failure.
@@ -82,8 +97,17 @@ class RandomAccessFile {
     // the disk still syncs it after its last write.
     void startSync();
 
+    // Makes everything written so far durable: waits for a sync started by startSync (its
+    // failure is reported), then fsync.
+    FileStatus sync();
+    // For a file made by createAside: sync(), close, rename it over its name (a file or a link of
+    // that name is replaced, never followed) and sync the folder. After any failure the
+    // temporary file is gone and the name keeps what it held. On any other file: close().
+    FileStatus commit();
+
     // Closes the file; reports a failure of the close itself (a delayed write error) or of a
-    // sync started by startSync (waited for here when it still runs).
+    // sync started by startSync (waited for here when it still runs). A file made aside and not
+    // committed is removed, and its name keeps what it held.
     FileStatus close();
 
   private:
@@ -92,6 +116,10 @@ class RandomAccessFile {
     FileStatus keepRegularFile();
     // Ends the thread of startSync, waiting for a running sync; its first failure, if any.
     FileStatus endSync();
+    // Closes the descriptor (and removes an uncommitted temporary file); the close's failure.
+    FileStatus closeDescriptor();
+
+    struct Aside;
 
     int fd_ = -1;
     std::filesystem::path path_;
@@ -99,6 +127,7 @@ class RandomAccessFile {
     std::uint64_t device_ = 0;
     std::uint64_t inode_ = 0;
     std::unique_ptr<BackgroundSync> sync_;  // made by the first startSync
+    std::unique_ptr<Aside> aside_;          // the temporary file of createAside until its commit
 };
 
 }  // namespace file

@@ -29,8 +29,8 @@ namespace fs = std::filesystem;
 
 void checkConverted(const fs::path& target, const ftptool::ConvertResult& result, std::uint64_t maxRecords) {
     FUZZ_CHECK(result.ok || !result.detail.empty());
-    FUZZ_CHECK(result.targetWritten == fs::exists(target));
-    if (!result.targetWritten) return;
+    FUZZ_CHECK(result.ok == fs::exists(target));
+    if (!result.ok) return;
     formats::EventFileReader reader;
     FUZZ_CHECK(reader.open(target).mine());
     FUZZ_CHECK(!reader.hasPartialRecord());

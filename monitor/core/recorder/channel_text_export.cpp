@@ -46,7 +46,10 @@ TextExportResult exportChannelText(const std::filesystem::path& dataFile, const 
     // One file per channel of every station, in file order.
     formats::ChannelTextJob job;
     job.line = sampleLine;
-    job.folder = folder;
+    if (folder != nullptr) {
+        job.folder = *folder;
+        job.aside = false;
+    }
     for (const formats::EventStation& station : reader.head().stations) {
         for (int c = 0; c < station.block.channelCount; ++c)
             job.paths.push_back(channelTextPath(dataFile, station.block.stationNumber, c));

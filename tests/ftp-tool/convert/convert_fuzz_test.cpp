@@ -124,10 +124,9 @@ std::vector<Bytes> eventSeeds() {
 }
 
 // What an event file the converter wrote must be: whole records after a valid head, within the
-// bound, and for a finished conversion a header that counts them all.
+// bound, and a header that counts them all; a failed conversion leaves none.
 void checkOutput(const fs::path& path, const ftptool::ConvertResult& result, std::uint64_t maxRecords) {
-    if (!result.targetWritten) {
-        EXPECT_FALSE(result.ok);
+    if (!result.ok) {
         EXPECT_FALSE(fs::exists(path));
         return;
     }
@@ -176,7 +175,7 @@ TEST(ConverterFuzz, DamagedContinuousRecordFiles) {
             }
             // A packet spans at most 15 seconds and takes at least 19 bytes.
             checkOutput(dir.path() / "out.evt", result, 15 * (input.size() / 19 + 1));
-            if (result.targetWritten && i % 8 == 0) exportBoth(dir.path() / "out.evt", dir.path());
+            if (result.ok && i % 8 == 0) exportBoth(dir.path() / "out.evt", dir.path());
             converted += result.ok ? 1 : 0;
         }
     }
@@ -200,7 +199,7 @@ TEST(ConverterFuzz, DamagedInstrumentEventFiles) {
                 EXPECT_FALSE(result.detail.empty());
             }
             checkOutput(dir.path() / "out.evt", result, ftptool::kMaxInstrumentEventSeconds);
-            if (result.targetWritten && i % 8 == 0) exportBoth(dir.path() / "out.evt", dir.path());
+            if (result.ok && i % 8 == 0) exportBoth(dir.path() / "out.evt", dir.path());
             converted += result.ok ? 1 : 0;
         }
     }

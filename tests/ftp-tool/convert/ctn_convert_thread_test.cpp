@@ -237,6 +237,7 @@ TEST(CtnConversion, EverySecondLandsAtItsOwnRecord) {
 TEST(CtnConversion, APacketFarAheadStopsTheRunInsteadOfFillingTheGap) {
     // Room for many packets (zero bytes after the two, where the reader stops), so only the gap
     // rule can stop the second packet: one bad packet time never writes a flood of empty seconds.
+    // What came before it is converted, and the note says where the file was left.
     testsupport::TempFolder dir;
     for (const int offset : {61, 62}) {
         SCOPED_TRACE(offset);
@@ -254,7 +255,7 @@ TEST(CtnConversion, APacketFarAheadStopsTheRunInsteadOfFillingTheGap) {
             EXPECT_TRUE(result.ok) << result.detail;
             EXPECT_EQ(records.size(), static_cast<std::size_t>(offset + 1));
         } else {
-            EXPECT_FALSE(result.ok);
+            EXPECT_TRUE(result.ok);
             EXPECT_NE(result.detail.find("more than 60 s after"), std::string::npos) << result.detail;
             EXPECT_EQ(records.size(), 1U);
             EXPECT_EQ(headerCount, 1);
@@ -363,14 +364,14 @@ TEST(CtnConversion, HeadFieldsGoToTheirPlaces) {
     }
 }
 
-// Damaged and hostile files: refused before anything is written, or converted up to the damage.
+// Damaged and hostile files: refused before anything is written (no event file), or converted up
+// to the damage (a whole event file of the seconds before it).
 TEST(CtnConversion, HostileFilesFailCleanly) {
     struct Case {
         const char* name;
         std::function<void(CtnFileSpec&, std::vector<CtnPacketSpec>&)> editSpec;
         std::function<void(std::vector<std::uint8_t>&)> editBytes;
-        bool ok;
-        bool targetWritten;
+        bool ok;                // an event file was written
         std::uint64_t records;  // in the file's length
         std::int32_t headerCount;
         const char* detail;  // part of the detail
@@ -379,29 +380,25 @@ TEST(CtnConversion, HostileFilesFailCleanly) {
     auto nothing = [](auto&...) {};
     auto noBytes = [](std::vector<std::uint8_t>&) {};
     const Case cases[] = {
-        {"rate 0", [](auto& s, auto&) { s.rate = 0; }, noBytes, false, false, 0, 0, "samples per second 0"},
-        {"rate 501", [](auto& s, auto&) { s.rate = 501; }, noBytes, false, false, 0, 0,
-         "samples per second 501"},
-        {"rate 2^31 - 1", [](auto& s, auto&) { s.rate = INT_MAX; }, noBytes, false, false, 0, 0,
+        {"rate 0", [](auto& s, auto&) { s.rate = 0; }, noBytes, false, 0, 0, "samples per second 0"},
+        {"rate 501", [](auto& s, auto&) { s.rate = 501; }, noBytes, false, 0, 0, "samples per second 501"},
+        {"rate 2^31 - 1", [](auto& s, auto&) { s.rate = INT_MAX; }, noBytes, false, 0, 0,
          "samples per second"},
-        {"no channels", [](auto& s, auto&) { s.channels = 0; }, noBytes, false, false, 0, 0,
-         "channel count 0"},
-        {"four channels", [](auto& s, auto&) { s.channels = 4; }, noBytes, false, false, 0, 0,
-         "channel count 4"},
+        {"no channels", [](auto& s, auto&) { s.channels = 0; }, noBytes, false, 0, 0, "channel count 0"},
+        {"four channels", [](auto& s, auto&) { s.channels = 4; }, noBytes, false, 0, 0, "channel count 4"},
         {"response lists of 56 entries",
          [](auto& s, auto&) {
              s.channelSpecs = {{"Z", 1, 1, 1, 30, 26}};
          },
-         noBytes, false, false, 0, 0, "do not fit"},
-        {"magic without its NUL", nothing, [](auto& b) { b[5] = 'X'; }, false, false, 0, 0, "KOVRA"},
-        {"magic in lower case", nothing, [](auto& b) { b[0] = 'k'; }, false, false, 0, 0, "KOVRA"},
-        {"cut inside the station header", nothing, [](auto& b) { b.resize(100); }, false, false, 0, 0,
+         noBytes, false, 0, 0, "do not fit"},
+        {"magic without its NUL", nothing, [](auto& b) { b[5] = 'X'; }, false, 0, 0, "KOVRA"},
+        {"magic in lower case", nothing, [](auto& b) { b[0] = 'k'; }, false, 0, 0, "KOVRA"},
+        {"cut inside the station header", nothing, [](auto& b) { b.resize(100); }, false, 0, 0,
          "shorter than its header"},
-        {"cut inside the channel records", nothing, [](auto& b) { b.resize(24 + 128 + 600); }, false, false,
-         0, 0, "shorter than its channel records"},
-        {"cut inside the skipped bytes", nothing, [=](auto& b) { b.resize(data - 10); }, true, true, 0, 0,
-         ""},
-        {"cut inside the last packet", nothing, [](auto& b) { b.resize(b.size() - 2); }, true, true, 2, 2,
+        {"cut inside the channel records", nothing, [](auto& b) { b.resize(24 + 128 + 600); }, false, 0, 0,
+         "shorter than its channel records"},
+        {"cut inside the skipped bytes", nothing, [=](auto& b) { b.resize(data - 10); }, true, 0, 0, ""},
+        {"cut inside the last packet", nothing, [](auto& b) { b.resize(b.size() - 2); }, true, 2, 2,
          "ends inside packet 3"},
         {"length 30201", nothing,
          [&](auto& b) {
@@ -409,22 +406,22 @@ TEST(CtnConversion, HostileFilesFailCleanly) {
              r.i32(0, 30201);
              std::copy_n(r.bytes().begin(), 4, b.begin() + static_cast<std::ptrdiff_t>(data));
          },
-         true, true, 0, 0, "length 30201"},
+         true, 0, 0, "length 30201"},
         {"length 0", nothing,
-         [&](auto& b) { std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(data), 4, 0); }, true, true, 0, 0,
+         [&](auto& b) { std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(data), 4, 0); }, true, 0, 0,
          "length 0"},
         {"a channel beyond the packet", nothing,
          [&](auto& b) {
              b[data + 9] = 0xFF;
              b[data + 10] = 0xFF;
          },
-         false, true, 0, 0, "channel 1 starts past the end"},
-        {"no seconds", nothing, [&](auto& b) { b[data + 8] = 0; }, false, true, 0, 0, "no seconds"},
-        {"more seconds than the sample buffer holds", nothing, [&](auto& b) { b[data + 8] = 13; }, false,
-         true, 0, 0, "do not fit the sample buffer"},
+         true, 0, 0, "channel 1 starts past the end"},
+        {"no seconds", nothing, [&](auto& b) { b[data + 8] = 0; }, true, 0, 0, "no seconds"},
+        {"more seconds than the sample buffer holds", nothing, [&](auto& b) { b[data + 8] = 13; }, true, 0, 0,
+         "do not fit the sample buffer"},
         {"scheme 24", nothing,
-         [&](auto& b) { b[data + 18] = static_cast<std::uint8_t>((b[data + 18] & 0xE0) | 24); }, false, true,
-         0, 0, "scheme"},
+         [&](auto& b) { b[data + 18] = static_cast<std::uint8_t>((b[data + 18] & 0xE0) | 24); }, true, 0, 0,
+         "scheme"},
         {"a time far in the future", nothing,
          [&](auto& b) {
              const std::size_t second = data + 24 + 4;  // the second packet's time (24-byte packets)
@@ -433,7 +430,7 @@ TEST(CtnConversion, HostileFilesFailCleanly) {
              b[second + 2] = 0xFF;
              b[second + 3] = 0x7F;
          },
-         false, true, 1, 1, "beyond what the file can span"},
+         true, 1, 1, "beyond what the file can span"},
     };
     testsupport::TempFolder dir;
     for (const Case& c : cases) {
@@ -451,10 +448,10 @@ TEST(CtnConversion, HostileFilesFailCleanly) {
         std::filesystem::remove(dir.path() / "out.evt");
         const auto result = convert(dir.path() / "in.dat", dir.path() / "out.evt");
         EXPECT_EQ(result.ok, c.ok) << result.detail;
-        EXPECT_EQ(result.targetWritten, c.targetWritten);
+        EXPECT_FALSE(result.writeFailed);
         EXPECT_NE(result.detail.find(c.detail), std::string::npos) << result.detail;
-        EXPECT_EQ(std::filesystem::exists(dir.path() / "out.evt"), c.targetWritten);
-        if (!c.targetWritten) continue;
+        EXPECT_EQ(std::filesystem::exists(dir.path() / "out.evt"), c.ok);
+        if (!c.ok) continue;
         formats::EventFileReader reader;
         ASSERT_TRUE(reader.open(dir.path() / "out.evt").mine());
         EXPECT_EQ(reader.recordsInLength(), c.records);
@@ -466,7 +463,7 @@ TEST(CtnConversion, MissingSourceOrUnwritableTargetIsReported) {
     testsupport::TempFolder dir;
     auto missing = convert(dir.path() / "none.dat", dir.path() / "out.evt");
     EXPECT_FALSE(missing.ok);
-    EXPECT_FALSE(missing.targetWritten);
+    EXPECT_FALSE(missing.writeFailed);
     EXPECT_NE(missing.detail.find("none.dat"), std::string::npos) << missing.detail;
 
     CtnFileSpec spec;
@@ -475,7 +472,7 @@ TEST(CtnConversion, MissingSourceOrUnwritableTargetIsReported) {
     testsupport::writeFileBytes(dir.path() / "in.dat", ctnFile(spec, {onePacket(kStart, {{5}})}));
     auto noFolder = convert(dir.path() / "in.dat", dir.path() / "no" / "out.evt");
     EXPECT_FALSE(noFolder.ok);
-    EXPECT_FALSE(noFolder.targetWritten);
+    EXPECT_TRUE(noFolder.writeFailed);
     EXPECT_NE(noFolder.detail.find("out.evt"), std::string::npos) << noFolder.detail;
 }
 

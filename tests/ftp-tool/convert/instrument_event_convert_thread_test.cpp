@@ -201,7 +201,7 @@ TEST(InstrumentEventConversion, SecondsLandAtTheirOwnRecords) {
 TEST(InstrumentEventConversion, ARecordFarAheadStopsTheRunInsteadOfFillingADay) {
     // Two records a day apart would make a day of empty seconds (about 520 MB at 500 samples per
     // second on three channels) from a file of a few bytes. The gap is refused; what came before
-    // is kept in a whole file.
+    // is converted into a whole file, and the note says where the file was left.
     testsupport::TempFolder dir;
     InstrumentEventSpec spec;
     spec.rate = 3;
@@ -217,7 +217,7 @@ TEST(InstrumentEventConversion, ARecordFarAheadStopsTheRunInsteadOfFillingADay) 
             EXPECT_TRUE(result.ok) << result.detail;
             EXPECT_EQ(out.records.size(), static_cast<std::size_t>(step + 1));
         } else {
-            EXPECT_FALSE(result.ok);
+            EXPECT_TRUE(result.ok);
             EXPECT_NE(result.detail.find("61 s after"), std::string::npos) << result.detail;
             EXPECT_EQ(out.records.size(), 1U);
             EXPECT_EQ(out.headerCount, 1);
@@ -230,31 +230,28 @@ TEST(InstrumentEventConversion, HostileFilesFailCleanly) {
         const char* name;
         std::function<void(InstrumentEventSpec&)> editSpec;
         std::function<void(std::vector<std::uint8_t>&)> editBytes;
-        bool ok;
-        bool targetWritten;
+        bool ok;  // an event file was written
         std::size_t records;
         const char* detail;
     };
     auto same = [](auto&) {};
     const Case cases[] = {
-        {"type TEP_KLSMA3", [](auto& s) { s.type = "TEP_KLSMA3"; }, same, false, false, 0, "type text"},
-        {"type filling all 16 bytes", [](auto& s) { s.type = "TEP_KLSMA2XXXXXX"; }, same, false, false, 0,
+        {"type TEP_KLSMA3", [](auto& s) { s.type = "TEP_KLSMA3"; }, same, false, 0, "type text"},
+        {"type filling all 16 bytes", [](auto& s) { s.type = "TEP_KLSMA2XXXXXX"; }, same, false, 0,
          "type text"},
-        {"four channels", [](auto& s) { s.channels = 4; }, same, false, false, 0, "channel count 4"},
-        {"no channels", [](auto& s) { s.channels = 0; }, same, false, false, 0, "channel count 0"},
-        {"rate 0", [](auto& s) { s.rate = 0; }, same, false, false, 0, "samples per second 0"},
-        {"rate 501", [](auto& s) { s.rate = 501; }, same, false, false, 0, "samples per second 501"},
-        {"a span of more than a day", [](auto& s) { s.lastSecond = s.firstSecond + 86400; }, same, false,
-         false, 0, "longer than a day"},
-        {"a span up to 2^31", [](auto& s) { s.lastSecond = INT32_MAX; }, same, false, false, 0,
+        {"four channels", [](auto& s) { s.channels = 4; }, same, false, 0, "channel count 4"},
+        {"no channels", [](auto& s) { s.channels = 0; }, same, false, 0, "channel count 0"},
+        {"rate 0", [](auto& s) { s.rate = 0; }, same, false, 0, "samples per second 0"},
+        {"rate 501", [](auto& s) { s.rate = 501; }, same, false, 0, "samples per second 501"},
+        {"a span of more than a day", [](auto& s) { s.lastSecond = s.firstSecond + 86400; }, same, false, 0,
          "longer than a day"},
-        {"cut inside the header", same, [](auto& b) { b.resize(60); }, false, false, 0,
-         "shorter than its header"},
+        {"a span up to 2^31", [](auto& s) { s.lastSecond = INT32_MAX; }, same, false, 0, "longer than a day"},
+        {"cut inside the header", same, [](auto& b) { b.resize(60); }, false, 0, "shorter than its header"},
         {"cut inside the KLSMA2 extra bytes", [](auto& s) { s.type = "TEP_KLSMA2"; },
-         [](auto& b) { b.resize(100); }, false, false, 0, "shorter than its header"},
-        {"cut inside a record", same, [](auto& b) { b.resize(b.size() - 5); }, true, true, 2,
+         [](auto& b) { b.resize(100); }, false, 0, "shorter than its header"},
+        {"cut inside a record", same, [](auto& b) { b.resize(b.size() - 5); }, true, 2,
          "ends inside record 3"},
-        {"cut inside a record's time", same, [](auto& b) { b.resize(92 + 2 * (4 + 24) + 2); }, true, true, 2,
+        {"cut inside a record's time", same, [](auto& b) { b.resize(92 + 2 * (4 + 24) + 2); }, true, 2,
          "ends inside record 3"},
         {"a time after the last second", same,
          [](auto& b) {
@@ -262,9 +259,9 @@ TEST(InstrumentEventConversion, HostileFilesFailCleanly) {
              t.i32(0, INT32_MAX);
              std::copy_n(t.bytes().begin(), 4, b.begin() + 92 + 28);
          },
-         false, true, 1, "after the event's last second"},
-        {"a last second before the first", [](auto& s) { s.lastSecond = s.firstSecond - 1; }, same, true,
-         true, 0, ""},
+         true, 1, "after the event's last second"},
+        {"a last second before the first", [](auto& s) { s.lastSecond = s.firstSecond - 1; }, same, true, 0,
+         ""},
     };
     testsupport::TempFolder dir;
     for (const Case& c : cases) {
@@ -279,10 +276,10 @@ TEST(InstrumentEventConversion, HostileFilesFailCleanly) {
         std::filesystem::remove(dir.path() / "out.evt");
         const auto result = convert(dir.path() / "in.evt", dir.path() / "out.evt");
         EXPECT_EQ(result.ok, c.ok) << result.detail;
-        EXPECT_EQ(result.targetWritten, c.targetWritten);
+        EXPECT_FALSE(result.writeFailed);
         EXPECT_NE(result.detail.find(c.detail), std::string::npos) << result.detail;
-        EXPECT_EQ(std::filesystem::exists(dir.path() / "out.evt"), c.targetWritten);
-        if (!c.targetWritten) continue;
+        EXPECT_EQ(std::filesystem::exists(dir.path() / "out.evt"), c.ok);
+        if (!c.ok) continue;
         const Output out = readOutput(dir.path() / "out.evt");
         EXPECT_EQ(out.records.size(), c.records);
         EXPECT_EQ(out.headerCount, static_cast<std::int32_t>(c.records));

@@ -292,8 +292,12 @@ TEST_F(TransferRuns, AFailedConversionIsNamedAndTheRunDoesNotSayDone) {
     ASSERT_TRUE(driver.start(TransferDirection::Download));
     runToEnd();
     EXPECT_EQ(ui.logs(), std::vector<std::string>{"conversion of /b.dat failed"});
+    // The options went to the converter once, for the whole run.
+    ASSERT_EQ(converter.runs.size(), 1u);
+    EXPECT_TRUE(converter.runs[0].convertEvt);
+    // Both files were downloaded; the one whose conversion failed is counted apart and named.
     ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_EQ(ui.messages()[0].text, "下载结束：完成1个文件，跳过0个，失败1个！！！\nb.dat");
+    EXPECT_EQ(ui.messages()[0].text, "下载结束：完成2个文件，跳过0个，下载失败0个，转换失败1个！！！\nb.dat");
 }
 
 TEST_F(TransferRuns, ARefusedUploadLeavesNoFileAndTheRunDoesNotSayDone) {

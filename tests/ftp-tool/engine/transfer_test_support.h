@@ -107,10 +107,11 @@ class RecordingFileView : public ftptool::FileView {
     int logins = 0;
 };
 
-// Records its calls; fails the conversion of the files named in `failing`, with a line for the
-// pane.
+// Records its calls and the options of each run; fails the conversion of the files named in
+// `failing`, with a line for the pane.
 class RecordingConverter : public ftptool::DownloadConverter {
   public:
+    void beginRun(const ftptool::ConvertOptions& options) override { runs.push_back(options); }
     ftptool::ConversionReport ConvertDownloadedFile(const std::string& remotePath, const fs::path& localPath,
                                                     const std::string& name) override {
         calls.push_back({remotePath, localPath, name, testsupport::readFileBytes(localPath)});
@@ -124,6 +125,7 @@ class RecordingConverter : public ftptool::DownloadConverter {
         std::string bytes;  // what the file held when it was converted
     };
     std::vector<Call> calls;
+    std::vector<ftptool::ConvertOptions> runs;
     std::vector<std::string> failing;
 };
 
@@ -152,7 +154,10 @@ class EngineFixture : public ::testing::Test {
     }
     // The phase of a run as the driver sets it, for calling the operations directly.
     void beginRun() { state.phase = ftptool::RunPhase::Running; }
-    ftptool::TransferContext context() { return {session, ui}; }
+    // The run's context as the download worker makes it, with the job's conversion options.
+    ftptool::TransferContext context() {
+        return {session, ui, ftptool::beginConversion(session, state.job().convert)};
+    }
     // The names in a folder, sorted (no temporary file may stay behind).
     static std::vector<std::string> names(const fs::path& folder) {
         std::vector<std::string> out;

@@ -36,11 +36,9 @@ TEST_F(FtpMagViewTest, TheFormHoldsItsControlsAndRegistersWithTheSession) {
     EXPECT_EQ(view->itemText(CFtpMagView::kRemoteGroupId), "服务器");
     EXPECT_EQ(view->localList()->headerItem()->text(1).toStdString(), "文件大小(KB)");
     EXPECT_EQ(session.fileView(), view.get());
-    EXPECT_NE(session.converter(), nullptr);
     EXPECT_TRUE(view->bindingProblems().empty());
     view.reset();
     EXPECT_EQ(session.fileView(), nullptr);
-    EXPECT_EQ(session.converter(), nullptr);
 }
 
 TEST_F(FtpMagViewTest, TheLocalSideStartsInTheLastFolderAndNavigates) {

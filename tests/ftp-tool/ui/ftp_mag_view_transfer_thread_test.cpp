@@ -1,14 +1,13 @@
-// Transfer runs started from the file-list view (its worker thread, the progress dialog and the
-// conversion of downloaded recorder files) against pyftpdlib: rows dropped on the other list,
-// the buttons inside a harness window, and a converted file for a downloaded recorder file.
+// Transfer runs started from the file-list view (its worker thread and the progress dialog)
+// against pyftpdlib: rows dropped on the other list, and the buttons inside a harness window.
+// The conversion of downloaded files, which the application plugs into the session, is tested
+// with the application (peltoftp_app_conversion_thread_test.cpp).
 #include <gtest/gtest.h>
 
 #include <QPushButton>
 
 #include "ftp_mag_view_fixture.h"
-#include "support/file_size_limit.h"
 #include "support/qt_test_app.h"
-#include "support/recorder_files.h"
 #include "view_harness.h"
 
 namespace {
@@ -53,97 +52,6 @@ TEST_F(FtpMagViewTest, RowsDroppedOnTheOtherListAreTransferred) {
     const auto names = rowNames(view->localList());
     ASSERT_EQ(names.back(), "down.log");
     EXPECT_EQ(view->localList()->row(view->localList()->rowCount() - 1)->text(1).toStdString(), "1.500");
-}
-
-// Writes a continuous-record file of three channels at `rate` for `seconds`; its bytes.
-std::vector<std::uint8_t> writeRecorderFile(const fs::path& path, int rate, int seconds) {
-    testsupport::CtnFileSpec spec;
-    spec.rate = rate;
-    spec.channels = 3;
-    auto bytes = testsupport::ctnHead(spec);
-    for (int s = 0; s < seconds; ++s) {
-        testsupport::CtnPacketSpec p;
-        p.time = spec.startTime + s;
-        for (int c = 0; c < 3; ++c) p.samples.push_back(std::vector<std::int32_t>(rate, s * 10 + c));
-        testsupport::append(bytes, testsupport::ctnPacket(p));
-    }
-    testsupport::writeFileBytes(path, std::string(bytes.begin(), bytes.end()));
-    return bytes;
-}
-
-TEST_F(FtpMagViewTest, ADownloadedRecorderFileIsConverted) {
-    const auto bytes = writeRecorderFile(root() / "ctn" / "abc.dat", 50, 3);
-    const fs::path out = temp.path() / "out";
-    fs::create_directory(out);
-    makeView();
-    connect();
-    doubleClick(view->remoteList(), "ctn");
-    select(view->remoteList(), {"abc.dat"});
-
-    // The options are asked once; Cancel downloads nothing.
-    ui::ScriptedDialogRunner cancel([](ui::DialogDriver& d) { d.press(ui::IDCANCEL); });
-    {
-        ui::ScopedDialogRunner scoped(cancel);
-        view->OnDownload();
-    }
-    EXPECT_EQ(cancel.runs(), 1);
-    EXPECT_FALSE(fs::exists(local() / "abc.dat"));
-
-    ui::ScriptedDialogRunner options([&](ui::DialogDriver& d) {
-        d.press(ui::IDOK);  // an empty output folder is refused, the dialog stays
-        EXPECT_FALSE(d.ended());
-        d.press(ftptool::CDownloadFile::kEvtId);
-        d.press(ftptool::CDownloadFile::kTextId);
-        d.type(ftptool::CDownloadFile::kOutputFolderId, out.string());
-        d.press(ui::IDOK);
-    });
-    ui::ScopedDialogRunner scoped(options);
-    messages.expect(ftptool::kEmptyOutputFolderString);
-    messages.expect(ftptool::kDownloadDoneString);
-    view->OnDownload();
-    EXPECT_TRUE(messages.scriptDone());
-    EXPECT_EQ(options.runs(), 1);
-    EXPECT_EQ(testsupport::readFileBytes(local() / "abc.dat").size(), bytes.size());
-    EXPECT_TRUE(fs::is_regular_file(out / "EVT" / "abc.evt"));
-    EXPECT_GT(fs::file_size(out / "EVT" / "abc.evt"), 276u);
-    EXPECT_TRUE(fs::is_regular_file(out / "ASC" / "abc_000.txt"));
-    EXPECT_EQ(state.convertOptions().outputFolder, out.string());
-}
-
-TEST_F(FtpMagViewTest, AConversionOnAFullDiskEndsWithoutDoneAndLeavesNoEventFile) {
-    const auto bytes = writeRecorderFile(root() / "ctn" / "full.dat", 100, 60);
-    const fs::path out = temp.path() / "out";
-    fs::create_directory(out);
-    makeView();
-    connect();
-    doubleClick(view->remoteList(), "ctn");
-    select(view->remoteList(), {"full.dat"});
-    ui::ScriptedDialogRunner options([&](ui::DialogDriver& d) {
-        d.press(ftptool::CDownloadFile::kEvtId);
-        d.type(ftptool::CDownloadFile::kOutputFolderId, out.string());
-        d.press(ui::IDOK);
-    });
-    ui::ScopedDialogRunner scoped(options);
-    messages.expect(ftptool::kDownloadDoneString);  // the end of the run, whatever it says
-    {
-        // The download fits; the event file does not (a disk that fills up meanwhile).
-        testsupport::ScopedFileSizeLimit full(bytes.size() + 4096);
-        if (!full.active()) GTEST_SKIP() << "no file size limit here";
-        view->OnDownload();
-    }
-    EXPECT_TRUE(messages.scriptDone());
-    ASSERT_FALSE(messages.shown().empty());
-    const std::string end = messages.shown().back().text;
-    EXPECT_EQ(end.find("完毕"), std::string::npos) << end;
-    EXPECT_EQ(end, "下载结束：完成0个文件，跳过0个，失败1个！！！\nfull.dat");
-    EXPECT_EQ(testsupport::readFileBytes(local() / "full.dat").size(), bytes.size());
-    EXPECT_FALSE(fs::exists(out / "EVT" / "full.evt"));
-    // The conversion's own line is in the message pane.
-    ASSERT_FALSE(logs.empty());
-    EXPECT_NE(
-        std::find_if(logs.begin(), logs.end(),
-                     [](const std::string& l) { return l.find("conversion of /ctn/full.dat failed") == 0; }),
-        logs.end());
 }
 
 TEST_F(FtpMagViewTest, TheButtonsTransferAndAHarnessWindowShowsBothPanes) {

@@ -36,6 +36,8 @@ TEST(PeltoFtpApp, StartsWithItsWindowAndUsesTheSiteFileBesideTheProgram) {
     EXPECT_EQ(frame->upperPane(), app.view());
     EXPECT_TRUE(app.view()->isVisible());
     EXPECT_EQ(app.session().fileView(), app.view());
+    // The conversion of downloaded recorder files is the application's, plugged into the session.
+    EXPECT_EQ(app.session().converter(), &app.converter());
     // Without a connection the file commands are disabled, as the frame's rules say.
     frame->refreshCommands();
     EXPECT_FALSE(frame->commands().action(ftptool::kCmdDownload)->isEnabled());

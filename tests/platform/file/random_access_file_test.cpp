@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/file/folder_below.h"
 #include "support/file_bytes.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -18,6 +20,10 @@ using file::RandomAccessFile;
 
 std::vector<std::uint8_t> bytesOf(std::string_view s) {
     return {s.begin(), s.end()};
+}
+
+std::size_t entryCount(const fs::path& folder) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
 TEST(RandomAccessFile, WritesAndReadsAtOffsetsWithAShortReadAtTheEnd) {
@@ -77,6 +83,64 @@ TEST(RandomAccessFile, FailuresAreValuesWithTheirErrorAndPath) {
     ASSERT_TRUE(f.open(dir.path() / "r.bin", RandomAccessFile::Mode::Read));
     EXPECT_EQ(f.writeAt(0, out).error, EBADF);
     EXPECT_FALSE(f.writeAt(UINT64_MAX - 1, out));
+}
+
+TEST(RandomAccessFile, AFileWrittenAsideTakesItsNameOnlyWhenCommittedAndNeverWritesThroughALink) {
+    testsupport::TempFolder dir;
+    const fs::path out = dir.path() / "out";
+    fs::create_directory(out);
+    testsupport::writeFileBytes(out / "kept.bin", "old contents");
+    file::OpenFolder folder;
+    ASSERT_TRUE(file::OpenFolder::open(out, folder));
+
+    // Not committed: closed, destroyed, or cut short by a full disk, the old file stays whole and
+    // the temporary file goes.
+    for (const char* how : {"closed", "destroyed", "write failed"}) {
+        SCOPED_TRACE(how);
+        {
+            RandomAccessFile f;
+            ASSERT_TRUE(f.createAside(folder, "kept.bin"));
+            EXPECT_EQ(f.path(), out / "kept.bin");
+            EXPECT_TRUE(f.isAside());
+            ASSERT_TRUE(f.writeAt(0, bytesOf("new")));
+            EXPECT_EQ(testsupport::readFileBytes(out / "kept.bin"), "old contents");
+            EXPECT_EQ(entryCount(out), 2u);
+            if (std::string_view(how) == "write failed") {
+                testsupport::ScopedFileSizeLimit full(1024);
+                if (!full.active()) GTEST_SKIP() << "no file size limit here";
+                EXPECT_EQ(f.writeAt(0, std::vector<std::uint8_t>(4096)).error, EFBIG);
+            }
+            if (std::string_view(how) != "destroyed") {
+                EXPECT_TRUE(f.close());
+            }
+        }
+        EXPECT_EQ(testsupport::readFileBytes(out / "kept.bin"), "old contents");
+        EXPECT_EQ(entryCount(out), 1u);
+    }
+
+    // A link planted at the name, and the folder moved away with a link put in its place after
+    // it was opened: the commit writes neither link's target and lands in the folder opened.
+    const fs::path victim = dir.path() / "victim.bin";
+    testsupport::writeFileBytes(victim, "not yours");
+    fs::create_symlink(victim, out / "planted.bin");
+    fs::rename(out, dir.path() / "moved");
+    fs::create_directory(dir.path() / "elsewhere");
+    fs::create_directory_symlink(dir.path() / "elsewhere", out);
+    RandomAccessFile f;
+    ASSERT_TRUE(f.createAside(folder, "planted.bin"));
+    ASSERT_TRUE(f.writeAt(0, bytesOf("converted")));
+    ASSERT_TRUE(f.commit());
+    EXPECT_FALSE(f.isOpen());
+    EXPECT_EQ(testsupport::readFileBytes(victim), "not yours");
+    EXPECT_FALSE(fs::is_symlink(dir.path() / "moved" / "planted.bin"));
+    EXPECT_EQ(testsupport::readFileBytes(dir.path() / "moved" / "planted.bin"), "converted");
+    EXPECT_TRUE(fs::is_empty(dir.path() / "elsewhere"));
+    EXPECT_EQ(entryCount(dir.path() / "moved"), 2u);
+
+    // Names that would leave the folder are refused.
+    for (const char* bad : {"", ".", "..", "a/b"}) {
+        EXPECT_EQ(f.createAside(folder, bad).error, EINVAL) << bad;
+    }
 }
 
 TEST(RandomAccessFile, OffsetsBeyondFourGibibytes) {
