@@ -12,7 +12,7 @@
 
 #include <filesystem>
 
-#include "platform/file/random_access_file.h"
+#include "platform/file/file_status.h"
 
 namespace file {
 
