@@ -25,6 +25,7 @@
 #include "monitor/ui/monitor_menu.h"
 #include "monitor/ui/plenvar_app.h"
 #include "monitor/ui/plenvar_view.h"
+#include "monitor/ui/session_adapter.h"
 #include "monitor/ui/sweep_colours.h"
 #include "platform/protect/secret_protector.h"
 #include "platform/ui/dialog_runner.h"
@@ -98,8 +99,8 @@ class MainRoad : public ::testing::Test {
         frame_ = app_.mainFrame();
         doc_ = app_.document();
         ASSERT_NE(doc_, nullptr);
-        frame_->setMessageWindowHooks([this](const std::string& text) { messageText_ += text; }, [] {},
-                                      [] {});
+        QObject::connect(frame_->session(), &SessionAdapter::replyText,
+                         [this](const std::string& text) { messageText_ += text; });
     }
     void TearDown() override {
         app_.ExitInstance();
