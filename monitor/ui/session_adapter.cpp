@@ -200,7 +200,8 @@ void SessionAdapter::pumpReplies() {
     if (ring == nullptr) return;
     pumpingReplies_ = true;
     monitor::BlockRingNode node;
-    while (ring->read(replyCursor_, node)) {
+    // A tick renders its budget; what is left waits for the next tick.
+    for (int taken = 0; taken < kReplyBudget && ring->read(replyCursor_, node); ++taken) {
         HandleReplyBlock(node.bytes());
         // A reply's box may have let the document rebuild the groups: stop on a changed list.
         if (document_ == nullptr || document_->replyRing() != ring) break;

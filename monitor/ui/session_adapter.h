@@ -9,7 +9,8 @@
 //     newest block's time to the toolbar and each channel's block mean and peak
 //     (`GetBlockMeanAndPeak`) to the level fields, then pump the replies: each reply frame
 //     rendered (`RenderReply`) into the parameter cache and a text for the message window, the
-//     restart question (string 241) when the document asks for it;
+//     restart question (string 241) when the document asks for it; at most kReplyBudget replies
+//     a tick, the rest wait in the ring;
 //   3 every 300 ms: the recorder's tick (`recorderTick`);
 //   4 every 300 ms: the document's connection text (`OnStatusTimer`);
 //   5 every 100 ms between hints 106 and 107: the connection watchdog (`OnConnectTimer`).
@@ -23,7 +24,7 @@
 // starts again at the beginning of the new ring. The number of new nodes is taken once per tick,
 // so that the bands the view clears and the blocks it draws always match. Reply rendering may
 // open modal boxes: the reply pump does not run again while one is open (a tick meanwhile still
-// draws).
+// draws). Replies the ring overwrote before the pump took them are counted (`repliesLost`).
 //
 // Boxes, questions and dialogs are modal over `dialogParent`, with the program's caption
 // (message_service.h).
@@ -66,6 +67,9 @@ class SessionAdapter : public QObject,
     static constexpr int kRecorderInterval = 300;
     static constexpr int kStatusInterval = 300;
     static constexpr int kConnectInterval = 100;
+    // Replies rendered by one tick of timer 2, at most: under a flood of replies the window
+    // keeps repainting and answering clicks between ticks.
+    static constexpr int kReplyBudget = 50;
 
     SessionAdapter(CPlenvarView& view, QWidget* dialogParent, QObject* parent = nullptr);
     ~SessionAdapter() override;
@@ -98,8 +102,10 @@ class SessionAdapter : public QObject,
     int timerId(int timer) const;
     // Nodes of group `group`'s sample ring that timer 2 has yet to take (0 without the group).
     std::uint64_t pendingBlocks(std::size_t group) const;
-    // Replies waiting in the reply ring for the pump.
+    // Replies waiting in the reply ring for the pump; replies the ring overwrote before the pump
+    // took them.
     std::uint64_t pendingReplies() const;
+    std::uint64_t repliesLost() const { return replyCursor_.skipped; }
 
     // ---- monitor::DocumentUi ----
     monitor::BoxAnswer messageBox(int stringId, std::string_view text, monitor::BoxButtons buttons) override;

@@ -1,6 +1,6 @@
 // The session adapter between a real session document (over a scripted link) and a real view
 // (offscreen): what its timers do and when, the view hints, the reply pump with its restart
-// question and its boxes.
+// question, its boxes and its budget per tick.
 #include "monitor/ui/session_adapter.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +211,42 @@ TEST_F(SessionAdapterTest, BoxesOfTheRenderersDoNotLetThePumpReenter) {
     EXPECT_EQ(takenUnderBox, (std::vector<std::uint64_t>{1, 2, 3}));  // each box: nothing more taken
     EXPECT_EQ(session_.pendingReplies(), 0u);
     EXPECT_EQ(messages_, (std::vector<std::string>{"网络时间服务器: \r\n\r\n", "标定等待时间：60秒\r\n"}));
+}
+
+// A tick renders at most its budget of replies; the rest wait in the ring for the next ticks,
+// and only what the ring overwrote before the pump came is lost.
+TEST_F(SessionAdapterTest, EachTickRendersAtMostTheBudgetAndTheRestWaitInTheRing) {
+    constexpr int B = SessionAdapter::kReplyBudget;
+    // The ring keeps all but one of its nodes intact for a reader that fell behind.
+    const int ring = static_cast<int>(monitor::ReplyRingOf(doc_.groups())->nodeCount());
+    const int intact = ring - 1;
+    ASSERT_GT(intact, 2 * B);
+    struct Case {
+        int pushed;
+        std::vector<int> renderedPerTick;  // until nothing is left
+        std::uint64_t lost;
+    } cases[] = {
+        {0, {0}, 0},
+        {1, {1, 0}, 0},
+        {B - 1, {B - 1, 0}, 0},
+        {B, {B, 0}, 0},
+        {B + 1, {B, 1, 0}, 0},
+        {intact, {B, B, intact - 2 * B, 0}, 0},
+        {ring + 7, {B, B, intact - 2 * B, 0}, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pushed);
+        const std::uint64_t lostBefore = session_.repliesLost();
+        for (int i = 0; i < c.pushed; ++i) doc_.pushReply(textReply(0, static_cast<std::uint8_t>(i)));
+        std::vector<int> rendered;
+        do {
+            messages_.clear();
+            session_.PumpNewData();
+            rendered.push_back(static_cast<int>(messages_.size()));
+        } while (rendered.back() != 0);
+        EXPECT_EQ(rendered, c.renderedPerTick);
+        EXPECT_EQ(session_.repliesLost() - lostBefore, c.lost);
+    }
 }
 
 }  // namespace
