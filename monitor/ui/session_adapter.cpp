@@ -299,6 +299,10 @@ void SessionAdapter::clearToolbarReadOnlyBox() {
     emit toolbarInfoCleared();
 }
 
+void SessionAdapter::clearToolbarTimeBox() {
+    emit toolbarTimeChanged(QString());
+}
+
 void SessionAdapter::clearMessageWindowText() {
     emit messageTextCleared();
 }

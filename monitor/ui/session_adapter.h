@@ -119,6 +119,7 @@ class SessionAdapter : public QObject,
     void viewHint(monitor::ViewHint hint) override;
     void showStatusPaneText(int pane, std::string_view text) override;
     void clearToolbarReadOnlyBox() override;
+    void clearToolbarTimeBox() override;
     void clearMessageWindowText() override;
     void clearStatusPanelValues() override;
     void setDocumentTitle(std::string_view title) override;
@@ -144,7 +145,8 @@ class SessionAdapter : public QObject,
     void titleChanged(const QString& title);
     // Pane `pane` of the status bar.
     void statusPaneChanged(int pane, const QString& text);
-    // The toolbar's box 101: the time of the newest block of the first channel.
+    // The toolbar's box 101: the time of the newest block of the first channel; empty when
+    // another site was chosen.
     void toolbarTimeChanged(const QString& text);
     // The toolbar's box 102 is emptied (a connection starts).
     void toolbarInfoCleared();

@@ -49,6 +49,8 @@ class DocumentUi {
     virtual void showStatusPaneText(int pane, std::string_view text) = 0;
     // Empties the main toolbar's read-only box (102).
     virtual void clearToolbarReadOnlyBox() = 0;
+    // Empties the main toolbar's time box (101), which shows the time of the newest block.
+    virtual void clearToolbarTimeBox() = 0;
     // Empties the message window's current text (the answers of a query then stand alone).
     virtual void clearMessageWindowText() = 0;
     // Clears the values of the status panel (voltages, temperature, clock, storage, meters).

@@ -168,7 +168,7 @@ int CPlenvarDoc::ChooseSite() {
     stopRecordingIfRunning();
     ui_.setDocumentTitle(selected->record.name);
     // The instrument time shown belongs to the site that was current.
-    if (selected != currentSite_) ui_.clearToolbarReadOnlyBox();
+    if (selected != currentSite_) ui_.clearToolbarTimeBox();
     currentSite_ = selected;
     const std::string& admin = settings_.administratorUser;
     administratorSession_ = choice.activeSendMode || (!admin.empty() && selected->record.user == admin);

@@ -235,6 +235,18 @@ TEST_F(FrameTest, StatusPanelSettersShowTheirValues) {
     EXPECT_EQ(panel.label(1309)->text(), "东西向: ");
 }
 
+// The time in box 101 is the newest block's of the site it came from: another site empties it.
+TEST_F(FrameTest, ChoosingAnotherSiteEmptiesTheToolbarsTimeBox) {
+    testsupport::ScriptedSession doc(*frame_.session());
+    frame_.session()->OnInitialUpdate();
+    ASSERT_TRUE(frame_.executeCommand(32771));
+    for (std::size_t g = 0; g < 3; ++g) doc.pushBlock(g, 800);
+    frame_.session()->PumpNewData();
+    ASSERT_FALSE(frame_.toolBar()->timeBox()->text().isEmpty());
+    doc.chooseSite(testsupport::viewSite("另一台", 100, 5));
+    EXPECT_EQ(frame_.toolBar()->timeBox()->text(), "");
+}
+
 TEST_F(FrameTest, RestartQuestionThroughTheFrameAsksString241AndSendsOnYes) {
     testsupport::ScriptedSession doc(*frame_.session());
     ui::ScriptedMessageService boxes;

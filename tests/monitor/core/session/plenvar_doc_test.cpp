@@ -222,7 +222,8 @@ TEST_F(DocumentFixture, ConnectionTextsFollowTheLinkState) {
 
     choose(client, 2);
     EXPECT_EQ(ui.panes[kConnectionPane], "正在连接192.168.1.10...");
-    EXPECT_EQ(ui.toolbarClears, 2);  // the site changed, and a connection starts
+    EXPECT_EQ(ui.toolbarTimeClears, 1);  // the site changed: the time shown was the old site's
+    EXPECT_EQ(ui.toolbarClears, 1);      // a connection starts
     doc->OnStatusTimer();
     EXPECT_EQ(ui.panes[kConnectionPane], "正在连接192.168.1.10...");
     link->state = 1;
