@@ -554,7 +554,7 @@ TEST_F(DocumentFixture, ConnectDisconnectStopsARetryingLinkAndTheMenuSaysSo) {
 TEST_F(DocumentFixture, NoLinkObjectMeansNoConnectionAndEverySendFails) {
     refuseLink = true;
     makeDocument();
-    EXPECT_EQ(doc->link(), nullptr);
+    EXPECT_EQ(link, nullptr);  // the factory made none
     choose(addSite(makeSite("S1", SiteProtocol::Client)), 2);
     EXPECT_FALSE(doc->linkRunning());
     EXPECT_EQ(doc->StartConnection(), 0);
