@@ -38,6 +38,7 @@
 #include <string>
 
 #include "monitor/core/link/channel_group.h"
+#include "monitor/core/session/document_groups.h"
 #include "monitor/core/session/plenvar_doc.h"
 #include "monitor/ui/document_commands.h"
 #include "monitor/ui/main_frame.h"
@@ -216,7 +217,7 @@ std::string runMonitor(int blockLength, int commandPort) {
     runFor(kWarmSeconds * 1000);
     const auto published = [&] {
         std::uint64_t n = 0;
-        for (const auto& g : document->groups()) n += g->sampleRing.published();
+        for (const auto& g : monitor::DocumentChannelGroups(*document)) n += g->sampleRing.published();
         return n;
     };
     const std::uint64_t nodesBefore = published();

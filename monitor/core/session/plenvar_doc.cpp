@@ -9,9 +9,10 @@
 
 #include "monitor/core/config/app_folders.h"
 #include "monitor/core/config/monitor_strings.h"
-#include "monitor/core/link/day_log.h"
+#include "monitor/core/link/document_link.h"
 #include "monitor/core/link/instrument_link.h"
 #include "monitor/core/params/restart_flag.h"
+#include "monitor/core/session/document_groups.h"
 #include "monitor/core/session/document_ui.h"
 #include "monitor/core/session/query_commands.h"
 #include "platform/bytes/le_reader.h"
@@ -153,6 +154,14 @@ void CPlenvarDoc::buildChannels(const SiteLinkRecord& site, bool linkRuns) {
     }
     // A channel is shown only with its group: a failed build leaves neither.
     channels_ = groups_.empty() ? ChannelDisplayList{} : std::move(channels);
+}
+
+ChannelGroupList& DocumentChannelGroups(CPlenvarDoc& document) {
+    return document.groups_;
+}
+
+const ChannelGroupList& DocumentChannelGroups(const CPlenvarDoc& document) {
+    return document.groups_;
 }
 
 BlockRing* CPlenvarDoc::sampleRing(std::int32_t channelIndex) const {

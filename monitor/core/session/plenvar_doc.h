@@ -39,8 +39,6 @@
 #include "monitor/core/config/channel_display.h"
 #include "monitor/core/config/data_directories.h"
 #include "monitor/core/config/site_link_record.h"
-#include "monitor/core/link/channel_group.h"
-#include "monitor/core/link/document_link.h"
 #include "monitor/core/params/device_param_cache.h"
 #include "monitor/core/session/link_watch.h"
 #include "monitor/core/session/save_mode_settings.h"
@@ -48,8 +46,14 @@
 
 namespace monitor {
 
+class BlockRing;
+class DocumentLink;
 class DocumentUi;
 class SiteListFile;
+struct ChannelGroup;
+// The document's channel groups (monitor/core/link/channel_group.h), reached through
+// document_groups.h.
+using ChannelGroupList = std::vector<std::unique_ptr<ChannelGroup>>;
 
 inline constexpr std::string_view kDefaultAdministratorUser = "zovu";
 
@@ -223,10 +227,6 @@ class CPlenvarDoc {
     SiteList& sites() { return store_.sites(); }
     const SiteList& sites() const { return store_.sites(); }
     CQKSitelinkObj* currentSite() const { return currentSite_; }
-    // The channel groups (the link's rings); the link and the tests use them, everything else
-    // goes through the accessors below.
-    const ChannelGroupList& groups() const { return groups_; }
-    ChannelGroupList& groups() { return groups_; }
     // How each channel is shown: one per channel group, in the groups' order, rebuilt with them
     // (the view is told by hint 103).
     const ChannelDisplayList& channels() const { return channels_; }
@@ -246,6 +246,9 @@ class CPlenvarDoc {
     SaveModeSettings saveModeSettings() const;
 
   private:
+    friend ChannelGroupList& DocumentChannelGroups(CPlenvarDoc& document);
+    friend const ChannelGroupList& DocumentChannelGroups(const CPlenvarDoc& document);
+
     bool CreateLink();
     // The current site was deleted: stop a recording of it, forget it, clear the title and (with
     // no link thread running) its channel groups (hint 103).

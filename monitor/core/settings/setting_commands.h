@@ -26,13 +26,13 @@
 #include <string_view>
 #include <vector>
 
-#include "monitor/core/session/document_ui.h"
 #include "monitor/core/settings/param_dialog_ui.h"
 
 namespace monitor {
 
 class BlockRing;
 class CPlenvarDoc;
+class DocumentUi;
 
 // What a dialog command gives its dialog (param_dialog_ui.h has a struct for each kind).
 enum class DialogGiven {

@@ -18,6 +18,7 @@
 
 #include "monitor/core/display/sweep_geometry.h"
 #include "monitor/core/session/connection_manager_rules.h"
+#include "monitor/core/session/document_groups.h"
 #include "monitor/core/session/plenvar_doc.h"
 #include "monitor/core/session/site_list_file.h"
 #include "monitor/ui/dialogs/connection_dlg.h"
@@ -124,9 +125,10 @@ class MainRoad : public ::testing::Test {
     // Connected, waveforms in every channel group, the query-all sequence answered and rendered.
     void expectTheInstrumentOnScreen() {
         ASSERT_TRUE(QTest::qWaitFor([&] { return doc_->GetLinkState() == 1; }, 15000)) << simLog_.str();
-        ASSERT_EQ(doc_->groups().size(), 3u);
+        ASSERT_EQ(monitor::DocumentChannelGroups(*doc_).size(), 3u);
         const auto blocksEverywhere = [&] {
-            return std::all_of(doc_->groups().begin(), doc_->groups().end(),
+            return std::all_of(monitor::DocumentChannelGroups(*doc_).begin(),
+                               monitor::DocumentChannelGroups(*doc_).end(),
                                [](const auto& g) { return g->sampleRing.published() >= 5; });
         };
         EXPECT_TRUE(QTest::qWaitFor(blocksEverywhere, 15000)) << simLog_.str();

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "monitor/core/display/sweep_geometry.h"
+#include "monitor/core/session/document_groups.h"
 #include "monitor/core/session/plenvar_doc.h"
 #include "monitor/core/session/query_commands.h"
 #include "monitor/ui/channel_button.h"
@@ -63,7 +64,7 @@ TEST(MonitorLoopback, SimulatorSamplesReachTheViewAndTheRestartQuestionSendsOneF
 
     // Choose the site and connect: the monitor listens, the simulator connects.
     ASSERT_TRUE(frame->executeCommand(monitor::kCmdConnectionManager));
-    ASSERT_EQ(document->groups().size(), 3u);
+    ASSERT_EQ(monitor::DocumentChannelGroups(*document).size(), 3u);
     EXPECT_EQ(frame->view()->rows(), 3);
     std::ostringstream simLog;
     sim::InstrumentSimulator simulator(simulatorOptions(port), &simLog);

@@ -17,6 +17,7 @@
 #include "formats/event_file_reader.h"
 #include "monitor/core/link/channel_group.h"
 #include "monitor/core/recorder/waveform_recorder.h"
+#include "monitor/core/session/document_groups.h"
 #include "monitor/core/session/document_test_doubles.h"
 #include "monitor/core/session/plenvar_doc.h"
 #include "monitor/ui/document_commands.h"
@@ -90,7 +91,7 @@ class RecorderCommands : public ::testing::Test {
         QCoreApplication::sendEvent(frame_.session(), &event);
     }
     void pushSecond(std::int32_t t) {
-        BlockRing& ring = FindChannelGroup(doc_->groups(), 0)->sampleRing;
+        BlockRing& ring = FindChannelGroup(monitor::DocumentChannelGroups(*doc_), 0)->sampleRing;
         for (int o = 0; o < 100; o += 20) {
             std::vector<std::int32_t> samples;
             for (int i = 0; i < 20; ++i) samples.push_back(t % 1000 * 1000 + o + i);

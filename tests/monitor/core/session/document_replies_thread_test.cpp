@@ -20,6 +20,7 @@
 #include "monitor/core/link/block_ring.h"
 #include "monitor/core/params/restart_flag.h"
 #include "monitor/core/replies/reply_renderer.h"
+#include "monitor/core/session/document_groups.h"
 #include "monitor/core/session/plenvar_doc.h"
 #include "monitor/core/session/query_commands.h"
 #include "protocol/reply_payloads.h"
@@ -108,7 +109,7 @@ class Session {
     // The reply pump: every new frame of the reply ring rendered, a text appended to the
     // message window, then the restart question when the flag asks for it.
     void pump() {
-        monitor::BlockRing* ring = monitor::ReplyRingOf(doc->groups());
+        monitor::BlockRing* ring = monitor::ReplyRingOf(monitor::DocumentChannelGroups(*doc));
         ASSERT_NE(ring, nullptr);
         monitor::BlockRingNode node;
         while (ring->read(cursor, node)) {

@@ -12,6 +12,7 @@
 
 #include "document_test_doubles.h"
 #include "monitor/core/link/client_transport.h"
+#include "monitor/core/session/document_groups.h"
 #include "monitor/core/session/plenvar_doc.h"
 #include "support/loopback.h"
 #include "support/site_records.h"
@@ -113,7 +114,7 @@ TEST_P(DocumentWithSimulator, AdministratorConnectionQueriesEverythingInOrder) {
             if (code != kSessionCodeFrame) received.push_back(code);
         }
         BlockRingNode node;
-        while (doc.groups()[0]->replyRing.read(cursor, node)) {
+        while (monitor::DocumentChannelGroups(doc)[0]->replyRing.read(cursor, node)) {
             const auto bytes = node.bytes();
             replies.push_back(static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8));
         }

@@ -13,6 +13,7 @@
 
 #include "document_fixture.h"
 #include "monitor/core/config/data_directories.h"
+#include "monitor/core/session/document_groups.h"
 #include "monitor/core/session/query_commands.h"
 #include "monitor/core/session/site_list_file.h"
 #include "support/day_log_lines.h"
@@ -506,7 +507,7 @@ TEST_F(DocumentFixture, ConnectionManagerStopsRecordingAndLinkThenRebuildsAndRes
     second.formats[1] = ChannelFormat{};  // channels 1 and 3 only
     const int s2 = addSite(second);
     choose(s1, 2);
-    EXPECT_EQ(doc->groups().size(), 3u);
+    EXPECT_EQ(monitor::DocumentChannelGroups(*doc).size(), 3u);
     EXPECT_EQ(doc->paramCache().stationNumber, 31073);
     EXPECT_EQ(doc->paramCache().sensorCount, 2);
     EXPECT_EQ(doc->paramCache().latitude, -99999.0F);
@@ -521,8 +522,8 @@ TEST_F(DocumentFixture, ConnectionManagerStopsRecordingAndLinkThenRebuildsAndRes
     EXPECT_EQ(log.events, (std::vector<std::string>{"connection manager", "stop recording", "stop",
                                                     "hint 105", "hint 107", "hint 103"}));
     EXPECT_FALSE(doc->linkRunning());
-    ASSERT_EQ(doc->groups().size(), 2u);
-    EXPECT_EQ(doc->groups()[1]->channelIndex, 2);
+    ASSERT_EQ(monitor::DocumentChannelGroups(*doc).size(), 2u);
+    EXPECT_EQ(monitor::DocumentChannelGroups(*doc)[1]->channelIndex, 2);
     EXPECT_EQ(doc->paramCache().stationNumber, 31073);
     EXPECT_TRUE(doc->saveModeEnabled());
 }
@@ -646,7 +647,7 @@ TEST_F(DocumentFixture, StatusInfoSwitchToggles) {
 TEST_F(DocumentFixture, FormatsTheInstrumentSwitchedToRebuildTheGroups) {
     makeDocument();
     choose(addSite(makeSite("S1", SiteProtocol::Server)), 2);
-    ASSERT_EQ(doc->groups()[0]->blocksPerSecond, 5);
+    ASSERT_EQ(monitor::DocumentChannelGroups(*doc)[0]->blocksPerSecond, 5);
     ChannelFormats formats = link->attached->formats;
     formats[0] = ChannelFormat{1, 500, 1, 100, 5};
     formats[1] = ChannelFormat{2, 100, 2, 100, 1};
@@ -655,9 +656,9 @@ TEST_F(DocumentFixture, FormatsTheInstrumentSwitchedToRebuildTheGroups) {
     doc->OnStatusTimer();
     EXPECT_EQ(link->groupChanges, 1);
     EXPECT_EQ(ui.hints, (std::vector<ViewHint>{ViewHint::GroupsRebuilt}));
-    ASSERT_EQ(doc->groups().size(), 3u);
-    EXPECT_EQ(doc->groups()[1]->blocksPerSecond, 1);
-    EXPECT_EQ(doc->groups()[1]->sampleRing.nodeCount(), 60u);
+    ASSERT_EQ(monitor::DocumentChannelGroups(*doc).size(), 3u);
+    EXPECT_EQ(monitor::DocumentChannelGroups(*doc)[1]->blocksPerSecond, 1);
+    EXPECT_EQ(monitor::DocumentChannelGroups(*doc)[1]->sampleRing.nodeCount(), 60u);
     EXPECT_EQ(doc->currentSite()->record.formats, formats);
     doc->OnStatusTimer();  // taken once
     EXPECT_EQ(link->groupChanges, 1);
@@ -673,8 +674,9 @@ TEST_F(DocumentFixture, ARecordingGoesOnIntoNewFilesWhenTheInstrumentChangesItsF
                                recording = false;
                            },
                            [&] {
-                               log.add("start recording " +
-                                       std::to_string(doc->groups()[0]->blocksPerSecond));
+                               log.add(
+                                   "start recording " +
+                                   std::to_string(monitor::DocumentChannelGroups(*doc)[0]->blocksPerSecond));
                                recording = startSucceeds;
                                return startSucceeds;
                            }});

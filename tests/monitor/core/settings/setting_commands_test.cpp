@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "monitor/core/session/document_fixture.h"
+#include "monitor/core/session/document_groups.h"
 #include "protocol/frame_codes.h"
 #include "protocol/reply_payloads.h"
 
@@ -67,7 +68,7 @@ class SettingCommandsTest : public DocumentFixture {
 
     // Stores a block of samples in the group of channel index `index`.
     void storeBlock(int index, std::vector<std::int32_t> samples, std::int32_t time = 1700000000) {
-        ChannelGroup* group = FindChannelGroup(doc->groups(), index);
+        ChannelGroup* group = FindChannelGroup(monitor::DocumentChannelGroups(*doc), index);
         ASSERT_NE(group, nullptr);
         BlockHeader header;
         header.time = time;
