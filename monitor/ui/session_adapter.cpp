@@ -7,6 +7,7 @@
 #include "monitor/core/display/block_mean_peak.h"
 #include "monitor/core/display/sweep_labels.h"
 #include "monitor/core/link/day_log.h"
+#include "monitor/core/params/restart_flag.h"
 #include "monitor/core/replies/reply_renderer.h"
 #include "monitor/core/session/plenvar_doc.h"
 #include "monitor/ui/dialogs/dialog_registry.h"
@@ -20,8 +21,7 @@
 
 namespace {
 
-constexpr int kWaveformTitleString = 105;    // "实时波形监视"
-constexpr int kRestartQuestionString = 241;  // "重新启动数据采集器后新的参数才能生效。..."
+constexpr int kWaveformTitleString = 105;  // "实时波形监视"
 
 // The level values of one channel: those of the newest block of the tick that has samples.
 struct ChannelLevel {
@@ -215,16 +215,12 @@ void SessionAdapter::HandleReplyBlock(std::span<const std::uint8_t> frame) {
         monitor::RenderReply(document_->paramCache(), document_->paramFields(), frame, *this);
     if (text.empty()) return;
     monitor::RestartFlag& flag = document_->paramFields().restartFlag;
-    if (flag == monitor::RestartFlag::ReplyAsks) flag = monitor::RestartFlag::Nothing;
+    const monitor::RestartStep step = monitor::afterRenderedReply(flag, false);
+    flag = step.flag;
     emit replyText(text);
-    if (document_ != nullptr &&
-        document_->paramFields().restartFlag == monitor::RestartFlag::AskAfterNextReply) {
-        document_->paramFields().restartFlag = monitor::RestartFlag::Nothing;
-        if (askYesNo(kRestartQuestionString, monitor::monitorString(kRestartQuestionString)) &&
-            document_ != nullptr) {
-            document_->SendRestart();
-        }
-    }
+    if (!step.askRestart) return;
+    const std::string_view question = monitor::monitorString(monitor::kRestartQuestionString);
+    if (askYesNo(monitor::kRestartQuestionString, question) && document_ != nullptr) document_->SendRestart();
 }
 
 // ---------------------------------------------------------------------------------------------

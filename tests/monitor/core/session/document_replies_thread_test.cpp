@@ -1,5 +1,5 @@
 // The session document with its real link against the simulated instrument over loopback, in
-// both connection modes, and the replies rendered as the view's reply pump renders them (the
+// both connection modes, and the replies rendered as the session adapter's reply pump renders them (the
 // reply ring read on this thread, RenderReply with recording effects, the restart question):
 //  - an administrator connection's query-all leaves the parameter cache holding the
 //    instrument's values and the message window the texts the monitor must show for them;
@@ -94,7 +94,7 @@ class Session {
         simulator->Stop();
     }
 
-    // The view's timers until the watchdog has seen the connection (an administrator session
+    // The session adapter's timers until the watchdog has seen the connection (an administrator session
     // then sends the query-all sequence from inside the timer).
     bool connect() {
         return waitFor(

@@ -91,7 +91,7 @@ TEST_P(DocumentWithSimulator, AdministratorConnectionQueriesEverythingInOrder) {
     ASSERT_TRUE(doc.administratorSession());
     ASSERT_TRUE(doc.watchdogActive());
 
-    // The view's timers, faster than the view runs them.
+    // The session adapter's timers 4 and 5, faster than it runs them.
     const auto end = Clock::now() + 10s;
     while (doc.watchdogActive() && Clock::now() < end) {
         doc.OnConnectTimer();

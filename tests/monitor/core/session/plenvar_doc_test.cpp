@@ -175,7 +175,7 @@ TEST_F(WatchdogTest, AnAttemptTheUserStopsIsNotWatchedAnyFurther) {
         EXPECT_EQ(ui.hints[ui.hints.size() - 2], ViewHint::LinkStopped);
         EXPECT_EQ(ui.hints.back(), ViewHint::WatchdogDone);
         EXPECT_EQ(ui.panes[kConnectionPane], "");
-        for (int i = 0; i < 3000; ++i) {  // 300 s of ticks, in case the view's timer still runs
+        for (int i = 0; i < 3000; ++i) {  // 300 s of ticks, in case the adapter's timer 5 still runs
             clock.advance(100ms);
             doc->OnConnectTimer();
             doc->OnStatusTimer();
