@@ -37,11 +37,13 @@
 #include <sstream>
 #include <string>
 
+#include "monitor/core/link/channel_group.h"
+#include "monitor/core/session/document_groups.h"
 #include "monitor/core/session/plenvar_doc.h"
-#include "monitor/ui/document_ui_adapter.h"
-#include "monitor/ui/document_view_adapter.h"
+#include "monitor/ui/document_commands.h"
 #include "monitor/ui/main_frame.h"
 #include "monitor/ui/main_toolbar.h"
+#include "monitor/ui/plenvar_app.h"
 #include "monitor/ui/plenvar_view.h"
 #include "monitor/ui/session_adapter.h"
 #include "tools/instrument-sim/instrument_simulator.h"
@@ -184,7 +186,9 @@ std::string runMonitor(int blockLength, int commandPort) {
     }
 
     auto frame = std::make_unique<CMainFrame>();
-    frame->setSiteChooser([](const monitor::ConnectionManagerRequest&) {
+    connectSessionToFrame(*frame);
+    SessionAdapter& session = *frame->session();
+    session.setSiteChooser([](const monitor::ConnectionManagerRequest&) {
         monitor::ConnectionChoice choice;
         choice.result = 2;  // Connect
         choice.selectedIndex = 0;
@@ -194,13 +198,12 @@ std::string runMonitor(int blockLength, int commandPort) {
     settings.appFolder = root;
     settings.logFolder = root / "log";
     settings.dataFolder = root / "data";
-    DocumentUiAdapter documentUi(*frame);
-    auto document = std::make_unique<monitor::CPlenvarDoc>(documentUi, settings);
+    auto document = std::make_unique<monitor::CPlenvarDoc>(session, settings);
     document->sites().push_back(std::make_unique<monitor::CQKSitelinkObj>(site));
     document->OnNewDocument();
-    DocumentViewAdapter adapter(*document, *frame, root, root / "log");
     bindDocumentCommands(*frame, *document);
-    frame->attachDocument(&adapter);
+    session.setDocument(document.get());
+    session.OnInitialUpdate();
     frame->resize(1920, 1040);
     frame->show();
     if (!frame->executeCommand(monitor::kCmdConnectionManager)) return "error: no connection manager";
@@ -214,7 +217,7 @@ std::string runMonitor(int blockLength, int commandPort) {
     runFor(kWarmSeconds * 1000);
     const auto published = [&] {
         std::uint64_t n = 0;
-        for (const auto& g : document->groups()) n += g->sampleRing.published();
+        for (const auto& g : monitor::DocumentChannelGroups(*document)) n += g->sampleRing.published();
         return n;
     };
     const std::uint64_t nodesBefore = published();

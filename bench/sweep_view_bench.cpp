@@ -1,7 +1,7 @@
 // Cost of the waveform view's work per 200 ms tick of timer 2 as the monitor runs it: three
 // channels at 500 samples per second in blocks of 1, 10, 100 or 500 samples (the argument),
 // drawn on a 1920-pixel-wide plot, with the level fields of the status panel and the toolbar's
-// time box connected as the main frame connects them, and the paint of everything the tick
+// time box connected as the program connects them, and the paint of everything the tick
 // changed (the view's canvas copy, the panel's fields, the toolbar's box) on the offscreen
 // platform. A tick takes the blocks completed in its 200 ms (100 samples per channel), so with
 // 500-sample blocks only every fifth tick has one. Every row is printed beside the tick's budget
@@ -18,14 +18,18 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "monitor/core/display/sweep_geometry.h"
 #include "monitor/core/link/channel_group.h"
+#include "monitor/core/link/document_link.h"
+#include "monitor/core/session/plenvar_doc.h"
 #include "monitor/ui/main_toolbar.h"
 #include "monitor/ui/plenvar_view.h"
 #include "monitor/ui/session_adapter.h"
@@ -46,13 +50,38 @@ QApplication& app() {
     return *a;
 }
 
-// Three channel groups of a site built as the document builds them, their rings fed as the link
-// thread feeds them.
-class BenchDocument : public monitor::SessionDocument {
+// A link without a thread: always connected; it keeps the groups it is attached to, which the
+// benchmark fills as the link thread does.
+class BenchLink : public monitor::DocumentLink {
   public:
-    explicit BenchDocument(int blockLength) : blockLength_(blockLength) {
+    void Attach(const monitor::SiteLinkRecord&, monitor::ChannelGroupList* groups) override {
+        groups_ = groups;
+    }
+    bool StartThread() override { return running_ = true; }
+    bool StopThread() override { return std::exchange(running_, false); }
+    bool ThreadRunning() const override { return running_; }
+    int SendFrame(std::span<const std::uint8_t>) override { return 1; }
+    int GetState() const override { return running_ ? 1 : 0; }
+    bool LoginRefused() const override { return false; }
+    std::uint64_t ConnectionCount() const override { return 1; }
+    std::string ConnectProblem() const override { return {}; }
+    std::uint64_t ReceivedCount() const override { return 0; }
+    std::optional<monitor::ChannelFormats> TakeFormatChange() override { return std::nullopt; }
+    void ChangeGroups(const std::function<void()>& change) override { change(); }
+
+    monitor::ChannelGroupList* groups_ = nullptr;
+    bool running_ = false;
+};
+
+// A session document on a site of three channels at 500 samples per second in blocks of
+// `blockLength`, chosen and connected through `session`, its rings fed as the link thread feeds
+// them.
+class BenchDocument {
+  public:
+    BenchDocument(SessionAdapter& session, int blockLength) : blockLength_(blockLength) {
         monitor::SiteLinkRecord site;
         site.name = "bench";
+        site.ip_addr = "127.0.0.1";
         site.ch_sum = kChannels;
         for (int i = 0; i < kChannels; ++i) {
             monitor::ChannelFormat& f = site.formats[i];
@@ -62,19 +91,30 @@ class BenchDocument : public monitor::SessionDocument {
             f.data_cnt = blockLength;
             f.blocks_per_second = kRate / blockLength;
         }
-        const std::vector<monitor::ChannelNameEntry> names = {{"Z", monitor::kUnitCount, 1.0f},
-                                                              {"E", monitor::kUnitCount, 1.0f},
-                                                              {"N", monitor::kUnitCount, 1.0f}};
-        monitor::BuildChannelGroups(&site, groups_);
-        channels_ = monitor::BuildChannelDisplays(site, names);
+        monitor::DocumentSettings settings;
+        settings.appFolder = folder_.path().toStdString();
+        settings.dataFolder = settings.appFolder / "data";
+        document_ = std::make_unique<monitor::CPlenvarDoc>(session, settings, nullptr, [this] {
+            auto made = std::make_unique<BenchLink>();
+            link_ = made.get();
+            return std::unique_ptr<monitor::DocumentLink>(std::move(made));
+        });
+        document_->OnNewDocument();
+        document_->sites().push_back(std::make_unique<monitor::CQKSitelinkObj>(site));
+        session.setSiteChooser([](const monitor::ConnectionManagerRequest&) {
+            return monitor::ConnectionChoice{2, 0, false};
+        });
+        document_->OnConnectionManager();
     }
+
+    monitor::CPlenvarDoc* document() const { return document_.get(); }
 
     // The blocks completed during the next 200 ms.
     void pushTick() {
         arrived_ += kTickSamples;
         std::vector<std::int32_t> samples(static_cast<std::size_t>(blockLength_));
         while (pushed_ + blockLength_ <= arrived_) {
-            for (auto& g : groups_) {
+            for (auto& g : *link_->groups_) {
                 for (int i = 0; i < blockLength_; ++i) {
                     const double t = static_cast<double>(pushed_ + i);
                     samples[static_cast<std::size_t>(i)] =
@@ -92,44 +132,11 @@ class BenchDocument : public monitor::SessionDocument {
         }
     }
 
-    bool ready() const override { return true; }
-    bool hasCurrentSite() const override { return true; }
-    std::string siteName() const override { return "bench"; }
-    int linkState() const override { return 1; }
-    monitor::ChannelDisplayList& channels() override { return channels_; }
-    monitor::BlockRing* sampleRing(std::int32_t channelIndex) override {
-        return monitor::SampleRingOf(groups_, channelIndex);
-    }
-    monitor::BlockRing* replyRing() override { return monitor::ReplyRingOf(groups_); }
-    std::int32_t sampleRate(std::int32_t channelIndex) const override {
-        return monitor::SampleRateOf(groups_, channelIndex);
-    }
-    void onRecorderTimer() override {}
-    void onStatusTimer() override {}
-    void onConnectTimer() override {}
-    std::string renderReply(std::span<const std::uint8_t>) override { return {}; }
-    monitor::RestartFlag restartFlag() const override { return monitor::RestartFlag::Nothing; }
-    void setRestartFlag(monitor::RestartFlag) override {}
-    void sendRestart() override {}
-    void setTitle(std::string_view) override {}
-    bool blockMeanAndPeak(std::span<const std::int32_t> s, std::int32_t& mean,
-                          std::int32_t& peak) const override {
-        if (s.empty()) return false;
-        std::int64_t sum = 0;
-        std::int64_t p = 0;
-        for (std::int32_t v : s) {
-            sum += v;
-            p = std::max<std::int64_t>(p, std::llabs(v));
-        }
-        mean = static_cast<std::int32_t>(sum / static_cast<std::int64_t>(s.size()));
-        peak = static_cast<std::int32_t>(p);
-        return true;
-    }
-
   private:
     int blockLength_;
-    monitor::ChannelGroupList groups_;
-    monitor::ChannelDisplayList channels_;
+    QTemporaryDir folder_;
+    BenchLink* link_ = nullptr;
+    std::unique_ptr<monitor::CPlenvarDoc> document_;
     long arrived_ = 0;
     long pushed_ = 0;
 };
@@ -149,17 +156,18 @@ class PaintCounter : public QObject {
 // The main frame's parts the view's tick reaches: the toolbar with its time box, the view, the
 // status panel docked below, shown.
 struct Frame {
-    BenchDocument doc;
     QMainWindow window;
     CMainToolBar* toolBar = new CMainToolBar(&window);
     CPlenvarView* view = new CPlenvarView(&window);
-    SessionAdapter session{*view};
+    SessionAdapter session{*view, &window};
     CStatusPanelBar* panel = new CStatusPanelBar(&window);
     PaintCounter viewPaints;
     PaintCounter panelPaints;
     PaintCounter timeBoxPaints;
 
-    explicit Frame(int blockLength) : doc(blockLength) {
+    BenchDocument doc;
+
+    explicit Frame(int blockLength) : doc(session, blockLength) {
         toolBar->LoadButtons([this](int) { return new QAction(&window); });
         window.addToolBar(Qt::TopToolBarArea, toolBar);
         toolBar->AddToolbarTextBoxes();
@@ -168,15 +176,11 @@ struct Frame {
         dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
         dock->setWidget(panel);
         window.addDockWidget(Qt::BottomDockWidgetArea, dock);
-        SessionOutputs outputs;
-        outputs.toolbarTime = [this](const QString& text) {
+        QObject::connect(&session, &SessionAdapter::toolbarTimeChanged, &window, [this](const QString& text) {
             if (toolBar->timeBox() != nullptr) toolBar->timeBox()->setText(text);
-        };
-        outputs.showLevel = [this](int code, std::int32_t value, int kind) {
-            panel->ShowLevel(code, value, kind);
-        };
-        session.setDocument(&doc);
-        session.setOutputs(std::move(outputs));
+        });
+        QObject::connect(&session, &SessionAdapter::levelShown, panel, &CStatusPanelBar::ShowLevel);
+        session.setDocument(doc.document());
         window.resize(1920 + monitor::kPlotLeftMarginChars * view->averageCharWidth() + 40, 1050);
         session.OnInitialUpdate();
         window.show();
@@ -187,6 +191,7 @@ struct Frame {
         panel->installEventFilter(&panelPaints);
         if (toolBar->timeBox() != nullptr) toolBar->timeBox()->installEventFilter(&timeBoxPaints);
     }
+    ~Frame() { session.setDocument(nullptr); }
 };
 
 void BM_DrawTick(benchmark::State& state) {

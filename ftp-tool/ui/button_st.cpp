@@ -106,21 +106,6 @@ void CButtonST::setDefault(bool on) {
     update();
 }
 
-void CButtonST::setImageAlign(int align) {
-    imageAlign_ = align;
-    update();
-}
-
-void CButtonST::setFocusWhenFlat(bool on) {
-    focusWhenFlat_ = on;
-    update();
-}
-
-void CButtonST::setGreyWhenDisabled(bool on) {
-    greyWhenDisabled_ = on;
-    update();
-}
-
 bool CButtonST::pressedState() const {
     return isDown() || (checkMode_ && isChecked());
 }

@@ -28,9 +28,8 @@ class CButtonST : public QAbstractButton {
     static constexpr int kDarkerCopy = -3;
     static constexpr int kGreyCopy = -2;
 
-    // `SetImages` results.
+    // `SetImages` results (an image's size is always readable here: 1 never occurs).
     static constexpr int kImagesSet = 0;
-    static constexpr int kNoImageSize = 1;
     static constexpr int kNoMask = 2;
 
     explicit CButtonST(QWidget* parent = nullptr);
@@ -49,20 +48,14 @@ class CButtonST : public QAbstractButton {
     void UseParentBackground(bool repaint);
 
     void setFlat(bool flat);
-    bool isFlat() const { return flat_; }
     void setCheckMode(bool on);
     bool checkMode() const { return checkMode_; }
     void setDefault(bool on);
     bool isDefault() const { return isDefault_; }
-    // 0: the image left of the caption, 1: above it, 2: right of it.
-    void setImageAlign(int align);
-    void setFocusWhenFlat(bool on);
-    void setGreyWhenDisabled(bool on);
 
     bool hover() const { return hover_; }
     // Pressed as painted: held down, or checked in check mode.
     bool pressedState() const;
-    bool transparentMode() const { return transparent_; }
     bool borderWhenFlat() const { return borderWhenFlat_; }
     bool hasImages() const { return !hoverPixmap_.isNull(); }
     // The bitmap the button paints now (the normal one or the hover one), with its transparent
@@ -108,7 +101,6 @@ class CButtonST : public QAbstractButton {
 
   private:
     void setHover(bool on);
-    void trackHover();
     ImageLayout layout() const;
     void paintBackground(QPainter& p, QRect& r) const;
     void paintBorder(QPainter& p, const QRect& r) const;
@@ -123,7 +115,7 @@ class CButtonST : public QAbstractButton {
     bool borderWhenFlat_ = true;
     bool focusWhenFlat_ = false;
     bool greyWhenDisabled_ = true;
-    int imageAlign_ = 0;
+    int imageAlign_ = 0;  // 0: the image left of the caption, 1: above it, 2: right of it
     QPixmap hoverPixmap_;
     QPixmap normalPixmap_;
 };

@@ -96,11 +96,6 @@ bool CGridCtrl::CreateGrid(const QRect& rect, QWidget* parent, int controlId, st
     return true;
 }
 
-void CGridCtrl::SetRedrawEnabled(bool on) {
-    redrawEnabled_ = on;
-    if (on) viewport()->update();
-}
-
 // ---------------------------------------------------------------- counts
 
 bool CGridCtrl::SetRows(int n) {
@@ -168,11 +163,6 @@ QFont CGridCtrl::CellFont(int row, int col) const {
 
 void CGridCtrl::NotifyParent(int row, int col, GridNotifyCode code) {
     if (created_) emit cellNotify(static_cast<int>(code), row, col);
-}
-
-void CGridCtrl::SetImageList(std::vector<QPixmap> images) {
-    images_ = std::move(images);
-    if (created_ && redrawEnabled_) viewport()->update();
 }
 
 void CGridCtrl::gridCellChanged(GridCellId) {

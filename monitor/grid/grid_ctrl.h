@@ -92,45 +92,30 @@ class CGridCtrl : public QAbstractScrollArea, private grid::GridModelListener {
     bool DragDropEnabled() const { return dragDropEnabled_; }
     void SetListMode(bool on) { model_.options().listMode = on; }
     bool ListMode() const { return model_.options().listMode; }
-    void SetSingleRowSelection(bool on) { model_.options().singleRowSelection = on; }
     bool SingleRowSelection() const { return model_.options().singleRowSelection; }
     // Off: cells are not drawn (the background still is), nothing is invalidated and the scroll
     // bars are not updated.
-    void SetRedrawEnabled(bool on);
     bool RedrawEnabled() const { return redrawEnabled_; }
     void SetSelectionEnabled(bool on) { model_.options().selectionEnabled = on; }
     bool SelectionEnabled() const { return model_.options().selectionEnabled; }
-    void SetSortOnHeaderClick(bool on) { model_.options().sortOnHeaderClick = on; }
     bool SortOnHeaderClick() const { return model_.options().sortOnHeaderClick; }
     void SetHandleTabKey(bool on) { model_.options().handleTabKey = on; }
     bool HandleTabKey() const { return model_.options().handleTabKey; }
-    // An option of the grid's calling interface that changes nothing here: Qt paints every widget
-    // through a back buffer already, whatever it holds.
-    void SetDoubleBuffered(bool on) { doubleBuffered_ = on; }
+    // Changes nothing here: Qt paints every widget through a back buffer already.
     bool DoubleBuffered() const { return doubleBuffered_; }
-    void SetTitleTipsEnabled(bool on) { titleTipsEnabled_ = on; }
     bool TitleTipsEnabled() const { return titleTipsEnabled_; }
-    void SetRowResizeAllowed(bool on) { model_.options().rowResizeAllowed = on; }
     bool RowResizeAllowed() const { return model_.options().rowResizeAllowed; }
-    void SetColResizeAllowed(bool on) { model_.options().colResizeAllowed = on; }
     bool ColResizeAllowed() const { return model_.options().colResizeAllowed; }
     // 0 none, 1 horizontal only, 2 vertical only, 3 both.
-    void SetGridLines(int lines) { gridLines_ = lines; }
     int GridLines() const { return gridLines_; }
 
     // Colours. The first five follow palette changes while they still equal the palette colour
     // they were taken from; the grid-line colour does not.
-    void SetTextColour(const QColor& c) { textColour_ = c; }
-    QColor TextColour() const { return textColour_; }
-    void SetBackColour(const QColor& c) { backColour_ = c; }
     QColor BackColour() const { return backColour_; }
     void SetOutsideColour(const QColor& c) { outsideColour_ = c; }
     QColor OutsideColour() const { return outsideColour_; }
-    void SetFixedTextColour(const QColor& c) { fixedTextColour_ = c; }
-    QColor FixedTextColour() const { return fixedTextColour_; }
     void SetFixedBackColour(const QColor& c) { fixedBackColour_ = c; }
     QColor FixedBackColour() const { return fixedBackColour_; }
-    void SetGridLineColour(const QColor& c) { gridLineColour_ = c; }
     QColor GridLineColour() const { return gridLineColour_; }
 
     // ---- counts: see grid::GridModel. Negative counts are refused.
@@ -168,10 +153,6 @@ class CGridCtrl : public QAbstractScrollArea, private grid::GridModelListener {
     // Emits cellNotify once the grid is created.
     void NotifyParent(int row, int col, GridNotifyCode code);
 
-    // Optional cell images: a cell's image index points into this list.
-    void SetImageList(std::vector<QPixmap> images);
-    const std::vector<QPixmap>& ImageList() const { return images_; }
-
     // ---- sizes (pixels)
     int RowHeight(int row) const { return model_.rowHeight(row); }
     int ColWidth(int col) const { return model_.colWidth(col); }
@@ -190,10 +171,9 @@ class CGridCtrl : public QAbstractScrollArea, private grid::GridModelListener {
     void FitAllCells();
     // Width and height the cell's text needs (semi-bold in fixed cells) with the padding.
     virtual QSize CellExtent(int row, int col) const;
-    // The font-dependent values: one space of the grid font, and the size of new rows and columns.
+    // The font-dependent values: one space of the grid font, and the height of new rows.
     int Margin() const { return model_.margin(); }
     int DefaultRowHeight() const { return model_.defaultRowHeight(); }
-    int DefaultColWidth() const { return model_.defaultColWidth(); }
 
     // ---- sorting (GBK byte order of the texts)
     bool SortByColumn(int col, bool ascending);
@@ -227,14 +207,12 @@ class CGridCtrl : public QAbstractScrollArea, private grid::GridModelListener {
     // Scroll ranges and pages from the sizes and the client area (nothing without redraw or
     // before creation, and nothing when there is no non-fixed row or column).
     void ResetScrollBars();
-    int HorzScrollMax() const { return hMax_; }
     int VertScrollMax() const { return vMax_; }
     // Wheel notch in lines (negative: a page per notch), read from the platform at construction.
     int WheelScrollLines() const { return wheelScrollLines_; }
     // A selection drag past the client edge scrolls a cell per tick of the auto-scroll timer
-    // (every 25 ms). fireAutoScrollTimer runs one tick while that timer runs and returns false
-    // when it does not; tests fire it instead of waiting for it.
-    bool AutoScrollTimerActive() const { return autoScrollTimer_.isActive(); }
+    // (every 25 ms). Runs one tick while that timer runs and returns false when it does not;
+    // tests fire it instead of waiting for it.
     bool fireAutoScrollTimer();
 
     // ---- focus and selection
@@ -253,7 +231,6 @@ class CGridCtrl : public QAbstractScrollArea, private grid::GridModelListener {
     bool IsOverColDivider(const QPoint& p) const;
     bool IsOverRowDivider(const QPoint& p) const;
     GridMouseMode MouseMode() const { return mouseMode_; }
-    int ResizeCaptureDistance() const { return resizeCaptureDistance_; }
 
     // ---- editing
     // Scrolls the cell into view and, when it is valid, editable and visible, opens an editor

@@ -26,7 +26,6 @@ namespace {
 
 using ui::qs;
 
-constexpr int kRestartQuestionString = 241;
 constexpr int kDisplayOnText = 107;   // "停止显示(&S)"
 constexpr int kDisplayOffText = 106;  // "波形显示(&M)"
 
@@ -63,23 +62,7 @@ void CMainFrame::OnCreate() {
 
     view_ = new CPlenvarView(this);
     setCentralWidget(view_);
-    session_ = new SessionAdapter(*view_, this);
-    SessionOutputs outputs;
-    outputs.toolbarTime = [this](const QString& text) { SetToolbarTimeText(text); };
-    outputs.showLevel = [this](int code, std::int32_t value, int kind) {
-        statusPanel_->ShowLevel(code, value, kind);
-    };
-    outputs.appendMessage = [this](const std::string& text) {
-        if (appendMessage_) appendMessage_(text);
-    };
-    outputs.showMessageWindow = [this] {
-        if (showMessageWindow_) showMessageWindow_();
-    };
-    outputs.askRestart = [] {
-        return ui::messageBox(monitor::monitorString(kRestartQuestionString), ui::MessageButtons::YesNo,
-                              ui::MessageIcon::Default, kRestartQuestionString) == ui::IDYES;
-    };
-    session_->setOutputs(std::move(outputs));
+    session_ = new SessionAdapter(*view_, this, this);
     session_->OnInitialUpdate();
 
     CreateStatusPanel();
@@ -230,7 +213,7 @@ void CMainFrame::bindViewCommands() {
     using namespace monitor;
     onCommand(kCmdWaveformDisplay, [this] { view_->OnWaveformDisplay(); });
     onUpdate(kCmdWaveformDisplay, [this](ui::CommandUi& s) {
-        s.enable(document_ != nullptr && document_->linkState() != 0);
+        s.enable(session_->linkState() != 0);
         s.setRadio(view_->displayOn());
         s.setText(monitor::monitorString(view_->displayOn() ? kDisplayOnText : kDisplayOffText));
     });
@@ -245,55 +228,16 @@ void CMainFrame::bindViewCommands() {
     onUpdate(kCmdAmplitudeLabels, [this](ui::CommandUi& s) { s.setCheck(view_->amplitudeLabels() ? 1 : 0); });
 }
 
-void CMainFrame::attachDocument(monitor::SessionDocument* document) {
-    document_ = document;
-    session_->setDocument(document);
-    if (document != nullptr) session_->OnInitialUpdate();
-    refreshCommands();
-}
-
-void CMainFrame::setMessageWindowHooks(std::function<void(const std::string&)> append,
-                                       std::function<void()> show, std::function<void()> clearCurrent) {
-    appendMessage_ = std::move(append);
-    showMessageWindow_ = std::move(show);
-    clearMessageText_ = std::move(clearCurrent);
-}
-
 void CMainFrame::updateTitle() {
     const QString app = qs(monitor::monitorString(monitor::kAppTitleString));
     setWindowTitle(documentTitle_.isEmpty() ? app : documentTitle_ + QStringLiteral(" - ") + app);
 }
 
-// ---------------------------------------------------------------------------------------------
-// What the document sees of the windows
-
-monitor::ConnectionChoice CMainFrame::chooseSite(const monitor::ConnectionManagerRequest& request) {
-    if (siteChooser_) return siteChooser_(request);
-    return {};  // no connection manager: nothing is chosen
-}
-
-void CMainFrame::viewHint(monitor::ViewHint hint) {
-    session_->OnUpdate(hint);
-    refreshCommands();
-}
-
-void CMainFrame::showStatusPaneText(int pane, std::string_view text) {
-    SetStatusPaneText(pane, qs(text));
-}
-
-void CMainFrame::clearToolbarReadOnlyBox() {
+void CMainFrame::clearToolbarInfoBox() {
     if (toolBar_->infoBox() != nullptr) toolBar_->infoBox()->clear();
 }
 
-void CMainFrame::clearMessageWindowText() {
-    if (clearMessageText_) clearMessageText_();
-}
-
-void CMainFrame::clearStatusPanelValues() {
-    statusPanel_->ClearValues();
-}
-
-void CMainFrame::setDocumentTitle(std::string_view title) {
-    documentTitle_ = qs(title);
+void CMainFrame::setDocumentTitle(const QString& title) {
+    documentTitle_ = title;
     updateTitle();
 }

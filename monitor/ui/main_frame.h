@@ -1,9 +1,8 @@
 // CMainFrame: the monitor's main window. It holds menu 128, toolbar 128 with its two read-only
 // boxes, the status bar of three panes (0: menu prompts, 1: the recorder's text, 2: the
 // connection text), the status panel along the bottom, and the waveform view as its central
-// widget with the session adapter (session_adapter.h) that feeds it, the toolbar's time box, the
-// status panel's level fields, the message window hooks and the restart question. It opens
-// maximized, titled with the document's title and the application title.
+// widget with the session adapter (session_adapter.h) that feeds it. It opens maximized, titled
+// with the document's title and the application title.
 //
 // Commands go through the program's command router (platform/ui/command_router.h): one QAction
 // per id, shared by the menu item and the toolbar button; a handler (`onCommand`) and an update
@@ -12,14 +11,11 @@
 // handler is disabled. Prompts and tooltips come from the string with the command's id.
 // Message boxes go through the program's message service (platform/ui/message_service.h).
 //
-// What the session document asks of the windows reaches the frame through `DocumentUiAdapter`
-// (document_ui_adapter.h): the frame offers the view hints, status panes, the toolbar's box 102,
-// the status panel, the title and the connection manager's chooser that belong to it. The
-// application (plenvar_app.h) plugs in what lies outside the frame: the message window, the
-// connection manager, the About box.
+// The frame makes the session adapter over its view and knows nothing of the document: the
+// application (plenvar_app.h) gives the adapter its document and connects the adapter's signals
+// to the frame's parts (title, panes, toolbar boxes, status panel, command states).
 //
-// GUI thread only. The view's document (`attachDocument`) must outlive the frame or be
-// detached first.
+// GUI thread only.
 #pragma once
 
 #include <QLabel>
@@ -32,8 +28,6 @@
 #include <optional>
 #include <string>
 
-#include "monitor/core/session/document_ui.h"
-#include "monitor/ui/session_document.h"
 #include "platform/ui/command_router.h"
 
 class CMainToolBar;
@@ -81,32 +75,12 @@ class CMainFrame : public QMainWindow {
     QString statusPaneText(int pane) const;
     // The toolbar's box 101: the time of the newest block of the first channel.
     void SetToolbarTimeText(const QString& text);
+    // Empties the toolbar's box 102.
+    void clearToolbarInfoBox();
     // The channel names of the status panel's rows, from "<appFolder>/cfg/channel.cfg".
     void setAppFolder(const std::filesystem::path& appFolder);
-
-    // Gives the session adapter its document (the view its channels) and starts its timers.
-    void attachDocument(monitor::SessionDocument* document);
-    // Where the reply pump's texts go (the application gives the process's message window,
-    // message_window.h; tests their own). Without hooks the texts go nowhere.
-    void setMessageWindowHooks(std::function<void(const std::string&)> append, std::function<void()> show,
-                               std::function<void()> clearCurrent);
-    // The connection manager (dialog 130) runs through this chooser once it exists; without one
-    // nothing is chosen. Tests script the choice.
-    using SiteChooser = std::function<monitor::ConnectionChoice(const monitor::ConnectionManagerRequest&)>;
-    void setSiteChooser(SiteChooser chooser) { siteChooser_ = std::move(chooser); }
-
-    // ---- what the document shows through the frame ----
-
-    // Runs the connection manager through the chooser; nothing chosen without one.
-    monitor::ConnectionChoice chooseSite(const monitor::ConnectionManagerRequest& request);
-    // A view hint: the view acts on it and the commands' states are refreshed.
-    void viewHint(monitor::ViewHint hint);
-    void showStatusPaneText(int pane, std::string_view text);
-    void clearToolbarReadOnlyBox();
-    void clearMessageWindowText();
-    void clearStatusPanelValues();
     // The document's title, shown before the application title.
-    void setDocumentTitle(std::string_view title);
+    void setDocumentTitle(const QString& title);
 
   private:
     void OnCreate();
@@ -127,10 +101,5 @@ class CMainFrame : public QMainWindow {
     std::array<QLabel*, kStatusPaneCount> panes_{};
     QTimer refreshTimer_;
 
-    monitor::SessionDocument* document_ = nullptr;
     QString documentTitle_;
-    std::function<void(const std::string&)> appendMessage_;
-    std::function<void()> showMessageWindow_;
-    std::function<void()> clearMessageText_;
-    SiteChooser siteChooser_;
 };

@@ -13,14 +13,16 @@
 #include "monitor/core/settings/setting_commands.h"
 #include "monitor/ui/dialogs/connection_dlg.h"
 #include "monitor/ui/dialogs/monitor_about_dlg.h"
-#include "monitor/ui/document_ui_adapter.h"
-#include "monitor/ui/document_view_adapter.h"
+#include "monitor/ui/document_commands.h"
 #include "monitor/ui/main_frame.h"
 #include "monitor/ui/message_window.h"
 #include "monitor/ui/monitor_menu.h"
 #include "monitor/ui/monitor_profile.h"
 #include "monitor/ui/program_launch_commands.h"
 #include "monitor/ui/recorder_commands.h"
+#include "monitor/ui/session_adapter.h"
+#include "monitor/ui/setting_menu_commands.h"
+#include "monitor/ui/status_panel_bar.h"
 #include "platform/protect/secret_protector.h"
 #include "platform/ui/qt_translations.h"
 
@@ -36,7 +38,6 @@ CPlenvarApp::CPlenvarApp(QObject* parent) : QObject(parent) {
 
 CPlenvarApp::~CPlenvarApp() {
     closeDocument();
-    documentUi_.reset();
     mainFrame_.reset();
     if (currentApp == this) currentApp = nullptr;
 }
@@ -78,7 +79,7 @@ bool CPlenvarApp::InitInstance() {
     calibrationFlag_ = menu.calibrationFlag;
     angleSwitch_ = menu.angleSwitch;
 
-    // The session document: it talks to the user through the frame, the view shows it.
+    // The session document: it talks to the user through the frame's session adapter.
     monitor::DocumentSettings settings;
     settings.appFolder = folders_.application;
     settings.logFolder = folders_.log;
@@ -96,16 +97,14 @@ bool CPlenvarApp::InitInstance() {
     protector_ = std::make_unique<protect::SecretProtector>();
     siteFile_ =
         std::make_unique<monitor::SiteListFile>(monitor::siteListPath(folders_.application), *protector_);
-    documentUi_ = std::make_unique<DocumentUiAdapter>(*mainFrame_);
-    document_ = std::make_unique<monitor::CPlenvarDoc>(*documentUi_, settings, siteFile_.get());
+    // The frame's session adapter is all the document and its commands see of the windows.
+    SessionAdapter& session = *mainFrame_->session();
+    document_ = std::make_unique<monitor::CPlenvarDoc>(session, settings, siteFile_.get());
     document_->OnNewDocument();
-    adapter_ =
-        std::make_unique<DocumentViewAdapter>(*document_, *mainFrame_, folders_.application, folders_.log);
     bindDocumentCommands(*mainFrame_, *document_);
-    // The recorder: command 57603 and the view's timer 3.
+    // The recorder: command 57603, and its tick on the adapter's timer 3.
     recorderUi_ = std::make_unique<FrameRecorderUi>(*mainFrame_);
     recorder_ = std::make_unique<monitor::CWaveformRecorder>(*document_, *recorderUi_);
-    adapter_->setRecorderTick([recorder = recorder_.get()] { recorder->OnRecorderTimer(); });
     bindRecorderCommands(*mainFrame_, *recorder_);
     ProgramLaunchSetup launchSetup;
     launchSetup.programFolder = QCoreApplication::applicationDirPath().toStdString();
@@ -118,47 +117,47 @@ bool CPlenvarApp::InitInstance() {
         doc->setToolFolder(folder);
     };
     bindProgramLaunchCommands(*mainFrame_, std::move(launchSetup));
-    settingCommands_ = std::make_unique<monitor::SettingCommands>(*document_, *documentUi_, *documentUi_);
+    settingCommands_ = std::make_unique<monitor::SettingCommands>(*document_, session, session);
     settingCommands_->setAngleSwitch(angleSwitch_);
     settingCommands_->setModelFlag(modelFlag_);
     bindSettingCommands(*mainFrame_, *settingCommands_);
     // The connection manager (dialog 130) keeps the site list and its file.
-    mainFrame_->setSiteChooser([frame = mainFrame_.get(), siteFile = siteFile_.get(),
-                                modelFlag = modelFlag_](const monitor::ConnectionManagerRequest& request) {
+    session.setSiteChooser([frame = mainFrame_.get(), siteFile = siteFile_.get(),
+                            modelFlag = modelFlag_](const monitor::ConnectionManagerRequest& request) {
         return runConnectionManager(request, siteFile, modelFlag, frame);
     });
-    mainFrame_->attachDocument(adapter_.get());
+    session.setDocument(document_.get());
+    session.OnInitialUpdate();
+    mainFrame_->refreshCommands();
     mainFrame_->setAppFolder(folders_.application);
     return true;
 }
 
 void CPlenvarApp::connectWindows() {
+    connectSessionToFrame(*mainFrame_);
     // Replies go to the process's message window, which stays above the frame.
     CMessageWindow& messages = theMessageWindow();
     messages.setOwner(mainFrame_.get());
-    mainFrame_->setMessageWindowHooks([](const std::string& text) { theMessageWindow().AppendText(text); },
-                                      [] { theMessageWindow().ShowMessageWindow(); },
-                                      [] { theMessageWindow().ClearCurrentText(); });
+    connectSessionToMessageWindow(*mainFrame_, messages);
     mainFrame_->onCommand(monitor::kCmdOpenMessageWindow, [] { theMessageWindow().OnOpenMessageWindow(); });
     mainFrame_->onCommand(monitor::kCmdAppAbout, [this] { OnAppAbout(); });
 }
 
 void CPlenvarApp::closeDocument() {
-    // Reverse order of making: the frame and its view let go of the adapter; the adapter, which
-    // must not outlive the document or the frame, goes; then the document, which stops its link
-    // (its last hint still reaches the frame). The frame itself goes after this.
-    if (mainFrame_ != nullptr) mainFrame_->attachDocument(nullptr);
+    // Reverse order of making: the frame's adapter lets go of the document (its timers then do
+    // nothing); the setting commands and the recorder go (a recording ends first, as its command
+    // ends it: every data file gets its final header); then the document, which stops its link
+    // (its last hint still reaches the frame through the adapter). The frame itself, with its
+    // adapter, goes after this.
+    if (mainFrame_ != nullptr) mainFrame_->session()->setDocument(nullptr);
     settingCommands_.reset();
-    // A recording ends first, as its command ends it: every data file gets its final header.
     recorder_.reset();
     recorderUi_.reset();
-    adapter_.reset();
     document_.reset();
 }
 
 int CPlenvarApp::ExitInstance() {
     closeDocument();
-    documentUi_.reset();
     mainFrame_.reset();
     return 0;
 }
@@ -173,4 +172,30 @@ void CPlenvarApp::loadSkin(const std::filesystem::path& application) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(monitor::configFolder(application) / "PixOS.ssk", ec)) return;
     if (QApplication::setStyle(QStringLiteral("Fusion")) != nullptr) skinLoaded_ = true;
+}
+
+void connectSessionToFrame(CMainFrame& frame) {
+    SessionAdapter* session = frame.session();
+    CStatusPanelBar* panel = frame.statusPanel();
+    QObject::connect(session, &SessionAdapter::titleChanged, &frame, &CMainFrame::setDocumentTitle);
+    QObject::connect(session, &SessionAdapter::statusPaneChanged, &frame, &CMainFrame::SetStatusPaneText);
+    QObject::connect(session, &SessionAdapter::toolbarTimeChanged, &frame, &CMainFrame::SetToolbarTimeText);
+    QObject::connect(session, &SessionAdapter::toolbarInfoCleared, &frame, &CMainFrame::clearToolbarInfoBox);
+    QObject::connect(session, &SessionAdapter::viewHinted, &frame, [&frame] { frame.refreshCommands(); });
+    QObject::connect(session, &SessionAdapter::levelShown, panel, &CStatusPanelBar::ShowLevel);
+    QObject::connect(session, &SessionAdapter::voltagesShown, panel, &CStatusPanelBar::ShowVoltages);
+    QObject::connect(session, &SessionAdapter::temperatureShown, panel, &CStatusPanelBar::ShowTemperature);
+    QObject::connect(session, &SessionAdapter::timeErrorsShown, panel, &CStatusPanelBar::ShowTimeErrors);
+    QObject::connect(session, &SessionAdapter::storageShown, panel, &CStatusPanelBar::ShowStorage);
+    QObject::connect(session, &SessionAdapter::statusPanelCleared, panel, &CStatusPanelBar::ClearValues);
+}
+
+void connectSessionToMessageWindow(CMainFrame& frame, CMessageWindow& messages) {
+    SessionAdapter* session = frame.session();
+    QObject::connect(session, &SessionAdapter::replyText, &frame, [&messages](const std::string& text) {
+        messages.AppendText(text);
+        messages.ShowMessageWindow();
+    });
+    QObject::connect(session, &SessionAdapter::messageTextCleared, &frame,
+                     [&messages] { messages.ClearCurrentText(); });
 }

@@ -1,8 +1,10 @@
 // The monitor's application object: the start-up steps and what they leave behind (folders,
 // profile, configuration flags, the main window). It is the one place that ties the windows
-// together and to the session: the main frame to the message window, the About box and the
-// connection manager, the frame's session adapter to the document, the command binders
-// (document, recorder, settings, program launch) to the frame.
+// together and to the session: the main frame to the message window and the About box; the
+// frame's session adapter to the document (as the document's user interface, and the setting
+// commands' dialogs), to the connection manager, to the recorder's tick, and its signals to the
+// frame and the message window; the command binders (document, recorder, settings, program
+// launch) to the frame.
 //
 // main() constructs the QApplication first, then one CPlenvarApp, calls InitInstance and runs
 // the event loop. Command-line arguments are not used. GUI thread only; the object must outlive
@@ -18,8 +20,7 @@
 #include "monitor/core/config/app_folders.h"
 
 class CMainFrame;
-class DocumentUiAdapter;
-class DocumentViewAdapter;
+class CMessageWindow;
 class FrameRecorderUi;
 class MonitorProfile;
 
@@ -52,9 +53,9 @@ class CPlenvarApp : public QObject {
     // SIGPIPE; Qt's own translations and locale (qt_translations.h); application folder := the current
     // folder; the Fusion style when "cfg/PixOS.ssk" exists there; the profile; log and data folders made;
     // "cfg/model.cfg"; the main window made, tied to the message window and the About box, and shown;
-    // "cfg/menu.cfg"; the session document made with the site list "cfg/qksitelst.xml", its
-    // new-document step run, and the frame's session adapter given to it. Needs a
-    // QApplication. True to run the event loop, false to quit.
+    // "cfg/menu.cfg"; the session document made on the frame's session adapter with the site
+    // list "cfg/qksitelst.xml", its new-document step run, and the adapter given the document.
+    // Needs a QApplication. True to run the event loop, false to quit.
     bool InitInstance();
     // The exit step; the result is the program's exit code.
     int ExitInstance();
@@ -101,14 +102,20 @@ class CPlenvarApp : public QObject {
     bool qtTranslated_ = false;
     std::unique_ptr<MonitorProfile> profile_;
     std::unique_ptr<CMainFrame> mainFrame_;
-    std::unique_ptr<DocumentUiAdapter> documentUi_;
     std::unique_ptr<protect::SecretProtector> protector_;
     std::unique_ptr<monitor::SiteListFile> siteFile_;
     std::unique_ptr<monitor::CPlenvarDoc> document_;
-    std::unique_ptr<DocumentViewAdapter> adapter_;
     std::unique_ptr<monitor::SettingCommands> settingCommands_;
     std::unique_ptr<FrameRecorderUi> recorderUi_;
     std::unique_ptr<monitor::CWaveformRecorder> recorder_;
 
     void closeDocument();
 };
+
+// Ties the signals of `frame`'s session adapter to the frame's parts: the title, the status bar's
+// panes, the toolbar's boxes, the status panel's fields, and the command states after a view
+// hint.
+void connectSessionToFrame(CMainFrame& frame);
+// Ties the reply texts of `frame`'s session adapter to `messages` (appended, then the window
+// shown) and the adapter's clearing to its current text.
+void connectSessionToMessageWindow(CMainFrame& frame, CMessageWindow& messages);

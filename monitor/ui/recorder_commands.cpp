@@ -3,16 +3,17 @@
 #include <QApplication>
 
 #include "monitor/core/config/monitor_strings.h"
-#include "monitor/ui/document_ui_adapter.h"
 #include "monitor/ui/main_frame.h"
 #include "monitor/ui/monitor_menu.h"
+#include "monitor/ui/session_adapter.h"
+#include "platform/ui/message_service.h"
 
 bool FrameRecorderUi::askYesNo(int stringId, std::string_view text) {
-    return showDocumentBox(stringId, text, monitor::BoxButtons::YesNo) == monitor::BoxAnswer::Yes;
+    return ui::messageBox(text, ui::MessageButtons::YesNo, ui::MessageIcon::Default, stringId) == ui::IDYES;
 }
 
 void FrameRecorderUi::showMessage(int stringId, std::string_view text) {
-    showDocumentBox(stringId, text, monitor::BoxButtons::Ok);
+    ui::messageBox(text, ui::MessageButtons::Ok, ui::MessageIcon::Default, stringId);
 }
 
 void FrameRecorderUi::beep() {
@@ -20,6 +21,8 @@ void FrameRecorderUi::beep() {
 }
 
 void bindRecorderCommands(CMainFrame& frame, monitor::CWaveformRecorder& recorder) {
+    QObject::connect(frame.session(), &SessionAdapter::recorderTick, &frame,
+                     [&recorder] { recorder.OnRecorderTimer(); });
     frame.onCommand(monitor::kCmdSaveWaveform, [&recorder] { recorder.OnSaveWaveform(); });
     frame.onUpdate(monitor::kCmdSaveWaveform, [&recorder](ui::CommandUi& s) {
         const monitor::SaveWaveformCommandState state = recorder.commandState();

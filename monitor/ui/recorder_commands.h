@@ -1,11 +1,13 @@
-// The recorder's command and its user: command 57603 (menu "运行(&R)", toolbar, Ctrl+S) starts
-// and stops the waveform recorder, its menu item says "波形存盘(&S)" or "停止存盘(&S)" with a
+// The recorder's command, its tick and its user: command 57603 (menu "运行(&R)", toolbar, Ctrl+S)
+// starts and stops the waveform recorder, its menu item says "波形存盘(&S)" or "停止存盘(&S)" with a
 // mark while recording, and the save-mode command 32780 stays disabled meanwhile (the document's
-// update rule asks the recorder through its hooks). The recorder's questions and boxes go
-// through the frame's message boxes; its beep is the application's.
+// update rule asks the recorder through its hooks). The recorder's work runs on the tick of the
+// frame's session adapter (timer 3). The recorder's questions and boxes are the program's message
+// boxes; its beep is the application's.
 //
 // GUI thread only. The frame and the recorder must outlive the binding's use (the frame drops
-// its handlers when it goes; the program destroys the recorder only after detaching the view).
+// its handlers when it goes; the program destroys the recorder only after the frame's session
+// adapter let go of the document, so that timer 3 does nothing any more).
 #pragma once
 
 #include <string_view>

@@ -3,8 +3,9 @@
 // and for channels 1..3 the zero offset and the peak of the newest data block.
 //
 // Fields are read-only line edits named by their control ids ("1277" ...), so that tests and
-// the frame find them by id. The view fills the level fields (ShowLevel), the status replies
-// the others; `ClearValues` runs when a new site is chosen. GUI thread only.
+// the frame find them by id. The session adapter's signals fill them (session_adapter.h): the
+// level fields from the waveform ticks (ShowLevel), the others from the status replies;
+// `ClearValues` runs when a new site is chosen. GUI thread only.
 #pragma once
 
 #include <QLabel>

@@ -23,7 +23,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/file/random_access_file.h"
+#include "platform/file/file_status.h"
 
 namespace file {
 

@@ -20,7 +20,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/file/random_access_file.h"
+#include "platform/file/file_status.h"
 
 namespace file {
 

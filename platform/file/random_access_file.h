@@ -23,17 +23,12 @@
 #include <span>
 #include <string>
 
+#include "platform/file/file_status.h"
+
 namespace file {
 
 class BackgroundSync;
 class OpenFolder;
-
-struct FileStatus {
-    bool ok = true;
-    int error = 0;       // errno of the failed call
-    std::string detail;  // what failed, with the path
-    explicit operator bool() const { return ok; }
-};
 
 class RandomAccessFile {
   public:

@@ -380,4 +380,9 @@ std::string_view monitorString(int id) {
     return own.empty() ? text::frameworkStrings().get(id) : own;
 }
 
+std::string formatMonitorString(int id, text::FormatArg argument) {
+    const std::string_view format = monitorString(id);
+    return text::formatPrintf(format, {argument}).value_or(std::string(format));
+}
+
 }  // namespace monitor

@@ -1,7 +1,8 @@
-// The waveform recorder: command 57603 starts and stops it; while it runs, the view's timer 3
-// (every 300 ms) hands every new block of each recorded channel's sample ring, read with the
-// ring's own recorder cursor, to that channel's store (wave_file_store.h), which writes one
-// record per second into the channel's "digital event" file.
+// The waveform recorder: command 57603 starts and stops it; while it runs, its tick (timer 3 of
+// the session adapter, every 300 ms) hands every new block of each recorded channel's sample
+// ring, read with the recorder's own cursor of that ring, to that channel's store
+// (wave_file_store.h), which writes one record per second into the channel's "digital event"
+// file.
 //
 // Recorded channels: the first three channel-format entries of the current site in use that have
 // a channel group, in entry order; stream s counts them from 0, their folder number is the

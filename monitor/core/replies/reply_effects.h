@@ -1,15 +1,16 @@
 // What rendering a reply does besides returning its text: message boxes, Yes/No questions, the
 // restart frame, the status panel, the channel names, local time and the day log.
 //
-// `RenderReply` (reply_renderer.h) calls these on the GUI thread, from inside the view's reply
-// pump. The monitor's windows implement them (Qt message boxes with the application title as
-// caption, `SendRestart` through the link, the `CStatusPanelBar` setters, `ReadChannelNames`
-// from the start-up folder, `WriteDayLog`); tests replace them with a recording double. The
+// `RenderReply` (reply_renderer.h) calls these on the GUI thread, from inside the session
+// adapter's reply pump. The session adapter implements them (monitor/ui/session_adapter.h: Qt
+// message boxes with the application title as caption, `SendRestart` through the document, the
+// status panel's values as signals, `ReadChannelNames` from the start-up folder, `WriteDayLog`);
+// tests replace them with a recording double. The
 // defaults do nothing, answer No, give the default channel names and use the C library's local
 // time, so an implementation overrides only what it shows.
 //
 // A box or a question is modal in the program: the call returns when the user has closed it.
-// The view's timer may fire while it is open; the pump must not render further replies then
+// The adapter's timer may fire while it is open; the pump must not render further replies then
 // (its own re-entry guard), so these calls are never nested.
 #pragma once
 

@@ -2,10 +2,10 @@
 // out, the parameter cache and the document fields updated, boxes and panel updates done through
 // `ReplyEffects`.
 //
-// Call order (the view's reply pump, GUI thread): copy the frame out of its reply-ring node,
-// call `RenderReply`, append a non-empty text to the message window and show it, then act on
-// `fields.restartFlag` (`afterRenderedReply`, restart_flag.h). The pump must not re-enter
-// itself while a box of a renderer is open.
+// Call order (the session adapter's reply pump, GUI thread): copy the frame out of its
+// reply-ring node, call `RenderReply`, append a non-empty text to the message window and show
+// it, then act on `fields.restartFlag` (`afterRenderedReply`, restart_flag.h). The pump must not
+// re-enter itself while a box of a renderer is open.
 //
 // Which renderer a code gets comes from the frame code table (`FrameCodeInfo::renderer`); a code
 // without one (0xC022 among them, and every unknown code) gives no text and changes nothing.

@@ -12,52 +12,18 @@
 // with its arguments already filled in.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "monitor/core/config/site_link_record.h"
+#include "monitor/core/session/connection_manager_request.h"
+#include "monitor/core/session/save_mode_settings.h"
 #include "monitor/core/session/view_hint.h"
 
 namespace monitor {
 
 enum class BoxButtons { Ok, YesNo };
 enum class BoxAnswer { Ok, Cancel, Yes, No };
-
-// The recorder's settings that the save-mode dialog edits (profile section "CFG").
-struct SaveModeSettings {
-    std::string dataFolder;  // DATA_PATH, UTF-8
-    int saveMode = 0;        // SAVE_MODE: 0 a new file each hour, 1 one continuous file
-    int textExport = 0;      // SAVE_TXT_FILE: 1 writes per-channel text files too
-
-    friend bool operator==(const SaveModeSettings&, const SaveModeSettings&) = default;
-};
-
-// What the connection manager is opened with. The dialog may add, update and delete entries of
-// `sites` (and writes the site list file itself). `currentSite` is the document's current site
-// (null when none): while `linkRunning` is true a link thread works for that site, and the
-// dialog must neither delete nor change it (the thread works on its own copy, but the record
-// must keep describing what runs).
-struct ConnectionManagerRequest {
-    SiteList* sites = nullptr;
-    const CQKSitelinkObj* currentSite = nullptr;
-    int linkState = 0;  // 0 not connected, 1 connected, 2 listening (when opened)
-    bool linkRunning = false;
-    bool connectingAllowed = true;
-    // Called by the dialog just before it deletes the current site (only possible while no link
-    // thread runs): the document ends a recording of that site and forgets it first, so that it
-    // never holds a pointer to the freed entry, not even while the dialog is still open. May be
-    // empty.
-    std::function<void()> forgetCurrentSite;
-};
-
-// How the connection manager ended.
-struct ConnectionChoice {
-    int result = 0;               // 0 nothing chosen, 1 Exit (make current), 2 Connect
-    int selectedIndex = -1;       // position in the site list; -1 none
-    bool activeSendMode = false;  // the dialog's active-send check box
-};
 
 class DocumentUi {
   public:
@@ -83,6 +49,8 @@ class DocumentUi {
     virtual void showStatusPaneText(int pane, std::string_view text) = 0;
     // Empties the main toolbar's read-only box (102).
     virtual void clearToolbarReadOnlyBox() = 0;
+    // Empties the main toolbar's time box (101), which shows the time of the newest block.
+    virtual void clearToolbarTimeBox() = 0;
     // Empties the message window's current text (the answers of a query then stand alone).
     virtual void clearMessageWindowText() = 0;
     // Clears the values of the status panel (voltages, temperature, clock, storage, meters).

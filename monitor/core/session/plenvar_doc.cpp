@@ -9,12 +9,12 @@
 
 #include "monitor/core/config/app_folders.h"
 #include "monitor/core/config/monitor_strings.h"
-#include "monitor/core/link/day_log.h"
+#include "monitor/core/link/document_link.h"
 #include "monitor/core/link/instrument_link.h"
 #include "monitor/core/params/restart_flag.h"
+#include "monitor/core/session/document_groups.h"
+#include "monitor/core/session/document_ui.h"
 #include "monitor/core/session/query_commands.h"
-#include "monitor/core/session/site_list_file.h"
-#include "platform/text/printf_format.h"
 #include "protocol/frame_codes.h"
 #include "protocol/instrument_frame.h"
 
@@ -22,25 +22,11 @@ namespace monitor {
 
 namespace {
 
-constexpr int kConnectingString = 246;         // "正在连接%s..."
-constexpr int kConnectedString = 247;          // "已经建立连接!"
-constexpr int kConnectTimeoutString = 269;     // "连接超时！请检查网络和连接参数！"
-constexpr int kReconnectingString = 275;       // "通信中断，重新连接中..."
-constexpr int kPreparingToListenString = 309;  // "准备在%d端口接收数据..."
-constexpr int kWaitingForPeerString = 310;     // "等待用户连接..."
-constexpr int kListenFailedString = 311;       // "在%d端口建立服务器失败"
-constexpr int kStartConnectionString = 148;    // "开始连接(&C)"
-constexpr int kStopConnectionString = 149;     // "断开连接(&C)"
-constexpr int kCannotCreateFileString = 146;   // "不能建立文件%s!"
+constexpr int kStartConnectionString = 148;   // "开始连接(&C)"
+constexpr int kStopConnectionString = 149;    // "断开连接(&C)"
+constexpr int kCannotCreateFileString = 146;  // "不能建立文件%s!"
 
 constexpr std::uint16_t kRestartCode = 0xA078;
-
-// String `id` (one "%s" or "%d") filled with `argument` by the checked formatter; the string as
-// it stands should the two not agree. The argument is never read as a format.
-std::string formatString(int id, text::FormatArg argument) {
-    const std::string_view format = monitorString(id);
-    return text::formatPrintf(format, {argument}).value_or(std::string(format));
-}
 
 std::chrono::milliseconds steadyNow() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -53,9 +39,12 @@ CPlenvarDoc::CPlenvarDoc(DocumentUi& ui, DocumentSettings settings, SiteListFile
                          LinkFactory linkFactory, DocumentClock clock)
     : ui_(ui),
       settings_(std::move(settings)),
-      siteFile_(siteFile),
       linkFactory_(std::move(linkFactory)),
-      clock_(clock ? std::move(clock) : DocumentClock(steadyNow)) {
+      store_(ui, siteFile),
+      watch_(ui, clock ? std::move(clock) : DocumentClock(steadyNow), settings_.logFolder, [this] {
+          // Every connection the link establishes: the query-all sequence of an administrator.
+          if (administratorSession_) QueryAllParameters();
+      }) {
     CreateLink();
 }
 
@@ -66,7 +55,7 @@ CPlenvarDoc::~CPlenvarDoc() {
     channels_.clear();
     currentSite_ = nullptr;
     attachedFrom_ = nullptr;
-    sites_.clear();
+    sites().clear();
     link_.reset();
 }
 
@@ -86,61 +75,16 @@ bool CPlenvarDoc::CreateLink() {
 
 int CPlenvarDoc::OnNewDocument() {
     cache_.resetForNewDocument();
-    // The site list is read once per document: a second new-document step must not append the
-    // file's sites again.
-    if (!siteListRead_ && siteFile_ != nullptr) {
-        siteListRead_ = true;
-        if (siteFile_->LoadSiteList(sites_) == 0) {
-            std::cerr << "site list not read: " << siteFile_->lastError().detail << '\n';
-            tellSiteListNotRead();
-        }
-        tellUnreadablePasswords();
-    }
+    store_.load();
     ready_ = true;
     return 1;
-}
-
-void CPlenvarDoc::tellSiteListNotRead() {
-    const SiteListError& error = siteFile_->lastError();
-    if (error.code == SiteListErrorCode::NotFound) return;  // a first start: nothing to tell
-    std::string text(error.code == SiteListErrorCode::KeyUnavailable ? kSiteListKeyUnusableText
-                                                                     : kSiteListDamagedText);
-    text += "\n" + siteFile_->path().string() + "\n";
-    if (error.kept.empty()) {
-        text += kSiteListNotKeptText;
-    } else {
-        text += std::string(kSiteListKeptText) + "\n" + error.kept.string();
-    }
-    // A damaged list beside a backup that reads whole: the user chooses; the backup stays either way.
-    SiteList backup;
-    const bool damaged =
-        error.code == SiteListErrorCode::Unreadable || error.code == SiteListErrorCode::NotASiteList;
-    if (!damaged || siteFile_->LoadBackup(backup) == 0) {
-        ui_.messageBox(0, text, BoxButtons::Ok);
-        return;
-    }
-    text += "\n" + std::string(kSiteListBackupGoodText) + "\n" + siteFile_->backupPath().string() + "\n" +
-            std::to_string(backup.size()) + std::string(kSiteListBackupSitesText);
-    if (ui_.messageBox(0, text, BoxButtons::YesNo) != BoxAnswer::Yes) return;
-    if (siteFile_->RestoreBackup(sites_) == 0) {
-        ui_.messageBox(0, std::string(kSiteListNotRestoredText) + "\n" + siteFile_->lastError().detail,
-                       BoxButtons::Ok);
-    }
-}
-
-void CPlenvarDoc::tellUnreadablePasswords() {
-    std::string names;
-    for (const auto& site : sites_) {
-        if (site->record.passwordUnreadable()) names += "\n" + site->record.name;
-    }
-    if (!names.empty()) ui_.messageBox(0, std::string(kPasswordsUnreadableText) + names, BoxButtons::Ok);
 }
 
 // ---- sites and connection ----
 
 int CPlenvarDoc::ChooseSite() {
     ConnectionManagerRequest request;
-    request.sites = &sites_;
+    request.sites = &sites();
     request.currentSite = currentSite_;
     request.linkState = GetLinkState();
     request.linkRunning = linkRunning();
@@ -151,15 +95,12 @@ int CPlenvarDoc::ChooseSite() {
 
     // The dialog may have deleted the current site; forget it then (a running link works on
     // its own copy of the record, so nothing points into the freed entry).
-    if (currentSite_ != nullptr && std::none_of(sites_.begin(), sites_.end(),
-                                                [this](const auto& s) { return s.get() == currentSite_; })) {
-        forgetCurrentSite();
-    }
+    if (currentSite_ != nullptr && !store_.contains(currentSite_)) forgetCurrentSite();
     if (choice.result == 0 || choice.selectedIndex < 0 ||
-        static_cast<std::size_t>(choice.selectedIndex) >= sites_.size()) {
+        static_cast<std::size_t>(choice.selectedIndex) >= sites().size()) {
         return choice.result;
     }
-    CQKSitelinkObj* selected = sites_[static_cast<std::size_t>(choice.selectedIndex)].get();
+    CQKSitelinkObj* selected = sites()[static_cast<std::size_t>(choice.selectedIndex)].get();
     if (selected == currentSite_ && GetLinkState() != 0) return 0;  // leave the running connection alone
 
     // The recorder's files and streams belong to the site it records: it ends while that site
@@ -167,7 +108,7 @@ int CPlenvarDoc::ChooseSite() {
     stopRecordingIfRunning();
     ui_.setDocumentTitle(selected->record.name);
     // The instrument time shown belongs to the site that was current.
-    if (selected != currentSite_) ui_.clearToolbarReadOnlyBox();
+    if (selected != currentSite_) ui_.clearToolbarTimeBox();
     currentSite_ = selected;
     const std::string& admin = settings_.administratorUser;
     administratorSession_ = choice.activeSendMode || (!admin.empty() && selected->record.user == admin);
@@ -216,6 +157,14 @@ void CPlenvarDoc::buildChannels(const SiteLinkRecord& site, bool linkRuns,
     channels_ = groups_.empty() ? ChannelDisplayList{} : std::move(channels);
 }
 
+ChannelGroupList& DocumentChannelGroups(CPlenvarDoc& document) {
+    return document.groups_;
+}
+
+const ChannelGroupList& DocumentChannelGroups(const CPlenvarDoc& document) {
+    return document.groups_;
+}
+
 BlockRing* CPlenvarDoc::sampleRing(std::int32_t channelIndex) const {
     return SampleRingOf(groups_, channelIndex);
 }
@@ -247,14 +196,8 @@ void CPlenvarDoc::OnConnectionManager() {
 
 int CPlenvarDoc::StartConnection() {
     if (currentSite_ == nullptr) return 0;
-    // A login with an empty password would only be refused: ask for the one that cannot be read.
     std::optional<std::string> entered;
-    if (currentSite_->record.passwordUnreadable()) {
-        const std::string& name = currentSite_->record.name;
-        entered = ui_.askPassword(
-            name, text::formatPrintf(kEnterPasswordText, {name}).value_or(std::string(kEnterPasswordText)));
-        if (!entered || entered->empty()) return 0;
-    }
+    if (!store_.loginPassword(currentSite_->record, entered)) return 0;
     StopLink();
     if (!CreateLink()) return 0;
 
@@ -267,19 +210,8 @@ int CPlenvarDoc::StartConnection() {
         attachedFrom_ = nullptr;
         return 0;
     }
-    connectionsSeen_ = link_->ConnectionCount();
-    lastDataAt_.reset();
-    silentSince_.reset();
-    const SiteLinkRecord& site = *attachedSite_;
-    if (site.protocol == SiteProtocol::Server) {
-        SetStatusPaneText(kConnectionPane, formatString(kPreparingToListenString, site.cmd_port));
-    } else {
-        SetStatusPaneText(kConnectionPane, formatString(kConnectingString, site.ip_addr));
-    }
-    ui_.viewHint(ViewHint::AttemptStarted);
+    watch_.start(*link_, *attachedSite_);
     ui_.clearToolbarReadOnlyBox();
-    watchdogActive_ = true;
-    connectStart_ = clock_();
     return 1;
 }
 
@@ -291,7 +223,7 @@ int CPlenvarDoc::StopLink() {
     ui_.viewHint(ViewHint::LinkStopped);
     // An attempt that the user ended is not watched any further: no time-out box for a link
     // that no longer runs. The connection text goes too; nothing is connecting any more.
-    stopWatching(true);
+    watch_.stop(true);
     return 1;
 }
 
@@ -330,164 +262,12 @@ void CPlenvarDoc::OnStatusTimer() {
     takeFormatChange();
     // Nothing connects without a link thread: the pane stays as StopLink left it.
     if (!linkRunning() || !attachedSite_) return;
-    const SiteLinkRecord& site = *attachedSite_;
-    const int state = GetLinkState();
-    const bool silent = watchSilence(state);
-    if (state == 1) {
-        if (silent) {
-            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(clock_() - *lastDataAt_);
-            SetStatusPaneText(
-                kConnectionPane,
-                text::formatPrintf(kInstrumentSilentText, {static_cast<std::int64_t>(seconds.count())})
-                    .value_or(std::string(kInstrumentSilentText)));
-        } else {
-            SetStatusPaneText(kConnectionPane, monitorString(kConnectedString));
-        }
-        // While the watchdog runs, its success queries; afterwards every new connection does.
-        if (!watchdogActive_) takeNewConnection();
-        return;
-    }
-    const std::string problem = link_->ConnectProblem();
-    if (site.protocol == SiteProtocol::Server) {
-        if (state == 2) {
-            SetStatusPaneText(kConnectionPane, monitorString(kWaitingForPeerString));
-        } else if (!problem.empty()) {
-            // Also after the watchdog's box: the link goes on trying, and the pane says so.
-            SetStatusPaneText(kConnectionPane, failingText(site, problem));
-        }
-        return;
-    }
-    if (link_->LoginRefused()) {
-        SetStatusPaneText(kConnectionPane, kLoginRefusedText);
-    } else if (!problem.empty()) {
-        SetStatusPaneText(kConnectionPane, failingText(site, problem));
-    } else if (!connectStart_) {
-        SetStatusPaneText(kConnectionPane, monitorString(kReconnectingString));
-    } else {
-        SetStatusPaneText(kConnectionPane, formatString(kConnectingString, site.ip_addr));
-    }
+    watch_.statusTick(GetLinkState(), *link_, *attachedSite_);
 }
 
 void CPlenvarDoc::OnConnectTimer() {
-    if (!watchdogActive_ || !attachedSite_) return;
-    const SiteLinkRecord& site = *attachedSite_;
-    const int state = GetLinkState();
-    const std::chrono::milliseconds now = clock_();
-    if (site.protocol == SiteProtocol::Server) {
-        if (state == 2) {
-            // Listening: the time-out no longer applies; the watchdog goes on until the
-            // instrument connects, so that an administrator session still queries everything.
-            SetStatusPaneText(kConnectionPane, monitorString(kWaitingForPeerString));
-            connectStart_.reset();
-            return;
-        }
-        if (state == 1) {
-            watchdogSucceeded();
-            return;
-        }
-        // Not listening (yet, or no longer): a fresh 60 s from the first tick that sees it. A
-        // refusal is named at once; the box waits for the limit.
-        if (!connectStart_) connectStart_ = now;
-        if (const std::string problem = link_->ConnectProblem(); !problem.empty())
-            SetStatusPaneText(kConnectionPane, failingText(site, problem));
-        if (now - *connectStart_ > kServerListenLimit) {
-            watchdogTimedOut(kListenFailedString, formatString(kListenFailedString, site.cmd_port));
-        }
-        return;
-    }
-    if (state != 0) {
-        watchdogSucceeded();
-        return;
-    }
-    if (link_->LoginRefused()) {
-        // The instrument answered: no time-out to wait for. The refusal stays in pane 2 while
-        // the link thread retries; no box.
-        stopWatching(false);
-        SetStatusPaneText(kConnectionPane, kLoginRefusedText);
-        return;
-    }
-    if (!connectStart_) connectStart_ = now;
-    if (const std::string problem = link_->ConnectProblem(); !problem.empty())
-        SetStatusPaneText(kConnectionPane, failingText(site, problem));
-    if (now - *connectStart_ > kClientConnectLimit) {
-        watchdogTimedOut(kConnectTimeoutString, std::string(monitorString(kConnectTimeoutString)));
-    }
-}
-
-std::string CPlenvarDoc::failingText(const SiteLinkRecord& site, const std::string& problem) const {
-    std::string text = site.protocol == SiteProtocol::Server
-                           ? formatString(kListenFailedString, site.cmd_port)
-                           : formatString(kConnectingString, site.ip_addr);
-    // "正在连接%s..." loses its dots before the reason.
-    while (!text.empty() && text.back() == '.') text.pop_back();
-    return text + text::formatPrintf(kRetryingAfterText, {problem}).value_or(std::string(kRetryingAfterText));
-}
-
-bool CPlenvarDoc::watchSilence(int state) {
-    const std::chrono::milliseconds now = clock_();
-    const auto seconds = [](std::chrono::milliseconds span) {
-        return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::seconds>(span).count());
-    };
-    const auto log = [this](std::string_view format, std::int64_t value) {
-        if (settings_.logFolder.empty()) return;
-        WriteDayLog(settings_.logFolder, text::formatPrintf(format, {value}).value_or(std::string(format)));
-    };
-    const std::uint64_t received = link_->ReceivedCount();
-    const std::uint64_t connection = link_->ConnectionCount();
-    if (state != 1) {
-        // Nothing is expected without a connection; a logged silence ends when data returns.
-        lastDataAt_.reset();
-        receivedSeen_ = received;
-        return false;
-    }
-    if (!lastDataAt_ || connection != silenceConnection_ || received != receivedSeen_) {
-        if (silentSince_ && received != receivedSeen_) {
-            log(kSilenceEndLog, seconds(now - *silentSince_));
-            silentSince_.reset();
-        }
-        // A new connection starts its own watch: its data is expected from now on.
-        lastDataAt_ = now;
-        receivedSeen_ = received;
-        silenceConnection_ = connection;
-        return false;
-    }
-    if (now - *lastDataAt_ < kSilenceShownAfter) return false;
-    if (!silentSince_) {
-        silentSince_ = *lastDataAt_;
-        log(kSilenceStartLog, seconds(now - *lastDataAt_));
-    }
-    return true;
-}
-
-void CPlenvarDoc::stopWatching(bool clearPane) {
-    connectStart_.reset();
-    if (watchdogActive_) {
-        watchdogActive_ = false;
-        ui_.viewHint(ViewHint::WatchdogDone);
-    }
-    if (clearPane) SetStatusPaneText(kConnectionPane, "");
-}
-
-void CPlenvarDoc::watchdogSucceeded() {
-    // The watchdog is done before anything that may show a box: a modal box runs the view's
-    // timers, and the watchdog must not act twice. The connection counts as seen.
-    stopWatching(false);
-    connectionsSeen_ = link_->ConnectionCount();
-    if (administratorSession_) QueryAllParameters();
-    SetStatusPaneText(kConnectionPane, monitorString(kConnectedString));
-}
-
-void CPlenvarDoc::takeNewConnection() {
-    const std::uint64_t count = link_->ConnectionCount();
-    if (count == connectionsSeen_) return;
-    // Seen before the queries: a failing send shows a box, whose loop runs the timers again.
-    connectionsSeen_ = count;
-    if (administratorSession_) QueryAllParameters();
-}
-
-void CPlenvarDoc::watchdogTimedOut(int stringId, std::string text) {
-    stopWatching(true);
-    ui_.messageBox(stringId, text, BoxButtons::Ok);
+    if (!attachedSite_) return;
+    watch_.connectTick(GetLinkState(), *link_, *attachedSite_);
 }
 
 void CPlenvarDoc::takeFormatChange() {
@@ -768,8 +548,8 @@ bool CPlenvarDoc::OnSaveMode() {
             if (std::filesystem::is_directory(failed, ec) && currentSite_ != nullptr) {
                 failed /= std::filesystem::path(currentSite_->record.name);
             }
-            ui_.messageBox(kCannotCreateFileString, formatString(kCannotCreateFileString, failed.string()),
-                           BoxButtons::Ok);
+            ui_.messageBox(kCannotCreateFileString,
+                           formatMonitorString(kCannotCreateFileString, failed.string()), BoxButtons::Ok);
             done = false;
         }
     }

@@ -1,16 +1,21 @@
-// CPlenvarDoc: the monitor's session document.
+// CPlenvarDoc: the monitor's session document, the session's façade.
 //
-// It holds everything of a session: the site list and the current site, the link object and its
-// thread, the channel groups, the instrument's parameter cache and the fields beside it, the
-// recorder's settings and the flags that decide what the user may do. It connects and
-// disconnects, watches a connection attempt (driven by the view's timers), sends the query
-// commands and every other frame through one send path that reports failures, and keeps the
-// data folders of the current site.
+// It holds the session: the site list (its `SiteStore`) and the current site, the link object
+// and its thread with the copy of the site it works for, the channel groups and how each channel
+// is shown, the instrument's parameter cache and the fields beside it, the recorder's settings
+// and the flags that decide what the user may do. It connects and disconnects (its `LinkWatch`
+// watches an attempt and writes the connection text, driven by the session adapter's timers 4
+// and 5), sends the query commands and every other frame through one send path that reports
+// failures, and keeps the data folders of the current site.
 //
 // Everything the document needs from the user or the windows goes through the `DocumentUi` it is
 // given; profile values come in as plain values (`DocumentSettings`) and go back out through
 // `DocumentUi::storeSaveModeSettings`. The clock is injectable so that the watchdog's 60 s and
 // 120 s can be tested without waiting.
+//
+// The channel groups (the link's rings) are reached only by the link, which is given them, and
+// through document_groups.h; everything else goes through the accessors `sampleRing`,
+// `replyRing` and `sampleRate`.
 //
 // Threads: every member is called on the GUI thread. The only other thread is the link thread,
 // which the link object runs between StartConnection and StopLink; the groups are freed or
@@ -34,14 +39,21 @@
 #include "monitor/core/config/channel_display.h"
 #include "monitor/core/config/data_directories.h"
 #include "monitor/core/config/site_link_record.h"
-#include "monitor/core/link/channel_group.h"
-#include "monitor/core/link/document_link.h"
 #include "monitor/core/params/device_param_cache.h"
-#include "monitor/core/session/document_ui.h"
+#include "monitor/core/session/link_watch.h"
+#include "monitor/core/session/save_mode_settings.h"
+#include "monitor/core/session/site_store.h"
 
 namespace monitor {
 
+class BlockRing;
+class DocumentLink;
+class DocumentUi;
 class SiteListFile;
+struct ChannelGroup;
+// The document's channel groups (monitor/core/link/channel_group.h), reached through
+// document_groups.h.
+using ChannelGroupList = std::vector<std::unique_ptr<ChannelGroup>>;
 
 inline constexpr std::string_view kDefaultAdministratorUser = "zovu";
 
@@ -54,50 +66,6 @@ inline constexpr int kCmdShowStatusInfo = 32832;
 // The box shown (no string of the table says it) when the save-mode settings could not be
 // written to the profile: they apply now, but the next start takes the old ones.
 inline constexpr std::string_view kSaveModeNotStoredText = "不能保存存盘设置，下次启动时将使用原来的设置！";
-
-// The box after loading a site list whose stored passwords of some sites this user's key cannot
-// open; the site names follow, one a line.
-inline constexpr std::string_view kPasswordsUnreadableText =
-    "以下台站保存的密码无法在当前用户下读取（可能由其他用户或在其他配置目录下保存），"
-    "连接时将要求输入密码；在连接管理中输入新密码并更新即可保存：";
-// The box after a site list that exists could not be loaded: the file, then the copy kept aside
-// (kSiteListNotKeptText when none could be made). The sites then start empty.
-inline constexpr std::string_view kSiteListDamagedText = "台站连接参数文件已损坏，不能读取：";
-inline constexpr std::string_view kSiteListKeyUnusableText = "保存密码的密钥不能使用，台站连接参数未读取：";
-inline constexpr std::string_view kSiteListKeptText = "原文件已另存为：";
-inline constexpr std::string_view kSiteListNotKeptText = "原文件未能另存，请自行备份后再修改连接。";
-// Added to that box, which then asks Yes/No, when the backup of the list reads whole: the
-// backup's path and its number of sites follow. Yes makes the backup the site list again.
-inline constexpr std::string_view kSiteListBackupGoodText = "上次保存的备份完好，可以恢复：";
-inline constexpr std::string_view kSiteListBackupSitesText = "个台站。是否用备份恢复台站连接参数？";
-// The box when restoring the backup failed; the reason follows. The sites then start empty.
-inline constexpr std::string_view kSiteListNotRestoredText = "未能用备份恢复台站连接参数：";
-// The question before connecting such a site: "%s" is the site's name.
-inline constexpr std::string_view kEnterPasswordText = "台站%s保存的密码无法读取，请输入登录密码：";
-
-// Pane 2 while a connected instrument is silent: the seconds since its last data.
-inline constexpr std::string_view kInstrumentSilentText = "已经%d秒没有收到仪器的数据";
-// Day-log lines of a silence: when it starts, and when data returns (the seconds it lasted).
-inline constexpr std::string_view kSilenceStartLog = "No data from the instrument for %d s";
-inline constexpr std::string_view kSilenceEndLog = "Data from the instrument again after %d s";
-// Added to pane 2's connecting (client) or listen-failed (server) text while attempts fail for a
-// reason the link names; "%s" is the reason. The link goes on retrying at its pace.
-inline constexpr std::string_view kRetryingAfterText = "（%s），正在重试...";
-
-// Status bar pane of the connection text.
-inline constexpr int kConnectionPane = 2;
-
-// Pane 2 while the instrument refuses the login (no string of the table says it); the link
-// thread keeps retrying every 5 s and no box is shown.
-inline constexpr std::string_view kLoginRefusedText = "登录被拒绝：用户名或密码错误";
-
-// Watchdog limits: a server that is not listening, a client that is not logged in.
-inline constexpr std::chrono::milliseconds kServerListenLimit{std::chrono::seconds(60)};
-inline constexpr std::chrono::milliseconds kClientConnectLimit{std::chrono::seconds(120)};
-// A connected instrument that has sent nothing (no data block, no frame) for this long is shown
-// as silent in pane 2, with one day-log line when the silence starts and one when data returns.
-// The link's own reconnect times are not changed by it.
-inline constexpr std::chrono::milliseconds kSilenceShownAfter{std::chrono::seconds(5)};
 
 // The values the document starts with, read from the profile and the configuration by the
 // application (plain values: the engine never reads the profile itself).
@@ -116,8 +84,6 @@ struct DocumentSettings {
 
 // Makes the document's link object; nullptr when it cannot be made.
 using LinkFactory = std::function<std::unique_ptr<DocumentLink>()>;
-// A monotonic clock (any epoch); the watchdog measures attempts with it.
-using DocumentClock = std::function<std::chrono::milliseconds()>;
 
 // The recorder, as far as the document must know it: whether it records, and how to stop it as
 // the stop-recording command does (every data file gets its final header). Any may be empty.
@@ -197,18 +163,18 @@ class CPlenvarDoc {
     void OnShowStatusInfo();
     bool statusDisplayOn() const { return fields_.statusDisplayOn; }
 
-    // View timer 4 (300 ms): the connection text of pane 2 ("已经建立连接!" whenever the
-    // instrument is connected, in both modes), the query-all sequence of an administrator
-    // session for every new connection the watchdog did not see (a reconnect, a connection after
-    // the watchdog gave up), and the channel formats a server-mode instrument switched to (the
-    // groups are rebuilt for them, hint 103).
+    // Timer 4 of the session adapter (300 ms): the channel formats a server-mode instrument
+    // switched to (the groups are rebuilt for them, hint 103), then, while the link thread runs,
+    // the link watch's connection text (link_watch.h); a new connection the watchdog did not see
+    // (a reconnect, a connection after the watchdog gave up) runs the query-all sequence in an
+    // administrator session.
     void OnStatusTimer();
-    // View timer 5 (100 ms, between hints 106 and 107): the connection watchdog.
+    // Timer 5 of the session adapter (100 ms, between hints 106 and 107): the link watch's
+    // connection watchdog; its success runs the query-all sequence in an administrator session.
     void OnConnectTimer();
-    bool watchdogActive() const { return watchdogActive_; }
-    // True while the watchdog times an attempt against its limit (the attempt's start time is
-    // kept); false when nothing is timed, also while a server listens.
-    bool attemptTimed() const { return connectStart_.has_value(); }
+    bool watchdogActive() const { return watch_.active(); }
+    // True while the watchdog times an attempt against its limit.
+    bool attemptTimed() const { return watch_.attemptTimed(); }
 
     // ---- commands ----
 
@@ -262,13 +228,9 @@ class CPlenvarDoc {
     const DeviceParamCache& paramCache() const { return cache_; }
     DocumentParamFields& paramFields() { return fields_; }
     const DocumentParamFields& paramFields() const { return fields_; }
-    SiteList& sites() { return sites_; }
-    const SiteList& sites() const { return sites_; }
+    SiteList& sites() { return store_.sites(); }
+    const SiteList& sites() const { return store_.sites(); }
     CQKSitelinkObj* currentSite() const { return currentSite_; }
-    // The channel groups (the link's rings); the link and the tests use them, everything else
-    // goes through the accessors below.
-    const ChannelGroupList& groups() const { return groups_; }
-    ChannelGroupList& groups() { return groups_; }
     // How each channel is shown: one per channel group, in the groups' order, rebuilt with them
     // (the view is told by hint 103).
     const ChannelDisplayList& channels() const { return channels_; }
@@ -286,13 +248,12 @@ class CPlenvarDoc {
     // The tool folder chosen with command 32850 (the caller also keeps it in the profile).
     void setToolFolder(std::string folder) { settings_.toolFolder = std::move(folder); }
     SaveModeSettings saveModeSettings() const;
-    // The link object; null when none could be made.
-    DocumentLink* link() const { return link_.get(); }
 
   private:
+    friend ChannelGroupList& DocumentChannelGroups(CPlenvarDoc& document);
+    friend const ChannelGroupList& DocumentChannelGroups(const CPlenvarDoc& document);
+
     bool CreateLink();
-    void tellUnreadablePasswords();
-    void tellSiteListNotRead();
     // The current site was deleted: stop a recording of it, forget it, clear the title and (with
     // no link thread running) its channel groups (hint 103).
     void forgetCurrentSite();
@@ -303,18 +264,7 @@ class CPlenvarDoc {
                        const std::function<void()>& beforeRebuild = {});
     bool sendOrReport(std::span<const std::uint8_t> frame);
     void clearIfAsked();
-    void stopWatching(bool clearPane);
-    void watchdogSucceeded();
-    // After a connection the link established since the last one seen: the query-all sequence
-    // in an administrator session.
-    void takeNewConnection();
-    void watchdogTimedOut(int stringId, std::string text);
     void takeFormatChange();
-    // Timer 4: follows what the link receives while connected (see kSilenceShownAfter); true
-    // while the instrument is silent.
-    bool watchSilence(int state);
-    // Pane 2 while attempts fail for `problem` (client: connecting; server: listening).
-    std::string failingText(const SiteLinkRecord& site, const std::string& problem) const;
     void stopRecordingIfRunning();
     bool recording() const;
 
@@ -330,13 +280,11 @@ class CPlenvarDoc {
 
     DocumentUi& ui_;
     DocumentSettings settings_;
-    SiteListFile* siteFile_;
     LinkFactory linkFactory_;
-    DocumentClock clock_;
     RecorderHooks recorder_;
 
     bool ready_ = false;
-    bool siteListRead_ = false;
+    SiteStore store_;
     ChannelGroupList groups_;
     ChannelDisplayList channels_;  // one per group, in the same order
     CQKSitelinkObj* currentSite_ = nullptr;
@@ -345,17 +293,8 @@ class CPlenvarDoc {
     DeviceParamCache cache_;
     DocumentParamFields fields_;
     std::unique_ptr<DocumentLink> link_;
-    SiteList sites_;
     bool administratorSession_ = false;
-    bool watchdogActive_ = false;
-    std::optional<std::chrono::milliseconds> connectStart_;
-    std::uint64_t connectionsSeen_ = 0;  // the link's ConnectionCount already acted on
-    // Silence watch (timer 4): what the link had received and on which connection when last
-    // seen, when data last came, and whether a silence was logged.
-    std::uint64_t receivedSeen_ = 0;
-    std::uint64_t silenceConnection_ = 0;
-    std::optional<std::chrono::milliseconds> lastDataAt_;
-    std::optional<std::chrono::milliseconds> silentSince_;  // set while a logged silence lasts
+    LinkWatch watch_;
     bool clearBeforeQuery_ = true;
 };
 

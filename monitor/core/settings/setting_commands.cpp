@@ -7,6 +7,7 @@
 #include "monitor/core/config/monitor_strings.h"
 #include "monitor/core/display/block_mean_peak.h"
 #include "monitor/core/link/block_ring.h"
+#include "monitor/core/session/document_ui.h"
 #include "monitor/core/session/plenvar_doc.h"
 #include "monitor/core/session/query_commands.h"
 #include "monitor/core/settings/communication_rules.h"

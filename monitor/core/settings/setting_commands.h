@@ -26,7 +26,6 @@
 #include <string_view>
 #include <vector>
 
-#include "monitor/core/session/document_ui.h"
 #include "monitor/core/settings/param_dialog_ui.h"
 #include "monitor/core/settings/setting_values.h"
 
@@ -34,6 +33,7 @@ namespace monitor {
 
 class BlockRing;
 class CPlenvarDoc;
+class DocumentUi;
 
 // What a dialog command gives its dialog (param_dialog_ui.h has a struct for each kind).
 enum class DialogGiven {

@@ -34,8 +34,8 @@
 #include <functional>
 #include <string>
 
+#include "monitor/core/session/connection_manager_request.h"
 #include "monitor/core/session/connection_manager_rules.h"
-#include "monitor/core/session/document_ui.h"
 #include "monitor/ui/dialogs/channel_format_grid.h"
 #include "platform/ui/dialog.h"
 

@@ -1,6 +1,6 @@
 // Every dialog of the monitor, in one table: its template and how it is made. The program opens
 // the parameter dialogs through it (the setting commands name a dialog by its template number,
-// see DocumentUiAdapter), and the template check runs every entry; a new dialog is added here
+// see SessionAdapter), and the template check runs every entry; a new dialog is added here
 // once and is then both reachable and checked.
 // GUI thread only.
 #pragma once

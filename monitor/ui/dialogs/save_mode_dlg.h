@@ -10,7 +10,7 @@
 
 #include <optional>
 
-#include "monitor/core/session/document_ui.h"
+#include "monitor/core/session/save_mode_settings.h"
 #include "platform/ui/dialog.h"
 
 class QWidget;

@@ -20,8 +20,8 @@
 #include "monitor/core/session/plenvar_doc.h"
 #include "monitor/core/settings/setting_commands.h"
 #include "monitor/ui/dialog_layer.h"
-#include "monitor/ui/document_view_adapter.h"
 #include "monitor/ui/main_frame.h"
+#include "monitor/ui/setting_menu_commands.h"
 #include "monitor_session.h"
 #include "platform/ui/scripted_message_service.h"
 #include "support/loopback.h"
@@ -40,7 +40,7 @@ class AdministratorAgainstSimulator : public ::testing::Test {
     }
     void TearDown() override {
         if (!session) return;
-        frame->attachDocument(nullptr);
+        session->detach();
         commands.reset();
         session->document.reset();
         if (simulator) simulator->Stop();
@@ -57,10 +57,11 @@ class AdministratorAgainstSimulator : public ::testing::Test {
         frame = session->frame.get();
         document = session->document.get();
         commands =
-            std::make_unique<monitor::SettingCommands>(*document, *session->documentUi, *session->documentUi);
+            std::make_unique<monitor::SettingCommands>(*document, session->adapter(), session->adapter());
         bindSettingCommands(*frame, *commands);
-        frame->attachDocument(session->adapter.get());
-        frame->setMessageWindowHooks([this](const std::string& t) { messages.push_back(t); }, [] {}, [] {});
+        session->attach();
+        QObject::connect(&session->adapter(), &SessionAdapter::replyText,
+                         [this](const std::string& t) { messages.push_back(t); });
 
         ASSERT_TRUE(frame->executeCommand(monitor::kCmdConnectionManager));
         simulator = std::make_unique<sim::InstrumentSimulator>(settableSimulatorOptions(port), &simLog);

@@ -8,7 +8,6 @@
 #include <QFontMetrics>
 #include <QScreen>
 
-#include "fake_view_document.h"
 #include "monitor/ui/channel_button.h"
 #include "monitor/ui/dialog_layer.h"
 #include "monitor/ui/dialogs/channel_scale_dlg.h"
@@ -16,15 +15,13 @@
 #include "monitor/ui/sweep_colours.h"
 #include "support/qt_test_app.h"
 #include "support/trace_pixels.h"
-#include "view_on_fake_document.h"
+#include "view_on_scripted_session.h"
 
 namespace {
 
-using testsupport::FakeViewDocument;
-
 using testsupport::tracePixelsOnLine;
 
-class AmplitudePopup : public testsupport::ViewOnFakeDocument {
+class AmplitudePopup : public testsupport::ViewOnScriptedSession {
   protected:
     // Trace pixels on the top line of each row.
     std::vector<int> rowTopPixels() const {
@@ -39,16 +36,19 @@ class AmplitudePopup : public testsupport::ViewOnFakeDocument {
         view_.channelButton(k)->click();
         return view_.amplitudePopup();
     }
-    // The document's groups rebuilt for another site, as a site change does.
-    void rebuildGroups() {
-        monitor::SiteLinkRecord site;
-        site.name = "新台";
-        site.ch_sum = 3;
-        for (int i = 0; i < 3; ++i) site.formats[i] = testsupport::channelFormat(i + 1, 100, 5);
+    // The document's channels made anew for another site, as a site change makes them, before
+    // the view hears of it.
+    void rebuildChannelsUnheard() {
         const std::vector<monitor::ChannelNameEntry> names = {{"A", monitor::kUnitCount, 1.0f},
                                                               {"B", monitor::kUnitCount, 1.0f},
                                                               {"C", monitor::kUnitCount, 1.0f}};
-        ASSERT_EQ(doc_.rebuild(site, names), 1);
+        doc_.channels() = monitor::BuildChannelDisplays(testsupport::viewSite("新台", 100, 5), names);
+    }
+    // Another site chosen in the connection manager: the groups and channels are rebuilt and
+    // the view is told (hint 103).
+    void chooseAnotherSite() {
+        doc_.writeChannelNames({"A", "B", "C"});
+        doc_.chooseSite(testsupport::viewSite("新台", 100, 5));
     }
 };
 
@@ -178,7 +178,7 @@ TEST_F(AmplitudePopup, ASiteChangeWithThePopupOpenLeavesNoHoldOnAFreedGroup) {
     ASSERT_NE(popup, nullptr);
     ui::DialogDriver d(*popup);
 
-    rebuildGroups();  // the old groups are freed; hint 103 not yet delivered
+    rebuildChannelsUnheard();  // the old channels are freed; hint 103 not yet delivered
     d.press(CChannelScaleDlg::kZoomInId);
     d.type(CChannelScaleDlg::kMaxId, "10");
     d.type(CChannelScaleDlg::kMinId, "-10");
@@ -188,8 +188,7 @@ TEST_F(AmplitudePopup, ASiteChangeWithThePopupOpenLeavesNoHoldOnAFreedGroup) {
         EXPECT_EQ(c.displayMax, 1024.0f);  // the new channels untouched
 
     clickButton(0);
-    rebuildGroups();
-    session_.OnUpdate(monitor::ViewHint::GroupsRebuilt);
+    chooseAnotherSite();
     EXPECT_EQ(popup->channel(), nullptr);
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(d.text(CChannelScaleDlg::kNameId), "");
@@ -202,7 +201,7 @@ TEST_F(AmplitudePopup, ASiteChangeWithThePopupOpenLeavesNoHoldOnAFreedGroup) {
     EXPECT_EQ(d.text(CChannelScaleDlg::kNameId), "新台-A");
 
     // The link stopping lets go of the group too.
-    session_.OnUpdate(monitor::ViewHint::LinkStopped);
+    session_.viewHint(monitor::ViewHint::LinkStopped);
     EXPECT_EQ(popup->channel(), nullptr);
     EXPECT_FALSE(popup->isVisible());
 

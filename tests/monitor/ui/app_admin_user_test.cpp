@@ -12,6 +12,7 @@
 #include "monitor/ui/main_frame.h"
 #include "monitor/ui/monitor_profile.h"
 #include "monitor/ui/plenvar_app.h"
+#include "monitor/ui/session_adapter.h"
 #include "support/config_home.h"
 #include "support/qt_test_app.h"
 
@@ -43,7 +44,7 @@ class AdminUserProfile : public ::testing::Test {
             site.user = user;
             doc.sites().push_back(std::make_unique<monitor::CQKSitelinkObj>(site));
             const int index = static_cast<int>(doc.sites().size()) - 1;
-            app.mainFrame()->setSiteChooser([index](const monitor::ConnectionManagerRequest&) {
+            app.mainFrame()->session()->setSiteChooser([index](const monitor::ConnectionManagerRequest&) {
                 return monitor::ConnectionChoice{1, index, false};
             });
             EXPECT_EQ(doc.ChooseSite(), 1);

@@ -18,6 +18,7 @@
 
 #include "monitor/core/display/sweep_geometry.h"
 #include "monitor/core/session/connection_manager_rules.h"
+#include "monitor/core/session/document_groups.h"
 #include "monitor/core/session/plenvar_doc.h"
 #include "monitor/core/session/site_list_file.h"
 #include "monitor/ui/dialogs/connection_dlg.h"
@@ -25,6 +26,7 @@
 #include "monitor/ui/monitor_menu.h"
 #include "monitor/ui/plenvar_app.h"
 #include "monitor/ui/plenvar_view.h"
+#include "monitor/ui/session_adapter.h"
 #include "monitor/ui/sweep_colours.h"
 #include "platform/protect/secret_protector.h"
 #include "platform/ui/dialog_runner.h"
@@ -98,8 +100,8 @@ class MainRoad : public ::testing::Test {
         frame_ = app_.mainFrame();
         doc_ = app_.document();
         ASSERT_NE(doc_, nullptr);
-        frame_->setMessageWindowHooks([this](const std::string& text) { messageText_ += text; }, [] {},
-                                      [] {});
+        QObject::connect(frame_->session(), &SessionAdapter::replyText,
+                         [this](const std::string& text) { messageText_ += text; });
     }
     void TearDown() override {
         app_.ExitInstance();
@@ -123,9 +125,10 @@ class MainRoad : public ::testing::Test {
     // Connected, waveforms in every channel group, the query-all sequence answered and rendered.
     void expectTheInstrumentOnScreen() {
         ASSERT_TRUE(QTest::qWaitFor([&] { return doc_->GetLinkState() == 1; }, 15000)) << simLog_.str();
-        ASSERT_EQ(doc_->groups().size(), 3u);
+        ASSERT_EQ(monitor::DocumentChannelGroups(*doc_).size(), 3u);
         const auto blocksEverywhere = [&] {
-            return std::all_of(doc_->groups().begin(), doc_->groups().end(),
+            return std::all_of(monitor::DocumentChannelGroups(*doc_).begin(),
+                               monitor::DocumentChannelGroups(*doc_).end(),
                                [](const auto& g) { return g->sampleRing.published() >= 5; });
         };
         EXPECT_TRUE(QTest::qWaitFor(blocksEverywhere, 15000)) << simLog_.str();

@@ -10,7 +10,6 @@
 #include <QScreen>
 
 #include "dialogs/param_dialog_samples.h"
-#include "fake_view_document.h"
 #include "grid_layout_checks.h"
 #include "monitor/core/replies/message_window_text.h"
 #include "monitor/ui/dialog_layer.h"
@@ -23,6 +22,7 @@
 #include "platform/ui/scripted_message_service.h"
 #include "protocol/reply_payloads.h"
 #include "protocol/wire_layout.h"
+#include "scripted_session.h"
 #include "support/qt_test_app.h"
 #include "support/site_records.h"
 #include "support/window_layout_test.h"
@@ -178,12 +178,10 @@ TEST_F(WindowLayout, MainWindow) {
 
 TEST_F(WindowLayout, MainWindowWithASiteOfThreeChannels) {
     CMainFrame frame;
-    testsupport::FakeViewDocument doc;
-    doc.linkState_ = 1;
-    frame.attachDocument(&doc);
+    testsupport::ScriptedSession doc(*frame.session());
+    frame.session()->OnInitialUpdate();
     frame.setDocumentTitle("演示台");
     checkWindow(frame, "main_window_site");
-    frame.attachDocument(nullptr);
 }
 
 }  // namespace

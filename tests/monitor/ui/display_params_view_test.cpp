@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QMenu>
 
-#include "fake_view_document.h"
 #include "monitor/core/display/sweep_geometry.h"
 #include "monitor/ui/channel_button.h"
 #include "monitor/ui/dialog_layer.h"
@@ -16,14 +15,13 @@
 #include "platform/ui/scripted_message_service.h"
 #include "support/qt_test_app.h"
 #include "support/trace_pixels.h"
-#include "view_on_fake_document.h"
+#include "view_on_scripted_session.h"
 
 namespace {
 
 using Dlg = CDisplayParamDlg;
-using testsupport::FakeViewDocument;
 
-class DisplayParamsView : public testsupport::ViewOnFakeDocument {
+class DisplayParamsView : public testsupport::ViewOnScriptedSession {
   protected:
     // Trace pixels on the top line of row r.
     int rowTopPixels(int r) const {
@@ -115,11 +113,10 @@ TEST_F(DisplayParamsView, GroupsRebuiltWhileTheDialogIsOpenTakeOnlyTheSweepTime)
         d.select(Dlg::kUnitListId, 2);
         d.type(Dlg::kMaxId, "3");
         d.type(Dlg::kSweepId, "20");
-        monitor::SiteLinkRecord site;
-        site.name = "演示台";
-        site.ch_sum = 3;
-        for (int i = 0; i < 3; ++i) site.formats[i] = testsupport::channelFormat(i + 1, 200, 10);
-        ASSERT_EQ(doc_.rebuild(site, {}), 1);
+        // The instrument switched to 200 samples per second; the status timer takes the change.
+        doc_.link().formatChange = testsupport::viewSite("演示台", 200, 10).formats;
+        session_.fireTimer(4);
+        ASSERT_EQ(doc_.channels()[0].blocksPerSecond, 10);
         d.press(ui::IDOK);
     });
     EXPECT_EQ(view_.sweepSeconds(), 20);
@@ -148,8 +145,8 @@ TEST(DisplayParamsCommand, TheMenuCommandOpensTheDialogOnTheViewsChannels) {
     testsupport::QtAppGuard app;
     monitor::installDialogLayer();
     CMainFrame frame;
-    FakeViewDocument doc;
-    frame.attachDocument(&doc);
+    testsupport::ScriptedSession doc(*frame.session());
+    frame.session()->OnInitialUpdate();
     frame.refreshCommands();
     QMenu* view = frame.popupMenu("显示(&V)");
     ASSERT_NE(view, nullptr);
@@ -167,7 +164,6 @@ TEST(DisplayParamsCommand, TheMenuCommandOpensTheDialogOnTheViewsChannels) {
     EXPECT_EQ(runner.runs(), 1);
     EXPECT_EQ(channels, 3);
     EXPECT_EQ(frame.view()->sweepSeconds(), 10);
-    frame.attachDocument(nullptr);
 }
 
 }  // namespace

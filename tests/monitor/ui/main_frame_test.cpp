@@ -14,22 +14,22 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 
-#include "fake_view_document.h"
 #include "monitor/core/display/status_panel_rules.h"
 #include "monitor/ui/main_toolbar.h"
+#include "monitor/ui/plenvar_app.h"
 #include "monitor/ui/plenvar_view.h"
 #include "monitor/ui/session_adapter.h"
 #include "monitor/ui/status_panel_bar.h"
 #include "monitor/ui/storage_pie_wnd.h"
 #include "monitor/ui/sweep_colours.h"
 #include "platform/ui/scripted_message_service.h"
+#include "scripted_session.h"
 
 namespace {
 
-using testsupport::FakeViewDocument;
-
 class FrameTest : public ::testing::Test {
   protected:
+    void SetUp() override { connectSessionToFrame(frame_); }
     QString text(int id) const { return frame_.statusPanel()->field(id)->text(); }
 
     testsupport::QtAppGuard app_;
@@ -72,7 +72,7 @@ TEST_F(FrameTest, HasMenusToolbarPanesAndTheStatusPanel) {
 
     // Status bar panes; the status panel with its fields and the pie.
     frame_.SetStatusPaneText(2, "已经建立连接!");
-    frame_.showStatusPaneText(1, "存盘：");
+    frame_.SetStatusPaneText(1, "存盘：");
     EXPECT_EQ(frame_.statusPaneText(2), "已经建立连接!");
     EXPECT_EQ(frame_.statusPaneText(1), "存盘：");
     for (int id = 1277; id <= 1287; ++id) EXPECT_NE(frame_.statusPanel()->field(id), nullptr) << id;
@@ -83,18 +83,49 @@ TEST_F(FrameTest, HasMenusToolbarPanesAndTheStatusPanel) {
     EXPECT_EQ(frame_.windowTitle(), QString::fromUtf8("演示台 - 快速数据服务"));
 }
 
+// What the session adapter tells reaches the frame's parts as the program connects them.
+TEST_F(FrameTest, TheSessionsSignalsReachTheTitlePanesToolbarAndStatusPanel) {
+    SessionAdapter& session = *frame_.session();
+    session.setDocumentTitle("演示台");
+    EXPECT_EQ(frame_.windowTitle(), QString::fromUtf8("演示台 - 快速数据服务"));
+    session.showStatusPaneText(2, "已经建立连接!");
+    EXPECT_EQ(frame_.statusPaneText(2), "已经建立连接!");
+    frame_.toolBar()->infoBox()->setText("x");
+    session.clearToolbarReadOnlyBox();
+    EXPECT_EQ(frame_.toolBar()->infoBox()->text(), "");
+    session.showVoltages(12.5f, 11.25f, 3.0f, 4.0f);
+    session.showTemperature(23.456f);
+    session.showTimeErrors(-12.5f, 0.25f, true);
+    session.showStorage(1000.0f, 250.0f);
+    EXPECT_EQ(text(1286), "12.500");
+    EXPECT_EQ(text(1283), "23.456");
+    EXPECT_EQ(text(1285), "-12.500");
+    EXPECT_FLOAT_EQ(frame_.statusPanel()->storagePie()->fraction(), 0.75f);
+    session.clearStatusPanelValues();
+    EXPECT_EQ(text(1283), "");
+
+    // A tick of blocks: the toolbar's time and the level fields.
+    testsupport::ScriptedSession doc(session);
+    session.OnInitialUpdate();
+    ASSERT_TRUE(frame_.executeCommand(32771));
+    for (std::size_t g = 0; g < 3; ++g) doc.pushBlock(g, 800);
+    session.PumpNewData();
+    EXPECT_TRUE(frame_.toolBar()->timeBox()->text().startsWith("2023-11-1"));
+    for (int id : {1277, 1278, 1279, 1280, 1281, 1282}) EXPECT_FALSE(text(id).isEmpty()) << id;
+}
+
 TEST_F(FrameTest, UpdateHandlersFollowTheDocumentAndTheView) {
     QAction* display = frame_.commandAction(32771);
     frame_.refreshCommands();
     EXPECT_FALSE(display->isEnabled());                      // no document
     EXPECT_FALSE(frame_.commandAction(32790)->isEnabled());  // a command nobody handles
 
-    FakeViewDocument doc;
-    doc.linkState_ = 0;
-    frame_.attachDocument(&doc);
+    testsupport::ScriptedSession doc(*frame_.session());
+    frame_.session()->OnInitialUpdate();
+    doc.link().state = 0;
     frame_.refreshCommands();
     EXPECT_FALSE(display->isEnabled());
-    doc.linkState_ = 1;
+    doc.link().state = 1;
     frame_.refreshCommands();
     EXPECT_TRUE(display->isEnabled());
     EXPECT_EQ(display->text(), "波形显示(&M)");
@@ -109,7 +140,7 @@ TEST_F(FrameTest, UpdateHandlersFollowTheDocumentAndTheView) {
     EXPECT_TRUE(display->actionGroup()->isExclusive());
 
     // Hint 105 while drawing: the display turns off and the item reads "波形显示(&M)" unmarked.
-    frame_.viewHint(monitor::ViewHint::LinkStopped);
+    frame_.session()->viewHint(monitor::ViewHint::LinkStopped);
     EXPECT_FALSE(frame_.view()->displayOn());
     EXPECT_EQ(display->text(), "波形显示(&M)");
     EXPECT_FALSE(display->isChecked());
@@ -124,11 +155,10 @@ TEST_F(FrameTest, UpdateHandlersFollowTheDocumentAndTheView) {
     EXPECT_TRUE(frame_.commandAction(32856)->isChecked());
 
     // Hints 106 and 107 drive the watchdog timer.
-    frame_.viewHint(monitor::ViewHint::AttemptStarted);
+    frame_.session()->viewHint(monitor::ViewHint::AttemptStarted);
     EXPECT_TRUE(frame_.session()->timerRunning(5));
-    frame_.viewHint(monitor::ViewHint::WatchdogDone);
+    frame_.session()->viewHint(monitor::ViewHint::WatchdogDone);
     EXPECT_FALSE(frame_.session()->timerRunning(5));
-    frame_.attachDocument(nullptr);
 }
 
 // Every printing command of the file menu has its handler: print direct (57608, on no menu)
@@ -205,26 +235,37 @@ TEST_F(FrameTest, StatusPanelSettersShowTheirValues) {
     EXPECT_EQ(panel.label(1309)->text(), "东西向: ");
 }
 
+// The time in box 101 is the newest block's of the site it came from: another site empties it.
+TEST_F(FrameTest, ChoosingAnotherSiteEmptiesTheToolbarsTimeBox) {
+    testsupport::ScriptedSession doc(*frame_.session());
+    frame_.session()->OnInitialUpdate();
+    ASSERT_TRUE(frame_.executeCommand(32771));
+    for (std::size_t g = 0; g < 3; ++g) doc.pushBlock(g, 800);
+    frame_.session()->PumpNewData();
+    ASSERT_FALSE(frame_.toolBar()->timeBox()->text().isEmpty());
+    doc.chooseSite(testsupport::viewSite("另一台", 100, 5));
+    EXPECT_EQ(frame_.toolBar()->timeBox()->text(), "");
+}
+
 TEST_F(FrameTest, RestartQuestionThroughTheFrameAsksString241AndSendsOnYes) {
-    FakeViewDocument doc;
-    frame_.attachDocument(&doc);
+    testsupport::ScriptedSession doc(*frame_.session());
     ui::ScriptedMessageService boxes;
     ui::ScopedMessageService scope(boxes);
     boxes.expect(241, ui::IDYES);
     std::vector<std::string> shown;
-    frame_.setMessageWindowHooks([&](const std::string& t) { shown.push_back(t); }, [] {}, [] {});
-    doc.render = [](std::span<const std::uint8_t>) { return std::string("\r\n设置成功\r\n"); };
-    doc.flag = monitor::RestartFlag::AskAfterNextReply;
-    doc.pushReply({0x30, 0xC0, 0x02, 0x00, 0x00, 0x00});
+    QObject::connect(frame_.session(), &SessionAdapter::replyText,
+                     [&](const std::string& t) { shown.push_back(t); });
+    doc.doc().paramFields().restartFlag = monitor::RestartFlag::AskAfterNextReply;
+    doc.pushReply(testsupport::replyFrame(0xC029, {0, 0, 60, 0}));
     frame_.session()->PumpNewData();
     EXPECT_TRUE(boxes.scriptDone());
     EXPECT_TRUE(boxes.failures().empty());
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].caption, "快速数据服务");
     EXPECT_EQ(boxes.shown()[0].buttons, ui::MessageButtons::YesNo);
-    EXPECT_EQ(doc.restarts, 1);
-    EXPECT_EQ(shown, std::vector<std::string>{"\r\n设置成功\r\n"});
-    frame_.attachDocument(nullptr);
+    ASSERT_EQ(doc.link().frames.size(), 1u);
+    EXPECT_EQ(doc.link().frames[0], monitor::InstrumentFrame::build(0xA078, {}));
+    EXPECT_EQ(shown, std::vector<std::string>{"标定等待时间：60秒\r\n"});
 }
 
 }  // namespace

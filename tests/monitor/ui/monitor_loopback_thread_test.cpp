@@ -11,22 +11,22 @@
 #include <memory>
 #include <sstream>
 
-#include "fake_view_document.h"
 #include "monitor/core/display/sweep_geometry.h"
+#include "monitor/core/session/document_groups.h"
 #include "monitor/core/session/plenvar_doc.h"
 #include "monitor/core/session/query_commands.h"
 #include "monitor/ui/channel_button.h"
-#include "monitor/ui/document_ui_adapter.h"
-#include "monitor/ui/document_view_adapter.h"
 #include "monitor/ui/main_frame.h"
 #include "monitor/ui/main_toolbar.h"
 #include "monitor/ui/plenvar_view.h"
+#include "monitor/ui/session_adapter.h"
 #include "monitor/ui/status_panel_bar.h"
 #include "monitor/ui/sweep_colours.h"
 #include "monitor_session.h"
 #include "platform/ui/scripted_message_service.h"
 #include "protocol/instrument_frame.h"
 #include "support/loopback.h"
+#include "support/qt_app.h"
 #include "support/sim_options.h"
 #include "support/trace_pixels.h"
 #include "tools/instrument-sim/instrument_simulator.h"
@@ -58,13 +58,13 @@ TEST(MonitorLoopback, SimulatorSamplesReachTheViewAndTheRestartQuestionSendsOneF
                                         testsupport::threeChannelServerSite("演示台站", port), choice);
     auto& frame = session.frame;
     auto& document = session.document;
-    frame->attachDocument(session.adapter.get());
+    session.attach();
     frame->resize(1280, 800);
     frame->show();
 
     // Choose the site and connect: the monitor listens, the simulator connects.
     ASSERT_TRUE(frame->executeCommand(monitor::kCmdConnectionManager));
-    ASSERT_EQ(document->groups().size(), 3u);
+    ASSERT_EQ(monitor::DocumentChannelGroups(*document).size(), 3u);
     EXPECT_EQ(frame->view()->rows(), 3);
     std::ostringstream simLog;
     sim::InstrumentSimulator simulator(simulatorOptions(port), &simLog);
@@ -88,7 +88,8 @@ TEST(MonitorLoopback, SimulatorSamplesReachTheViewAndTheRestartQuestionSendsOneF
     // A setting asked for the restart: the next reply with text asks string 241; Yes sends the
     // restart frame, once.
     std::vector<std::string> messages;
-    frame->setMessageWindowHooks([&](const std::string& t) { messages.push_back(t); }, [] {}, [] {});
+    QObject::connect(&session.adapter(), &SessionAdapter::replyText,
+                     [&](const std::string& t) { messages.push_back(t); });
     document->paramFields().restartFlag = monitor::RestartFlag::AskAfterNextReply;
     boxes.expect(241, ui::IDYES);
     boxes.expect(244, ui::IDOK);  // the instrument's answer: "restarting in three minutes"
@@ -122,7 +123,7 @@ TEST(MonitorLoopback, SimulatorSamplesReachTheViewAndTheRestartQuestionSendsOneF
     // A picture of the whole window for anyone to look at.
     frame->grab().save(QStringLiteral(PROJECT_BINARY_DIR "/monitor_loopback.png"));
 
-    frame->attachDocument(nullptr);
+    session.detach();
     document.reset();
     simulator.Stop();
     frame.reset();

@@ -1,20 +1,22 @@
 // The monitor as the program wires it, for tests that drive it against the instrument simulator:
-// the main frame choosing `choice` in the connection manager, the session document on `site`
-// (a new document), its UI adapter, the view adapter and the document's commands bound to the
-// frame. The test attaches the document to the frame when it has bound what else it needs.
+// the main frame with its session adapter connected to the frame's parts, choosing `choice` in
+// the connection manager, the session document on `site` (a new document) made on that adapter,
+// and the document's commands bound to the frame. The test gives the adapter the document
+// (`attach`) when it has bound what else it needs.
 //
 // Members are built in the order they are declared and go in reverse. A test that ends cleanly
-// takes them down as the program does: frame->attachDocument(nullptr), document.reset(), the
-// simulator stopped, frame.reset().
+// takes them down as the program does: detach(), document.reset(), the simulator stopped,
+// frame.reset().
 #pragma once
 
 #include <filesystem>
 #include <memory>
 
 #include "monitor/core/session/plenvar_doc.h"
-#include "monitor/ui/document_ui_adapter.h"
-#include "monitor/ui/document_view_adapter.h"
+#include "monitor/ui/document_commands.h"
 #include "monitor/ui/main_frame.h"
+#include "monitor/ui/plenvar_app.h"
+#include "monitor/ui/session_adapter.h"
 
 namespace testsupport {
 
@@ -31,20 +33,25 @@ struct MonitorSession {
     MonitorSession(const monitor::DocumentSettings& settings, const monitor::SiteLinkRecord& site,
                    monitor::ConnectionChoice choice)
         : frame(std::make_unique<CMainFrame>()) {
-        frame->setSiteChooser([choice](const monitor::ConnectionManagerRequest&) { return choice; });
-        documentUi = std::make_unique<DocumentUiAdapter>(*frame);
-        document = std::make_unique<monitor::CPlenvarDoc>(*documentUi, settings);
+        connectSessionToFrame(*frame);
+        adapter().setSiteChooser([choice](const monitor::ConnectionManagerRequest&) { return choice; });
+        document = std::make_unique<monitor::CPlenvarDoc>(adapter(), settings);
         document->sites().push_back(std::make_unique<monitor::CQKSitelinkObj>(site));
         document->OnNewDocument();
-        adapter =
-            std::make_unique<DocumentViewAdapter>(*document, *frame, settings.appFolder, settings.logFolder);
         bindDocumentCommands(*frame, *document);
     }
 
+    SessionAdapter& adapter() { return *frame->session(); }
+    // The adapter given the document, its timers started, the commands refreshed.
+    void attach() {
+        adapter().setDocument(document.get());
+        adapter().OnInitialUpdate();
+        frame->refreshCommands();
+    }
+    void detach() { adapter().setDocument(nullptr); }
+
     std::unique_ptr<CMainFrame> frame;
-    std::unique_ptr<DocumentUiAdapter> documentUi;
     std::unique_ptr<monitor::CPlenvarDoc> document;
-    std::unique_ptr<DocumentViewAdapter> adapter;
 };
 
 }  // namespace testsupport

@@ -13,39 +13,28 @@
 #include <QTimer>
 #include <map>
 
-#include "fake_view_document.h"
 #include "monitor/core/display/sweep_geometry.h"
-#include "monitor/core/replies/reply_renderer.h"
 #include "monitor/ui/channel_button.h"
 #include "monitor/ui/session_adapter.h"
 #include "monitor/ui/sweep_colours.h"
 #include "platform/ui/scripted_message_service.h"
-#include "protocol/instrument_frame.h"
+#include "scripted_session.h"
 #include "support/trace_pixels.h"
 
 namespace {
-
-using testsupport::FakeViewDocument;
 
 using testsupport::tracePixelsPerRow;
 
 class ViewTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        session_.setDocument(&doc_);
-        SessionOutputs out;
-        out.toolbarTime = [this](const QString& t) { toolbarTimes_.push_back(t); };
-        out.showLevel = [this](int code, std::int32_t value, int kind) {
-            levels_.push_back({code, value, kind});
-        };
-        out.appendMessage = [this](const std::string& t) { messages_.push_back(t); };
-        out.showMessageWindow = [this] { ++windowShows_; };
-        out.askRestart = [this] {
-            ++questions_;
-            if (whileAsked_) whileAsked_();
-            return answerYes_;
-        };
-        session_.setOutputs(out);
+        QObject::connect(&session_, &SessionAdapter::toolbarTimeChanged,
+                         [this](const QString& t) { toolbarTimes_.push_back(t); });
+        QObject::connect(&session_, &SessionAdapter::levelShown,
+                         [this](int code, std::int32_t value, int kind) {
+                             levels_.push_back({code, value, kind});
+                         });
+        QObject::connect(&session_, &SessionAdapter::titleChanged, [this](const QString& t) { title_ = t; });
         view_.resize(1091, 348);
         session_.OnInitialUpdate();
     }
@@ -62,23 +51,19 @@ class ViewTest : public ::testing::Test {
         int kind;
     };
     testsupport::QtAppGuard app_;
-    FakeViewDocument doc_;
     CPlenvarView view_;
-    SessionAdapter session_{view_};
+    SessionAdapter session_{view_, &view_};
+    testsupport::ScriptedSession doc_{session_};
     std::vector<QString> toolbarTimes_;
     std::vector<Level> levels_;
-    std::vector<std::string> messages_;
-    int windowShows_ = 0;
-    int questions_ = 0;
-    bool answerYes_ = false;
-    std::function<void()> whileAsked_;
+    QString title_;
 };
 
 TEST_F(ViewTest, NewBlocksAreDrawnInEveryChannelRowAndFeedTheToolbarAndLevels) {
     ASSERT_EQ(view_.rows(), 3);
     view_.OnWaveformDisplay();
     ASSERT_TRUE(view_.displayOn());
-    EXPECT_EQ(doc_.title, "演示台 实时波形监视");
+    EXPECT_EQ(title_, QString::fromUtf8("演示台 实时波形监视"));
     const std::vector<int> before = tracePixelsPerRow(view_.canvas(), view_.plotRect(), 3);
     EXPECT_EQ(before, (std::vector<int>{0, 0, 0}));
 
@@ -226,155 +211,6 @@ TEST_F(ViewTest, WithTheDisplayOffNodesAreTakenButNothingIsDrawnOrShown) {
     EXPECT_TRUE(toolbarTimes_.empty());
 }
 
-TEST_F(ViewTest, NothingIsPumpedWithoutASiteOrALink) {
-    view_.OnWaveformDisplay();
-    fill(3);
-    doc_.linkState_ = 0;
-    session_.PumpNewData();
-    doc_.linkState_ = 1;
-    doc_.hasSite_ = false;
-    session_.PumpNewData();
-    EXPECT_EQ(session_.pendingBlocks(0), 3u);
-    EXPECT_TRUE(levels_.empty());
-}
-
-TEST_F(ViewTest, HintsSwitchTheDisplayAndTheWatchdogTimer) {
-    EXPECT_TRUE(session_.timerRunning(2));
-    EXPECT_TRUE(session_.timerRunning(3));
-    EXPECT_TRUE(session_.timerRunning(4));
-    EXPECT_FALSE(session_.timerRunning(5));
-    session_.OnUpdate(monitor::ViewHint::AttemptStarted);
-    EXPECT_TRUE(session_.timerRunning(5));
-    session_.OnUpdate(monitor::ViewHint::WatchdogDone);
-    EXPECT_FALSE(session_.timerRunning(5));
-    view_.OnWaveformDisplay();
-    EXPECT_EQ(doc_.title, "演示台 实时波形监视");
-    session_.OnUpdate(monitor::ViewHint::LinkStopped);
-    EXPECT_FALSE(view_.displayOn());
-    EXPECT_EQ(doc_.title, "演示台");  // the title no longer says the display runs
-}
-
-TEST_F(ViewTest, TimersActOnlyWhileTheDocumentIsReady) {
-    session_.OnUpdate(monitor::ViewHint::AttemptStarted);
-    // What the timers run in 450 ms: timers 3 and 4 once, timer 5 four times.
-    const auto tick450ms = [&] {
-        for (int timer : {3, 4, 5, 5, 5, 5}) EXPECT_TRUE(session_.fireTimer(timer)) << timer;
-    };
-    doc_.ready_ = false;
-    tick450ms();
-    EXPECT_EQ(doc_.recorderTicks + doc_.statusTicks + doc_.connectTicks, 0);
-    doc_.ready_ = true;
-    tick450ms();
-    EXPECT_GE(doc_.recorderTicks, 1);
-    EXPECT_GE(doc_.statusTicks, 1);
-    EXPECT_GE(doc_.connectTicks, 2);
-}
-
-TEST_F(ViewTest, ReplyPumpShowsTextAndAsksForTheRestartOnce) {
-    doc_.render = [](std::span<const std::uint8_t> f) {
-        return f.size() > 4 ? std::string("\r\n参数\r\n") : std::string();
-    };
-    struct Case {
-        const char* what;
-        monitor::RestartFlag flag;
-        bool textReply;
-        bool yes;
-        int messages, questions, restarts;
-        monitor::RestartFlag after;
-    } cases[] = {
-        {"no text: nothing, even with flag 1", monitor::RestartFlag::AskAfterNextReply, false, true, 0, 0, 0,
-         monitor::RestartFlag::AskAfterNextReply},
-        {"flag 2 ends silently", monitor::RestartFlag::ReplyAsks, true, true, 1, 0, 0,
-         monitor::RestartFlag::Nothing},
-        {"flag 1, answered No", monitor::RestartFlag::AskAfterNextReply, true, false, 1, 1, 0,
-         monitor::RestartFlag::Nothing},
-        {"flag 1, answered Yes", monitor::RestartFlag::AskAfterNextReply, true, true, 1, 1, 1,
-         monitor::RestartFlag::Nothing},
-        {"flag 0", monitor::RestartFlag::Nothing, true, true, 1, 0, 0, monitor::RestartFlag::Nothing},
-    };
-    for (const Case& c : cases) {
-        messages_.clear();
-        questions_ = 0;
-        doc_.restarts = 0;
-        doc_.flag = c.flag;
-        answerYes_ = c.yes;
-        doc_.pushReply(c.textReply ? std::vector<std::uint8_t>{0x60, 0xC0, 0x04, 0x00, 0x3C, 0x00, 0x12, 0x34}
-                                   : std::vector<std::uint8_t>{0x60, 0xC0});
-        session_.PumpNewData();
-        EXPECT_EQ(static_cast<int>(messages_.size()), c.messages) << c.what;
-        EXPECT_EQ(questions_, c.questions) << c.what;
-        EXPECT_EQ(doc_.restarts, c.restarts) << c.what;
-        EXPECT_EQ(doc_.flag, c.after) << c.what;
-    }
-    EXPECT_EQ(doc_.rendered.size(), 5u);
-    EXPECT_EQ(doc_.rendered[1], (std::vector<std::uint8_t>{0x60, 0xC0, 0x04, 0x00, 0x3C, 0x00, 0x12, 0x34}));
-}
-
-TEST_F(ViewTest, ATickUnderTheRestartQuestionDrawsButDoesNotPumpAgain) {
-    doc_.render = [](std::span<const std::uint8_t>) { return std::string("text"); };
-    doc_.flag = monitor::RestartFlag::AskAfterNextReply;
-    view_.OnWaveformDisplay();
-    doc_.pushReply({0x01, 0xC0, 0x02, 0x00, 0x00, 0x00});
-    doc_.pushReply({0x02, 0xC0, 0x02, 0x00, 0x00, 0x00});
-    std::size_t renderedUnderQuestion = 0;
-    whileAsked_ = [&] {
-        fill(2);
-        session_.PumpNewData();  // the timer firing under the modal question
-        renderedUnderQuestion = doc_.rendered.size();
-    };
-    session_.PumpNewData();
-    EXPECT_EQ(renderedUnderQuestion, 1u);  // the second reply waited
-    EXPECT_EQ(doc_.rendered.size(), 2u);   // and came after the question
-    EXPECT_EQ(questions_, 1);
-    EXPECT_GT(tracePixelsPerRow(view_.canvas(), view_.plotRect(), 3)[0], 0);  // drawing went on
-}
-
-// The real renderers of the calibration, mass-lock and NTP replies open their boxes from inside
-// the pump; the timer firing under each box neither renders the next reply early nor nests.
-TEST_F(ViewTest, BoxesOfTheRenderersDoNotLetThePumpReenter) {
-    struct PumpingEffects : monitor::ReplyEffects {
-        std::function<void()> whileOpen;
-        std::vector<std::string> calls;
-        void showMessage(int id, std::string_view) override {
-            calls.push_back("box " + std::to_string(id));
-            whileOpen();
-        }
-        bool askYesNo(int id, std::string_view) override {
-            calls.push_back("ask " + std::to_string(id));
-            whileOpen();
-            return false;
-        }
-    };
-    monitor::DeviceParamCache cache;
-    cache.resetForNewDocument();
-    monitor::DocumentParamFields fields;
-    fields.restartFlag = monitor::RestartFlag::ReplyAsks;
-    PumpingEffects effects;
-    std::vector<std::size_t> renderedUnderBox;
-    effects.whileOpen = [&] {
-        session_.PumpNewData();
-        renderedUnderBox.push_back(doc_.rendered.size());
-    };
-    doc_.render = [&](std::span<const std::uint8_t> f) {
-        return monitor::RenderReply(cache, fields, f, effects);
-    };
-
-    auto reply = [](std::uint16_t code, std::vector<std::uint8_t> payload) {
-        const auto whole = monitor::InstrumentFrame::build(code, payload);
-        return std::vector<std::uint8_t>(whole.begin() + 4, whole.end());
-    };
-    doc_.pushReply(reply(0xC024, {}));
-    doc_.pushReply(reply(0xC052, {1, 0, 1, 0, 0, 0}));
-    doc_.pushReply(reply(0xC029, {0, 0, 60, 0}));
-    doc_.pushReply(reply(0xC07C, std::vector<std::uint8_t>(60, 0)));
-    session_.PumpNewData();
-
-    EXPECT_EQ(effects.calls, (std::vector<std::string>{"box 323", "box 290", "ask 526"}));
-    EXPECT_EQ(renderedUnderBox, (std::vector<std::size_t>{1, 2, 4}));  // each box: nothing more rendered
-    EXPECT_EQ(doc_.rendered.size(), 4u);
-    EXPECT_EQ(messages_, (std::vector<std::string>{"标定等待时间：60秒\r\n", "网络时间服务器: \r\n\r\n"}));
-}
-
 TEST_F(ViewTest, ZoomAndCentreCommandsChangeEveryRangeAndRestartTheSweeps) {
     view_.OnWaveformDisplay();
     fill(3);
@@ -514,22 +350,21 @@ TEST_F(ViewTest, TheWindowShowsTheCanvasAfterTicksThatCopyOnlyWhatChanged) {
 // A view fed by a document of 1-sample blocks, recording the last text and level values it
 // gives out.
 struct FedView {
-    FakeViewDocument doc{500, 500};
     CPlenvarView view;
-    SessionAdapter session{view};
+    SessionAdapter session{view, &view};
+    testsupport::ScriptedSession doc{session, 500, 500};
     std::vector<QString> toolbarTimes;
     std::map<std::pair<int, int>, std::int32_t> lastLevels;  // (code, kind) -> value
     int levelCalls = 0;
 
     explicit FedView(int sweepSeconds) {
-        session.setDocument(&doc);
-        SessionOutputs out;
-        out.toolbarTime = [this](const QString& t) { toolbarTimes.push_back(t); };
-        out.showLevel = [this](int code, std::int32_t value, int kind) {
-            lastLevels[{code, kind}] = value;
-            ++levelCalls;
-        };
-        session.setOutputs(out);
+        QObject::connect(&session, &SessionAdapter::toolbarTimeChanged,
+                         [this](const QString& t) { toolbarTimes.push_back(t); });
+        QObject::connect(&session, &SessionAdapter::levelShown,
+                         [this](int code, std::int32_t value, int kind) {
+                             lastLevels[{code, kind}] = value;
+                             ++levelCalls;
+                         });
         view.resize(1091, 348);
         session.OnInitialUpdate();
         view.setSweepSeconds(sweepSeconds);

@@ -1,6 +1,6 @@
 // The recorder in the main window: command 57603 asks, starts and stops, its menu item follows
 // the recording (enabled while the link is down once recording, text 143/144, radio mark), the
-// save-mode command waits meanwhile, the view's timer 3 drives the recorder, and a box shown
+// save-mode command waits meanwhile, the session adapter's timer 3 drives the recorder, and a box shown
 // from inside the timer's work does not start that work again when timer 3 fires under it.
 #include "monitor/ui/recorder_commands.h"
 
@@ -17,12 +17,13 @@
 #include "formats/event_file_reader.h"
 #include "monitor/core/link/channel_group.h"
 #include "monitor/core/recorder/waveform_recorder.h"
+#include "monitor/core/session/document_groups.h"
 #include "monitor/core/session/document_test_doubles.h"
 #include "monitor/core/session/plenvar_doc.h"
-#include "monitor/ui/document_ui_adapter.h"
-#include "monitor/ui/document_view_adapter.h"
+#include "monitor/ui/document_commands.h"
 #include "monitor/ui/main_frame.h"
 #include "monitor/ui/monitor_menu.h"
+#include "monitor/ui/plenvar_app.h"
 #include "monitor/ui/plenvar_view.h"
 #include "monitor/ui/session_adapter.h"
 #include "platform/ui/dialog_template.h"
@@ -44,11 +45,12 @@ class RecorderCommands : public ::testing::Test {
   protected:
     void SetUp() override {
         previous_ = ui::setMessageService(&boxes_);
+        connectSessionToFrame(frame_);
         DocumentSettings settings;
         settings.appFolder = folder_.path();
         settings.dataFolder = folder_.path() / "data";
         settings.saveMode = 1;
-        doc_ = std::make_unique<CPlenvarDoc>(documentUi_, settings, nullptr,
+        doc_ = std::make_unique<CPlenvarDoc>(*frame_.session(), settings, nullptr,
                                              [this]() -> std::unique_ptr<DocumentLink> {
                                                  auto made = std::make_unique<ScriptedLink>(log_);
                                                  link_ = made.get();
@@ -63,19 +65,20 @@ class RecorderCommands : public ::testing::Test {
         site.cmd_port = 5001;
         site.formats[0] = ChannelFormat{1, 100, 2, 20, 5};
         doc_->sites().push_back(std::make_unique<CQKSitelinkObj>(site));
-        frame_.setSiteChooser([](const ConnectionManagerRequest&) { return ConnectionChoice{2, 0, false}; });
+        frame_.session()->setSiteChooser([](const ConnectionManagerRequest&) {
+            return ConnectionChoice{2, 0, false};
+        });
         doc_->OnConnectionManager();
         link_->state = 1;
 
-        adapter_ = std::make_unique<DocumentViewAdapter>(*doc_, frame_, folder_.path(), fs::path());
         bindDocumentCommands(frame_, *doc_);
         recorder_ = std::make_unique<CWaveformRecorder>(*doc_, recorderUi_);
-        adapter_->setRecorderTick([this] { recorder_->OnRecorderTimer(); });
         bindRecorderCommands(frame_, *recorder_);
-        frame_.attachDocument(adapter_.get());
+        frame_.session()->setDocument(doc_.get());
+        frame_.session()->OnInitialUpdate();
     }
     void TearDown() override {
-        frame_.attachDocument(nullptr);
+        frame_.session()->setDocument(nullptr);
         recorder_.reset();
         doc_.reset();
         ui::setMessageService(previous_);
@@ -88,7 +91,7 @@ class RecorderCommands : public ::testing::Test {
         QCoreApplication::sendEvent(frame_.session(), &event);
     }
     void pushSecond(std::int32_t t) {
-        BlockRing& ring = FindChannelGroup(doc_->groups(), 0)->sampleRing;
+        BlockRing& ring = FindChannelGroup(monitor::DocumentChannelGroups(*doc_), 0)->sampleRing;
         for (int o = 0; o < 100; o += 20) {
             std::vector<std::int32_t> samples;
             for (int i = 0; i < 20; ++i) samples.push_back(t % 1000 * 1000 + o + i);
@@ -110,11 +113,9 @@ class RecorderCommands : public ::testing::Test {
     ui::ScriptedMessageService boxes_;
     ui::MessageService* previous_ = nullptr;
     CMainFrame frame_;
-    DocumentUiAdapter documentUi_{frame_};
     EventLog log_;
     ScriptedLink* link_ = nullptr;
     std::unique_ptr<CPlenvarDoc> doc_;
-    std::unique_ptr<DocumentViewAdapter> adapter_;
     FrameRecorderUi recorderUi_{frame_};
     std::unique_ptr<CWaveformRecorder> recorder_;
 };

@@ -10,7 +10,6 @@
 #include <iterator>
 
 #include "administrator_against_simulator.h"
-#include "fake_view_document.h"
 #include "monitor/core/session/query_commands.h"
 #include "monitor/core/settings/setting_commands.h"
 #include "monitor/ui/dialogs/accelerometer_dlg.h"

@@ -10,26 +10,23 @@
 #include <cstdint>
 #include <vector>
 
-#include "fake_view_document.h"
 #include "monitor/core/display/sweep_geometry.h"
 #include "monitor/ui/plenvar_view.h"
 #include "monitor/ui/session_adapter.h"
 #include "monitor/ui/sweep_colours.h"
+#include "scripted_session.h"
 #include "support/qt_app.h"
 #include "support/trace_pixels.h"
 
 namespace {
 
-using testsupport::FakeViewDocument;
-
 // A view on three channels at 100 samples per second in blocks of 0.2 s, the display on.
 struct Fed {
-    FakeViewDocument doc{100, 5};
     CPlenvarView view;
-    SessionAdapter session{view};
+    SessionAdapter session{view, &view};
+    testsupport::ScriptedSession doc{session, 100, 5};
 
     explicit Fed(int sweepSeconds) {
-        session.setDocument(&doc);
         view.resize(1091, 348);
         session.OnInitialUpdate();
         view.setSweepSeconds(sweepSeconds);

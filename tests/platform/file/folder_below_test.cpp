@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file/random_access_file.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
 

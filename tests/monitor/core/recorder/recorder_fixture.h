@@ -18,6 +18,7 @@
 #include "monitor/core/link/channel_group.h"
 #include "monitor/core/recorder/waveform_recorder.h"
 #include "monitor/core/session/document_fixture.h"
+#include "monitor/core/session/document_groups.h"
 #include "support/event_files.h"
 #include "support/temp_folder.h"
 
@@ -79,7 +80,9 @@ class RecorderFixture : public DocumentFixture {
         doc.reset();
     }
 
-    BlockRing& ring(int entry = 0) { return FindChannelGroup(doc->groups(), entry)->sampleRing; }
+    BlockRing& ring(int entry = 0) {
+        return FindChannelGroup(monitor::DocumentChannelGroups(*doc), entry)->sampleRing;
+    }
 
     // Pushes samples [offset, offset + count) of second t (values from sampleOf) as one node.
     void push(std::int32_t t, int offset, int count, int status = 0, int rate = 100, int entry = 0) {

@@ -20,6 +20,7 @@
 #include "formats/event_file_reader.h"
 #include "formats/event_second_record.h"
 #include "monitor/core/recorder/waveform_recorder.h"
+#include "monitor/core/session/document_groups.h"
 #include "monitor/core/session/document_test_doubles.h"
 #include "monitor/core/session/plenvar_doc.h"
 #include "support/day_log_lines.h"
@@ -114,7 +115,7 @@ TEST(RecorderWithSimulator, EverySampleSentIsInItsFileAtItsSecond) {
     doc.sites().push_back(std::make_unique<CQKSitelinkObj>(site));
     ui.onChooseSite = [&](const ConnectionManagerRequest&) { return ConnectionChoice{1, 0, true}; };
     doc.OnConnectionManager();
-    ASSERT_EQ(doc.groups().size(), static_cast<std::size_t>(kChannels));
+    ASSERT_EQ(monitor::DocumentChannelGroups(doc).size(), static_cast<std::size_t>(kChannels));
 
     QuietRecorderUi recorderUi;
     CWaveformRecorder recorder(doc, recorderUi);
@@ -247,7 +248,7 @@ TEST(RecorderWithSimulator, ARecordingGoesOnAcrossARateChangeIntoFilesAtTheNewRa
         const bool reached = runTimers(storesReach(kSecondRun + kRunSeconds, 2 * kRate));
         std::string state = "recording " + std::to_string(recorder.recording()) + " streams " +
                             std::to_string(recorder.streamCount()) + " bps " +
-                            std::to_string(doc.groups()[0]->blocksPerSecond);
+                            std::to_string(monitor::DocumentChannelGroups(doc)[0]->blocksPerSecond);
         for (std::size_t s = 0; s < recorder.streamCount(); ++s) {
             const CWaveFileStore* store = recorder.store(s);
             state += " [" + std::to_string(store->fileOpen()) + " " + std::to_string(store->rate()) + " " +

@@ -1,5 +1,5 @@
 // The session document with its real link against the simulated instrument over loopback, in
-// both connection modes, and the replies rendered as the view's reply pump renders them (the
+// both connection modes, and the replies rendered as the session adapter's reply pump renders them (the
 // reply ring read on this thread, RenderReply with recording effects, the restart question):
 //  - an administrator connection's query-all leaves the parameter cache holding the
 //    instrument's values and the message window the texts the monitor must show for them;
@@ -20,6 +20,7 @@
 #include "monitor/core/link/block_ring.h"
 #include "monitor/core/params/restart_flag.h"
 #include "monitor/core/replies/reply_renderer.h"
+#include "monitor/core/session/document_groups.h"
 #include "monitor/core/session/plenvar_doc.h"
 #include "monitor/core/session/query_commands.h"
 #include "protocol/reply_payloads.h"
@@ -93,7 +94,7 @@ class Session {
         simulator->Stop();
     }
 
-    // The view's timers until the watchdog has seen the connection (an administrator session
+    // The session adapter's timers until the watchdog has seen the connection (an administrator session
     // then sends the query-all sequence from inside the timer).
     bool connect() {
         return waitFor(
@@ -108,7 +109,7 @@ class Session {
     // The reply pump: every new frame of the reply ring rendered, a text appended to the
     // message window, then the restart question when the flag asks for it.
     void pump() {
-        monitor::BlockRing* ring = monitor::ReplyRingOf(doc->groups());
+        monitor::BlockRing* ring = monitor::ReplyRingOf(monitor::DocumentChannelGroups(*doc));
         ASSERT_NE(ring, nullptr);
         monitor::BlockRingNode node;
         while (ring->read(cursor, node)) {

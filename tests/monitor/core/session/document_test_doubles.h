@@ -85,6 +85,7 @@ class ScriptedDocumentUi : public DocumentUi {
         panes.clear();
         paneHistory.clear();
         toolbarClears = 0;
+        toolbarTimeClears = 0;
         statusPanelClears = 0;
         title.clear();
     }
@@ -144,6 +145,7 @@ class ScriptedDocumentUi : public DocumentUi {
         paneHistory.emplace_back(text);
     }
     void clearToolbarReadOnlyBox() override { ++toolbarClears; }
+    void clearToolbarTimeBox() override { ++toolbarTimeClears; }
     void clearMessageWindowText() override { log_.add("clear"); }
     void clearStatusPanelValues() override { ++statusPanelClears; }
     void setDocumentTitle(std::string_view title) override { this->title = std::string(title); }
@@ -164,7 +166,8 @@ class ScriptedDocumentUi : public DocumentUi {
     std::vector<ViewHint> hints;
     std::map<int, std::string> panes;
     std::vector<std::string> paneHistory;
-    int toolbarClears = 0;
+    int toolbarClears = 0;      // box 102
+    int toolbarTimeClears = 0;  // box 101
     int statusPanelClears = 0;
     std::string title;
 

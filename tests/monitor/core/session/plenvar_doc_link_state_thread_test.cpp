@@ -92,7 +92,7 @@ struct LinkedDocument {
     }
     ~LinkedDocument() { doc.reset(); }
 
-    // The view's timers, faster than the view runs them, until `done` or `limit` (real time).
+    // The session adapter's timers 4 and 5, faster than it runs them, until `done` or `limit` (real time).
     bool tickUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
         const auto end = Clock::now() + limit;
         while (Clock::now() < end) {

@@ -12,6 +12,7 @@
 
 #include "document_test_doubles.h"
 #include "monitor/core/link/client_transport.h"
+#include "monitor/core/session/document_groups.h"
 #include "monitor/core/session/plenvar_doc.h"
 #include "support/loopback.h"
 #include "support/site_records.h"
@@ -90,7 +91,7 @@ TEST_P(DocumentWithSimulator, AdministratorConnectionQueriesEverythingInOrder) {
     ASSERT_TRUE(doc.administratorSession());
     ASSERT_TRUE(doc.watchdogActive());
 
-    // The view's timers, faster than the view runs them.
+    // The session adapter's timers 4 and 5, faster than it runs them.
     const auto end = Clock::now() + 10s;
     while (doc.watchdogActive() && Clock::now() < end) {
         doc.OnConnectTimer();
@@ -113,7 +114,7 @@ TEST_P(DocumentWithSimulator, AdministratorConnectionQueriesEverythingInOrder) {
             if (code != kSessionCodeFrame) received.push_back(code);
         }
         BlockRingNode node;
-        while (doc.groups()[0]->replyRing.read(cursor, node)) {
+        while (monitor::DocumentChannelGroups(doc)[0]->replyRing.read(cursor, node)) {
             const auto bytes = node.bytes();
             replies.push_back(static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8));
         }

@@ -13,6 +13,7 @@
 
 #include "document_fixture.h"
 #include "monitor/core/config/data_directories.h"
+#include "monitor/core/session/document_groups.h"
 #include "monitor/core/session/query_commands.h"
 #include "monitor/core/session/site_list_file.h"
 #include "support/day_log_lines.h"
@@ -174,7 +175,7 @@ TEST_F(WatchdogTest, AnAttemptTheUserStopsIsNotWatchedAnyFurther) {
         EXPECT_EQ(ui.hints[ui.hints.size() - 2], ViewHint::LinkStopped);
         EXPECT_EQ(ui.hints.back(), ViewHint::WatchdogDone);
         EXPECT_EQ(ui.panes[kConnectionPane], "");
-        for (int i = 0; i < 3000; ++i) {  // 300 s of ticks, in case the view's timer still runs
+        for (int i = 0; i < 3000; ++i) {  // 300 s of ticks, in case the adapter's timer 5 still runs
             clock.advance(100ms);
             doc->OnConnectTimer();
             doc->OnStatusTimer();
@@ -222,7 +223,8 @@ TEST_F(DocumentFixture, ConnectionTextsFollowTheLinkState) {
 
     choose(client, 2);
     EXPECT_EQ(ui.panes[kConnectionPane], "正在连接192.168.1.10...");
-    EXPECT_EQ(ui.toolbarClears, 2);  // the site changed, and a connection starts
+    EXPECT_EQ(ui.toolbarTimeClears, 1);  // the site changed: the time shown was the old site's
+    EXPECT_EQ(ui.toolbarClears, 1);      // a connection starts
     doc->OnStatusTimer();
     EXPECT_EQ(ui.panes[kConnectionPane], "正在连接192.168.1.10...");
     link->state = 1;
@@ -506,7 +508,7 @@ TEST_F(DocumentFixture, ConnectionManagerStopsRecordingAndLinkThenRebuildsAndRes
     second.formats[1] = ChannelFormat{};  // channels 1 and 3 only
     const int s2 = addSite(second);
     choose(s1, 2);
-    EXPECT_EQ(doc->groups().size(), 3u);
+    EXPECT_EQ(monitor::DocumentChannelGroups(*doc).size(), 3u);
     EXPECT_EQ(doc->paramCache().stationNumber, 31073);
     EXPECT_EQ(doc->paramCache().sensorCount, 2);
     EXPECT_EQ(doc->paramCache().latitude, -99999.0F);
@@ -521,8 +523,8 @@ TEST_F(DocumentFixture, ConnectionManagerStopsRecordingAndLinkThenRebuildsAndRes
     EXPECT_EQ(log.events, (std::vector<std::string>{"connection manager", "stop recording", "stop",
                                                     "hint 105", "hint 107", "hint 103"}));
     EXPECT_FALSE(doc->linkRunning());
-    ASSERT_EQ(doc->groups().size(), 2u);
-    EXPECT_EQ(doc->groups()[1]->channelIndex, 2);
+    ASSERT_EQ(monitor::DocumentChannelGroups(*doc).size(), 2u);
+    EXPECT_EQ(monitor::DocumentChannelGroups(*doc)[1]->channelIndex, 2);
     EXPECT_EQ(doc->paramCache().stationNumber, 31073);
     EXPECT_TRUE(doc->saveModeEnabled());
 }
@@ -554,7 +556,7 @@ TEST_F(DocumentFixture, ConnectDisconnectStopsARetryingLinkAndTheMenuSaysSo) {
 TEST_F(DocumentFixture, NoLinkObjectMeansNoConnectionAndEverySendFails) {
     refuseLink = true;
     makeDocument();
-    EXPECT_EQ(doc->link(), nullptr);
+    EXPECT_EQ(link, nullptr);  // the factory made none
     choose(addSite(makeSite("S1", SiteProtocol::Client)), 2);
     EXPECT_FALSE(doc->linkRunning());
     EXPECT_EQ(doc->StartConnection(), 0);
@@ -646,7 +648,7 @@ TEST_F(DocumentFixture, StatusInfoSwitchToggles) {
 TEST_F(DocumentFixture, FormatsTheInstrumentSwitchedToRebuildTheGroups) {
     makeDocument();
     choose(addSite(makeSite("S1", SiteProtocol::Server)), 2);
-    ASSERT_EQ(doc->groups()[0]->blocksPerSecond, 5);
+    ASSERT_EQ(monitor::DocumentChannelGroups(*doc)[0]->blocksPerSecond, 5);
     ChannelFormats formats = link->attached->formats;
     formats[0] = ChannelFormat{1, 500, 1, 100, 5};
     formats[1] = ChannelFormat{2, 100, 2, 100, 1};
@@ -655,9 +657,9 @@ TEST_F(DocumentFixture, FormatsTheInstrumentSwitchedToRebuildTheGroups) {
     doc->OnStatusTimer();
     EXPECT_EQ(link->groupChanges, 1);
     EXPECT_EQ(ui.hints, (std::vector<ViewHint>{ViewHint::GroupsRebuilt}));
-    ASSERT_EQ(doc->groups().size(), 3u);
-    EXPECT_EQ(doc->groups()[1]->blocksPerSecond, 1);
-    EXPECT_EQ(doc->groups()[1]->sampleRing.nodeCount(), 60u);
+    ASSERT_EQ(monitor::DocumentChannelGroups(*doc).size(), 3u);
+    EXPECT_EQ(monitor::DocumentChannelGroups(*doc)[1]->blocksPerSecond, 1);
+    EXPECT_EQ(monitor::DocumentChannelGroups(*doc)[1]->sampleRing.nodeCount(), 60u);
     EXPECT_EQ(doc->currentSite()->record.formats, formats);
     doc->OnStatusTimer();  // taken once
     EXPECT_EQ(link->groupChanges, 1);
@@ -667,22 +669,23 @@ TEST_F(DocumentFixture, ARecordingGoesOnAcrossTheRebuildWhenTheInstrumentChanges
     makeDocument();
     bool recording = true;
     bool followSucceeds = true;
-    doc->setRecorderHooks({[&] { return recording; },
-                           [&] {
-                               log.add("stop recording");
-                               recording = false;
-                           },
-                           [&] {
-                               // Once before the rebuild, once inside the link's routing lock.
-                               log.add("take old rings " + std::to_string(link->groupChanges) + " " +
-                                       std::to_string(doc->groups()[0]->blocksPerSecond));
-                           },
-                           [&] {
-                               log.add("follow new rings " +
-                                       std::to_string(doc->groups()[0]->blocksPerSecond));
-                               recording = followSucceeds;
-                               return followSucceeds;
-                           }});
+    doc->setRecorderHooks(
+        {[&] { return recording; },
+         [&] {
+             log.add("stop recording");
+             recording = false;
+         },
+         [&] {
+             // Once before the rebuild, once inside the link's routing lock.
+             log.add("take old rings " + std::to_string(link->groupChanges) + " " +
+                     std::to_string(monitor::DocumentChannelGroups(*doc)[0]->blocksPerSecond));
+         },
+         [&] {
+             log.add("follow new rings " +
+                     std::to_string(monitor::DocumentChannelGroups(*doc)[0]->blocksPerSecond));
+             recording = followSucceeds;
+             return followSucceeds;
+         }});
     choose(addSite(makeSite("S1", SiteProtocol::Server)), 2);
     recording = true;
     ChannelFormats formats = link->attached->formats;

@@ -8,6 +8,7 @@
 
 #include <variant>
 
+#include "monitor/core/session/document_groups.h"
 #include "monitor/core/settings/setting_frames.h"
 #include "monitor/core/settings/setting_road_fixture.h"
 #include "monitor/core/settings/setting_value_samples.h"
@@ -27,7 +28,7 @@ class SettingCommandsTest : public SettingRoadFixture {
   protected:
     // Stores a block of samples in the group of channel index `index`.
     void storeBlock(int index, std::vector<std::int32_t> samples, std::int32_t time = 1700000000) {
-        ChannelGroup* group = FindChannelGroup(doc->groups(), index);
+        ChannelGroup* group = FindChannelGroup(monitor::DocumentChannelGroups(*doc), index);
         ASSERT_NE(group, nullptr);
         BlockHeader header;
         header.time = time;

@@ -22,6 +22,7 @@
 #include <sstream>
 
 #include "monitor/core/session/connection_manager_rules.h"
+#include "monitor/core/session/document_groups.h"
 #include "monitor/core/session/site_list_file.h"
 #include "monitor/grid/in_place_list.h"
 #include "monitor/ui/dialog_layer.h"
@@ -909,7 +910,7 @@ TEST_F(DocumentConnectionDlgTest, DeletingTheCurrentSiteMakesTheDocumentForgetIt
         ui::ScopedDialogRunner install(runner);
         return runConnectionManager(req, &*disk.file, 1);
     };
-    ASSERT_FALSE(doc->groups().empty());
+    ASSERT_FALSE(monitor::DocumentChannelGroups(*doc).empty());
     ui.title = "甲";
     ui.hints.clear();
     script = [&](ui::DialogDriver& d) {
@@ -924,7 +925,7 @@ TEST_F(DocumentConnectionDlgTest, DeletingTheCurrentSiteMakesTheDocumentForgetIt
     EXPECT_EQ(doc->currentSite(), nullptr);
     // Nothing shows the deleted site any more: neither the title nor its channel rows.
     EXPECT_EQ(ui.title, "");
-    EXPECT_TRUE(doc->groups().empty());
+    EXPECT_TRUE(monitor::DocumentChannelGroups(*doc).empty());
     EXPECT_EQ(ui.hints, std::vector<monitor::ViewHint>{monitor::ViewHint::GroupsRebuilt});
     ASSERT_EQ(doc->sites().size(), 1u);
     EXPECT_EQ(doc->sites()[0]->record.name, "乙");

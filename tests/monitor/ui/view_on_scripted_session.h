@@ -1,24 +1,24 @@
 // A fixture of the view tests: the monitor's view, offscreen at the program's first size, fed by
-// a session adapter on a fake document of three channels, with the dialog layer installed.
+// a session adapter on a session document of three channels over a scripted link, with the
+// dialog layer installed.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 
-#include "fake_view_document.h"
 #include "monitor/ui/dialog_layer.h"
 #include "monitor/ui/plenvar_view.h"
 #include "monitor/ui/session_adapter.h"
+#include "scripted_session.h"
 #include "support/qt_test_app.h"
 
 namespace testsupport {
 
-class ViewOnFakeDocument : public ::testing::Test {
+class ViewOnScriptedSession : public ::testing::Test {
   protected:
     void SetUp() override {
         monitor::installDialogLayer();
-        session_.setDocument(&doc_);
         view_.resize(1091, 348);
         session_.OnInitialUpdate();
     }
@@ -32,9 +32,9 @@ class ViewOnFakeDocument : public ::testing::Test {
     }
 
     QtAppGuard app_;
-    FakeViewDocument doc_;
     CPlenvarView view_;
-    SessionAdapter session_{view_};
+    SessionAdapter session_{view_, &view_};
+    ScriptedSession doc_{session_};
 };
 
 }  // namespace testsupport

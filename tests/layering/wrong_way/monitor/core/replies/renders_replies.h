@@ -1,0 +1,1 @@
+#include "monitor/core/replies/reply_effects.h"

@@ -1,0 +1,1 @@
+#include "monitor/core/link/channel_group.h"

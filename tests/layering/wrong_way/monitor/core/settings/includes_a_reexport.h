@@ -1,0 +1,1 @@
+#include "monitor/core/session/hands_on_channel_group.h"

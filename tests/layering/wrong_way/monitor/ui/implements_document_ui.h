@@ -1,0 +1,1 @@
+#include "monitor/core/session/document_ui.h"

@@ -1,0 +1,1 @@
+#include "monitor/core/replies/renders_replies.h"

@@ -1,0 +1,1 @@
+#include "monitor/ui/session_adapter.h"
