@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
 
@@ -13,17 +14,26 @@
 namespace ftptool {
 
 FileListView::FileListView(FileListModel::Side side, std::shared_ptr<FileIcons> icons, QWidget* parent)
-    : QTreeView(parent),
+    : QTableView(parent),
       model_(new FileListModel(side, std::move(icons), this)),
       delegate_(new FileListDelegate(this)) {
     setModel(model_);
     setItemDelegate(delegate_);
+    // A report list: headings left-aligned that do not sort, no row headings, no grid, rows of
+    // one height that the user does not size.
+    QHeaderView* columns = horizontalHeader();
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    columns->setSectionsClickable(false);
+    columns->setHighlightSections(false);
+    columns->setStretchLastSection(true);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setShowGrid(false);
+    setCornerButtonEnabled(false);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
     fitColumnsToHeadings();
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setExpandsOnDoubleClick(false);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
+    fitRowHeight();
     setTextElideMode(Qt::ElideMiddle);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -37,8 +47,8 @@ FileListView::FileListView(FileListModel::Side side, std::shared_ptr<FileIcons> 
 void FileListView::fitColumnsToHeadings() {
     // 150, 60 and 120 pixels, each widened where its heading would not fit at the font in use.
     constexpr int kWidths[] = {150, 60, 120};
-    const QFontMetrics metrics(header()->font());
-    const int margins = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header()) + 4;
+    const QFontMetrics metrics(horizontalHeader()->font());
+    const int margins = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader()) + 4;
     for (int column = 0; column < FileListModel::kColumnCount; ++column) {
         const int heading =
             metrics.horizontalAdvance(model_->headerData(column, Qt::Horizontal).toString()) + margins;
@@ -46,9 +56,43 @@ void FileListView::fitColumnsToHeadings() {
     }
 }
 
+void FileListView::fitRowHeight() {
+    // What the style asks for a cell with a text and a small icon (as the delegate measures one).
+    QStyleOptionViewItem cell;
+    initViewItemOption(&cell);
+    cell.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    cell.text = model_->headerData(0, Qt::Horizontal).toString() + QStringLiteral("Xg");
+    cell.icon = style()->standardIcon(QStyle::SP_FileIcon, nullptr, this);
+    const int height = style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), this).height();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(height);
+}
+
 void FileListView::changeEvent(QEvent* event) {
-    QTreeView::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fitColumnsToHeadings();
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        fitColumnsToHeadings();
+        fitRowHeight();
+    }
+}
+
+QModelIndex FileListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    switch (action) {
+        case MoveHome:
+        case MoveEnd:
+            // The first and the last row, not the first and the last column.
+            return QTableView::moveCursor(action, modifiers | Qt::ControlModifier);
+        case MoveLeft:
+        case MoveRight: {
+            // A row is chosen whole: the arrows across show the columns out of sight instead.
+            QScrollBar* bar = horizontalScrollBar();
+            const bool forward = (action == MoveRight) != (layoutDirection() == Qt::RightToLeft);
+            bar->setValue(bar->value() + (forward ? bar->singleStep() : -bar->singleStep()));
+            return currentIndex();
+        }
+        default:
+            return QTableView::moveCursor(action, modifiers);
+    }
 }
 
 QByteArray FileListView::dragToken() const {

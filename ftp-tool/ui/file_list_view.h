@@ -1,8 +1,10 @@
 // One list of the file-list view: a report list of three columns (name with its icon, size text,
 // time text; 150, 60 and 120 pixels wide, or wider where a heading needs it) over a model of the
 // entries (file_list_model.h), whose rows read their entry when they are painted. Rows are all
-// one height, so that laying out a list of 100,000 rows reads none of them. A text longer than
-// its column is cut in the middle and a cut name is the row's tip (file_list_delegate.h).
+// one height and the view keeps nothing per row but its height, so that laying out a list of
+// 100,000 rows reads none of them. A text longer than its column is cut in the middle and a cut
+// name is the row's tip (file_list_delegate.h). Keys move from row to row: Home and End go to the
+// first and the last row, the arrows across scroll the columns, Tab leaves the list.
 //
 // Rows dragged from one list may be dropped only on its partner, the other list of the same
 // view: the drag carries a private type naming its source, every other drop is refused (and the
@@ -10,7 +12,7 @@
 // `droppedFromPartner`; the view then transfers the partner's selection. GUI thread only.
 #pragma once
 
-#include <QTreeView>
+#include <QTableView>
 #include <memory>
 #include <vector>
 
@@ -22,7 +24,7 @@ namespace ftptool {
 
 class FileListDelegate;
 
-class FileListView : public QTreeView {
+class FileListView : public QTableView {
     Q_OBJECT
   public:
     static constexpr const char* kDragType = "application/x-orva-ftp-rows";
@@ -53,6 +55,7 @@ class FileListView : public QTreeView {
 
   protected:
     void changeEvent(QEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -60,6 +63,8 @@ class FileListView : public QTreeView {
 
   private:
     void fitColumnsToHeadings();
+    // Every row as high as a row with a name and its icon needs at the font in use.
+    void fitRowHeight();
     bool fromPartner(const QMimeData* data) const;
 
     FileListModel* model_;

@@ -658,6 +658,7 @@ void CFtpMagView::OnDeleteRemoteFiles() {
     std::vector<int> deleted;
     if (remoteList_->rowCount() > 0 && session_.IsConnected()) {
         for (int index : rows) {
+            if (index >= remoteList_->rowCount()) break;
             if (remoteList_->isFolder(index)) {
                 infoBox(kCannotDeleteFolderString, std::string(ftpToolString(kCannotDeleteFolderString)));
                 break;

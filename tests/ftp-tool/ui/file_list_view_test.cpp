@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
 #include <ctime>
@@ -161,6 +164,47 @@ TEST_F(FileListViewTest, ADragOfSeveralRowsIsTakenOnlyByThePartner) {
     EXPECT_EQ(remoteDrops.count(), 1);
     // The drop stands for the source's whole selection, which it leaves as it was.
     EXPECT_EQ(local.selectedRows(), (std::vector<int>{0, 2, 3}));
+}
+
+TEST_F(FileListViewTest, KeysMoveFromRowToRowAndTabLeavesTheList) {
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* list = new FileListView(FileListModel::Side::Local, icons, &window);
+    auto* next = new QLineEdit(&window);
+    layout->addWidget(list);
+    layout->addWidget(next);
+    list->listModel()->setEntries(
+        entryList({file("a.txt"), file("b.txt"), file("c.txt"), file("d.txt"), file("e.txt")}));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(2, 1));  // a click on the size of c.txt
+
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int current;
+        std::vector<int> selected;
+    };
+    const Step steps[] = {
+        {Qt::Key_End, Qt::NoModifier, 4, {4}},
+        {Qt::Key_Home, Qt::NoModifier, 0, {0}},
+        {Qt::Key_Down, Qt::ShiftModifier, 1, {0, 1}},
+        {Qt::Key_Right, Qt::NoModifier, 1, {0, 1}},  // the row stays, whole
+        {Qt::Key_Left, Qt::NoModifier, 1, {0, 1}},
+        {Qt::Key_End, Qt::ShiftModifier, 4, {0, 1, 2, 3, 4}},
+        {Qt::Key_Up, Qt::NoModifier, 3, {3}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(QKeySequence(step.key | step.modifiers).toString().toStdString());
+        QTest::keyClick(list, step.key, step.modifiers);
+        EXPECT_EQ(list->currentIndex().row(), step.current);
+        EXPECT_EQ(list->selectedRows(), step.selected);
+    }
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next);
+    EXPECT_EQ(list->selectedRows(), std::vector<int>{3});
 }
 
 class LongNames : public FileListViewTest {
