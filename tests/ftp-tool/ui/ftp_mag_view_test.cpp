@@ -125,6 +125,24 @@ TEST_F(FtpMagViewTest, TheRemoteSideNavigatesIntoAndOutOfFolders) {
     EXPECT_EQ(view->remoteList()->rowCount(), 1);
 }
 
+TEST_F(FtpMagViewTest, RemoteRowsKeepTheListingsOrderAndTheRootShowsItsFoldersLastFirst) {
+    const fs::path listings = temp.path() / "listings.json";
+    testsupport::writeFileBytes(listings, R"({
+        "/": "drwxr-xr-x 2 u g 0 Jun 01 08:00 log\r\ndrwxr-xr-x 2 u g 0 Jun 01 08:00 cal\r\n-rw-r--r-- 1 u g 5 Jun 01 08:00 ctn\r\ndrwxr-xr-x 2 u g 0 Jun 01 08:00 other\r\ndrwxr-xr-x 2 u g 0 Jun 01 08:00 evt\r\ndrwxr-xr-x 2 u g 0 Jun 01 08:00 freq\r\n",
+        "/log": "-rw-r--r-- 1 u g 2000 Jun 01 08:00 b.log\r\ndrwxr-xr-x 2 u g 0 Jun 01 08:00 z\r\n-rw-r--r-- 1 u g 1000 Jun 01 08:00 a.log\r\n-rw-r--r-- 1 u g 3000 Jun 01 08:00 c.log\r\n"
+    })");
+    makeView();
+    connect({"--listings", listings.string()});
+    // Each folder of the recorder's that the server lists goes in at the top.
+    view->OnRemotePathSelChange();
+    EXPECT_EQ(rowNames(view->remoteList()), (std::vector<std::string>{"freq", "evt", "cal", "log"}));
+    // Elsewhere the rows are the listing as it came, folders among files, nothing sorted.
+    enterRemote("/log");
+    EXPECT_EQ(rowNames(view->remoteList()), (std::vector<std::string>{"b.log", "z", "a.log", "c.log"}));
+    EXPECT_EQ(view->remoteList()->text(2, 1).toStdString(), "1.000");
+    EXPECT_TRUE(view->remoteList()->isFolder(1));
+}
+
 TEST_F(FtpMagViewTest, ALostConnectionWithoutASavedSiteIsReported) {
     makeView();
     connect();
