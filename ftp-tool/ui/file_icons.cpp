@@ -5,16 +5,20 @@
 
 namespace ftptool {
 
-QIcon FileIcons::folder() const {
-    return provider_.icon(QFileIconProvider::Folder);
+QIcon FileIcons::folder() {
+    if (folder_.isNull()) folder_ = provider_.icon(QFileIconProvider::Folder);
+    return folder_;
 }
 
 QIcon FileIcons::local(const QString& path) const {
     return provider_.icon(QFileInfo(path));
 }
 
-QIcon FileIcons::remote(const QString& name) {
-    const QString extension = QFileInfo(name).suffix().toLower();
+QIcon FileIcons::byName(const QString& name) {
+    // What follows the last "." of the name's last part (QFileInfo::suffix, without building one
+    // for every row painted).
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString extension = dot > name.lastIndexOf(u'/') ? name.mid(dot + 1).toLower() : QString();
     const auto cached = byExtension_.constFind(extension);
     if (cached != byExtension_.constEnd()) return *cached;
     const QMimeType type = mimes_.mimeTypeForFile(name, QMimeDatabase::MatchExtension);

@@ -1,6 +1,7 @@
-// Small icons of the file lists from the desktop's icon theme: a local entry's icon from its
-// path (QFileIconProvider), a remote file's from the MIME type its name suggests (by extension
-// only, nothing is read), cached per extension. GUI thread only.
+// Small icons of the file lists from the desktop's icon theme, a small set shared by the rows:
+// the folder icon, and a file's icon from the MIME type its name suggests (by extension only,
+// nothing is read), cached per extension. A local path's own icon (QFileIconProvider) serves the
+// path combos and the delete confirmation. GUI thread only.
 #pragma once
 
 #include <QFileIconProvider>
@@ -13,14 +14,16 @@ namespace ftptool {
 
 class FileIcons {
   public:
-    QIcon folder() const;
+    QIcon folder();
     QIcon local(const QString& path) const;
-    // The icon of a remote file of this name; a null icon when the theme has none.
-    QIcon remote(const QString& name);
+    // The icon of a file of this name, local or remote: the theme's icon of its type, else the
+    // platform's file icon.
+    QIcon byName(const QString& name);
 
   private:
     QFileIconProvider provider_;
     QMimeDatabase mimes_;
+    QIcon folder_;
     QHash<QString, QIcon> byExtension_;
 };
 

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -23,12 +22,12 @@
 #include "ftp-tool/engine/command_line_login.h"
 #include "ftp-tool/engine/ftp_tool_strings.h"
 #include "ftp-tool/engine/last_folder_file.h"
+#include "ftp-tool/engine/local_listing.h"
 #include "ftp-tool/engine/local_path.h"
-#include "ftp-tool/engine/size_text.h"
 #include "ftp-tool/engine/view_paths.h"
 #include "ftp-tool/ui/delete_file_dlg.h"
 #include "ftp-tool/ui/download_file_dlg.h"
-#include "ftp-tool/ui/file_list_widget.h"
+#include "ftp-tool/ui/file_list_view.h"
 #include "ftp-tool/ui/info_box.h"
 #include "ftp-tool/ui/transfer_run.h"
 #include "platform/ftp/remote_name.h"
@@ -137,18 +136,20 @@ bool openWithDesktop(const fs::path& path) {
     return process::openAsTextDocument(path);
 }
 
-std::string rowText(const QTreeWidgetItem* item, int column) {
-    return item != nullptr ? u8(item->text(column)) : std::string();
+std::string rowText(const FileListView* list, int row, int column) {
+    return u8(list->text(row, column));
 }
 
-// A remote name's bytes as a row keeps them.
-QByteArray rawNameBytes(std::string_view raw) {
-    return QByteArray(raw.data(), static_cast<qsizetype>(raw.size()));
+// The name's bytes as the server sent them.
+std::string rawName(const FileListView* list, int row) {
+    return std::string(list->listModel()->entry(row).rawName);
 }
 
-std::string rawName(const QTreeWidgetItem* item) {
-    const QVariant raw = item->data(0, FileListWidget::kRawNameRole);
-    return raw.isValid() ? raw.toByteArray().toStdString() : rowText(item, 0);
+// Folders of these names, as rows that the list keeps in their order.
+ftp::FtpEntryList folderRows(const std::vector<ftp::FtpEntryView>& folders) {
+    ftp::FtpEntryList rows;
+    for (const ftp::FtpEntryView& folder : folders) rows.add(folder);
+    return rows;
 }
 
 }  // namespace
@@ -162,13 +163,14 @@ CFtpMagView::CFtpMagView(CFtpSession& session, TransferDriver& driver, fs::path 
       programFolder_(std::move(programFolder)),
       ownRunner_(std::make_unique<ConnectRunner>(session)),
       runner_(ownRunner_.get()),
+      icons_(std::make_shared<FileIcons>()),
       opener_(openWithDesktop) {
     setMinimumSize(dialogPixelSize());
     for (const ui::ControlTemplate& c : kControls)
         baseRects_.insert(c.id, ui::dluToPixels(c.rect, dialogBaseUnits()));
 
-    localList_ = new FileListWidget(this);
-    remoteList_ = new FileListWidget(this);
+    localList_ = new FileListView(FileListModel::Side::Local, icons_, this);
+    remoteList_ = new FileListView(FileListModel::Side::Remote, icons_, this);
     localList_->setPartner(remoteList_);
     remoteList_->setPartner(localList_);
     replaceItem(kLocalListId, localList_);
@@ -203,12 +205,12 @@ CFtpMagView::CFtpMagView(CFtpSession& session, TransferDriver& driver, fs::path 
     connect(remoteUpButton_, &QToolButton::clicked, this, [this] { OnRemoteUpFolder(); });
     connect(localPathCombo_, &QComboBox::activated, this, [this] { OnLocalPathSelChange(); });
     connect(remotePathCombo_, &QComboBox::activated, this, [this] { OnRemotePathSelChange(); });
-    connect(localList_, &QTreeWidget::itemDoubleClicked, this, [this] { OnDblClkLocalList(); });
-    connect(remoteList_, &QTreeWidget::itemDoubleClicked, this, [this] { OnDblClkRemoteList(); });
+    connect(localList_, &QAbstractItemView::doubleClicked, this, [this] { OnDblClkLocalList(); });
+    connect(remoteList_, &QAbstractItemView::doubleClicked, this, [this] { OnDblClkRemoteList(); });
     // A drop on the other list transfers the source list's selection.
-    connect(remoteList_, &FileListWidget::droppedFromPartner, this, [this] { OnUpload(); });
-    connect(localList_, &FileListWidget::droppedFromPartner, this, [this] { OnDownload(); });
-    for (FileListWidget* list : {localList_, remoteList_}) {
+    connect(remoteList_, &FileListView::droppedFromPartner, this, [this] { OnUpload(); });
+    connect(localList_, &FileListView::droppedFromPartner, this, [this] { OnDownload(); });
+    for (FileListView* list : {localList_, remoteList_}) {
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         const bool local = list == localList_;
         connect(list, &QWidget::customContextMenuRequested, this, [this, local, list](const QPoint& p) {
@@ -346,42 +348,22 @@ void CFtpMagView::FillDriveCombo() {
     localPathCombo_->clear();
     localPathCombo_->setEditText({});
     // The desktop, then the file system's root and the home folder in place of drives.
-    localPathCombo_->addItem(icons_.local(qs(desktopPath_)), qs(ftpToolString(kDesktopString)));
-    localPathCombo_->addItem(icons_.local(QStringLiteral("/")), QStringLiteral("/"));
-    localPathCombo_->addItem(icons_.local(QDir::homePath()), QDir::homePath());
+    localPathCombo_->addItem(icons_->local(qs(desktopPath_)), qs(ftpToolString(kDesktopString)));
+    localPathCombo_->addItem(icons_->local(QStringLiteral("/")), QStringLiteral("/"));
+    localPathCombo_->addItem(icons_->local(QDir::homePath()), QDir::homePath());
     localPathCombo_->setCurrentIndex(-1);
     localPathCombo_->setEditText({});
 }
 
 void CFtpMagView::ListLocalFolder(const std::string& path) {
-    localList_->clear();
-    std::error_code error;
-    const fs::path folder = pathOf(path);
-    fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
-    if (error) return;
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-        if (error) break;
-        const fs::directory_entry& entry = *it;
-        const std::string name = utf8Of(entry.path().filename());
-        const QString full = QString::fromStdString(entry.path().string());
-        std::error_code e;
-        if (entry.is_directory(e)) {
-            localList_->insertRow(localList_->rowCount(), qs(name), icons_.local(full), true);
-            continue;
-        }
-        const std::uintmax_t size = entry.is_regular_file(e) ? entry.file_size(e) : 0;
-        struct stat info {};
-        const std::time_t time = ::stat(entry.path().c_str(), &info) == 0 ? info.st_mtime : 0;
-        localList_->insertRow(localList_->rowCount(), qs(name), icons_.local(full), false,
-                              qs(sizeText(e ? 0 : size)), qs(localTimeText(time)));
-    }
+    localList_->listModel()->setEntries(listLocalFolder(pathOf(path)));
 }
 
 bool CFtpMagView::RestoreLastLocalFolder() {
     const std::string text = readLastFolder(lastFolderPath(programFolder_)).value_or(std::string());
     if (text.empty() || text == kDesktopText) return false;
     ListLocalFolder(text);
-    localPathCombo_->addItem(icons_.local(qs(text)), qs(text));
+    localPathCombo_->addItem(icons_->local(qs(text)), qs(text));
     localPathCombo_->setCurrentIndex(localPathCombo_->count() - 1);
     return true;
 }
@@ -390,13 +372,13 @@ void CFtpMagView::OnDblClkLocalList() {
     WaitCursor wait;
     const std::vector<int> rows = localList_->selectedRows();
     if (rows.empty()) return;
-    const QTreeWidgetItem* row = localList_->row(rows.front());
-    if (!FileListWidget::isFolder(row)) return;
-    const std::optional<fs::path> path = localChildPath(pathOf(localFolder()), rowText(row, 0));
+    if (!localList_->isFolder(rows.front())) return;
+    const std::optional<fs::path> path =
+        localChildPath(pathOf(localFolder()), rowText(localList_, rows.front(), 0));
     if (!path) return;
     const std::string text = utf8Of(*path);
     ListLocalFolder(text);
-    localPathCombo_->addItem(icons_.local(qs(text)), qs(text));
+    localPathCombo_->addItem(icons_->local(qs(text)), qs(text));
     localPathCombo_->setCurrentIndex(localPathCombo_->count() - 1);
 }
 
@@ -416,7 +398,7 @@ void CFtpMagView::OnLocalUpFolder() {
         index = localPathCombo_->count() - 1;
     }
     localPathCombo_->setItemText(index, qs(*parent));
-    localPathCombo_->setItemIcon(index, icons_.local(qs(*parent)));
+    localPathCombo_->setItemIcon(index, icons_->local(qs(*parent)));
     localPathCombo_->setCurrentIndex(index);
     localPathCombo_->setEditText(qs(*parent));
     ListLocalFolder(*parent);
@@ -436,7 +418,7 @@ void CFtpMagView::OnLocalPathSelChange() {
 // ---- remote side -------------------------------------------------------------------------------
 
 bool CFtpMagView::ListRemoteFolder(const std::string& path) {
-    remoteList_->clear();
+    remoteList_->listModel()->clear();
     if (!session_.IsConnected()) return false;
     ftp::FtpEntryList entries;
     const std::string shown = ftp::displayName(path);
@@ -457,13 +439,8 @@ bool CFtpMagView::ListRemoteFolder(const std::string& path) {
         return false;
     }
     remoteFolderText_ = path;
-    for (const ftp::FtpEntryView& e : entries) {
-        QTreeWidgetItem* row =
-            e.folder ? remoteList_->insertRow(remoteList_->rowCount(), qs(e.name), icons_.folder(), true)
-                     : remoteList_->insertRow(remoteList_->rowCount(), qs(e.name), icons_.remote(qs(e.name)),
-                                              false, qs(sizeText(e.size)), qs(remoteTimeText(e.modified)));
-        row->setData(0, FileListWidget::kRawNameRole, rawNameBytes(e.rawName));
-    }
+    // The rows are the client's entry list itself, in listing order.
+    remoteList_->listModel()->setEntries(std::move(entries));
     return true;
 }
 
@@ -480,11 +457,11 @@ void CFtpMagView::reconnectAfterLoss() {
 void CFtpMagView::ShowRemoteRoot() {
     remotePathCombo_->clear();
     remotePathCombo_->setEditText({});
-    remoteList_->clear();
-    for (std::string_view name : kRemoteRootFolders) {
-        QTreeWidgetItem* row = remoteList_->insertRow(0, qs(name), icons_.folder(), true);
-        row->setData(0, FileListWidget::kRawNameRole, rawNameBytes(name));
-    }
+    // Each folder goes in at the top, so the last of them reads first.
+    std::vector<ftp::FtpEntryView> folders;
+    for (auto name = kRemoteRootFolders.rbegin(); name != kRemoteRootFolders.rend(); ++name)
+        folders.push_back({*name, *name, true, false, 0, std::nullopt});
+    remoteList_->listModel()->setEntries(folderRows(folders));
     SelectComboPath("/");
 }
 
@@ -494,12 +471,12 @@ void CFtpMagView::SelectComboPath(const std::string& path) {
         remotePathCombo_->setCurrentIndex(found);
         return;
     }
-    remotePathCombo_->addItem(icons_.folder(), qs(path));
+    remotePathCombo_->addItem(icons_->folder(), qs(path));
     remotePathCombo_->setCurrentIndex(remotePathCombo_->count() - 1);
 }
 
 void CFtpMagView::listRemoteRootFromServer() {
-    remoteList_->clear();
+    remoteList_->listModel()->clear();
     if (!session_.IsConnected()) return;
     ftp::FtpEntryList entries;
     const ftp::FtpResult r = remoteCall(
@@ -514,24 +491,25 @@ void CFtpMagView::listRemoteRootFromServer() {
         return;
     }
     if (!r.done()) return;
-    for (const ftp::FtpEntryView& e : entries) {
-        if (!e.folder || !isRemoteRootFolder(e.rawName)) continue;
-        QTreeWidgetItem* row = remoteList_->insertRow(0, qs(e.name), icons_.folder(), true);
-        row->setData(0, FileListWidget::kRawNameRole, rawNameBytes(e.rawName));
-    }
+    // Only the recorder's folders, each put in at the top: the last listed reads first.
+    std::vector<ftp::FtpEntryView> folders;
+    for (const ftp::FtpEntryView& e : entries)
+        if (e.folder && isRemoteRootFolder(e.rawName)) folders.insert(folders.begin(), e);
+    remoteList_->listModel()->setEntries(folderRows(folders));
 }
 
 void CFtpMagView::OnDblClkRemoteList() {
     const std::vector<int> rows = remoteList_->selectedRows();
     if (rows.empty()) return;
-    const QTreeWidgetItem* row = remoteList_->row(rows.front());
-    if (!FileListWidget::isFolder(row)) return;
+    const int row = rows.front();
+    if (!remoteList_->isFolder(row)) return;
     WaitCursor wait;
     const std::string current = remoteFolderText();
     std::string currentBytes = remoteFolderBytes();
     if (currentBytes.size() > 1) currentBytes.pop_back();  // the folder without its trailing "/"
-    const RemoteChild shown = remoteChildFolder(current, rowText(row, 0));
-    const RemoteChild wire = remoteChildFolder(current == "/" ? "/" : currentBytes, rawName(row));
+    const RemoteChild shown = remoteChildFolder(current, rowText(remoteList_, row, 0));
+    const RemoteChild wire =
+        remoteChildFolder(current == "/" ? "/" : currentBytes, rawName(remoteList_, row));
     ListRemoteFolder(wire.pattern);
     SelectComboPath(shown.path);
     const int index = remotePathCombo_->currentIndex();
@@ -578,7 +556,7 @@ void CFtpMagView::OnClearRemoteList() {
     WaitCursor wait;
     remotePathCombo_->clear();
     remotePathCombo_->setEditText({});
-    remoteList_->clear();
+    remoteList_->listModel()->clear();
 }
 
 bool CFtpMagView::eventFilter(QObject* watched, QEvent* event) {
@@ -614,14 +592,13 @@ void CFtpMagView::OnUpload() {
     job.remoteFolder = remoteFolderBytes();
     job.localFolder = withTrailingSeparator(localFolder());
     for (int index : rows) {
-        const QTreeWidgetItem* row = localList_->row(index);
-        if (FileListWidget::isFolder(row)) {
+        if (localList_->isFolder(index)) {
             infoBox(kCannotUploadFolderString, std::string(ftpToolString(kCannotUploadFolderString)));
             return;
         }
-        const std::string name = rowText(row, 0);
+        const std::string name = rowText(localList_, index, 0);
         job.items.push_back(
-            {{ftp::wireName(name), name}, index, expectedSizeFromText(rowText(row, 1)), false});
+            {{ftp::wireName(name), name}, index, expectedSizeFromText(rowText(localList_, index, 1)), false});
     }
     session_.state().setJob(std::move(job));
     RunUpload(driver_, this);
@@ -640,8 +617,7 @@ void CFtpMagView::OnDownload() {
     job.localFolder = withTrailingSeparator(localFolder());
     bool asked = false;
     for (int index : rows) {
-        const QTreeWidgetItem* row = remoteList_->row(index);
-        const std::string raw = rawName(row);
+        const std::string raw = rawName(remoteList_, index);
         if (!asked && asksDownloadOptions(job.remoteFolder + raw)) {
             CDownloadFile options(this);
             if (ui::runModal(options) != ui::IDOK) return;
@@ -651,10 +627,10 @@ void CFtpMagView::OnDownload() {
             job.convert.convertText = options.writeText != 0;
             asked = true;
         }
-        job.items.push_back({{raw, rowText(row, 0)},
+        job.items.push_back({{raw, rowText(remoteList_, index, 0)},
                              index,
-                             expectedSizeFromText(rowText(row, 1)),
-                             FileListWidget::isFolder(row)});
+                             expectedSizeFromText(rowText(remoteList_, index, 1)),
+                             remoteList_->isFolder(index)});
     }
     session_.state().setJob(std::move(job));
     RunDownload(driver_, this);
@@ -666,10 +642,12 @@ void CFtpMagView::OnDeleteRemoteFiles() {
     const std::vector<int> rows = remoteList_->selectedRows();
     if (rows.empty()) return;
     std::vector<FileListRecord> records;
-    for (int index : rows) {
-        const QTreeWidgetItem* row = remoteList_->row(index);
-        records.push_back({rowText(row, 0), rowText(row, 1), rowText(row, 2), {}, row->icon(0)});
-    }
+    for (int index : rows)
+        records.push_back({rowText(remoteList_, index, 0),
+                           rowText(remoteList_, index, 1),
+                           rowText(remoteList_, index, 2),
+                           {},
+                           remoteList_->listModel()->icon(index)});
     {
         CDeleteFile confirm(std::move(records), false, this);
         if (ui::runModal(confirm) != ui::IDOK) return;
@@ -679,14 +657,15 @@ void CFtpMagView::OnDeleteRemoteFiles() {
     std::vector<int> deleted;
     if (remoteList_->rowCount() > 0 && session_.IsConnected()) {
         for (int index : rows) {
-            const QTreeWidgetItem* row = remoteList_->row(index);
-            if (FileListWidget::isFolder(row)) {
+            if (index >= remoteList_->rowCount()) break;
+            if (remoteList_->isFolder(index)) {
                 infoBox(kCannotDeleteFolderString, std::string(ftpToolString(kCannotDeleteFolderString)));
                 break;
             }
-            const std::string path = folder + rawName(row);
+            const std::string name = rowText(remoteList_, index, 0);
+            const std::string path = folder + rawName(remoteList_, index);
             const ftp::FtpResult r = remoteCall(
-                formatString(kDeletingString, {rowText(row, 0)}),
+                formatString(kDeletingString, {name}),
                 [&](const ftp::FtpClient::StopCheck& stop) { return session_.client().remove(path, stop); });
             if (r.outcome == ftp::FtpOutcome::Cancelled) {
                 session_.ShowLogMessage(formatString(kDeleteCancelledString, {}));
@@ -694,8 +673,7 @@ void CFtpMagView::OnDeleteRemoteFiles() {
             }
             if (!r.done()) {
                 // The server's own answer follows the tool's message, so the user sees why.
-                infoBox(kDeleteFailedString,
-                        formatString(kDeleteFailedString, {rowText(row, 0)}) + "\n" + r.message());
+                infoBox(kDeleteFailedString, formatString(kDeleteFailedString, {name}) + "\n" + r.message());
                 if (r.outcome == ftp::FtpOutcome::Failed && !session_.client().isOpen())
                     session_.state().connected = false;
                 break;
@@ -703,7 +681,7 @@ void CFtpMagView::OnDeleteRemoteFiles() {
             deleted.push_back(index);
         }
     }
-    for (auto it = deleted.rbegin(); it != deleted.rend(); ++it) delete remoteList_->takeTopLevelItem(*it);
+    remoteList_->listModel()->removeRowsAt(deleted);
 }
 
 void CFtpMagView::OnDeleteLocalFiles() {
@@ -712,10 +690,13 @@ void CFtpMagView::OnDeleteLocalFiles() {
     const fs::path folder = pathOf(localFolder());
     std::vector<FileListRecord> records;
     for (int index : rows) {
-        const QTreeWidgetItem* row = localList_->row(index);
-        const std::optional<fs::path> path = localChildPath(folder, rowText(row, 0));
-        records.push_back(
-            {rowText(row, 0), rowText(row, 1), rowText(row, 2), path ? utf8Of(*path) : std::string(), {}});
+        const std::string name = rowText(localList_, index, 0);
+        const std::optional<fs::path> path = localChildPath(folder, name);
+        records.push_back({name,
+                           rowText(localList_, index, 1),
+                           rowText(localList_, index, 2),
+                           path ? utf8Of(*path) : std::string(),
+                           {}});
     }
     {
         CDeleteFile confirm(std::move(records), true, this);
@@ -724,21 +705,21 @@ void CFtpMagView::OnDeleteLocalFiles() {
     WaitCursor wait;
     std::vector<int> deleted;
     for (int index : rows) {
-        const QTreeWidgetItem* row = localList_->row(index);
-        if (row == nullptr) continue;
-        if (FileListWidget::isFolder(row)) {
+        if (index >= localList_->rowCount()) continue;
+        if (localList_->isFolder(index)) {
             infoBox(kCannotDeleteFolderString, std::string(ftpToolString(kCannotDeleteFolderString)));
             break;
         }
         // A name that would leave the listed folder is never deleted.
-        const std::optional<fs::path> path = localChildPath(folder, rowText(row, 0));
+        const std::string name = rowText(localList_, index, 0);
+        const std::optional<fs::path> path = localChildPath(folder, name);
         if (!path) {
-            infoBox(kUnusableNameString, formatString(kUnusableNameString, {rowText(row, 0)}));
+            infoBox(kUnusableNameString, formatString(kUnusableNameString, {name}));
             continue;
         }
         if (DeleteLocalFile(*path)) deleted.push_back(index);
     }
-    for (auto it = deleted.rbegin(); it != deleted.rend(); ++it) delete localList_->takeTopLevelItem(*it);
+    localList_->listModel()->removeRowsAt(deleted);
 }
 
 bool CFtpMagView::DeleteLocalFile(const fs::path& path) {
@@ -775,17 +756,17 @@ void CFtpMagView::runListCommand(bool localList, int command) {
 }
 
 void CFtpMagView::openSelectedFile(bool localList) {
-    FileListWidget* list = localList ? localList_ : remoteList_;
+    FileListView* list = localList ? localList_ : remoteList_;
     const std::vector<int> rows = list->selectedRows();
     if (rows.empty()) return;
-    const QTreeWidgetItem* row = list->row(rows.front());
-    if (FileListWidget::isFolder(row)) return;
-    const std::string name = rowText(row, 0);
+    const int row = rows.front();
+    if (list->isFolder(row)) return;
+    const std::string name = rowText(list, row, 0);
     std::optional<fs::path> file;
     if (localList) {
         file = localChildPath(pathOf(localFolder()), name);
     } else if (session_.IsConnected()) {
-        file = copyForOpening(remoteFolderBytes() + rawName(row), name);
+        file = copyForOpening(remoteFolderBytes() + rawName(remoteList_, row), name);
     }
     if (!file) return;
     bool opened = false;

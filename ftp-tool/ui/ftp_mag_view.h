@@ -46,7 +46,7 @@ class QPushButton;
 
 namespace ftptool {
 
-class FileListWidget;
+class FileListView;
 
 class CFtpMagView : public QWidget, public ui::ControlSet, public FileView, public FileListPane {
     Q_OBJECT
@@ -137,8 +137,8 @@ class CFtpMagView : public QWidget, public ui::ControlSet, public FileView, publ
         return tempCopies_;
     }
 
-    FileListWidget* localList() const { return localList_; }
-    FileListWidget* remoteList() const { return remoteList_; }
+    FileListView* localList() const { return localList_; }
+    FileListView* remoteList() const { return remoteList_; }
     QComboBox* localPathCombo() const { return localPathCombo_; }
     QComboBox* remotePathCombo() const { return remotePathCombo_; }
 
@@ -169,9 +169,9 @@ class CFtpMagView : public QWidget, public ui::ControlSet, public FileView, publ
     std::filesystem::path programFolder_;
     std::unique_ptr<ConnectRunner> ownRunner_;
     ConnectRunner* runner_;
-    FileIcons icons_;
-    FileListWidget* localList_ = nullptr;
-    FileListWidget* remoteList_ = nullptr;
+    std::shared_ptr<FileIcons> icons_;  // shared by the combos and both lists' rows
+    FileListView* localList_ = nullptr;
+    FileListView* remoteList_ = nullptr;
     QComboBox* localPathCombo_ = nullptr;
     QComboBox* remotePathCombo_ = nullptr;
     QToolButton* localUpButton_ = nullptr;

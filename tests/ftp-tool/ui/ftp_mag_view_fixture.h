@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <algorithm>
 
 #include "ftp-tool/engine/ftp_tool_strings.h"
@@ -23,7 +22,7 @@
 #include "ftp-tool/engine/transfer_driver.h"
 #include "ftp-tool/ui/delete_file_dlg.h"
 #include "ftp-tool/ui/download_file_dlg.h"
-#include "ftp-tool/ui/file_list_widget.h"
+#include "ftp-tool/ui/file_list_view.h"
 #include "ftp-tool/ui/ftp_dialog_layer.h"
 #include "ftp-tool/ui/ftp_mag_view.h"
 #include "ftp-tool/ui/qt_transfer_ui.h"
@@ -39,11 +38,11 @@
 namespace ftptest {
 namespace fs = std::filesystem;
 using ftptool::CFtpMagView;
-using ftptool::FileListWidget;
+using ftptool::FileListView;
 
-inline std::vector<std::string> rowNames(const FileListWidget* list) {
+inline std::vector<std::string> rowNames(const FileListView* list) {
     std::vector<std::string> names;
-    for (int i = 0; i < list->rowCount(); ++i) names.push_back(list->row(i)->text(0).toStdString());
+    for (int i = 0; i < list->rowCount(); ++i) names.push_back(list->text(i, 0).toStdString());
     return names;
 }
 
@@ -52,24 +51,24 @@ inline std::vector<std::string> sorted(std::vector<std::string> v) {
     return v;
 }
 
-inline void select(FileListWidget* list, const std::vector<std::string>& names) {
+inline void select(FileListView* list, const std::vector<std::string>& names) {
     list->clearSelection();
     for (int i = 0; i < list->rowCount(); ++i)
-        if (std::find(names.begin(), names.end(), list->row(i)->text(0).toStdString()) != names.end())
-            list->row(i)->setSelected(true);
+        if (std::find(names.begin(), names.end(), list->text(i, 0).toStdString()) != names.end())
+            list->selectionModel()->select(list->model()->index(i, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 // Selects the row and double-clicks it as the list reports it.
-inline void doubleClick(FileListWidget* list, const std::string& name) {
+inline void doubleClick(FileListView* list, const std::string& name) {
     select(list, {name});
-    for (int i = 0; i < list->rowCount(); ++i)
-        if (list->row(i)->isSelected()) emit list->itemDoubleClicked(list->row(i), 0);
+    for (int row : list->selectedRows()) emit list->doubleClicked(list->model()->index(row, 0));
 }
 
 // What the platform delivers when rows dragged with `payload` are let go over `target`.
-inline bool drop(FileListWidget* target, const QByteArray& payload) {
+inline bool drop(FileListView* target, const QByteArray& payload) {
     QMimeData data;
-    data.setData(FileListWidget::kDragType, payload);
+    data.setData(FileListView::kDragType, payload);
     const QPoint p = target->viewport()->rect().center();
     QDragEnterEvent enter(p, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target->viewport(), &enter);

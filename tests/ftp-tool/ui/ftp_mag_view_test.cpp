@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QTest>
+#include <QTreeWidget>
 
 #include "ftp_mag_view_fixture.h"
 #include "support/launch_probe_record.h"
@@ -24,7 +25,8 @@ using ftptest::rowNames;
 using ftptest::select;
 using ftptest::sorted;
 using ftptool::CFtpMagView;
-using ftptool::FileListWidget;
+using ftptool::FileListModel;
+using ftptool::FileListView;
 
 TEST_F(FtpMagViewTest, TheFormHoldsItsControlsAndRegistersWithTheSession) {
     makeView();
@@ -34,7 +36,8 @@ TEST_F(FtpMagViewTest, TheFormHoldsItsControlsAndRegistersWithTheSession) {
     EXPECT_EQ(view->itemText(CFtpMagView::kDownloadId), "<<-下载");
     EXPECT_EQ(view->itemText(CFtpMagView::kLocalGroupId), "本地");
     EXPECT_EQ(view->itemText(CFtpMagView::kRemoteGroupId), "服务器");
-    EXPECT_EQ(view->localList()->headerItem()->text(1).toStdString(), "文件大小(KB)");
+    EXPECT_EQ(view->localList()->model()->headerData(1, Qt::Horizontal).toString().toStdString(),
+              "文件大小(KB)");
     EXPECT_EQ(session.fileView(), view.get());
     EXPECT_TRUE(view->bindingProblems().empty());
     view.reset();
@@ -52,8 +55,8 @@ TEST_F(FtpMagViewTest, TheLocalSideStartsInTheLastFolderAndNavigates) {
     doubleClick(view->localList(), "sub");
     EXPECT_EQ(view->GetLocalPathText(), (local() / "sub").string());
     ASSERT_EQ(rowNames(view->localList()), (std::vector<std::string>{"inner.bin"}));
-    EXPECT_EQ(view->localList()->row(0)->text(1).toStdString(), "1.234");
-    EXPECT_EQ(view->localList()->row(0)->data(0, FileListWidget::kFolderRole).toInt(), 0);
+    EXPECT_EQ(view->localList()->text(0, 1).toStdString(), "1.234");
+    EXPECT_EQ(view->localList()->model()->index(0, 0).data(FileListModel::kFolderRole).toInt(), 0);
 
     // A file row does nothing.
     doubleClick(view->localList(), "inner.bin");
@@ -96,7 +99,7 @@ TEST_F(FtpMagViewTest, TheRemoteSideNavigatesIntoAndOutOfFolders) {
     doubleClick(view->remoteList(), "2021");
     EXPECT_EQ(view->remoteFolderText(), "/evt/2021");
     ASSERT_EQ(rowNames(view->remoteList()), (std::vector<std::string>{"e1.dat"}));
-    EXPECT_EQ(view->remoteList()->row(0)->text(1).toStdString(), "0.003");
+    EXPECT_EQ(view->remoteList()->text(0, 1).toStdString(), "0.003");
     const int items = view->remotePathCombo()->count();
     EXPECT_EQ(items, 3);  // "/", "/evt", "/evt/2021"
 
@@ -120,6 +123,24 @@ TEST_F(FtpMagViewTest, TheRemoteSideNavigatesIntoAndOutOfFolders) {
     EXPECT_EQ(logs.back().rfind("读取目录/missing失败！！！\n550", 0), 0u) << logs.back();
     enterRemote("/log");
     EXPECT_EQ(view->remoteList()->rowCount(), 1);
+}
+
+TEST_F(FtpMagViewTest, RemoteRowsKeepTheListingsOrderAndTheRootShowsItsFoldersLastFirst) {
+    const fs::path listings = temp.path() / "listings.json";
+    testsupport::writeFileBytes(listings, R"({
+        "/": "drwxr-xr-x 2 u g 0 Jun 01 08:00 log\r\ndrwxr-xr-x 2 u g 0 Jun 01 08:00 cal\r\n-rw-r--r-- 1 u g 5 Jun 01 08:00 ctn\r\ndrwxr-xr-x 2 u g 0 Jun 01 08:00 other\r\ndrwxr-xr-x 2 u g 0 Jun 01 08:00 evt\r\ndrwxr-xr-x 2 u g 0 Jun 01 08:00 freq\r\n",
+        "/log": "-rw-r--r-- 1 u g 2000 Jun 01 08:00 b.log\r\ndrwxr-xr-x 2 u g 0 Jun 01 08:00 z\r\n-rw-r--r-- 1 u g 1000 Jun 01 08:00 a.log\r\n-rw-r--r-- 1 u g 3000 Jun 01 08:00 c.log\r\n"
+    })");
+    makeView();
+    connect({"--listings", listings.string()});
+    // Each folder of the recorder's that the server lists goes in at the top.
+    view->OnRemotePathSelChange();
+    EXPECT_EQ(rowNames(view->remoteList()), (std::vector<std::string>{"freq", "evt", "cal", "log"}));
+    // Elsewhere the rows are the listing as it came, folders among files, nothing sorted.
+    enterRemote("/log");
+    EXPECT_EQ(rowNames(view->remoteList()), (std::vector<std::string>{"b.log", "z", "a.log", "c.log"}));
+    EXPECT_EQ(view->remoteList()->text(2, 1).toStdString(), "1.000");
+    EXPECT_TRUE(view->remoteList()->isFolder(1));
 }
 
 TEST_F(FtpMagViewTest, ALostConnectionWithoutASavedSiteIsReported) {
@@ -237,7 +258,8 @@ TEST_F(FtpMagViewTest, ALocalDeleteStopsAtAFolderAndNeverLeavesTheFolder) {
     testsupport::writeFileBytes(temp.path() / "outside.txt", "keep");
     makeView();
     // A row whose name would lead out of the listed folder.
-    view->localList()->insertRow(view->localList()->rowCount(), "../outside.txt", QIcon(), false);
+    view->localList()->listModel()->appendEntry(
+        {"../outside.txt", "../outside.txt", false, false, 0, std::nullopt});
     ui::ScriptedDialogRunner confirm([](ui::DialogDriver& d) { d.press(ui::IDOK); });
     ui::ScopedDialogRunner scoped(confirm);
 

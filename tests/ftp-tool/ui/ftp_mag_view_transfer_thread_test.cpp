@@ -21,7 +21,7 @@ using ftptest::rowNames;
 using ftptest::select;
 using ftptest::sorted;
 using ftptool::CFtpMagView;
-using ftptool::FileListWidget;
+using ftptool::FileListView;
 
 TEST_F(FtpMagViewTest, RowsDroppedOnTheOtherListAreTransferred) {
     testsupport::writeFileBytes(local() / "up.txt", std::string(2000, 'u'));
@@ -51,7 +51,36 @@ TEST_F(FtpMagViewTest, RowsDroppedOnTheOtherListAreTransferred) {
     EXPECT_EQ(state.convertOptions().any(), false);
     const auto names = rowNames(view->localList());
     ASSERT_EQ(names.back(), "down.log");
-    EXPECT_EQ(view->localList()->row(view->localList()->rowCount() - 1)->text(1).toStdString(), "1.500");
+    EXPECT_EQ(view->localList()->text(view->localList()->rowCount() - 1, 1).toStdString(), "1.500");
+}
+
+TEST_F(FtpMagViewTest, SeveralRowsDraggedTogetherGoInOneRun) {
+    for (const char* n : {"a.txt", "b.txt", "c.txt", "d.txt"}) testsupport::writeFileBytes(local() / n, n);
+    for (const char* n : {"r1.log", "r2.log", "r3.log"}) testsupport::writeFileBytes(root() / "log" / n, n);
+    makeView();
+    connect();
+    enterRemote("/log");
+
+    // Three of four local rows, not side by side, dragged onto the remote list: one run, one box.
+    select(view->localList(), {"a.txt", "c.txt", "d.txt"});
+    messages.expect(ftptool::kUploadDoneString);
+    EXPECT_TRUE(drop(view->remoteList(), view->localList()->dragData()->data(FileListView::kDragType)));
+    EXPECT_TRUE(messages.scriptDone());
+    EXPECT_EQ(commandCount("STOR"), 3u);
+    EXPECT_FALSE(fs::exists(root() / "log" / "b.txt"));
+    EXPECT_EQ(sorted(rowNames(view->remoteList())),
+              (std::vector<std::string>{"a.txt", "c.txt", "d.txt", "r1.log", "r2.log", "r3.log"}));
+
+    // And two remote rows back onto the local list.
+    select(view->remoteList(), {"r1.log", "r3.log"});
+    messages.expect(ftptool::kDownloadDoneString);
+    EXPECT_TRUE(drop(view->localList(), view->remoteList()->dragData()->data(FileListView::kDragType)));
+    EXPECT_TRUE(messages.scriptDone());
+    EXPECT_EQ(commandCount("RETR"), 2u);
+    EXPECT_EQ(testsupport::readFileBytes(local() / "r3.log"), "r3.log");
+    EXPECT_FALSE(fs::exists(local() / "r2.log"));
+    EXPECT_EQ(sorted(rowNames(view->localList())),
+              (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "d.txt", "r1.log", "r3.log"}));
 }
 
 TEST_F(FtpMagViewTest, TheButtonsTransferAndAHarnessWindowShowsBothPanes) {

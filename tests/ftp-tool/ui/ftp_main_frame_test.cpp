@@ -18,7 +18,7 @@
 
 #include "ftp-tool/engine/ftp_tool_strings.h"
 #include "ftp-tool/engine/last_folder_file.h"
-#include "ftp-tool/ui/file_list_widget.h"
+#include "ftp-tool/ui/file_list_view.h"
 #include "ftp-tool/ui/ftp_dialog_layer.h"
 #include "ftp-tool/ui/ftp_mag_view.h"
 #include "ftp-tool/ui/message_pane_print.h"
@@ -169,9 +169,13 @@ TEST_F(MainFrameTest, EveryControlOfTheFormLiesInsideTheWindow) {
     }
 
     // Ten thousand rows: the list scrolls, with its scroll bar inside the window.
-    FileListWidget* list = view->remoteList();
-    for (int i = 0; i < 10000; ++i)
-        list->insertRow(i, QString("file%1.dat").arg(i), {}, false, "1.000", "2021- 3- 7  9: 5: 0");
+    FileListView* list = view->remoteList();
+    ftp::FtpEntryList rows;
+    for (int i = 0; i < 10000; ++i) {
+        const std::string name = "file" + std::to_string(i) + ".dat";
+        rows.add(ftp::FtpEntryView{name, name, false, false, 1000, 1615107900});
+    }
+    list->listModel()->setEntries(std::move(rows));
     const QScrollBar* bar = list->verticalScrollBar();
     // The list lays its rows out in a later pass of the event loop.
     EXPECT_TRUE(testsupport::waitFor([&] {
@@ -182,7 +186,7 @@ TEST_F(MainFrameTest, EveryControlOfTheFormLiesInsideTheWindow) {
     EXPECT_TRUE(frame->rect().contains(QRect(bar->mapTo(frame.get(), QPoint(0, 0)), bar->size())));
     EXPECT_EQ(widgetsOutside(*frame), std::vector<std::string>{});
     // Each list shows all three columns whole.
-    for (const FileListWidget* l : {view->localList(), list}) {
+    for (const FileListView* l : {view->localList(), list}) {
         const int columns = l->columnWidth(0) + l->columnWidth(1) + l->columnWidth(2);
         EXPECT_LE(columns, l->viewport()->width());
     }
