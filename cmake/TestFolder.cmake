@@ -27,3 +27,16 @@ function(project_test_at_scale name factor)
     PROPERTIES LABELS qt ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=${factor}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+# Runs the tests of Qt test program `name` once more with the application's font `factor` times
+# larger at scale 1 (TEST_FONT_SCALE, see tests/support/qt_test_app.h), as on a desktop set to
+# larger text; the tests are named "<test>@font<factor>".
+function(project_test_with_larger_font name factor)
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  gtest_discover_tests(${name}
+    TEST_SUFFIX "@font${factor}"
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS qt ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TEST_FONT_SCALE=${factor}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

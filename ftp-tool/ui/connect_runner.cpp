@@ -18,8 +18,8 @@ namespace {
 
 constexpr int kPollMs = 20;
 
-// The wait box: the call's text and 取消; the runner shows it once the call has taken
-// kWaitBoxDelayMs.
+}  // namespace
+
 std::unique_ptr<QProgressDialog> makeWaitBox(QWidget* parent, const std::string& text) {
     auto box = std::make_unique<QProgressDialog>(parent);
     box->setObjectName(QStringLiteral("waitBox"));
@@ -36,8 +36,6 @@ std::unique_ptr<QProgressDialog> makeWaitBox(QWidget* parent, const std::string&
     box->hide();
     return box;
 }
-
-}  // namespace
 
 bool ConnectRunner::connect(SiteLogin login) {
     const protect::WipeOnExit wipe{&login.password};

@@ -15,13 +15,19 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "ftp-tool/engine/ftp_session.h"
 
+class QProgressDialog;
 class QWidget;
 
 namespace ftptool {
+
+// The wait box over `parent`: the call's `text` (plain) and 取消, hidden; the runner shows it once
+// a call has taken kWaitBoxDelayMs.
+std::unique_ptr<QProgressDialog> makeWaitBox(QWidget* parent, const std::string& text);
 
 class ConnectRunner {
   public:

@@ -1,5 +1,6 @@
 // The delete confirmation (dialog 182): the rows about to be deleted, with their icons, sizes
-// and times; OK deletes, Cancel deletes nothing. GUI thread only.
+// and times, each name shown whole (wrapped onto more lines when the column is too narrow); OK
+// deletes, Cancel deletes nothing. GUI thread only.
 #pragma once
 
 #include <QIcon>

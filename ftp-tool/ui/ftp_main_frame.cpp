@@ -8,8 +8,10 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <algorithm>
 #include <iostream>
@@ -22,6 +24,7 @@
 #include "ftp-tool/ui/login_dlg.h"
 #include "ftp-tool/ui/message_pane_print.h"
 #include "ftp-tool/ui/peltoftp_view.h"
+#include "platform/ui/dialog_fit.h"
 #include "platform/ui/dialog_runner.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/print_job.h"
@@ -88,24 +91,48 @@ CMainFrame::~CMainFrame() {
     refreshTimer_.stop();
 }
 
+QSize CMainFrame::sizeShowingTheWholeForm() {
+    // The least size of the window with the form's pane held to the form's own least size.
+    const QWidget* form = upperArea_->widget();
+    const QSize whole =
+        form != nullptr ? form->minimumSize().expandedTo(form->minimumSizeHint()) : QSize(0, 0);
+    const auto relayout = [this] {
+        splitter_->updateGeometry();
+        if (layout() != nullptr) layout()->invalidate();
+    };
+    upperArea_->setMinimumSize(whole);
+    relayout();
+    const QSize needed = minimumSizeHint();
+    upperArea_->setMinimumSize(0, 0);
+    relayout();
+    return needed;
+}
+
 void CMainFrame::fitContents() {
-    // At least the old 765 × 520, and never smaller than what the form and the bars need at the
-    // fonts in use, so that no control is cut off.
+    // At least the old 765 × 520, and what the form (shown whole) and the bars need at the fonts
+    // in use; no more than the screen's available area, the form scrolling in its pane then.
     // The bars' and the form's sizes are known only once their style and fonts are applied.
     ensurePolished();
-    if (layout() != nullptr) {
-        splitter_->updateGeometry();
-        layout()->invalidate();
-        layout()->activate();
+    splitter_->updateGeometry();
+    QSize wanted = sizeShowingTheWholeForm().expandedTo(QSize(kWidth, kHeight));
+    const QScreen* screen =
+        isVisible() && this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+    if (screen != nullptr) {
+        // A form cut in one direction gets a scroll bar, and the room for it in the other.
+        const QSize room = ui::clientAreaOf(area.size());
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        const QSize whole = wanted;
+        if (whole.height() > room.height()) wanted.rwidth() += bar;
+        if (whole.width() > room.width()) wanted.rheight() += bar;
+        wanted = wanted.boundedTo(room).expandedTo(minimumSizeHint());
     }
-    const QSize wanted = QSize(kWidth, kHeight).expandedTo(minimumSizeHint());
     if (isVisible()) {
         resize(size().expandedTo(wanted));
         return;
     }
     resize(wanted);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
+    if (screen != nullptr) {
         QPoint topLeft = area.center() - QPoint(wanted.width() / 2, wanted.height() / 2);
         // A screen smaller than the window: its top left corner stays reachable.
         topLeft.setX(std::max(topLeft.x(), area.left()));
@@ -219,11 +246,17 @@ void CMainFrame::OnCreateClient() {
     splitter_ = new QSplitter(Qt::Vertical, this);
     splitter_->setObjectName(QStringLiteral("splitter"));
     splitter_->setChildrenCollapsible(false);
-    placeholder_ = new QWidget(splitter_);
+    // The form keeps its own least size; a smaller window scrolls it rather than cut it.
+    upperArea_ = new QScrollArea(splitter_);
+    upperArea_->setObjectName(QStringLiteral("fileListArea"));
+    upperArea_->setFrameShape(QFrame::NoFrame);
+    upperArea_->setWidgetResizable(true);
+    placeholder_ = new QWidget;
     placeholder_->setObjectName(QStringLiteral("fileListPlaceholder"));
+    upperArea_->setWidget(placeholder_);
     messagePane_ = new CPELTOFTPView(splitter_);
     messagePane_->setMinimumHeight(kMessagePaneHeight);
-    splitter_->addWidget(placeholder_);
+    splitter_->addWidget(upperArea_);
     splitter_->addWidget(messagePane_);
     splitter_->setSizes({kFileListHeight, kMessagePaneHeight});
     splitter_->setStretchFactor(0, 1);
@@ -232,14 +265,15 @@ void CMainFrame::OnCreateClient() {
 }
 
 QWidget* CMainFrame::upperPane() const {
-    return splitter_->widget(0);
+    return upperArea_->widget();
 }
 
 void CMainFrame::setFileListPane(FileListPane* pane) {
     if (pane == nullptr || pane_ != nullptr) return;
     pane_ = pane;
     const QList<int> sizes = splitter_->sizes();
-    splitter_->replaceWidget(0, pane->widget());
+    upperArea_->takeWidget();
+    upperArea_->setWidget(pane->widget());
     placeholder_->deleteLater();
     placeholder_ = nullptr;
     splitter_->setSizes(sizes);

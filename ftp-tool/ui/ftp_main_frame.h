@@ -1,9 +1,11 @@
 // CMainFrame of the FTP tool: a resizable window, centred, with menu 128, toolbar 128 (nine
 // buttons with the program's own icons), the status bar, and a vertical splitter: the file-list
-// view above (an empty placeholder until the view is set with `setFileListPane`) and the message
-// pane below. It opens at 765 × 520 or, when the form and the bars need more at the fonts in use,
-// at the size they need; it never gets smaller than that, so every control of the form stays
-// inside the window.
+// view above, in a scroll area (an empty placeholder until the view is set with
+// `setFileListPane`), and the message pane below. It opens at 765 × 520 or, when the form and the
+// bars need more at the fonts in use, at the size they need, but never larger than the screen's
+// available area; it can be made as small as 1024 × 600 and smaller, the form then scrolling in
+// its pane (every control of it reachable), the message pane and the status bar staying in the
+// window.
 //
 // Commands run only while no transfer runs (the state's `transferIdle`) and no call of the client
 // runner (a connect, a listing, a delete, a copy for opening) is in progress;
@@ -44,6 +46,7 @@
 
 class CPELTOFTPView;
 class QPrinter;
+class QScrollArea;
 class QSplitter;
 class QToolBar;
 
@@ -96,7 +99,9 @@ class CMainFrame : public QMainWindow {
     CPELTOFTPView* messagePane() const { return messagePane_; }
     QSplitter* splitter() const { return splitter_; }
     QToolBar* toolBar() const { return toolBar_; }
+    // The file-list view (or the placeholder), and the scroll area it stands in.
     QWidget* upperPane() const;
+    QScrollArea* upperPaneArea() const { return upperArea_; }
     ui::CommandRouter& commands() { return router_; }
     void refreshCommands() { router_.refresh(); }
     // Runs the command when it is enabled after its update; false otherwise.
@@ -129,8 +134,11 @@ class CMainFrame : public QMainWindow {
     void buildStatusBar();
     void OnCreateClient();
     void buildPrintCommands();
-    // Grows the window to what its contents need (and centres it while it is not shown yet).
+    // Grows the window to what its contents need, within the screen's available area (and
+    // centres it while it is not shown yet).
     void fitContents();
+    // The window's least size that shows the form whole (without scrolling).
+    QSize sizeShowingTheWholeForm();
     void bindCommands();
     // Binds a file command: runs `action` when connected (or always, `local`), else disconnects.
     void bindFileCommand(int id, bool local, std::function<void()> action);
@@ -141,6 +149,7 @@ class CMainFrame : public QMainWindow {
     ui::CommandRouter router_;
     QToolBar* toolBar_ = nullptr;
     QSplitter* splitter_ = nullptr;
+    QScrollArea* upperArea_ = nullptr;
     QWidget* placeholder_ = nullptr;
     CPELTOFTPView* messagePane_ = nullptr;
     FileListPane* pane_ = nullptr;

@@ -3,8 +3,12 @@
 //
 // The grid calls Show from its mouse moves and HandleMouseMove before each; the tip hides when
 // the pointer leaves the hover rectangle (the cell), on any key or button press, on scrolling,
-// when the pointer leaves the grid and when the application becomes inactive. The tip never takes
-// the focus or the mouse: clicks pass through to the grid.
+// when the application becomes inactive and when the grid's window loses the activation (a box
+// comes up) or hides. While it shows, it watches the pointer wherever the program hears of it
+// (a move, or the pointer entering or leaving any of its widgets or windows) and hides as soon as
+// the pointer is off the cell: the pointer may leave the grid without one move over it, or after
+// the grid was told it left. The tip never takes the focus or the mouse: clicks pass through to
+// the grid.
 //
 // Thread: GUI thread. Ownership: a child object of the grid, shown as its own tool-tip window.
 #pragma once
@@ -41,10 +45,16 @@ class CCellTitleTip : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Hides the tip unless `global` (screen coordinates) is on the hover rectangle.
+    void hideUnlessOnCell(const QPoint& global);
+    void watchPointer(bool on);
+
     QPointer<QWidget> client_;
     QRect hover_;
     QString text_;
     QFont font_;
+    bool watching_ = false;
 };

@@ -332,15 +332,31 @@ QRect CPlenvarView::DrawChannelState(QPainter& painter, monitor::SweepRow& sweep
     const std::string label = monitor::channelStateLabel(sweepRow.calibrationStatus, rate, phase);
     const QRect box =
         toQRect(monitor::stateLabelPlace(plot_, rows_, row, label, averageCharWidth_, lineHeight_));
-    // The grid lines through a cleared area are drawn again, so that they run on under the label.
+    // The grid lines through a cleared area are drawn again, so that they run on under the label:
+    // those that stand in the row below the label. The band's lines (a line every second on a
+    // wide plot) are there only where a band has passed since the canvas was made; a line of
+    // theirs drawn into the label's box ahead of the sweep would stand alone beside the label.
+    const monitor::RowBand band = monitor::rowBand(plot_, rows_, row);
+    const auto gridStandsAt = [&](int x) {
+        if (painter.device() != &canvas_) return true;
+        const QRgb grid = sweepColours().grid.rgb();
+        for (const int y : {box.bottom() + 2, band.bottom - 2}) {
+            if (y > box.bottom() && y < band.bottom && x >= 0 && x < canvas_.width() &&
+                y < canvas_.height() && canvas_.pixel(x, y) == grid)
+                return true;
+        }
+        return false;
+    };
     const auto clearKeepingGrid = [&](const QRect& area) {
-        painter.fillRect(area, sweepColours().background);
         const monitor::TickRule rule = monitor::bandTickRule(sweepSeconds_, plot_.width());
+        std::vector<int> lines;
+        for (int x : monitor::tickXs(plot_, sweepSeconds_, rule)) {
+            if (x >= area.left() && x <= area.right() && gridStandsAt(x)) lines.push_back(x);
+        }
+        painter.fillRect(area, sweepColours().background);
         painter.save();
         painter.setPen(QPen(sweepColours().grid, 0));
-        for (int x : monitor::tickXs(plot_, sweepSeconds_, rule)) {
-            if (x >= area.left() && x <= area.right()) painter.drawLine(x, area.top(), x, area.bottom());
-        }
+        for (const int x : lines) painter.drawLine(x, area.top(), x, area.bottom());
         painter.restore();
     };
     if (QString::compare(qs(label), qs(sweepRow.lastStateLabel), Qt::CaseInsensitive) != 0) {
@@ -479,6 +495,27 @@ SweepTick CPlenvarView::drawTick(std::span<const std::uint64_t> taking,
                 }
             }
             if (g.displayed) ++row;
+        }
+
+        // Rows behind the sweep time (a channel that sent nothing this tick, or lost its blocks)
+        // lose what they drew where the time has passed them: no row shows old data as live.
+        if (displayOn_) {
+            if (const std::optional<std::int64_t> now = sweeps_.sweepTime(channels_)) {
+                int lagging = 0;
+                for (std::size_t i = 0; i < list.size(); ++i) {
+                    const ChannelDisplay& g = list[i];
+                    if (!g.displayed) continue;
+                    const std::int64_t blocks = monitor::blocksPerSweep(g.blocksPerSecond, sweepSeconds_);
+                    const monitor::SweepCatchUp catchUp =
+                        monitor::CatchUpSweep(sweeps_.of(channels_, i), *now, blocks, plot_, sweepSeconds_);
+                    for (int k = 0; k < catchUp.clearRuns; ++k) {
+                        const monitor::BlockRun& run = catchUp.clear[static_cast<std::size_t>(k)];
+                        changed(DrawChannelBackground(painter, lagging, run.first, static_cast<int>(blocks),
+                                                      run.count));
+                    }
+                    ++lagging;
+                }
+            }
         }
     }
     if (!dirty.isEmpty()) update(dirty);

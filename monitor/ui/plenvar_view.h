@@ -90,6 +90,8 @@ class CPlenvarView : public QWidget, public ChannelScaleHost {
     // one through `next`, at `sampleRates[i]` samples per second (the link's newest block's); the bands ahead
     // of the sweeps are cleared for that many, so the bands and the blocks drawn always match, and a block
     // drawn away from its channel's cursor (its time says so, after lost blocks) clears the time it skipped.
+    // A row whose channel brought less than the others (it stopped, or lost its blocks) is cleared from its
+    // cursor up to the sweep time the others reached (monitor::CatchUpSweep): no row shows old data as live.
     // The first tick after the sweeps restart takes each channel's first block ahead, to measure every sweep
     // from the earliest. With the display off the blocks are taken and only the channels' calibration states
     // follow them. A view without area takes none.

@@ -23,6 +23,8 @@ class StringTable {
     bool contains(int id) const;
     // True when the entries are sorted by id without duplicates (checked by the tests).
     bool wellFormed() const;
+    // Every entry, in id order.
+    std::span<const StringEntry> entries() const { return entries_; }
 
   private:
     std::span<const StringEntry> entries_;

@@ -20,6 +20,7 @@
 
 #include "platform/ui/ip_address_edit.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/whole_text_tip.h"
 
 namespace ui {
 namespace {
@@ -198,6 +199,7 @@ QWidget* ControlSet::createWidget(const ControlTemplate& c) {
             limits.count = (c.styles & kAnyText) != 0 ? TextCount::Utf8Bytes : TextCount::GbkBytes;
             edit->setValidator(new EditFilter(limits, edit));
             refuseInvalidDrops(edit);
+            installWholeTextTip(*edit);
             if ((c.styles & kPassword) != 0) edit->setEchoMode(QLineEdit::Password);
             edit->setReadOnly((c.styles & kReadOnly) != 0);
             if ((c.styles & kRightAlign) != 0) edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -367,7 +369,8 @@ QRect ControlSet::itemRect(int id) const {
 void ControlSet::replaceItem(int id, QWidget* widget) {
     Entry* e = entry(id, {}, "replaceItem");
     if (e == nullptr || widget == nullptr) return;
-    widget->setParent(host_);
+    // Where the old one stands: the host, or a form the host has put its controls on.
+    widget->setParent(e->widget->parentWidget());
     widget->setGeometry(e->widget->geometry());
     widget->setVisible(e->shown);
     widget->setEnabled(e->widget->isEnabled());

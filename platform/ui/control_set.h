@@ -8,6 +8,7 @@
 //
 // Semantics the dialogs rely on:
 // - `setItemText` ignores an edit's text limit and number filter; the user's typing obeys both.
+// - A single-line edit too narrow for its text shows the whole text as its tip (unless masked).
 // - `checkDlgButton` on a radio touches that radio only; `checkRadioButton` checks one of a
 //   range and clears the others. A user click on an automatic radio checks it and clears the
 //   other radios of its group; "no radio checked" is a valid state.
@@ -90,8 +91,8 @@ class ControlSet {
     int idOf(const QWidget* widget) const;
     // The control's rectangle in pixels of the host.
     QRect itemRect(int id) const;
-    // Puts `widget` in place of a control (a grid over a placeholder): same rectangle, same id.
-    // The set takes ownership through the host; the old widget is deleted.
+    // Puts `widget` in place of a control (a grid over a placeholder): same parent, rectangle and
+    // id. The set takes ownership through the host; the old widget is deleted.
     void replaceItem(int id, QWidget* widget);
 
     // Window text of any control with a text (statics, buttons, group boxes, edits), UTF-8.

@@ -5,8 +5,14 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
+#include <algorithm>
 
+#include "platform/ui/dialog_units.h"
 #include "platform/ui/qt_text.h"
 
 namespace ui {
@@ -60,6 +66,100 @@ bool Dialog::exchangeForSelection(int listId, int& previous) {
     }
     previous = curSel(listId);
     return true;
+}
+
+void Dialog::setVisible(bool visible) {
+    if (visible && !isVisible() && !fitted_) {
+        QScreen* screen = parentWidget() != nullptr ? parentWidget()->screen() : this->screen();
+        if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+        if (screen != nullptr) fitToArea(clientAreaOf(screen->availableGeometry().size()));
+    }
+    QDialog::setVisible(visible);
+}
+
+QWidget* Dialog::formHost() {
+    return form_ != nullptr ? form_ : this;
+}
+
+ButtonStrip Dialog::buttonStrip(std::vector<QWidget*>& stripButtons) const {
+    std::vector<FitControl> controls;
+    std::vector<std::pair<QRect, QWidget*>> buttons;
+    for (const ControlTemplate& c : dialogTemplate().controls) {
+        const QRect rect = dluToPixels(c.rect, dialogBaseUnits());
+        const bool button = c.kind == ControlKind::PushButton && c.id != kStaticId;
+        controls.push_back({rect, button});
+        if (button) buttons.emplace_back(rect, item(c.id));
+    }
+    const ButtonStrip strip = findButtonStrip(controls, dialogPixelSize());
+    for (const auto& [rect, widget] : buttons) {
+        if (strip.side != StripSide::None && strip.region.contains(rect) && widget != nullptr)
+            stripButtons.push_back(widget);
+    }
+    return strip;
+}
+
+void Dialog::unscroll() {
+    if (scroll_ == nullptr) return;
+    for (QWidget* button : strip_) button->move(button->pos() - stripOffset_);
+    const QObjectList children = form_->children();
+    for (QObject* child : children) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w == nullptr || w->isWindow()) continue;
+        const bool hidden = w->isHidden();
+        w->setParent(this);
+        w->setVisible(!hidden);
+    }
+    delete scroll_;
+    scroll_ = nullptr;
+    form_ = nullptr;
+    strip_.clear();
+    stripOffset_ = QPoint();
+    setFixedSize(naturalSize_);
+}
+
+void Dialog::fitToArea(QSize area) {
+    fitted_ = true;
+    unscroll();
+    std::vector<QWidget*> stripButtons;
+    const ButtonStrip strip = buttonStrip(stripButtons);
+    // A scroll bar and, in styles that frame only the contents, the spacing beside it.
+    int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    if (style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, this))
+        bar += std::max(0, style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, nullptr, this));
+    // The template's size, or what the dialog made of it (one that grows for a long text).
+    const QSize natural = size();
+    const DialogFit fit = fitDialog(natural, strip, area, bar);
+    if (!fit.scrolled) return;
+    naturalSize_ = natural;
+    // The form (every child but the strip's buttons) moves into a scroll area, keeping its
+    // places, its tab order and what is shown.
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("dialogForm"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    scroll_->viewport()->setAutoFillBackground(false);
+    form_ = new QWidget;
+    form_->setObjectName(QStringLiteral("dialogFormArea"));
+    form_->setFont(font());
+    form_->setFixedSize(fit.formSize);
+    const QObjectList children = this->children();
+    for (QObject* child : children) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w == nullptr || w == scroll_ || w->isWindow() ||
+            std::find(stripButtons.begin(), stripButtons.end(), w) != stripButtons.end())
+            continue;
+        const bool hidden = w->isHidden();
+        w->setParent(form_);
+        w->setVisible(!hidden);
+    }
+    scroll_->setWidget(form_);
+    form_->setAutoFillBackground(false);
+    scroll_->setGeometry(fit.formArea);
+    scroll_->lower();
+    strip_ = stripButtons;
+    stripOffset_ = fit.stripOffset;
+    for (QWidget* button : strip_) button->move(button->pos() + stripOffset_);
+    setFixedSize(fit.size);
 }
 
 void Dialog::onCommand(int id, std::function<void()> handler) {

@@ -8,7 +8,12 @@
 //   Enter presses the push button that has the focus, else the template's default button (none
 //   when that one is disabled), and is command 1 in a template without a default button;
 // - `endDialog` ends a modal run; on a modeless dialog it hides the window;
-// - timers by id, fired by Qt in the program and by `fireTimer` in tests.
+// - timers by id, fired by Qt in the program and by `fireTimer` in tests;
+// - it opens within the screen: when the template (with the window's frame) does not fit the
+//   screen's available area, its form goes into a scroll area and its button strip stays in
+//   view (dialog_fit.h). It is fitted when it is first shown, to the screen of its parent (or
+//   its own); `fitToArea` fits it again. Widgets a dialog adds to its form after it was first
+//   shown go on `formHost()`.
 //
 // Dialogs run modally through a `DialogRunner` (dialog_runner.h): `exec()` in the program, a
 // script in tests. Controls are reached by id through the `ControlSet` base.
@@ -19,10 +24,13 @@
 #include <functional>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "platform/ui/control_set.h"
 #include "platform/ui/data_exchange.h"
+#include "platform/ui/dialog_fit.h"
 
+class QScrollArea;
 class QTimer;
 
 namespace ui {
@@ -64,6 +72,16 @@ class Dialog : public QDialog, public ControlSet {
     // Runs `onTimer(id)` when timer `id` is set; false when it is not.
     bool fireTimer(int id);
 
+    // Fits the dialog into a client area of `area` pixels: as the template draws it when it
+    // fits, otherwise scrolled (above).
+    void fitToArea(QSize area);
+    bool formScrolled() const { return scroll_ != nullptr; }
+    // The scroll area of a scrolled form, or nullptr.
+    QScrollArea* formScrollArea() const { return scroll_; }
+    // What the form's controls stand on: the dialog, or the scrolled form.
+    QWidget* formHost();
+    void setVisible(bool visible) override;
+
   protected:
     virtual bool onInitDialog();
     virtual void doDataExchange(DataExchange& dx);
@@ -80,6 +98,9 @@ class Dialog : public QDialog, public ControlSet {
   private:
     void dispatch(int id, Notify code);
     void pressEnter();
+    // The strip's push buttons, their template rectangles and the strip found among them.
+    ButtonStrip buttonStrip(std::vector<QWidget*>& stripButtons) const;
+    void unscroll();
 
     bool initialized_ = false;
     bool ended_ = false;
@@ -87,6 +108,12 @@ class Dialog : public QDialog, public ControlSet {
     std::map<int, std::function<void()>> commands_;
     std::map<std::pair<int, Notify>, std::function<void()>> notifications_;
     std::map<int, QTimer*> timers_;
+    bool fitted_ = false;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* form_ = nullptr;
+    std::vector<QWidget*> strip_;  // the strip's buttons while the form is scrolled
+    QPoint stripOffset_;
+    QSize naturalSize_;  // the dialog's size before its form was scrolled
 };
 
 }  // namespace ui

@@ -1,8 +1,11 @@
 #include "platform/ui/dialog_units.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/ui/qt_text.h"
 
@@ -63,10 +66,19 @@ void installFontSubstitutes() {
     (void)done;
 }
 
+double dialogTextScale() {
+    const QFont app = QGuiApplication::font();
+    double points = app.pointSizeF();
+    if (points <= 0 && app.pixelSize() > 0) points = app.pixelSize() * 72.0 / 96.0;
+    if (!(points > 0)) return 1.0;
+    return std::clamp(points / kDefaultFontPoints, 1.0, 4.0);
+}
+
 QFont dialogFont(std::string_view face, int points) {
     installFontSubstitutes();
     QFont font(qs(face));
-    font.setPixelSize(mulDiv(points > 0 ? points : kDefaultFontPoints, 96, 72));
+    const double scaled = (points > 0 ? points : kDefaultFontPoints) * 96.0 * dialogTextScale() / 72.0;
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(scaled))));
     return font;
 }
 

@@ -27,8 +27,14 @@ int dluToPixelsY(int dlu, DialogBaseUnits units);
 QRect dluToPixels(DluRect rect, DialogBaseUnits units);
 QSize dluToPixels(int width, int height, DialogBaseUnits units);
 
+// How much larger than the templates' own 9 points the application's font is: the dialog fonts,
+// and with them the dialog units, grow by this factor, as the original dialogs grew with the
+// system's font when the user asked for larger text. 1 for an application font of 9 points or
+// less; at most 4.
+double dialogTextScale();
+
 // The font of a template: the face (through the substitutes below) at the point size on a
-// 96-dots-per-inch raster, as the original dialogs were laid out.
+// 96-dots-per-inch raster, as the original dialogs were laid out, times `dialogTextScale`.
 QFont dialogFont(std::string_view face, int points);
 QFont dialogFont(const DialogTemplate& tmpl);
 

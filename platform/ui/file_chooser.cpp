@@ -1,7 +1,9 @@
 #include "platform/ui/file_chooser.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QStringList>
+#include <QTreeView>
 #include <filesystem>
 
 #include "platform/ui/failure_reporter.h"
@@ -11,6 +13,9 @@ namespace ui {
 namespace {
 
 FileChooser* installedChooser = nullptr;
+
+// The column of the modification date in Qt's file dialog.
+constexpr int kDateColumn = 3;
 
 }  // namespace
 
@@ -25,7 +30,15 @@ QString qtFileFilter(std::string_view filter) {
             p = p.trimmed();
             if (p == QStringLiteral("*.*")) p = QStringLiteral("*");
         }
-        filters << text + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+        // A text that names its patterns in brackets at its end ("文本文件(*.txt)") gets the
+        // patterns in those brackets, so that they show once; another text gets them added.
+        const QString shown = QLatin1Char('(') + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+        const qsizetype open = text.lastIndexOf(QLatin1Char('('));
+        if (text.endsWith(QLatin1Char(')')) && open > 0) {
+            filters << text.left(open) + shown;
+        } else {
+            filters << text + QLatin1Char(' ') + shown;
+        }
     }
     return filters.join(QStringLiteral(";;"));
 }
@@ -36,33 +49,42 @@ std::optional<std::string> FileChooser::choose(QWidget* parent, const FileReques
     return std::move(choice->path);
 }
 
-std::optional<FileChoice> QtFileChooser::chooseWithFilter(QWidget* parent, const FileRequest& request) {
-    QString path;
-    const QString title = qs(request.title);
-    const QString filters = qtFileFilter(request.filter);
-    QString selected;
+std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, const FileRequest& request) {
+    // The dialog object rather than the static calls: only it adds a default suffix (and asks
+    // about overwriting the file of the name it made), and its columns can be fitted.
+    auto dialog = std::make_unique<QFileDialog>(parent, qs(request.title), qs(request.defaultName),
+                                                qtFileFilter(request.filter));
     switch (request.kind) {
-        case FileRequest::Kind::Save: {
-            // The dialog object rather than the static call: only it adds a default suffix (and
-            // asks about overwriting the file of the name it made).
-            QFileDialog dialog(parent, title, qs(request.defaultName), filters);
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setFileMode(QFileDialog::AnyFile);
-            dialog.setDefaultSuffix(qs(request.defaultSuffix));
-            if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-                path = dialog.selectedFiles().constFirst();
-                selected = dialog.selectedNameFilter();
-            }
+        case FileRequest::Kind::Save:
+            dialog->setAcceptMode(QFileDialog::AcceptSave);
+            dialog->setFileMode(QFileDialog::AnyFile);
+            dialog->setDefaultSuffix(qs(request.defaultSuffix));
             break;
-        }
         case FileRequest::Kind::Open:
-            path = QFileDialog::getOpenFileName(parent, title, qs(request.defaultName), filters, &selected);
+            dialog->setAcceptMode(QFileDialog::AcceptOpen);
+            dialog->setFileMode(QFileDialog::ExistingFile);
             break;
         case FileRequest::Kind::Folder:
-            path = QFileDialog::getExistingDirectory(parent, title, qs(request.defaultName),
-                                                     QFileDialog::ShowDirsOnly);
+            dialog->setAcceptMode(QFileDialog::AcceptOpen);
+            dialog->setFileMode(QFileDialog::Directory);
+            dialog->setOption(QFileDialog::ShowDirsOnly, true);
             break;
     }
+    // Qt's own dialog (where the platform has none of its own): the dates show whole.
+    if (auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = details->header();
+        if (header->count() > kDateColumn)
+            header->setSectionResizeMode(kDateColumn, QHeaderView::ResizeToContents);
+    }
+    return dialog;
+}
+
+std::optional<FileChoice> QtFileChooser::chooseWithFilter(QWidget* parent, const FileRequest& request) {
+    const std::unique_ptr<QFileDialog> dialog = makeFileDialog(parent, request);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
+    const QString path = dialog->selectedFiles().constFirst();
+    const QString selected = dialog->selectedNameFilter();
+    const QString filters = qtFileFilter(request.filter);
     if (path.isEmpty()) return std::nullopt;
     const QByteArray bytes = path.toUtf8();
     const qsizetype index = filters.split(QStringLiteral(";;")).indexOf(selected);

@@ -1,21 +1,26 @@
 // File and folder choosers: the platform's dialogs in the program, scripted answers in tests.
 // Filters are given in the original's form, "text|pattern|text|pattern||" (string 159
 // "所有文件(*.*)|*.*||"), and converted for Qt; "*.*" means every file, as it did there.
-// Choosing never changes the current directory. GUI thread only.
+// Choosing never changes the current directory. Qt's own dialog (where the platform offers none)
+// opens with its date column wide enough for the dates. GUI thread only.
 #pragma once
 
 #include <QString>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class QFileDialog;
 class QWidget;
 
 namespace ui {
 
-// "所有文件(*.*)|*.*||" -> "所有文件(*.*) (*)"; several pairs are joined with ";;".
+// "文本文件(*.txt)|*.txt|" -> "文本文件(*.txt)": a text ending in its patterns in brackets shows
+// the patterns Qt is given there, once ("所有文件(*.*)|*.*||" -> "所有文件(*)"); another text
+// gets them added ("文本|*.txt" -> "文本 (*.txt)"). Several pairs are joined with ";;".
 QString qtFileFilter(std::string_view filter);
 
 struct FileChoice {
@@ -46,6 +51,9 @@ class FileChooser {
     // The same, with the filter that was selected when the user chose.
     virtual std::optional<FileChoice> chooseWithFilter(QWidget* parent, const FileRequest& request) = 0;
 };
+
+// The dialog the program's chooser runs for `request`, not yet shown.
+std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, const FileRequest& request);
 
 class QtFileChooser : public FileChooser {
   public:

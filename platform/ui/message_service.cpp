@@ -26,10 +26,7 @@ MessageIcon effectiveIcon(const MessageRequest& r) {
 
 }  // namespace
 
-int QtMessageService::show(const MessageRequest& request) {
-    QWidget* parent = QApplication::activeModalWidget();
-    if (parent == nullptr) parent = QApplication::activeWindow();
-    QMessageBox box(parent);
+MessageBoxButtons buildMessageBox(QMessageBox& box, const MessageRequest& request) {
     box.setWindowTitle(qs(request.caption));
     // Texts carry outside words (an FTP server's reply, a remote name, an instrument's field):
     // never let Qt take them for markup with live links.
@@ -53,37 +50,42 @@ int QtMessageService::show(const MessageRequest& request) {
             box.setIcon(QMessageBox::NoIcon);
             break;
     }
-    QPushButton* ok = nullptr;
-    QPushButton* cancel = nullptr;
-    QPushButton* yes = nullptr;
-    QPushButton* no = nullptr;
+    MessageBoxButtons b;
     switch (request.buttons) {
         case MessageButtons::Ok:
-            ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+            b.ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
             break;
         case MessageButtons::OkCancel:
-            ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-            cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+            b.ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+            b.cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
             break;
         case MessageButtons::YesNoCancel:
         case MessageButtons::YesNo:
-            yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
-            no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+            b.yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+            b.no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
             if (request.buttons == MessageButtons::YesNoCancel) {
-                cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+                b.cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
             }
             break;
     }
-    box.setDefaultButton(ok != nullptr ? ok : yes);
-    if (cancel != nullptr) box.setEscapeButton(cancel);
+    box.setDefaultButton(b.ok != nullptr ? b.ok : b.yes);
+    if (b.cancel != nullptr) box.setEscapeButton(b.cancel);
     fitCaption(box);
+    return b;
+}
+
+int QtMessageService::show(const MessageRequest& request) {
+    QWidget* parent = QApplication::activeModalWidget();
+    if (parent == nullptr) parent = QApplication::activeWindow();
+    QMessageBox box(parent);
+    const MessageBoxButtons b = buildMessageBox(box, request);
     box.exec();
     const QAbstractButton* clicked = box.clickedButton();
-    if (clicked == yes && yes != nullptr) return IDYES;
-    if (clicked == no && no != nullptr) return IDNO;
-    if (clicked == ok && ok != nullptr) return IDOK;
+    if (clicked == b.yes && b.yes != nullptr) return IDYES;
+    if (clicked == b.no && b.no != nullptr) return IDNO;
+    if (clicked == b.ok && b.ok != nullptr) return IDOK;
     // Closed another way: the escape answer, as the original platform gives it.
-    if (cancel != nullptr) return IDCANCEL;
+    if (b.cancel != nullptr) return IDCANCEL;
     return request.buttons == MessageButtons::YesNo ? IDNO : IDOK;
 }
 

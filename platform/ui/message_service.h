@@ -18,6 +18,7 @@
 #include "platform/ui/message_format.h"
 
 class QMessageBox;
+class QPushButton;
 class QWidget;
 
 namespace ui {
@@ -46,6 +47,17 @@ class QtMessageService : public MessageService {
   public:
     int show(const MessageRequest& request) override;
 };
+
+// The buttons of a box, to tell which one answered.
+struct MessageBoxButtons {
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    QPushButton* yes = nullptr;
+    QPushButton* no = nullptr;
+};
+// Makes `box` the box QtMessageService shows for `request` (caption, plain text, icon, buttons,
+// room for the caption), not yet shown.
+MessageBoxButtons buildMessageBox(QMessageBox& box, const MessageRequest& request);
 
 // Room beside the caption's text for the title bar's icon and buttons, in pixels.
 inline constexpr int kCaptionChrome = 120;

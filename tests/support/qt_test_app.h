@@ -1,13 +1,15 @@
 // Include once in a Qt test program: a test environment that builds the application object on
 // the offscreen platform (unless another platform was asked for), keeps numbers in the C locale
-// as the programs do, and turns the dialog layer's reported failures (an unscripted message box,
-// a script that left a dialog open, a click on a disabled control, a mistyped control id) into
-// test failures. A dialog run modally without a script fails instead of waiting.
+// as the programs do, makes the application's font larger by TEST_FONT_SCALE when that is set
+// (text-only scaling: "1.25" for a font 25 % larger), and turns the dialog layer's reported failures (an
+// unscripted message box, a script that left a dialog open, a click on a disabled control, a mistyped control
+// id) into test failures. A dialog run modally without a script fails instead of waiting.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFont>
 #include <clocale>
 #include <memory>
 
@@ -32,6 +34,11 @@ class QtAppEnvironment : public ::testing::Environment {
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         app_ = std::make_unique<QApplication>(argc_, argv_);
+        if (const double scale = qEnvironmentVariable("TEST_FONT_SCALE").toDouble(); scale > 0) {
+            QFont font = QApplication::font();
+            font.setPointSizeF(font.pointSizeF() * scale);
+            QApplication::setFont(font);
+        }
         std::setlocale(LC_NUMERIC, "C");
         ui::installFontSubstitutes();
         ui::setFailureReporter([](const std::string& message) { ADD_FAILURE() << message; });

@@ -1,14 +1,25 @@
 // The layout check over a window as built: what a user would see cut, hidden or unreachable.
 //
+// The window, with the room its frame takes (ui::kWindowFrameAllowance), fits the screen's
+// available area: 1366×728 at scale 1 (a 1366×768 screen, a panel taking 40 pixels), 1536×824
+// logical pixels at higher scales (a 1920×1080 screen at 1.25) (`layoutScreenArea`).
+//
 // For every visible control of the window (descending through plain containers, tool bars,
-// splitters, docks and the like, but not into a control's own parts):
-// - it lies inside its window's client area;
+// splitters, docks, the form of a scroll area and the like, but not into a control's own parts):
+// - it lies inside its window's client area (inside its scroll area's form, when in one);
 // - it overlaps none of its visible siblings (a group box and a control inside it excepted);
+// - a control inside a group box stays off the box's frame line and its title;
 // - a static text, push button, check box, radio button, group box title, every drop-down entry
 //   and every column header of a list shows its whole text: the font's advance of the text fits
 //   the control's contents rectangle (wrapped texts: every line fits and the lines fit in height);
+// - a single-line edit filled with the longest text it may hold (its limit: digits in a number
+//   edit, Chinese characters in a text edit; a 40-character file name in a path edit without a
+//   limit) shows it whole or offers it whole as its tip (masked edits excepted); the check puts
+//   the edit's own text back afterwards, telling no one;
 // - a list that can hold more rows than it shows has a reachable vertical scroll bar.
 // Controls the check does not know (a dialog's own grid) are checked by the inspectors given.
+// A window may be left out of the screen, group frame and long text rules (`LayoutRule`) while
+// it waits to be mended elsewhere; its test says which and why.
 //
 // Each fault names the window, the control (its template id when the window is a control set)
 // and what is wrong. The check lets the event loop run its pending work first, so that it sees
@@ -27,18 +38,24 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTableView>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 #include <algorithm>
 #include <functional>
@@ -46,14 +63,29 @@
 #include <vector>
 
 #include "platform/ui/control_set.h"
+#include "platform/ui/dialog_fit.h"
+#include "platform/ui/edit_filter.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/whole_text_tip.h"
+#include "support/layout_screen.h"
 
 namespace testsupport {
+
+// The rules a window may be left out of (bit flags).
+enum LayoutRule : unsigned {
+    kNoRuleLeftOut = 0,
+    kScreenAreaRule = 1u << 0,  // the window with its frame fits the screen's available area
+    kGroupFrameRule = 1u << 1,  // a control inside a group box stays off its frame and title
+    kLongTextRule = 1u << 2,    // an edit shows its longest text whole or as its tip
+};
 
 // Reports one fault of `control`; the check adds the window's and the control's names.
 using LayoutFaultSink = std::function<void(const std::string& fault)>;
 // Checks a control the generic check does not know; returns false when it is none of its kind.
 using ControlInspector = std::function<bool(const QWidget& control, const LayoutFaultSink& fault)>;
+
+// A file name of 40 characters: what a path edit without a limit is filled with.
+inline const QString kLongFileName = QStringLiteral("KOVRA_20261218_081000_BJT_HHZ_000001.evt");
 
 namespace layout_detail {
 
@@ -97,6 +129,16 @@ inline bool isEmptyPlaceholder(const QWidget& w) {
            w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty();
 }
 
+// Whether `layout` or one of the layouts in it places `w`.
+inline bool laidOutBy(const QLayout* layout, const QWidget& w) {
+    if (layout == nullptr) return false;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == &w || laidOutBy(item->layout(), w)) return true;
+    }
+    return false;
+}
+
 inline QStyleOptionButton buttonOption(const QAbstractButton& b) {
     QStyleOptionButton opt;
     opt.initFrom(&b);
@@ -108,14 +150,17 @@ inline QStyleOptionButton buttonOption(const QAbstractButton& b) {
 
 class Walker {
   public:
-    Walker(const QWidget& window, std::string windowName, const std::vector<ControlInspector>& inspectors)
+    Walker(const QWidget& window, std::string windowName, const std::vector<ControlInspector>& inspectors,
+           unsigned leftOut)
         : window_(window),
           windowName_(std::move(windowName)),
           inspectors_(inspectors),
-          set_(dynamic_cast<const ui::ControlSet*>(&window)) {}
+          set_(dynamic_cast<const ui::ControlSet*>(&window)),
+          leftOut_(leftOut) {}
 
     std::vector<std::string> run() {
-        walk(window_);
+        checkWindowSize();
+        walk(window_, window_);
         return faults_;
     }
 
@@ -146,7 +191,26 @@ class Walker {
         faults_.push_back(windowName_ + ": " + name(w) + ": " + what);
     }
 
-    void walk(const QWidget& container) {
+    void checkWindowSize() {
+        if (!window_.isWindow() || (leftOut_ & kScreenAreaRule) != 0) return;
+        const QSize area = layoutScreenArea();
+        const QSize framed = window_.size().grownBy(ui::kWindowFrameAllowance);
+        if (framed.width() <= area.width() && framed.height() <= area.height()) return;
+        faults_.push_back(windowName_ + ": the window is " + std::to_string(window_.width()) + "x" +
+                          std::to_string(window_.height()) + ", with its frame " +
+                          std::to_string(framed.width()) + "x" + std::to_string(framed.height()) +
+                          ": larger than the screen's available area " + std::to_string(area.width()) + "x" +
+                          std::to_string(area.height()));
+    }
+
+    // The form of a plain scroll area: its controls are checked against the form.
+    static const QWidget* scrolledForm(const QWidget& w) {
+        const auto* area = qobject_cast<const QScrollArea*>(&w);
+        return area != nullptr && area->metaObject() == &QScrollArea::staticMetaObject ? area->widget()
+                                                                                       : nullptr;
+    }
+
+    void walk(const QWidget& container, const QWidget& bounds) {
         std::vector<const QWidget*> shown;
         for (const QObject* child : container.children()) {
             const auto* w = qobject_cast<const QWidget*>(child);
@@ -155,20 +219,106 @@ class Walker {
             shown.push_back(w);
         }
         for (const QWidget* w : shown) {
-            checkInside(*w);
+            checkInside(*w, bounds);
+            if (const QWidget* form = scrolledForm(*w)) {
+                walk(*form, *form);
+                continue;
+            }
             checkControl(*w);
-            if (!isControl(*w)) walk(*w);
+            if (!isControl(*w)) walk(*w, bounds);
         }
         for (std::size_t i = 0; i < shown.size(); ++i) {
-            for (std::size_t j = i + 1; j < shown.size(); ++j) checkOverlap(*shown[i], *shown[j]);
+            for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                checkOverlap(*shown[i], *shown[j]);
+                checkGroupFrame(*shown[i], *shown[j]);
+                checkGroupFrame(*shown[j], *shown[i]);
+            }
         }
     }
 
-    void checkInside(const QWidget& w) {
-        const QRect inWindow(w.mapTo(&window_, QPoint(0, 0)), w.size());
-        if (!window_.rect().contains(inWindow))
-            fault(w, "outside the window's client area (" + sizeText(inWindow) + " in " +
-                         sizeText(window_.rect()) + ")");
+    void checkInside(const QWidget& w, const QWidget& bounds) {
+        const QRect inBounds(w.mapTo(&bounds, QPoint(0, 0)), w.size());
+        if (!bounds.rect().contains(inBounds))
+            fault(w, std::string(&bounds == &window_ ? "outside the window's client area ("
+                                                     : "outside its form (") +
+                         sizeText(inBounds) + " in " + sizeText(bounds.rect()) + ")");
+    }
+
+    // Where group box `box` draws its frame line, in its own coordinates: found in its picture
+    // (every style draws the line somewhere else), as the rectangle the line runs along and the
+    // rectangle inside it. Empty when the box draws no line.
+    struct FrameLine {
+        QRect outer;
+        QRect inner;
+    };
+    static FrameLine frameLine(const QGroupBox& box) {
+        const QImage picture = const_cast<QGroupBox&>(box).grab().toImage();
+        const int w = picture.width();
+        const int h = picture.height();
+        if (w < 8 || h < 8) return {};
+        // Outside the line the box shows the window's ground, inside it its own fill (some
+        // styles tint it); the line is what lies between.
+        const QRgb ground = picture.pixel(w - 3, 0);
+        const QRgb fill = picture.pixel(w / 2, h / 2);
+        const auto line = [&](int x, int y) {
+            return picture.pixel(x, y) != ground && picture.pixel(x, y) != fill;
+        };
+        // The top and bottom lines along a column right of any title, the sides along the middle
+        // row; each line as thick as its run.
+        const int column = w - 5;
+        const int row = h / 2;
+        int top = 0;
+        while (top < h && !line(column, top)) ++top;
+        int bottom = h - 1;
+        while (bottom > top && !line(column, bottom)) --bottom;
+        int left = 0;
+        while (left < w && !line(left, row)) ++left;
+        int right = w - 1;
+        while (right > left && !line(right, row)) --right;
+        if (top >= bottom || left >= right) return {};
+        int innerTop = top;
+        while (innerTop < bottom && line(column, innerTop)) ++innerTop;
+        int innerBottom = bottom;
+        while (innerBottom > innerTop && line(column, innerBottom)) --innerBottom;
+        int innerLeft = left;
+        while (innerLeft < right && line(innerLeft, row)) ++innerLeft;
+        int innerRight = right;
+        while (innerRight > innerLeft && line(innerRight, row)) --innerRight;
+        // The picture may be drawn at a higher resolution than the box's pixels.
+        const double ratio = picture.devicePixelRatio() > 0 ? picture.devicePixelRatio() : 1.0;
+        const auto logical = [ratio](int x0, int y0, int x1, int y1) {
+            return QRect(QPoint(static_cast<int>(x0 / ratio), static_cast<int>(y0 / ratio)),
+                         QPoint(static_cast<int>(x1 / ratio), static_cast<int>(y1 / ratio)));
+        };
+        return {logical(left, top, right, bottom), logical(innerLeft, innerTop, innerRight, innerBottom)};
+    }
+
+    // A control inside group box `box` (siblings both) crossing the box's frame line or its title.
+    void checkGroupFrame(const QWidget& boxWidget, const QWidget& w) {
+        const auto* box = qobject_cast<const QGroupBox*>(&boxWidget);
+        if (box == nullptr || !box->geometry().contains(w.geometry()) || (leftOut_ & kGroupFrameRule) != 0)
+            return;
+        const FrameLine line = frameLine(*box);
+        if (line.outer.isNull()) return;
+        const QPoint at = box->pos();
+        const QRect r = w.geometry();
+        if (r.intersects(line.outer.translated(at)) && !line.inner.translated(at).contains(r)) {
+            fault(w, "crosses the frame line of group box " + name(*box) + " (" + sizeText(r) +
+                         ", the line " + sizeText(line.outer.translated(at)) + ")");
+            return;
+        }
+        if (box->title().isEmpty()) return;
+        QStyleOptionGroupBox opt;
+        opt.initFrom(box);
+        opt.text = box->title();
+        opt.textAlignment = box->alignment();
+        opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect label = box->style()
+                                ->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, box)
+                                .translated(at);
+        if (r.intersects(label))
+            fault(w, "covers the title of group box " + name(*box) + " (" + sizeText(r) + ", the title " +
+                         sizeText(label) + ")");
     }
 
     void checkOverlap(const QWidget& a, const QWidget& b) {
@@ -206,7 +356,14 @@ class Walker {
             // included, below the last one not): the bounding rectangle rounds the font's height up.
             const QRect bounds = fm.boundingRect(room, flags, text);
             const int lines = std::max(1, (bounds.height() + fm.lineSpacing() / 2) / fm.lineSpacing());
-            checkFits(w, text, QSize(bounds.width(), lines * fm.lineSpacing() - fm.leading()), room, "text");
+            int height = lines * fm.lineSpacing() - fm.leading();
+            // A label a layout sized (a message box's) was given the height of its lines as Qt
+            // lays them out (lines of glyphs from a fallback font are taller than the label's
+            // font says); a label placed by hand is held to the lines' full height.
+            const QWidget* parent = label->parentWidget();
+            if (parent != nullptr && laidOutBy(parent->layout(), *label))
+                height = std::min(height, bounds.height());
+            checkFits(w, text, QSize(bounds.width(), height), room, "text");
             return;
         }
         if (const auto* box = qobject_cast<const QGroupBox*>(&w)) {
@@ -244,6 +401,51 @@ class Walker {
             checkList(*view);
             return;
         }
+        if (const auto* edit = qobject_cast<const QLineEdit*>(&w)) {
+            checkLongText(const_cast<QLineEdit&>(*edit));
+            return;
+        }
+    }
+
+    // The longest text `edit` may hold, or nothing when the check cannot tell: its limit in bytes
+    // (a dialog's edit), or in characters (another edit).
+    static QString longestText(const QLineEdit& edit) {
+        const QChar chinese(0x6D4B);
+        if (const auto* filter = qobject_cast<const ui::EditFilter*>(edit.validator())) {
+            const std::size_t limit = filter->limits().maxBytes;
+            const auto count = static_cast<qsizetype>(limit);
+            if (filter->limits().digitsOnly) return limit > 0 ? QString(count, QLatin1Char('8')) : QString();
+            if (filter->limits().count == ui::TextCount::Utf8Bytes && !filter->limits().gbkOnly)
+                return limit > 0 ? kLongFileName.left(count) : kLongFileName;
+            if (limit == 0) return QString();
+            // Chinese characters take two bytes each; an odd byte is a digit.
+            return QString(count / 2, chinese) + (limit % 2 != 0 ? QStringLiteral("8") : QString());
+        }
+        return edit.maxLength() < 32767 ? QString(edit.maxLength(), chinese) : QString();
+    }
+
+    void checkLongText(QLineEdit& edit) {
+        if (edit.echoMode() != QLineEdit::Normal || (leftOut_ & kLongTextRule) != 0) return;
+        const QString text = longestText(edit);
+        if (text.isEmpty() || !ui::lineEditCutsText(edit, text)) return;
+        const QString own = edit.text();
+        {
+            const QSignalBlocker quiet(&edit);
+            edit.setText(text);
+        }
+        const QPoint centre = edit.rect().center();
+        QHelpEvent help(QEvent::ToolTip, centre, edit.mapToGlobal(centre));
+        QCoreApplication::sendEvent(&edit, &help);
+        const bool tip = edit.toolTip() == text ||
+                         (QToolTip::isVisible() && QToolTip::text().contains(text.toHtmlEscaped()));
+        QToolTip::hideText();
+        {
+            const QSignalBlocker quiet(&edit);
+            edit.setText(own);
+        }
+        if (!tip)
+            fault(edit, "cuts its longest text " + quoted(text) + " (" + std::to_string(text.size()) +
+                            " characters) without an ellipsis or a tip");
     }
 
     void checkButton(const QAbstractButton& button, const QFontMetrics& fm) {
@@ -303,17 +505,20 @@ class Walker {
     std::string windowName_;
     const std::vector<ControlInspector>& inspectors_;
     const ui::ControlSet* set_;
+    unsigned leftOut_;
     std::vector<std::string> faults_;
 };
 
 }  // namespace layout_detail
 
 // Every fault of `window`'s layout, each "<windowName>: <control>: <fault>"; empty when sound.
+// `leftOut`: the rules (LayoutRule flags) the window is not checked against.
 inline std::vector<std::string> layoutFaults(const QWidget& window, const std::string& windowName,
-                                             const std::vector<ControlInspector>& inspectors = {}) {
+                                             const std::vector<ControlInspector>& inspectors = {},
+                                             unsigned leftOut = kNoRuleLeftOut) {
     // Scroll areas show or hide their bars in a later pass of the event loop, as the user sees them.
     QCoreApplication::processEvents();
-    return layout_detail::Walker(window, windowName, inspectors).run();
+    return layout_detail::Walker(window, windowName, inspectors, leftOut).run();
 }
 
 }  // namespace testsupport

@@ -34,6 +34,18 @@ void SweepRows::restartSweeps(const ChannelDisplayList* channels) {
     for (SweepRow& row : rows_) ResetChannelSweep(row.sweep);
 }
 
+std::optional<std::int64_t> SweepRows::sweepTime(const ChannelDisplayList* channels) {
+    follow(channels);
+    std::optional<std::int64_t> newest;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const ChannelSweep& s = rows_[i].sweep;
+        if (!(*channels)[i].displayed || !s.placed) continue;
+        const std::int64_t cursor = s.startMicros + s.cursorMicros;
+        if (!newest || cursor > *newest) newest = cursor;
+    }
+    return newest;
+}
+
 int displayedChannelCount(const ChannelDisplayList& channels) {
     int displayed = 0;
     for (const ChannelDisplay& c : channels) displayed += c.displayed ? 1 : 0;

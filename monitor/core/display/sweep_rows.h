@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "monitor/core/config/channel_display.h"
@@ -27,6 +28,9 @@ class SweepRows {
     void restartSweeps(const ChannelDisplayList* channels);
     // The time every channel's sweep is measured from; restarts with the sweeps.
     SweepAnchor& anchor() { return anchor_; }
+    // The sweep time: the newest moment the cursor of a displayed channel's row has reached
+    // (microseconds since 1970), or none while no such row has placed a block.
+    std::optional<std::int64_t> sweepTime(const ChannelDisplayList* channels);
 
   private:
     void follow(const ChannelDisplayList* channels);

@@ -257,7 +257,15 @@ SweepBlockResult AddSweepBlock(const ChannelDisplay& channel, std::int32_t sampl
             const std::int64_t stood = s.blocksInSweep;
             const std::int64_t place = blockPosition(at.position, blocks, sweepMicros);
             if (at.place == BlockPlace::NewSweep) {
-                if (s.pointCount > 0 || s.cursorMicros > 0) {
+                const bool beyondNext = at.sweepStart > s.startMicros + sweepMicros;
+                if (beyondNext && (s.pointCount > 0 || s.cursorMicros > 0 || s.previousPointCount > 0)) {
+                    // More than a sweep later: nothing the row shows is of the last sweep any
+                    // more.
+                    result.clear[result.clearRuns++] = {0, toInt(blocks)};
+                    wrapSweep(s);
+                    s.previousPointCount = 0;
+                    result.wrapped = true;
+                } else if (s.pointCount > 0 || s.cursorMicros > 0) {
                     result.clear[result.clearRuns++] = {toInt(stood), toInt(blocks - stood)};
                     // The old sweep ends with its last sample: the points not drawn yet are handed
                     // out (the new sweep may write over them) and stay in its tail.
@@ -320,6 +328,61 @@ SweepBlockResult AddSweepBlock(const ChannelDisplay& channel, std::int32_t sampl
     row.newestTime = node.time;
     row.newestFraction =
         node.rate > 0 ? static_cast<float>(node.offset) / static_cast<float>(node.rate) : 0.0f;
+    return result;
+}
+
+namespace {
+
+// x of a time `position` into a sweep of `sweepMicros` on `plot`.
+std::int64_t xAt(const PixelRect& plot, std::int64_t position, std::int64_t sweepMicros) {
+    return plot.left +
+           std::int64_t{plot.width()} * std::clamp<std::int64_t>(position, 0, sweepMicros) / sweepMicros;
+}
+
+// Points `first` … `last` (held to the buffer) that lie at or left of `x` become gap points; the
+// run stops at the first point right of it (points lie left to right).
+void dropPointsUpTo(std::span<SweepPoint> points, std::int64_t first, std::int64_t last, std::int64_t x) {
+    last = std::min<std::int64_t>(last, static_cast<std::int64_t>(points.size()) - 1);
+    for (std::int64_t i = std::max<std::int64_t>(first, 0); i <= last; ++i) {
+        SweepPoint& p = points[static_cast<std::size_t>(i)];
+        if (!isGapPoint(p) && p.x > x) break;
+        p = kGapPoint;
+    }
+}
+
+}  // namespace
+
+SweepCatchUp CatchUpSweep(SweepRow& row, std::int64_t now, std::int64_t blocks, const PixelRect& plot,
+                          int sweepSeconds) {
+    SweepCatchUp result;
+    ChannelSweep& s = row.sweep;
+    if (!s.placed || blocks <= 0 || sweepSeconds <= 0) return result;
+    const std::int64_t sweepMicros = std::int64_t{sweepSeconds} * kMicrosPerSecond;
+    const std::int64_t lag = now - (s.startMicros + s.cursorMicros);
+    if (lag <= 0) return result;
+    if (lag >= sweepMicros) {
+        result.clear[result.clearRuns++] = {0, toInt(blocks)};
+        ResetChannelSweep(s);
+        return result;
+    }
+    const std::int64_t from = blockPosition(s.cursorMicros, blocks, sweepMicros);
+    const std::int64_t reach = now - s.startMicros;  // `now` measured in the row's sweep
+    std::span<SweepPoint> points(row.pointBuffer);
+    // The previous sweep's points ahead of the cursor: pointCount + 1 on.
+    const std::int64_t tailFirst = std::int64_t{s.pointCount} + 1;
+    const std::int64_t tailLast = std::int64_t{s.previousPointCount} - 1;
+    if (reach < sweepMicros) {
+        const std::int64_t to = blockPosition(reach, blocks, sweepMicros);
+        result.clear[result.clearRuns++] = {toInt(from), toInt(to - from + 1)};
+        dropPointsUpTo(points, tailFirst, tailLast, xAt(plot, reach, sweepMicros));
+        return result;
+    }
+    // `now` is in the next sweep: the rest of this sweep, and its own start up to `now`'s place.
+    result.clear[result.clearRuns++] = {toInt(from), toInt(blocks - from)};
+    const std::int64_t to = blockPosition(reach - sweepMicros, blocks, sweepMicros);
+    result.clear[result.clearRuns++] = {0, toInt(to + 1)};
+    s.previousPointCount = 0;
+    dropPointsUpTo(points, 0, std::int64_t{s.pointCount} - 1, xAt(plot, reach - sweepMicros, sweepMicros));
     return result;
 }
 

@@ -125,7 +125,9 @@ struct SweepContext {
 //   2. the block is placed by its time: after a gap the points up to its place become gap
 //      points; when it starts a new sweep, the old one wraps first unless nothing was drawn in
 //      it (as in 5, but its previous point count reaches its last sample, whose points are
-//      handed out to be drawn), and the points before its place are gap points;
+//      handed out to be drawn), and the points before its place are gap points; when that new
+//      sweep lies beyond the one right after the old (a loss of more than a sweep), all the old
+//      sweep shows is out of date: the whole row is cleared and nothing of it stays;
 //   3. the samples are decimated into the point buffer (when drawable);
 //   4. the polylines to draw run from the point count before the block (less 2 when above 2,
 //      joining the previous segment; in a new sweep, the block's first point) through point
@@ -142,6 +144,25 @@ SweepBlockResult AddSweepBlock(const ChannelDisplay& channel, std::int32_t sampl
 // Restarts a sweep at the left edge (point count, blocks, previous point count and samples in
 // this sweep := 0; nothing placed). The caller restarts the anchor the channels share with them.
 void ResetChannelSweep(ChannelSweep& sweep);
+
+// A row behind the others. Every row shows the same moment at the same place, and the sweep time
+// is the newest moment any row's cursor has reached (SweepRows::sweepTime). A row whose channel
+// sends nothing, or lags, must not go on showing what it drew a sweep ago as if it were live:
+// every column of it shows data of the last S seconds up to the sweep time, or nothing.
+struct SweepCatchUp {
+    std::array<BlockRun, 2> clear{};  // block places to clear, `clearRuns` of them in use
+    int clearRuns = 0;
+};
+
+// Catches `row` up to the sweep time `now` (microseconds since 1970), in sweeps of `blocks`
+// blocks of `sweepSeconds` drawn on `plot`: the places from its cursor up to `now`'s are to be
+// cleared, and its points drawn there before (of the previous sweep, or of the one before when
+// `now` is in the next sweep) are dropped, so that no repaint brings them back. A row a whole
+// sweep or more behind is cleared whole and starts afresh (`ResetChannelSweep`; its channel's
+// next block is measured from the shared anchor). Nothing for a row that has placed no block, is
+// not behind, or has no blocks per sweep.
+SweepCatchUp CatchUpSweep(SweepRow& row, std::int64_t now, std::int64_t blocks, const PixelRect& plot,
+                          int sweepSeconds);
 
 // The part of the previous sweep still standing ahead of the cursor after a wrap, drawn by a
 // full repaint: points pointCount + 1 … previousPointCount − 1, only while pointCount <

@@ -128,6 +128,9 @@ void CChannelScaleDlg::takeFromChannel() {
         max_ = g->displayMax;
         min_ = g->displayMin;
         name_ = g->displayName;
+        // The title bar names the channel: without a title the window system would show the
+        // program's name there, cut to a few letters in so small a window.
+        setWindowTitle(qs(name_));
     }
 }
 

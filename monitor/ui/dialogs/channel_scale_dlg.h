@@ -2,6 +2,7 @@
 // minimise or maximise) beside a channel button in which one channel's display range is halved
 // (1010), doubled (1012) or typed (1048 maximum, 1049 minimum, applied by 1014). Static 1008
 // shows the channel's display name whole: the popup grows wider for a long name, never narrower.
+// Its caption is the channel's display name too.
 //
 // Its host (the view, through channel_scale_host.h) creates it on the first button click and
 // hands it a new channel on every later click (`setChannel`, then `Refresh`). Enter and Esc

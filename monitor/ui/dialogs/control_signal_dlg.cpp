@@ -13,24 +13,25 @@ using Dlg = CControlSignalDlg;
 using monitor::SignalAction;
 
 constexpr int kGroupTop = 26;
-constexpr int kGroupStep = 44;
+constexpr int kGroupStep = 46;
 constexpr std::size_t kGroupControls = 11;
 
-// One action's group: its frame, labels, edits, preview button and preview area.
+// One action's group: its frame, labels, edits, preview button and preview area, all below the
+// frame's top line (which runs under the title) and above its bottom line.
 constexpr std::array<ui::ControlTemplate, kGroupControls> group(int k, std::string_view title) {
     const int y = kGroupTop + k * kGroupStep;
     return {{
-        {ui::kStaticId, ControlKind::GroupBox, title, {7, y, 370, 40}},
-        {ui::kStaticId, ControlKind::Static, "启动延迟:", {13, y + 12, 36, 10}},
-        {Dlg::kDelayIds[k], ControlKind::Edit, "", {50, y + 10, 24, 13}},
-        {ui::kStaticId, ControlKind::Static, "(秒)", {76, y + 12, 18, 10}},
-        {ui::kStaticId, ControlKind::Static, "脉冲宽度:", {96, y + 12, 36, 10}},
-        {Dlg::kWidthIds[k], ControlKind::Edit, "", {133, y + 10, 24, 13}},
-        {ui::kStaticId, ControlKind::Static, "(秒)", {159, y + 12, 18, 10}},
-        {ui::kStaticId, ControlKind::Static, "波形定义:", {13, y + 26, 36, 10}},
-        {Dlg::kWaveformIds[k], ControlKind::Edit, "", {50, y + 24, 60, 13}},
-        {Dlg::kPreviewButtonIds[k], ControlKind::PushButton, "预览", {115, y + 24, 30, 13}},
-        {Dlg::kPlaceholderIds[k], ControlKind::Placeholder, "", {185, y + 9, 185, 28}},
+        {ui::kStaticId, ControlKind::GroupBox, title, {7, y, 370, 42}},
+        {ui::kStaticId, ControlKind::Static, "启动延迟:", {13, y + 13, 36, 10}},
+        {Dlg::kDelayIds[k], ControlKind::Edit, "", {50, y + 11, 24, 13}},
+        {ui::kStaticId, ControlKind::Static, "(秒)", {76, y + 13, 18, 10}},
+        {ui::kStaticId, ControlKind::Static, "脉冲宽度:", {96, y + 13, 36, 10}},
+        {Dlg::kWidthIds[k], ControlKind::Edit, "", {133, y + 11, 24, 13}},
+        {ui::kStaticId, ControlKind::Static, "(秒)", {159, y + 13, 18, 10}},
+        {ui::kStaticId, ControlKind::Static, "波形定义:", {13, y + 28, 36, 10}},
+        {Dlg::kWaveformIds[k], ControlKind::Edit, "", {50, y + 26, 60, 13}},
+        {Dlg::kPreviewButtonIds[k], ControlKind::PushButton, "预览", {115, y + 26, 30, 13}},
+        {Dlg::kPlaceholderIds[k], ControlKind::Placeholder, "", {185, y + 11, 185, 28}},
     }};
 }
 

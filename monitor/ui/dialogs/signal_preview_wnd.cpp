@@ -13,10 +13,17 @@ void CSignalPreviewWnd::SetPattern(std::uint16_t pattern) {
 
 void CSignalPreviewWnd::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
-    // White area framed with the current pen (a rectangle's right and bottom edges are inside).
-    painter.setBrush(QColor(255, 255, 255));
-    painter.drawRect(0, 0, width() - 1, height() - 1);
-    painter.setBrush(Qt::NoBrush);
+    // White area framed in the pen's colour. The frame's edges are filled as one-pixel strips
+    // inside the area: a line drawn along the edge would lie half outside it and be lost at
+    // scales above 1.
+    const int w = width();
+    const int h = height();
+    painter.fillRect(rect(), QColor(255, 255, 255));
+    const QColor frame = painter.pen().color();
+    painter.fillRect(0, 0, w, 1, frame);
+    painter.fillRect(0, h - 1, w, 1, frame);
+    painter.fillRect(0, 0, 1, h, frame);
+    painter.fillRect(w - 1, 0, 1, h, frame);
     painter.setPen(QPen(QColor(255, 0, 0), 1, Qt::SolidLine));
     QPolygon line;
     for (const monitor::PreviewPoint& p : monitor::previewPolyline(pattern_, width(), height()))

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPrinter>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -27,6 +28,7 @@
 #include "platform/ui/print_job.h"
 #include "platform/ui/scripted_message_service.h"
 #include "support/file_bytes.h"
+#include "support/layout_screen.h"
 #include "support/pdf_text.h"
 #include "support/qt_test_app.h"
 #include "support/temp_folder.h"
@@ -137,13 +139,29 @@ TEST_F(MainFrameTest, FrameHasItsParts) {
     EXPECT_EQ(picture.size(), frame->size());
 }
 
-// Every visible widget of `window` that lies outside its client area, by class and object name.
+// The form a widget stands on when it is inside a scroll area (the widget itself when it is the
+// form), or nullptr.
+const QWidget* scrolledFormOf(const QWidget* w, const QWidget& window) {
+    for (const QWidget* q = w; q != nullptr && q != &window; q = q->parentWidget()) {
+        const QWidget* viewport = q->parentWidget();
+        const auto* area =
+            qobject_cast<const QScrollArea*>(viewport != nullptr ? viewport->parentWidget() : nullptr);
+        if (area != nullptr && area->widget() == q) return q;
+    }
+    return nullptr;
+}
+
+// Every visible widget of `window` that lies outside its client area, by class and object name;
+// a widget on a scroll area's form is measured against the form (the user scrolls to it).
 std::vector<std::string> widgetsOutside(const QWidget& window) {
     std::vector<std::string> outside;
     for (const QWidget* w : window.findChildren<QWidget*>()) {
         if (w->isWindow() || !w->isVisibleTo(&window)) continue;
-        const QRect inWindow(w->mapTo(&window, QPoint(0, 0)), w->size());
-        if (!window.rect().contains(inWindow))
+        const QWidget* form = scrolledFormOf(w, window);
+        if (form == w) continue;
+        const QWidget* bounds = form != nullptr ? form : &window;
+        const QRect inBounds(w->mapTo(bounds, QPoint(0, 0)), w->size());
+        if (!bounds->rect().contains(inBounds))
             outside.push_back(std::string(w->metaObject()->className()) + " " +
                               w->objectName().toStdString());
     }
@@ -234,6 +252,38 @@ TEST_F(MainFrameTest, TheLockKeyIndicatorsShowWhatTheWindowSystemReports) {
                   indicators[i]->fontMetrics().horizontalAdvance(QStringList{"CAP", "NUM", "SCRL"}[i]));
 }
 
+// On a small screen, or made small by the user, the window keeps its message pane and status bar
+// in view and scrolls the form, every control of which can be scrolled to.
+TEST_F(MainFrameTest, TheWindowCanBeMadeAsSmallAs1024By600) {
+    auto* view = new CFtpMagView(session, driver, temp.path());
+    frame->setFileListPane(view);
+    frame->show();
+    QApplication::processEvents();
+    EXPECT_LE(frame->minimumSizeHint().width(), 1024);
+    EXPECT_LE(frame->minimumSizeHint().height(), 600);
+    frame->resize(1024, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->size(), QSize(1024, 600));
+    const auto inWindow = [&](const QWidget* w) {
+        return frame->rect().contains(QRect(w->mapTo(frame.get(), QPoint(0, 0)), w->size()));
+    };
+    EXPECT_TRUE(inWindow(frame->messagePane()));
+    EXPECT_GE(frame->messagePane()->height(), 40);
+    EXPECT_TRUE(inWindow(frame->statusBar()));
+    auto* area = frame->findChild<QScrollArea*>(QStringLiteral("fileListArea"));
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(inWindow(area));
+    for (const int id : {CFtpMagView::kUploadId, CFtpMagView::kDownloadId, CFtpMagView::kDeleteLocalId,
+                         CFtpMagView::kDeleteRemoteId, CFtpMagView::kLocalUpId, CFtpMagView::kRemoteUpId}) {
+        QWidget* control = view->item(id);
+        area->ensureWidgetVisible(control, 0, 0);
+        QApplication::processEvents();
+        EXPECT_TRUE(area->viewport()->rect().contains(
+            QRect(control->mapTo(area->viewport(), QPoint(0, 0)), control->size())))
+            << id;
+    }
+}
+
 TEST_F(MainFrameTest, TheMessagePanePrintsEveryLine) {
     // Ctrl+P is the print command; the pane's menu offers it with the preview.
     QAction* print = frame->commands().action(kCmdPrint);
@@ -267,6 +317,31 @@ TEST_F(MainFrameTest, TheMessagePanePrintsEveryLine) {
         ASSERT_GE(found, at) << i;
         at = found;
     }
+}
+
+// A line wider than the page goes on over the next printed lines: the failure reason at its end
+// is printed, and so is a long run without a space.
+TEST_F(MainFrameTest, PrintingTheMessagePaneWrapsLongLines) {
+    const std::string reason = "550 Requested action not taken: permission denied on the recorder";
+    std::string longLine = "下载文件失败：/data/2026/12/18/";
+    for (int i = 0; i < 12; ++i) longLine += "KOVRA_20261218_0810" + std::to_string(10 + i) + ".evt ";
+    longLine += reason;
+    const std::string unbroken = std::string(240, 'x') + "TAILEND";
+    frame->ShowLogMessage(longLine);
+    frame->ShowLogMessage(unbroken);
+    frame->ShowLogMessage("short line");
+    MessagePanePrintJob job(*frame->messagePane());
+    const QString pdf = QString::fromStdString((temp.path() / "wrapped.pdf").string());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    ASSERT_EQ(ui::printPages(printer, job), ui::PrintResult::Printed);
+    QString all;
+    for (int page = 1; page <= testsupport::pdfPageCount(pdf); ++page)
+        all += testsupport::pdfPageText(pdf, page);
+    EXPECT_TRUE(all.contains(QString::fromStdString(reason.substr(reason.size() - 30)))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("TAILEND"))) << all.toStdString();
+    EXPECT_GT(all.indexOf(QStringLiteral("short line")), all.indexOf(QStringLiteral("TAILEND")));
 }
 
 TEST_F(MainFrameTest, CommandsFollowTheConnectionAndTheTransferState) {

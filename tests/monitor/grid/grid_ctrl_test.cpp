@@ -1,6 +1,8 @@
 // The grid widget on real Qt widgets (offscreen): painting, mouse selection and resizing,
 // keyboard navigation, scrolling, the wheel and the title tip.
+#include <QApplication>
 #include <QCursor>
+#include <QEnterEvent>
 #include <QFontMetrics>
 #include <QImage>
 #include <QScrollBar>
@@ -450,6 +452,53 @@ TEST(GridCtrl, TheTitleTipOutlastsTheLeaveItsOwnWindowCauses) {
     EXPECT_TRUE(tip->isVisible());
     QCursor::setPos(g.viewport()->mapToGlobal(QPoint(g.viewport()->width() + 30, 5)));
     leave();
+    EXPECT_FALSE(tip->isVisible());
+}
+
+// The pointer may leave the grid with no move over it: after the leave the tip's own window
+// caused, nothing more reaches the grid. The tip still goes as soon as anything of the program
+// hears where the pointer is: its window left, another widget entered; and when a box comes up
+// over the grid's window.
+TEST(GridCtrl, TheTitleTipHidesWhenThePointerLeavesWithoutMovingOverTheGrid) {
+    DialogHost<> h;
+    CGridCtrl& g = h.grid;
+    gridtest::fillFormatGrid(g);
+    ASSERT_TRUE(g.SetColWidth(2, 20));  // "最小相位" is cut
+    g.setFocus();
+    CCellTitleTip* tip = g.TitleTip();
+    const auto showTip = [&] {
+        QCursor::setPos(g.viewport()->mapToGlobal(centre(g, 1, 2)));
+        QTest::mouseMove(g.viewport(), centre(g, 1, 2));
+        ASSERT_TRUE(tip->isVisible());
+        // The tip's window coming up under the pointer tells the grid the pointer left.
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(g.viewport(), &leave);
+        ASSERT_TRUE(tip->isVisible());
+    };
+    const QPoint offGrid = h.dialog.mapToGlobal(QPoint(h.dialog.width() - 5, h.dialog.height() - 5));
+
+    // Straight out of the dialog: only its window hears that the pointer left.
+    showTip();
+    QCursor::setPos(offGrid + QPoint(100, 100));
+    QEvent windowLeave(QEvent::Leave);
+    QApplication::sendEvent(&h.dialog, &windowLeave);
+    EXPECT_FALSE(tip->isVisible());
+
+    // Straight onto the edit beside the grid: the edit hears the pointer enter.
+    showTip();
+    const QPoint onEdit = h.first->rect().center();
+    QCursor::setPos(h.first->mapToGlobal(onEdit));
+    QEnterEvent enter(onEdit, onEdit, h.first->mapToGlobal(onEdit));
+    QApplication::sendEvent(h.first, &enter);
+    EXPECT_FALSE(tip->isVisible());
+
+    // A box comes up over the dialog while the pointer rests on the cell.
+    showTip();
+    QWidget box;
+    box.setWindowTitle(QStringLiteral("请填入不多于12个的字符"));
+    box.show();
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
     EXPECT_FALSE(tip->isVisible());
 }
 

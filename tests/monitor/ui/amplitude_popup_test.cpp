@@ -108,6 +108,7 @@ TEST_F(AmplitudePopup, ZoomButtonsHalveAndDoubleTheRangeAndTheFieldsFollow) {
 TEST_F(AmplitudePopup, OnePopupFollowsTheClickedButtonAndTheCloseBoxEndsIt) {
     CChannelScaleDlg* first = clickButton(0);
     ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->windowTitle(), QString::fromUtf8("演示台-垂直向"));
     const QSize size = first->size();
     EXPECT_EQ(first->pos(), view_.mapToGlobal(view_.channelButton(0)->popupPosition()));
 
@@ -117,6 +118,8 @@ TEST_F(AmplitudePopup, OnePopupFollowsTheClickedButtonAndTheCloseBoxEndsIt) {
     EXPECT_EQ(first->pos(), view_.mapToGlobal(view_.channelButton(2)->popupPosition()));
     EXPECT_EQ(first->size(), size);
     EXPECT_EQ(ui::DialogDriver(*first).text(CChannelScaleDlg::kNameId), "演示台-北南向");
+    // Its title bar names the channel (an empty title would show the program's name, cut).
+    EXPECT_EQ(first->windowTitle(), QString::fromUtf8("演示台-北南向"));
 
     // Esc hides it; the next click shows it again.
     ui::DialogDriver(*first).pressEscape();

@@ -182,6 +182,44 @@ TEST_F(ViewTest, GridLinesRunOnUnderTheChannelStateLabel) {
     EXPECT_GT(linesChecked, 0);
 }
 
+// On a plot wide for its sweep the axis draws no lines and the bands a line every second, where
+// they have passed. The state labels, drawn at the rows' right ends before the bands reach them
+// (here just after the groups were rebuilt for another site), leave no stub of a line beside
+// their text; once the bands have passed, the lines run on under them.
+TEST_F(ViewTest, StateLabelsLeaveNoGridLineStubsWhereTheBandsHaveNotPassed) {
+    view_.setSweepSeconds(10);
+    view_.OnWaveformDisplay();
+    fill(1, 0);
+    session_.PumpNewData();
+    view_.OnGroupsRebuilt();
+    fill(2, 0);
+    session_.PumpNewData();
+    const monitor::PixelRect plot = view_.plotRect();
+    ASSERT_LT(monitor::axisTickRule(10, plot.width()).factor, 2) << "the axis draws no lines here";
+    const QRgb grid = sweepColours().grid.rgb();
+    // Grid pixels in the label's line of row r at column x, and below it in the row.
+    const auto linesBesideLabels = [&](const QImage& canvas, int r, bool wanted) {
+        const monitor::RowBand row = monitor::rowBand(plot, 3, r);
+        int columns = 0;
+        for (int x = plot.right - 200; x < plot.right; ++x) {
+            bool inLabel = false;
+            for (int y = row.top + 1; y < row.top + view_.lineHeight(); ++y)
+                inLabel |= canvas.pixel(x, y) == grid;
+            const bool below = canvas.pixel(x, row.bottom - 2) == grid;
+            if (wanted ? (below && inLabel) : (inLabel && !below)) ++columns;
+        }
+        return columns;
+    };
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(linesBesideLabels(view_.canvas(), r, false), 0) << "row " << r;
+    // A whole sweep later the bands have drawn their lines; they run on under the labels.
+    fill(50, 0);
+    session_.PumpNewData();
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(linesBesideLabels(view_.canvas(), r, false), 0) << "row " << r;
+        EXPECT_GT(linesBesideLabels(view_.canvas(), r, true), 0) << "row " << r;
+    }
+}
+
 // A band cleared ahead of the sweep covers its own row, from the row's top line down to the
 // line above the next row, and no more: the next row's trace on its first line stays.
 TEST_F(ViewTest, ABandClearedInOneRowLeavesTheNextRowsFirstLineAlone) {

@@ -202,3 +202,97 @@ TEST(TracesAfterLostBlocks, TheSweepsStartAtTheEarliestFirstBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+// Columns x of `row` in [from, to) seconds into the sweep (a few pixels in from each end) that
+// hold a trace pixel.
+int tracedColumns(const QImage& image, const monitor::PixelRect& plot, int row, double from, double to,
+                  int sweepSeconds) {
+    const auto xAt = [&](double seconds) {
+        return plot.left + static_cast<int>(seconds * plot.width() / sweepSeconds);
+    };
+    int count = 0;
+    for (int x = xAt(from) + 4; x < xAt(to) - 4; ++x) count += traced(image, plot, row, x) ? 1 : 0;
+    return count;
+}
+
+}  // namespace
+
+// One channel stops while the two others go on: the stopped row is cleared as the others' time
+// passes its cursor, so none of its columns shows data older than a sweep as if it were live;
+// after a whole sweep it is empty. When the channel comes back its blocks land at their time.
+TEST(TracesAfterLostBlocks, ARowWhoseChannelStopsIsClearedAsTheSweepTimeMovesOn) {
+    testsupport::QtAppGuard app;
+    constexpr int kSweep = 30;
+    Fed fed(kSweep);
+    const auto tick = [&](bool stoppedSends) {
+        for (std::size_t g = 0; g < 3; ++g) {
+            if (g == 2 && !stoppedSends) {
+                fed.doc.loseBlock(g);
+            } else {
+                fed.doc.pushBlock(g, 700);
+            }
+        }
+        fed.session.PumpNewData();
+    };
+    // 40 s of all three: a whole sweep, and 10 s of the next. Row 2 shows 30 s to 40 s on the left
+    // and, ahead of its cursor, the sweep before (10 s to 30 s).
+    for (int b = 0; b < 200; ++b) tick(true);
+    const monitor::PixelRect plot = fed.view.plotRect();
+    ASSERT_GT(tracedColumns(fed.view.canvas(), plot, 2, 12, 28, kSweep), 100);
+
+    // Channel 2 stops; 15 s later (at 55 s: 25 s into the sweep) the others' cursor has passed
+    // its cursor by 15 s. Its columns from 10 s to 25 s held 10 s to 25 s, older than a sweep:
+    // empty now. The rest is of the last 30 s and stays: 25 s to 30 s, and 0 s to 10 s.
+    for (int b = 0; b < 75; ++b) tick(false);
+    QImage canvas = fed.view.canvas();
+    EXPECT_EQ(tracedColumns(canvas, plot, 2, 10, 25, kSweep), 0);
+    EXPECT_GT(tracedColumns(canvas, plot, 2, 26, 30, kSweep), 20);
+    EXPECT_GT(tracedColumns(canvas, plot, 2, 0, 10, kSweep), 100);
+    for (int r : {0, 1}) EXPECT_GT(tracedColumns(canvas, plot, r, 0, 25, kSweep), 400) << r;
+
+    // A whole sweep after it stopped, nothing of row 2 is left, on the canvas or in a repaint.
+    for (int b = 0; b < 75; ++b) tick(false);
+    canvas = fed.view.canvas();
+    EXPECT_EQ(tracedColumns(canvas, plot, 2, 0, kSweep, kSweep), 0);
+    QImage rebuilt(canvas.size(), QImage::Format_RGB32);
+    rebuilt.fill(Qt::white);
+    {
+        QPainter painter(&rebuilt);
+        fed.view.OnDraw(painter, {0, 0, fed.view.width(), fed.view.height()}, false);
+    }
+    EXPECT_EQ(tracedColumns(rebuilt, plot, 2, 0, kSweep, kSweep), 0);
+
+    // Back after 30 s: its blocks are drawn where the others' of the same time are (from 10 s on).
+    for (int b = 0; b < 10; ++b) tick(true);
+    canvas = fed.view.canvas();
+    EXPECT_GT(tracedColumns(canvas, plot, 2, 10, 12, kSweep), 20);
+    EXPECT_EQ(tracedColumns(canvas, plot, 2, 0, 9.5, kSweep), 0);
+    EXPECT_EQ(tracedColumns(canvas, plot, 2, 12.5, kSweep, kSweep), 0);
+}
+
+// Every channel stalls for 40 s (longer than the 30 s sweep) and comes back: no row keeps a trace
+// from before the stall ahead of its cursor; each shows only what came since.
+TEST(TracesAfterLostBlocks, AfterAStallLongerThanASweepNoRowShowsWhatCameBefore) {
+    testsupport::QtAppGuard app;
+    constexpr int kSweep = 30;
+    Fed fed(kSweep);
+    for (int b = 0; b < 100; ++b) {  // 20 s
+        for (std::size_t g = 0; g < 3; ++g) fed.doc.pushBlock(g, 700);
+        fed.session.PumpNewData();
+    }
+    for (int b = 0; b < 200; ++b) {  // 40 s lost: nothing reaches the view
+        for (std::size_t g = 0; g < 3; ++g) fed.doc.loseBlock(g);
+    }
+    for (int b = 0; b < 10; ++b) {  // 2 s from 60 s on: 0 s to 2 s into the sweep
+        for (std::size_t g = 0; g < 3; ++g) fed.doc.pushBlock(g, 700);
+        fed.session.PumpNewData();
+    }
+    const monitor::PixelRect plot = fed.view.plotRect();
+    const QImage canvas = fed.view.canvas();
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_GT(tracedColumns(canvas, plot, r, 0, 2, kSweep), 30) << r;
+        EXPECT_EQ(tracedColumns(canvas, plot, r, 2.5, kSweep, kSweep), 0) << r;
+    }
+}

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QIcon>
 #include <QMenu>
 #include <QPixmap>
@@ -10,12 +13,16 @@
 #include <QStyleOptionMenuItem>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <fstream>
 
 #include "platform/ui/command_router.h"
 #include "platform/ui/dialog_runner.h"
 #include "platform/ui/file_chooser.h"
 #include "platform/ui/scripted_message_service.h"
+#include "support/config_home.h"
 #include "support/qt_test_app.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -332,10 +339,13 @@ TEST(MessageService, ScriptedBoxesNeverShownAreReportedOnResetAndAtTheEnd) {
 }
 
 TEST(FileChooser, FiltersConvertAndScriptedAnswersAreRecorded) {
-    EXPECT_EQ(ui::qtFileFilter("所有文件(*.*)|*.*||"), QStringLiteral("所有文件(*.*) (*)"));
+    // The patterns show once, in the text's own brackets, as Qt is given them.
+    EXPECT_EQ(ui::qtFileFilter("所有文件(*.*)|*.*||"), QStringLiteral("所有文件(*)"));
+    EXPECT_EQ(ui::qtFileFilter("文本文件(*.txt)|*.txt|"), QStringLiteral("文本文件(*.txt)"));
     EXPECT_EQ(
         ui::qtFileFilter("正弦标定参数文件(*.cal)|*.cal|配置文件(*.XML)|*.XML;*.xml|全部文件(*.*)|*.*||"),
-        QStringLiteral("正弦标定参数文件(*.cal) (*.cal);;配置文件(*.XML) (*.XML *.xml);;全部文件(*.*) (*)"));
+        QStringLiteral("正弦标定参数文件(*.cal);;配置文件(*.XML *.xml);;全部文件(*)"));
+    EXPECT_EQ(ui::qtFileFilter("文本|*.txt||"), QStringLiteral("文本 (*.txt)"));
     ui::ScriptedFileChooser chooser;
     ui::ScopedFileChooser install(chooser);
     chooser.answer("/tmp/out.txt");
@@ -346,6 +356,38 @@ TEST(FileChooser, FiltersConvertAndScriptedAnswersAreRecorded) {
     EXPECT_EQ(ui::fileChooser().choose(nullptr, request), std::nullopt);
     ASSERT_EQ(chooser.requests().size(), 2u);
     EXPECT_EQ(chooser.requests()[0].filter, request.filter);
+}
+
+// Qt's file dialog (the one the program runs where the platform offers none) opens with its
+// dates whole, for a save and an open alike, even when an earlier dialog was left with its date
+// column narrowed (Qt keeps the columns of the last dialog in the user's settings).
+TEST(FileChooser, TheDialogsDateColumnFitsTheDates) {
+    testsupport::ScopedConfigHome settings;
+    testsupport::TempFolder temp;
+    std::ofstream(temp.path() / "KOVRA_20261218_081000.evt") << "x";
+    for (const ui::FileRequest::Kind kind : {ui::FileRequest::Kind::Save, ui::FileRequest::Kind::Open}) {
+        ui::FileRequest request;
+        request.kind = kind;
+        request.filter = "所有文件(*.*)|*.*||";
+        request.defaultName = temp.path().string();
+        {
+            // A dialog the user left with the date column narrowed.
+            QFileDialog earlier(nullptr, QString(), QString::fromStdString(temp.path().string()));
+            earlier.setOption(QFileDialog::DontUseNativeDialog);
+            earlier.setViewMode(QFileDialog::Detail);
+            earlier.findChild<QTreeView*>(QStringLiteral("treeView"))->header()->resizeSection(3, 30);
+        }
+        const std::unique_ptr<QFileDialog> dialog = ui::makeFileDialog(nullptr, request);
+        dialog->setViewMode(QFileDialog::Detail);
+        dialog->show();
+        auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(details, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return details->model()->rowCount(details->rootIndex()) > 0; }));
+        QApplication::processEvents();
+        const int needed = static_cast<QAbstractItemView*>(details)->sizeHintForColumn(3);
+        EXPECT_GT(needed, 30);
+        EXPECT_GE(details->header()->sectionSize(3), needed) << static_cast<int>(kind);
+    }
 }
 
 TEST(CommandRouter, UpdateHandlersDecideStateWhenAMenuOpensAndOnRefresh) {

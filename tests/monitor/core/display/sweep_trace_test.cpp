@@ -339,13 +339,16 @@ TEST(SweepTrace, ABlockElsewhereInTimeStartsANewSweepAtItsPlace) {
         bool wrapped;
         int pointCount;  // after the block
         std::vector<BlockRun> clear;
+        bool stale;  // the block lies beyond the next sweep: nothing of the old one stays
     } cases[] = {
         // 100 + 1600 = 1700 samples: 34 s, 4 s into the second sweep (block place 20).
-        {"silence longer than a sweep", 1600, true, 210, {{10, 140}, {0, 21}}},
-        {"the clock stepped back", -70, true, 40, {{10, 140}, {0, 4}}},  // 0.6 s into the sweep
+        {"silence longer than a sweep", 1600, true, 210, {{10, 140}, {0, 21}}, false},
+        {"the clock stepped back", -70, true, 40, {{10, 140}, {0, 4}}, false},  // 0.6 s into the sweep
         // 447483647 s after the first block: 17 s into its sweep, the block's 10 samples beyond.
-        {"the largest time", largest * 50 - 100, true, 17 * 50 + 10, {{10, 140}, {0, 86}}},
-        {"time 0", -std::int64_t{1700000000} * 50 - 100, true, 10 * 50 + 10, {{10, 140}, {0, 51}}},
+        {"the largest time", largest * 50 - 100, true, 17 * 50 + 10, {{0, 150}, {0, 86}}, true},
+        {"time 0", -std::int64_t{1700000000} * 50 - 100, true, 10 * 50 + 10, {{10, 140}, {0, 51}}, false},
+        // 64 s later: the sweep after the next.
+        {"silence longer than two sweeps", 3200 - 100, true, 4 * 50 + 10, {{0, 150}, {0, 21}}, true},
     };
     for (const Case& k : cases) {
         auto g = group(50, 5);
@@ -355,10 +358,17 @@ TEST(SweepTrace, ABlockElsewhereInTimeStartsANewSweepAtItsPlace) {
         blocks.next += k.jump;
         const SweepBlockResult r = AddSweepBlock(*g, g->sampleRate, *g, blocks(samples), context(kPlot));
         EXPECT_EQ(r.wrapped, k.wrapped) << k.what;
-        // The old sweep ends with its last sample (point 99), drawn now and in its tail.
-        EXPECT_EQ(g->sweep.previousPointCount, 100) << k.what;
-        ASSERT_EQ(r.oldSweepEndPoints, 2) << k.what;
-        EXPECT_EQ(r.oldSweepEnd[1].x, 100 + 99 * 1000 / 1500) << k.what;
+        if (k.stale) {
+            // Nothing of the old sweep is drawn again, now or by a repaint.
+            EXPECT_EQ(g->sweep.previousPointCount, 0) << k.what;
+            EXPECT_EQ(r.oldSweepEndPoints, 0) << k.what;
+            EXPECT_TRUE(previousSweepTail(g->sweep, g->pointBuffer.size()).empty()) << k.what;
+        } else {
+            // The old sweep ends with its last sample (point 99), drawn now and in its tail.
+            EXPECT_EQ(g->sweep.previousPointCount, 100) << k.what;
+            ASSERT_EQ(r.oldSweepEndPoints, 2) << k.what;
+            EXPECT_EQ(r.oldSweepEnd[1].x, 100 + 99 * 1000 / 1500) << k.what;
+        }
         EXPECT_EQ(g->sweep.pointCount, k.pointCount) << k.what;
         ASSERT_EQ(r.clearRuns, static_cast<int>(k.clear.size())) << k.what;
         for (std::size_t i = 0; i < k.clear.size(); ++i)
@@ -372,6 +382,62 @@ TEST(SweepTrace, ABlockElsewhereInTimeStartsANewSweepAtItsPlace) {
         EXPECT_EQ(next.clearRuns, 0) << k.what;
         EXPECT_FALSE(next.wrapped) << k.what;
         EXPECT_EQ(g->sweep.pointCount, k.pointCount + 10) << k.what;
+    }
+}
+
+// A row behind the sweep time (its channel sends nothing while the others go on) loses what it
+// drew where the time has passed it: the places up to the time's are cleared and its points
+// there dropped; a row a whole sweep behind is cleared and starts afresh.
+TEST(SweepTrace, ARowBehindTheSweepTimeLosesWhatTheTimeHasPassed) {
+    constexpr std::int64_t kFirst = std::int64_t{1700000000} * kMicrosPerSecond;
+    constexpr std::int64_t kSecond = kMicrosPerSecond;
+    // A row at 50 samples per second in blocks of 0.2 s with a sweep of 2 s (10 blocks, one
+    // point per sample): one whole sweep drawn, then 0.6 s of the next; its cursor at 2.6 s.
+    const auto drawn = [] {
+        auto g = group(50, 5);
+        Stream blocks;
+        std::vector<std::int32_t> samples(10, 3);
+        for (int b = 0; b < 13; ++b) AddSweepBlock(*g, g->sampleRate, *g, blocks(samples), context(kPlot, 2));
+        return g;
+    };
+    {
+        auto g = drawn();
+        ASSERT_EQ(g->sweep.pointCount, 30);
+        ASSERT_EQ(g->sweep.previousPointCount, 99);
+        // Not behind, or without blocks per sweep: nothing.
+        EXPECT_EQ(CatchUpSweep(*g, kFirst + 2600000, 10, kPlot, 2).clearRuns, 0);
+        EXPECT_EQ(CatchUpSweep(*g, kFirst + 5 * kSecond, 0, kPlot, 2).clearRuns, 0);
+        // The time at 3.5 s: places 3 … 7 go, and the previous sweep's points up to 1.5 s in.
+        const SweepCatchUp c = CatchUpSweep(*g, kFirst + 3500000, 10, kPlot, 2);
+        ASSERT_EQ(c.clearRuns, 1);
+        EXPECT_EQ(c.clear[0], (BlockRun{3, 5}));
+        const int lastGone = 75;  // x = 100 + 1000 · 1.5 / 2 = 850: sample 75
+        for (int p = 31; p <= lastGone; ++p) ASSERT_TRUE(isGapPoint(g->pointBuffer[p])) << p;
+        EXPECT_FALSE(isGapPoint(g->pointBuffer[lastGone + 1]));
+        EXPECT_FALSE(isGapPoint(g->pointBuffer[29])) << "the row's own sweep stays";
+        EXPECT_TRUE(g->sweep.placed);
+    }
+    {
+        // The time in the next sweep, at 4.5 s: the rest of this sweep and its start up to 0.5 s.
+        auto g = drawn();
+        const SweepCatchUp c = CatchUpSweep(*g, kFirst + 4500000, 10, kPlot, 2);
+        ASSERT_EQ(c.clearRuns, 2);
+        EXPECT_EQ(c.clear[0], (BlockRun{3, 7}));
+        EXPECT_EQ(c.clear[1], (BlockRun{0, 3}));
+        EXPECT_EQ(g->sweep.previousPointCount, 0);
+        for (int p = 0; p <= 25; ++p) ASSERT_TRUE(isGapPoint(g->pointBuffer[p])) << p;
+        EXPECT_FALSE(isGapPoint(g->pointBuffer[26]));
+    }
+    {
+        // A whole sweep behind: cleared whole, the row starts afresh; then nothing more.
+        auto g = drawn();
+        const SweepCatchUp c = CatchUpSweep(*g, kFirst + 4600000, 10, kPlot, 2);
+        ASSERT_EQ(c.clearRuns, 1);
+        EXPECT_EQ(c.clear[0], (BlockRun{0, 10}));
+        EXPECT_FALSE(g->sweep.placed);
+        EXPECT_EQ(g->sweep.pointCount, 0);
+        EXPECT_EQ(g->sweep.previousPointCount, 0);
+        EXPECT_EQ(CatchUpSweep(*g, kFirst + 9 * kSecond, 10, kPlot, 2).clearRuns, 0);
     }
 }
 

@@ -318,3 +318,34 @@ TEST_F(ControlSignalDialog, PreviewShowsTheTypedWaveform) {
 }
 
 }  // namespace
+
+// The preview's frame stands whole at every scale: its four edges lie on the outermost device
+// pixels of its area, none of them drawn half outside.
+TEST(SignalPreview, ItsFrameShowsWholeAtEveryScale) {
+    CSignalPreviewWnd preview;
+    preview.resize(184, 48);
+    preview.SetPattern(0x155);
+    for (const double scale : {1.0, 1.25, 1.5, 2.0}) {
+        QImage image(QSize(static_cast<int>(184 * scale), static_cast<int>(48 * scale)),
+                     QImage::Format_RGB32);
+        image.setDevicePixelRatio(scale);
+        image.fill(QColor(0, 255, 0));
+        preview.render(&image);
+        const int w = image.width();
+        const int h = image.height();
+        const auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+        int left = 0, right = 0, top = 0, bottom = 0;
+        for (int y = 2; y < h - 2; ++y) {
+            left += dark(0, y) ? 1 : 0;
+            right += dark(w - 1, y) ? 1 : 0;
+        }
+        for (int x = 2; x < w - 2; ++x) {
+            top += dark(x, 0) ? 1 : 0;
+            bottom += dark(x, h - 1) ? 1 : 0;
+        }
+        EXPECT_EQ(left, h - 4) << scale;
+        EXPECT_EQ(right, h - 4) << scale;
+        EXPECT_EQ(top, w - 4) << scale;
+        EXPECT_EQ(bottom, w - 4) << scale;
+    }
+}
