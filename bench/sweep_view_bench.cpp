@@ -3,7 +3,8 @@
 // drawn on a 1920-pixel-wide plot, with the level fields of the status panel and the toolbar's
 // time box connected as the program connects them, and the paint of everything the tick
 // changed (the view's canvas copy, the panel's fields, the toolbar's box) on the offscreen
-// platform. A tick takes the blocks completed in its 200 ms (100 samples per channel), so with
+// platform; the paints of each are counted (the panel's with those of its fields, which are
+// widgets of their own). A tick takes the blocks completed in its 200 ms (100 samples per channel), so with
 // 500-sample blocks only every fifth tick has one. Every row is printed beside the tick's budget
 // of 1 ms of the GUI thread.
 //
@@ -188,7 +189,9 @@ struct Frame {
         view->OnWaveformDisplay();
         QApplication::processEvents();
         view->installEventFilter(&viewPaints);
+        // The panel's level fields are widgets of their own: their paints are the panel's.
         panel->installEventFilter(&panelPaints);
+        for (QWidget* part : panel->findChildren<QWidget*>()) part->installEventFilter(&panelPaints);
         if (toolBar->timeBox() != nullptr) toolBar->timeBox()->installEventFilter(&timeBoxPaints);
     }
     ~Frame() { session.setDocument(nullptr); }

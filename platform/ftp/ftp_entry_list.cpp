@@ -3,12 +3,14 @@
 #include <bit>
 #include <cstring>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 
 namespace ftp {
 namespace {
 
-// Variable-length numbers: seven bits a byte, the lowest first, the top bit set while more follow.
+// The display text's length, where an entry keeps one: a variable-length number, seven bits a
+// byte, the lowest first, the top bit set while more follow.
 std::size_t numberBytes(std::uint64_t value) {
     return value < 0x80 ? 1 : (static_cast<std::size_t>(std::bit_width(value)) + 6) / 7;
 }
@@ -25,6 +27,41 @@ std::uint64_t readNumber(const char*& from) {
         const auto byte = static_cast<std::uint8_t>(*from++);
         value |= std::uint64_t{byte & 0x7Fu} << shift;
         if (byte < 0x80) return value;
+    }
+}
+
+// The bytes a number takes without its leading zero bytes (0 for 0).
+unsigned lengthOf(std::uint64_t value) {
+    return static_cast<unsigned>(std::bit_width(value) + 7) / 8;
+}
+
+// The size and the time are written as 8 bytes, lowest first, of which the entry keeps only its
+// length; the bytes past it are written over by what follows. Reading takes 8 bytes and keeps
+// the length's. Either way 8 bytes from the field's start are within the block (kSlackBytes).
+void writeWord(char* to, std::uint64_t value) {
+    if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
+    std::memcpy(to, &value, sizeof value);
+}
+
+std::uint64_t readWord(const char* from, unsigned length) {
+    std::uint64_t value = 0;
+    std::memcpy(&value, from, sizeof value);
+    if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
+    return length == 0 ? 0 : value & (~std::uint64_t{0} >> (64 - 8 * length));
+}
+
+// Copies `count` bytes; names are mostly short, and a short copy here is quicker than a call.
+void copyBytes(char* to, const char* from, std::size_t count) {
+    if (count >= 8 && count <= 16) {
+        // Two words that overlap in the middle.
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + count - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + count - 8, &tail, 8);
+    } else if (count != 0) {
+        std::memcpy(to, from, count);
     }
 }
 
@@ -46,9 +83,14 @@ FtpEntry FtpEntryView::entry() const {
 FtpEntryView FtpEntryList::operator[](std::size_t index) const {
     const Record& r = record(index);
     const char* bytes = blocks_[r.at >> 16].get() + (r.at & 0xFFFF);
+    const auto lengths = static_cast<std::uint8_t>(*bytes++);
+    const unsigned sizeLength = lengths & 0x0Fu;
+    const unsigned timeLength = lengths >> 4;
     FtpEntryView view;
-    view.size = readNumber(bytes);
-    if (r.timed) view.modified = unzigzag(readNumber(bytes));
+    view.size = readWord(bytes, sizeLength);
+    bytes += sizeLength;
+    if (r.timed) view.modified = unzigzag(readWord(bytes, timeLength));
+    bytes += timeLength;
     view.rawName = std::string_view(bytes, r.rawLength);
     view.name = view.rawName;
     if (r.converted) {
@@ -61,24 +103,19 @@ FtpEntryView FtpEntryList::operator[](std::size_t index) const {
     return view;
 }
 
-std::pair<std::uint32_t, char*> FtpEntryList::room(std::size_t bytes) {
-    const auto newBlock = [&](std::size_t size) {
-        if (blocks_.size() > 0xFFFF) throw std::length_error("FtpEntryList: too many entries");
-        // Left uninitialised: pages a block does not use yet take no memory.
-        blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-        return blocks_.size() - 1;
-    };
-    if (bytes > kOwnBlockBytes) {
-        const std::size_t block = newBlock(bytes);
-        return {static_cast<std::uint32_t>(block << 16), blocks_[block].get()};
+std::pair<std::uint32_t, char*> FtpEntryList::newBlockFor(std::size_t bytes) {
+    if (blocks_.size() > 0xFFFF) throw std::length_error("FtpEntryList: too many entries");
+    const bool own = bytes > kOwnBlockBytes;
+    // Left uninitialised: pages a block does not use yet take no memory.
+    const std::size_t size = (own ? bytes : kBlockBytes) + kSlackBytes;
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    blockBytes_ += size;
+    const std::size_t block = blocks_.size() - 1;
+    if (!own) {
+        openBlock_ = block;
+        openUsed_ = bytes;
     }
-    if (openBlock_ == SIZE_MAX || openUsed_ + bytes > kBlockBytes) {
-        openBlock_ = newBlock(kBlockBytes);
-        openUsed_ = 0;
-    }
-    const std::size_t offset = openUsed_;
-    openUsed_ += bytes;
-    return {static_cast<std::uint32_t>(openBlock_ << 16 | offset), blocks_[openBlock_].get() + offset};
+    return {static_cast<std::uint32_t>(block << 16), blocks_[block].get()};
 }
 
 void FtpEntryList::add(const FtpEntryView& entry) {
@@ -88,29 +125,46 @@ void FtpEntryList::add(const FtpEntryView& entry) {
         entry.name.data() == entry.rawName.data() && entry.name.size() == entry.rawName.size();
     const bool converted = !sameView && entry.name != entry.rawName;
     const std::uint64_t time = entry.modified ? zigzag(*entry.modified) : 0;
-    // Never less than one byte (the size takes at least one), so an offset stays inside its block.
-    std::size_t bytes = numberBytes(entry.size) + entry.rawName.size();
-    if (entry.modified) bytes += numberBytes(time);
+    const unsigned sizeLength = lengthOf(entry.size);
+    const unsigned timeLength = entry.modified ? lengthOf(time) : 0;
+    // Never less than one byte (the lengths take one), so an offset stays inside its block.
+    std::size_t bytes = 1 + sizeLength + timeLength + entry.rawName.size();
     if (converted) bytes += numberBytes(entry.name.size()) + entry.name.size();
     if (count_ == records_.size() * kRecordsPerChunk)
         records_.push_back(std::make_unique_for_overwrite<Record[]>(kRecordsPerChunk));
-    const auto [position, start] = room(bytes);
-    char* to = writeNumber(start, entry.size);
-    if (entry.modified) to = writeNumber(to, time);
-    if (!entry.rawName.empty()) std::memcpy(to, entry.rawName.data(), entry.rawName.size());
+    std::uint32_t position = 0;
+    char* to = nullptr;
+    if (bytes <= kOwnBlockBytes && openBlock_ != SIZE_MAX && bytes <= kBlockBytes - openUsed_) {
+        position = static_cast<std::uint32_t>(openBlock_ << 16 | openUsed_);
+        to = blocks_[openBlock_].get() + openUsed_;
+        openUsed_ += bytes;
+    } else {
+        std::tie(position, to) = newBlockFor(bytes);
+    }
+    *to++ = static_cast<char>(sizeLength | timeLength << 4);
+    writeWord(to, entry.size);
+    to += sizeLength;
+    if (entry.modified) writeWord(to, time);
+    to += timeLength;
+    copyBytes(to, entry.rawName.data(), entry.rawName.size());
     to += entry.rawName.size();
     if (converted) {
         to = writeNumber(to, entry.name.size());
         if (!entry.name.empty()) std::memcpy(to, entry.name.data(), entry.name.size());
     }
-    Record& r = record(count_);
+    Record r;
     r.at = position;
     r.rawLength = static_cast<std::uint32_t>(entry.rawName.size()) & kMaxRawLength;
     r.folder = entry.folder;
     r.link = entry.link;
     r.timed = entry.modified.has_value();
     r.converted = converted;
+    record(count_) = r;
     ++count_;
+}
+
+std::size_t FtpEntryList::memoryBytes() const {
+    return records_.size() * kRecordsPerChunk * sizeof(Record) + blockBytes_;
 }
 
 void FtpEntryList::keepIf(const std::function<bool(const FtpEntryView&)>& keep) {
@@ -124,6 +178,7 @@ FtpEntryList::FtpEntryList(FtpEntryList&& other) noexcept
     : records_(std::move(other.records_)),
       count_(std::exchange(other.count_, 0)),
       blocks_(std::move(other.blocks_)),
+      blockBytes_(std::exchange(other.blockBytes_, 0)),
       openBlock_(std::exchange(other.openBlock_, SIZE_MAX)),
       openUsed_(std::exchange(other.openUsed_, 0)) {
     other.clear();
@@ -134,6 +189,7 @@ FtpEntryList& FtpEntryList::operator=(FtpEntryList&& other) noexcept {
         records_ = std::move(other.records_);
         count_ = std::exchange(other.count_, 0);
         blocks_ = std::move(other.blocks_);
+        blockBytes_ = std::exchange(other.blockBytes_, 0);
         openBlock_ = std::exchange(other.openBlock_, SIZE_MAX);
         openUsed_ = std::exchange(other.openUsed_, 0);
         other.clear();
@@ -144,6 +200,7 @@ FtpEntryList& FtpEntryList::operator=(FtpEntryList&& other) noexcept {
 void FtpEntryList::clear() {
     records_.clear();
     blocks_.clear();
+    blockBytes_ = 0;
     count_ = 0;
     openBlock_ = SIZE_MAX;
     openUsed_ = 0;

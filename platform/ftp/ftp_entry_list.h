@@ -2,8 +2,9 @@
 // thousands of files, and a listing is held while the tool shows or walks it.
 //
 // Each entry is a record of 8 bytes (where its bytes are, the name's length, the flags) and its
-// bytes in blocks of 64 KiB: the size and the time as variable-length numbers (a time only when
-// there is one), the name's wire bytes, and the display text only when it differs from them.
+// bytes in blocks of 64 KiB: the lengths of its size and time (a byte), the size and the time
+// without their leading zero bytes (a time only when there is one), the name's wire bytes, and the
+// display text only when it differs from them.
 // Records and bytes are kept in pieces that never move, so adding an entry never copies the
 // others, and the names an entry's view shows stay valid until the list is cleared or destroyed
 // (a moved list keeps them).
@@ -85,14 +86,17 @@ class FtpEntryList {
     void add(const FtpEntry& entry) {
         add(FtpEntryView{entry.rawName, entry.name, entry.folder, entry.link, entry.size, entry.modified});
     }
+    // The bytes the list has taken for its entries: its records and its blocks, used or not yet.
+    std::size_t memoryBytes() const;
     // Keeps only the entries `keep` is true for, in their order.
     void keepIf(const std::function<bool(const FtpEntryView&)>& keep);
     void clear();
 
   private:
-    // The entry's bytes, from `at` on: the size, the time when `timed` (zigzag), each as a
-    // variable-length number; the wire name (`rawLength` bytes); when `converted`, the display
-    // text's length as a variable-length number and the text.
+    // The entry's bytes, from `at` on: a byte with the length of the size (low four bits) and of
+    // the time (high four bits); the size and, when `timed`, the time (zigzag), each in as many
+    // bytes as its length, lowest first; the wire name (`rawLength` bytes); when `converted`, the
+    // display text's length as a variable-length number and the text.
     struct Record {
         std::uint32_t at;  // block << 16 | offset in the block
         std::uint32_t rawLength : 28;
@@ -110,8 +114,12 @@ class FtpEntryList {
     // most this much short of full.
     static constexpr std::size_t kOwnBlockBytes = 16 * 1024;
 
-    // Room for `bytes` bytes: the position (block << 16 | offset) and where to write.
-    std::pair<std::uint32_t, char*> room(std::size_t bytes);
+    // Every block has this many bytes more than its entries use, so that a field can be read and
+    // written as a word of 8 bytes wherever it starts.
+    static constexpr std::size_t kSlackBytes = 8;
+
+    // Room for `bytes` bytes in a new block: the position (block << 16) and where to write.
+    std::pair<std::uint32_t, char*> newBlockFor(std::size_t bytes);
     Record& record(std::size_t index) { return records_[index / kRecordsPerChunk][index % kRecordsPerChunk]; }
     const Record& record(std::size_t index) const {
         return records_[index / kRecordsPerChunk][index % kRecordsPerChunk];
@@ -120,6 +128,7 @@ class FtpEntryList {
     std::vector<std::unique_ptr<Record[]>> records_;
     std::size_t count_ = 0;
     std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t blockBytes_ = 0;        // the bytes of all blocks
     std::size_t openBlock_ = SIZE_MAX;  // the block entries are being added to, if any
     std::size_t openUsed_ = 0;          // bytes used in it
 };

@@ -9,6 +9,8 @@
 // Pure functions; any thread.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,6 +30,37 @@ std::optional<FtpEntry> parseListingLine(std::string_view line, std::int64_t now
 // left out.
 FtpEntryList parseListing(std::string_view listing, std::int64_t now);
 
+// A token of a line: the offsets of its first character and of the character just past it.
+struct ListingToken {
+    std::size_t start;
+    std::size_t end;
+};
+
+// What a listing's reader keeps from one line to the next: the time the listing is read at
+// (seconds since 1970 and their year, UTC), and what the last lines had that the next ones often
+// share (their date, their columns).
+struct ListingMemory {
+    explicit ListingMemory(std::int64_t readAt);
+
+    std::int64_t now;
+    int year;
+    // The last date worked out, and its days since 1970.
+    int lastYear = 0;
+    int lastMonth = -1;  // -1: none yet
+    int lastDay = 0;
+    std::int64_t lastDays = 0;
+    // The first eight tokens of the last Unix line, where they were decided by its blank bits
+    // alone: every line with the same bits, window and length past it has the same ones.
+    struct Layout {
+        bool known = false;
+        std::uint64_t blanks = 0;
+        std::size_t window = 0;
+        bool longer = false;
+        std::size_t count = 0;
+        std::array<ListingToken, 8> tokens{};
+    } layout;
+};
+
 // Reads a listing's text as it arrives, in pieces of any size, into entries as parseListing
 // does: each line is read as soon as it is complete, so the whole text is never held (only a
 // line cut by the end of a piece waits for the next). One listing per object; one thread.
@@ -40,11 +73,11 @@ class ListingReader {
     void finish();
 
   private:
-    void addLine(std::string_view line);
+    // `blanks`: bit i set when character i of the line is a blank, for its first 64 characters.
+    void addLine(std::string_view line, std::uint64_t blanks);
 
     FtpEntryList& entries_;
-    std::int64_t now_;
-    int year_;             // of `now_`
+    ListingMemory memory_;
     std::string partial_;  // the start of a line the next piece completes
 };
 

@@ -37,6 +37,12 @@ std::vector<FtpEntry> oddEntries() {
         {"16383", "16383", false, false, 16383, 64},
         {"16384", "16384", false, false, 16384, -65},
         {"zero", "zero", false, false, 0, -1},
+        // Where a size or a time takes one byte more.
+        {"255", "255", false, false, 255, 127},
+        {"256", "256", false, false, 256, 128},
+        {"65536", "65536", false, false, 65536, -32769},
+        {"2^32", "2^32", false, false, 1ull << 32, INT64_C(1) << 31},
+        {"2^56", "2^56", false, false, 1ull << 56, -(INT64_C(1) << 55) - 1},
         {"", "", false, false, 0, std::nullopt},  // an empty name
         {"", "shown", false, false, 0, std::nullopt},
         // Names about the size of a block, and past it (a block of their own).
@@ -139,6 +145,27 @@ TEST(FtpEntryList, AListMovedFromIsEmptyAndCanBeFilledAgain) {
         SCOPED_TRACE(i);
         expectSame(assigned[i], entries[i]);
     }
+}
+
+// The memory a list reports is its records and blocks: about its entries' bytes, nothing once
+// cleared or moved from.
+TEST(FtpEntryList, MemoryBytesFollowTheEntries) {
+    FtpEntryList list;
+    EXPECT_EQ(list.memoryBytes(), 0u);
+    constexpr std::size_t kCount = 30000;
+    const std::string name(20, 'n');
+    for (std::size_t i = 0; i < kCount; ++i)
+        list.add(FtpEntry{name, name, false, false, 7000000, 1700000000});
+    // Each entry: a record of 8 bytes, a byte of lengths, 3 of size, 4 of time and the name.
+    const std::size_t used = kCount * (8 + 1 + 3 + 4 + name.size());
+    EXPECT_GE(list.memoryBytes(), used);
+    EXPECT_LE(list.memoryBytes(), used + 8192 * 8 + 2 * 64 * 1024);
+
+    FtpEntryList moved(std::move(list));
+    EXPECT_EQ(list.memoryBytes(), 0u);
+    EXPECT_GE(moved.memoryBytes(), used);
+    moved.clear();
+    EXPECT_EQ(moved.memoryBytes(), 0u);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -142,7 +144,10 @@ TEST(ListingParser, ImpossibleDatesLeaveTheTimeUnknown) {
                              "-rw-r--r-- 1 a b 4 Jan  1 2147483647 n",
                              // Days that no year has, and clock times past the day.
                              "-rw-r--r-- 1 a b 4 Feb 30 10:00 n", "-rw-r--r-- 1 a b 4 Apr 31  2024 n",
-                             "-rw-r--r-- 1 a b 4 Mar  7 24:00 n"}) {
+                             "-rw-r--r-- 1 a b 4 Mar  7 24:00 n",
+                             // Days no month has, also where a day counted in one byte would wrap
+                             // round to one that exists (263 = 256 + 7).
+                             "-rw-r--r-- 1 a b 4 Mar 263  2024 n", "-rw-r--r-- 1 a b 4 Mar 263 10:00 n"}) {
         SCOPED_TRACE(line);
         const auto entry = parseListingLine(line, kNow);
         ASSERT_TRUE(entry.has_value());
@@ -205,6 +210,83 @@ TEST(ListingParser, PiecesCutAnywhereGiveTheEntriesOfTheWholeText) {
             EXPECT_EQ(entries[i].folder, whole[i].folder);
             EXPECT_EQ(entries[i].size, whole[i].size);
             EXPECT_EQ(entries[i].modified, whole[i].modified);
+        }
+    }
+}
+
+// Sizes, days and years of every length read as their digits, and a token with anything else in
+// it is no number, wherever that is.
+TEST(ListingParser, NumbersOfEveryLengthReadAsTheirDigits) {
+    const std::string digits = "18446744073709551615";  // the largest size there is
+    for (std::size_t length = 1; length <= digits.size(); ++length) {
+        const std::string size = digits.substr(0, length);
+        SCOPED_TRACE(size);
+        const auto entry = parseListingLine("-rw-r--r-- 1 a b " + size + " Mar  7  2024 n", kNow);
+        ASSERT_TRUE(entry.has_value());
+        EXPECT_EQ(entry->size, std::stoull(size));
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string bad = size;
+            bad[at] = at % 2 == 0 ? ':' : '/';  // the characters either side of the digits
+            EXPECT_FALSE(parseListingLine("-rw-r--r-- 1 a b " + bad + " Mar  7  2024 n", kNow).has_value())
+                << bad;
+        }
+    }
+    EXPECT_FALSE(parseListingLine("-rw-r--r-- 1 a b 18446744073709551616 Mar  7  2024 n", kNow).has_value());
+    struct Case {
+        const char* when;
+        std::optional<std::int64_t> modified;
+    };
+    const Case cases[] = {
+        {"Mar 7 2024", utc(2024, 3, 7, 0, 0)},
+        {"Mar 07 2024", utc(2024, 3, 7, 0, 0)},
+        {"Mar 007 2024", utc(2024, 3, 7, 0, 0)},
+        {"Mar 7 02024", utc(2024, 3, 7, 0, 0)},
+        {"Mar 7 20:24", utc(2024, 3, 7, 20, 24)},
+        {"Mar 7 2:4", utc(2024, 3, 7, 2, 4)},
+        {"Mar 7 20a4", std::nullopt},
+        {"Mar 7 2024x", std::nullopt},
+        {"Mar 7 1970", utc(1970, 3, 7, 0, 0)},
+        {"Mar 7 9", utc(9, 3, 7, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        const auto entry = parseListingLine(std::string("-rw-r--r-- 1 a b 4 ") + c.when + " n", kNow);
+        ASSERT_TRUE(entry.has_value());
+        EXPECT_EQ(entry->modified, c.modified);
+    }
+    // A day that is no number: the line is in no layout.
+    EXPECT_FALSE(parseListingLine("-rw-r--r-- 1 a b 4 Mar 7x 2024 n", kNow).has_value());
+}
+
+// Lines of a listing whose blanks fall where the line before had its own read as they read alone:
+// a month that is no month any more, a token that now runs past the first 64 characters, a line
+// that ends where the one before went on.
+TEST(ListingParser, LinesWithTheLastLinesColumnsReadAsTheyReadAlone) {
+    const std::string pad(40, 'x');
+    const std::vector<std::vector<std::string>> runs = {
+        {"-rw-r--r-- 1 a b 4 Mar 07 09:05 n", "-rw-r--r-- 1 a b 4 Maz 07 09:05 n",
+         "-rw-r--r-- 1 a b 4 Mar 0x 09:05 n", "-rw-r--r-- 1 a Mar 4 Mar 07 09:05 n",
+         "drw-r--r-- 1 a b 4 Jun 30 09:05 n", "-rw-r--r--\t1\ta\tb\t4\tMar\t07\t09:05\tn"},
+        {"-rw-r--r-- 1 " + pad + " 4 Mar 07 09:05 long name", "-rw-r--r-- 1 " + pad + " 4 Mar 07 09:05 l",
+         "-rw-r--r-- 1 " + pad + " 4 Mar 07 09:0", "-rw-r--r-- 1 " + pad + " 4 Mar 07 09:05" + pad},
+        {"-rw-r--r-- 1 a b 1234 Mar 07 09:05 " + pad, "-rw-r--r-- 1 a b 1234 Mar 07 09:05 " + pad + pad,
+         "-rw-r--r-- 1 a b 1234 Mar 07 09:05 " + pad.substr(0, 20)},
+    };
+    for (const auto& run : runs) {
+        std::string text;
+        std::vector<ftp::FtpEntry> alone;
+        for (const std::string& line : run) {
+            text += line + "\n";
+            if (auto e = parseListingLine(line, kNow)) alone.push_back(std::move(*e));
+        }
+        SCOPED_TRACE(text);
+        const auto entries = parseListing(text, kNow);
+        ASSERT_EQ(entries.size(), alone.size());
+        for (std::size_t i = 0; i < alone.size(); ++i) {
+            EXPECT_EQ(entries[i].rawName, alone[i].rawName) << i;
+            EXPECT_EQ(entries[i].folder, alone[i].folder) << i;
+            EXPECT_EQ(entries[i].size, alone[i].size) << i;
+            EXPECT_EQ(entries[i].modified, alone[i].modified) << i;
         }
     }
 }
