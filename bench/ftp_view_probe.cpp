@@ -22,7 +22,7 @@
 #include <fstream>
 #include <string>
 
-#include "ftp-tool/ui/file_list_widget.h"
+#include "ftp-tool/ui/file_list_view.h"
 #include "ftp-tool/ui/peltoftp_app.h"
 #include "platform/ftp/ftp_client.h"
 #include "platform/ui/message_service.h"
@@ -77,11 +77,12 @@ int main(int argc, char** argv) {
     if (!app.session().ConnectSite("127.0.0.1", user, password, port)) return 1;
     QApplication::processEvents();
 
-    ftptool::FileListWidget* rows = app.view()->remoteList();
+    ftptool::FileListView* rows = app.view()->remoteList();
     const long before = residentBytes();
     const auto start = std::chrono::steady_clock::now();
     const bool listed = app.view()->ListRemoteFolder(folder);
     // The rows laid out and painted: what the window does next on its own.
+    rows->layOutRows();
     QApplication::processEvents();
     rows->viewport()->repaint();
     const auto end = std::chrono::steady_clock::now();
