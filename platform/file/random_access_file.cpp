@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/file/background_sync.h"
+#include "platform/file/regular_file.h"
 
 namespace file {
 namespace {
@@ -64,10 +65,22 @@ FileStatus RandomAccessFile::open(const std::filesystem::path& path, Mode mode) 
         fd_ = -1;
     }
     path_ = path;
+    if (mode == Mode::Read) {
+        // Opened without waiting: a FIFO or device in a file's place is refused, not waited on.
+        RegularFile file = RegularFile::open(path, LinkRule::Follow);
+        if (!file.ok()) {
+            FileStatus status;
+            status.ok = false;
+            status.error = file.error();
+            status.detail = file.detail();
+            return status;
+        }
+        fd_ = file.release();
+        return {};
+    }
     int flags = O_CLOEXEC;
     switch (mode) {
         case Mode::Read:
-            flags |= O_RDONLY;
             break;
         case Mode::ReadWrite:
             flags |= O_RDWR;

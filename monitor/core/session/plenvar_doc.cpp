@@ -107,6 +107,7 @@ void CPlenvarDoc::tellSiteListNotRead() {
     std::string text(error.code == SiteListErrorCode::KeyUnavailable ? kSiteListKeyUnusableText
                                                                      : kSiteListDamagedText);
     text += "\n" + siteFile_->path().string() + "\n";
+    if (!error.reason.empty()) text += error.reason + "\n";
     if (error.kept.empty()) {
         text += kSiteListNotKeptText;
     } else {

@@ -39,6 +39,8 @@
 #include <vector>
 #include <xercesc/sax/HandlerBase.hpp>
 
+#include "platform/file/regular_file.h"
+
 namespace monitor {
 
 inline constexpr std::uintmax_t kMaxXmlFileBytes = 1 << 20;
@@ -77,8 +79,13 @@ class CXmlTreeHandler : public xercesc::HandlerBase {
 
     // Parses `path` into a new tree. 1 when the whole file was read without an error, 0 when
     // the platform cannot start, the file cannot be read, it is not well-formed or it passes
-    // one of the bounds above.
-    int ParseFile(const std::filesystem::path& path);
+    // one of the bounds above. The file is read with file::readRegularFile (regular_file.h): a
+    // FIFO, device or folder in its place, and with LinkRule::Refuse a symbolic link, is refused
+    // at once and named on the console, never waited on.
+    int ParseFile(const std::filesystem::path& path, file::LinkRule links = file::LinkRule::Refuse);
+    // Parses a file's bytes that the caller has read, by the same rules; `name` is the file
+    // the messages name.
+    int ParseBytes(std::string_view bytes, const std::string& name);
 
     // The document element, or null before a parse or after one that produced nothing.
     const XmlTreeNode* root() const { return root_; }
@@ -114,6 +121,8 @@ class CXmlTreeHandler : public xercesc::HandlerBase {
     void checkEntityDeclaration(bool parameterEntity, std::size_t valueChars);
 
   private:
+    // Parses `bytes` (at most the file cap) into the tree; path_ names them.
+    int parse(std::string_view bytes);
     // Prints the reason as an error at the parser's position and ends the parse.
     [[noreturn]] void refuse(const std::string& why);
     // Counts `bytes` more text into the tree's budget.

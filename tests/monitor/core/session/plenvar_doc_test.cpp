@@ -840,6 +840,49 @@ TEST(PlenvarDocSiteList, ADamagedSiteListIsToldInABoxNamingTheKeptCopy) {
     EXPECT_TRUE(quiet.boxes.empty());
 }
 
+// A key file that others may read: the box says which file, its mode and what to do; nothing
+// else changes (the list is not read, the sites start empty).
+TEST(PlenvarDocSiteList, AKeyFileOpenToOthersIsToldWithItsModeAndWhatToDo) {
+    TempFolder temp;
+    fs::create_directories(temp.path() / "cfg");
+    const fs::path key = temp.path() / "key" / "protect.key";
+    {
+        protect::SecretProtector protector(key);
+        SiteListFile writer(siteListPath(temp.path()), protector);
+        SiteLinkRecord r;
+        r.name = "S1";
+        r.protocol = SiteProtocol::Client;
+        r.ip_addr = "10.0.0.1";
+        r.cmd_port = 5001;
+        r.user = "zovu";
+        r.password = "secret";
+        r.ch_sum = 3;
+        r.sens_sum = 1;
+        r.formats[0] = {1, 100, 2, 20, 5};
+        SiteList sites;
+        sites.push_back(std::make_unique<CQKSitelinkObj>(r));
+        ASSERT_EQ(writer.WriteSiteList(sites), 1);
+    }
+    fs::permissions(key, fs::perms(0644));
+    protect::SecretProtector protector(key);
+    SiteListFile file(siteListPath(temp.path()), protector);
+    EventLog log;
+    ScriptedDocumentUi ui(log);
+    DocumentSettings settings;
+    settings.appFolder = temp.path();
+    CPlenvarDoc doc(ui, settings, &file, {});
+    doc.OnNewDocument();
+    EXPECT_TRUE(doc.sites().empty());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    const fs::path kept = siteListPath(temp.path()).string() + ".bad";
+    EXPECT_EQ(ui.boxes[0].text,
+              std::string(kSiteListKeyUnusableText) + "\n" + siteListPath(temp.path()).string() +
+                  "\n密钥文件" + key.string() +
+                  "的权限是0644，其他用户也能读取它，已保存的密码可能已被他人读取。"
+                  "请删除这个密钥文件（下次保存时会生成新的密钥），然后重新输入各台站的密码。\n" +
+                  std::string(kSiteListKeptText) + "\n" + kept.string());
+}
+
 TEST(PlenvarDocSiteList, ADamagedListBesideAGoodBackupOffersTheBackup) {
     for (const bool restore : {true, false}) {
         SCOPED_TRACE(restore ? "restore taken" : "restore declined");
