@@ -4,6 +4,7 @@
 
 #include "ftp-tool/engine/ftp_tool_strings.h"
 #include "ftp-tool/ui/file_icons.h"
+#include "platform/ui/outside_text.h"
 
 namespace ftptool {
 namespace {
@@ -33,6 +34,7 @@ CDeleteFile::CDeleteFile(std::vector<FileListRecord> records, bool isLocal, QWid
     fileList_->setColumnWidth(2, 180);
     fileList_->setRootIsDecorated(false);
     fileList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fileList_->setItemDelegate(new ui::OutsideTextDelegate(fileList_));  // names shown escaped
     replaceItem(kListId, fileList_);
 }
 

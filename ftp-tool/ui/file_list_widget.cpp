@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "ftp-tool/engine/ftp_tool_strings.h"
+#include "platform/ui/outside_text.h"
 
 namespace ftptool {
 
@@ -29,6 +30,8 @@ FileListWidget::FileListWidget(QWidget* parent) : QTreeWidget(parent) {
     setDropIndicatorShown(false);
     setDragDropMode(QAbstractItemView::DragDrop);
     setSortingEnabled(false);
+    // Names come from the server or the disk: shown escaped, kept as they are in the rows.
+    setItemDelegate(new ui::OutsideTextDelegate(this));
 }
 
 void FileListWidget::fitColumnsToHeadings() {

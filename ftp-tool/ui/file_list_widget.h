@@ -1,6 +1,7 @@
 // One list of the file-list view: a report list of three columns (name with its icon, size text,
 // time text; 150, 60 and 120 pixels wide, or wider where a heading needs it) whose rows carry the folder mark
 // (1 for a folder, 0 for a file) and, for remote rows, the name's bytes as the server sent them.
+// A row keeps its name as it is; the list shows it escaped (platform/ui/outside_text.h).
 //
 // Rows dragged from one list may be dropped only on its partner, the other list of the same
 // view: the drag carries a private type naming its source, every other drop is refused (and the

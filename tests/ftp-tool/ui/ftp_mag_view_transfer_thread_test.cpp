@@ -3,8 +3,12 @@
 // the buttons inside a harness window, and a converted file for a downloaded recorder file.
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTimer>
 
+#include "ftp-tool/ui/message_dlg.h"
 #include "ftp_mag_view_fixture.h"
 #include "support/file_size_limit.h"
 #include "support/qt_test_app.h"
@@ -53,6 +57,44 @@ TEST_F(FtpMagViewTest, RowsDroppedOnTheOtherListAreTransferred) {
     const auto names = rowNames(view->localList());
     ASSERT_EQ(names.back(), "down.log");
     EXPECT_EQ(view->localList()->row(view->localList()->rowCount() - 1)->text(1).toStdString(), "1.500");
+}
+
+// A name from the server with a right-to-left override in it: the list shows it escaped (the row
+// keeps the name, so the run still asks for it by its name), and so do the progress dialog's
+// label and the end box of the run that failed on it.
+TEST_F(FtpMagViewTest, ANameWithBidiCharactersIsShownEscapedInTheListAndTheEndBox) {
+    const std::string name = "rtl\u202Etxt.sh";
+    testsupport::writeFileBytes(root() / "log" / name, std::string(1000, 'x'));
+    makeView();
+    connect({"--cut-retr", "426"});
+    enterRemote("/log");
+    ASSERT_EQ(rowNames(view->remoteList()), (std::vector<std::string>{name}));
+    const QTreeWidgetItem* row = view->remoteList()->row(0);
+    const auto* shown = qobject_cast<const QStyledItemDelegate*>(view->remoteList()->itemDelegate());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->displayText(row->data(0, Qt::DisplayRole), QLocale()),
+              QStringLiteral("rtl\\u202Etxt.sh"));
+
+    select(view->remoteList(), {name});
+    messages.expect(ftptool::kDownloadFailedString);
+    messages.expect(ftptool::kDownloadDoneString);  // the end of the run, whatever it says
+    QString label;
+    QTimer peek;
+    QObject::connect(&peek, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dlg = qobject_cast<CMessageDlg*>(w); dlg != nullptr && dlg->isVisible())
+                label = QString::fromStdString(dlg->itemText(CMessageDlg::kStatusTextId));
+    });
+    peek.start(1);
+    view->OnDownload();
+    EXPECT_TRUE(messages.scriptDone());
+    EXPECT_EQ(commandCount("RETR"), 1u);
+    EXPECT_EQ(lastCommand("RETR"), "RETR /log/" + name);
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[0].text.rfind("下载文件rtl\\u202Etxt.sh失败！！！\n", 0), 0u)
+        << messages.shown()[0].text;
+    EXPECT_EQ(messages.shown()[1].text, "下载结束：完成0个文件，跳过0个，失败1个！！！\nrtl\\u202Etxt.sh");
+    EXPECT_TRUE(label.contains(QStringLiteral("rtl\\u202Etxt.sh"))) << label.toStdString();
 }
 
 // Writes a continuous-record file of three channels at `rate` for `seconds`; its bytes.
