@@ -87,6 +87,8 @@ inline constexpr std::string_view kRetryingAfterText = "（%s），正在重试.
 
 // Status bar pane of the connection text.
 inline constexpr int kConnectionPane = 2;
+// Status bar pane where a day log that cannot be written is told, once (takeDayLogFailure).
+inline constexpr int kDayLogNoticePane = 0;
 
 // Pane 2 while the instrument refuses the login (no string of the table says it); the link
 // thread keeps retrying every 5 s and no box is shown.
@@ -198,7 +200,8 @@ class CPlenvarDoc {
     // instrument is connected, in both modes), the query-all sequence of an administrator
     // session for every new connection the watchdog did not see (a reconnect, a connection after
     // the watchdog gave up), and the channel formats a server-mode instrument switched to (the
-    // groups are rebuilt for them, hint 103).
+    // groups are rebuilt for them, hint 103), and, once, a day log that could not be written
+    // (pane 0, takeDayLogFailure of the log folder).
     void OnStatusTimer();
     // View timer 5 (100 ms, between hints 106 and 107): the connection watchdog.
     void OnConnectTimer();

@@ -5,7 +5,9 @@
 // instrument switches to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "document_fixture.h"
 #include "monitor/core/config/data_directories.h"
+#include "monitor/core/link/day_log.h"
 #include "monitor/core/session/query_commands.h"
 #include "monitor/core/session/site_list_file.h"
 #include "support/day_log_lines.h"
@@ -881,6 +884,35 @@ TEST(PlenvarDocSiteList, AKeyFileOpenToOthersIsToldWithItsModeAndWhatToDo) {
                   "的权限是0644，其他用户也能读取它，已保存的密码可能已被他人读取。"
                   "请删除这个密钥文件（下次保存时会生成新的密钥），然后重新输入各台站的密码。\n" +
                   std::string(kSiteListKeptText) + "\n" + kept.string());
+}
+
+// A day log that the session cannot write (today's file replaced by a link) is told once in the
+// status bar's first pane; the session goes on.
+TEST(PlenvarDocDayLog, ALogThatCannotBeWrittenIsToldOnceInTheStatusBar) {
+    TempFolder temp;
+    EventLog log;
+    ScriptedDocumentUi ui(log);
+    DocumentSettings settings;
+    settings.appFolder = temp.path();
+    settings.logFolder = temp.path() / "log";
+    fs::create_directories(settings.logFolder);
+    const fs::path today = dayLogPath(settings.logFolder, kDayLogExtension, std::time(nullptr));
+    fs::create_symlink(temp.path() / "elsewhere", today);
+    CPlenvarDoc doc(ui, settings, nullptr, {});
+    doc.OnNewDocument();
+    doc.OnStatusTimer();
+    EXPECT_EQ(ui.panes.count(kDayLogNoticePane), 0u);  // nothing failed yet
+
+    EXPECT_EQ(WriteDayLog(settings.logFolder, "Data interrupt!"), 0);
+    WriteDayLog(settings.logFolder, "Data restore!");
+    doc.OnStatusTimer();
+    doc.OnStatusTimer();
+    ASSERT_EQ(ui.panes.count(kDayLogNoticePane), 1u);
+    EXPECT_EQ(ui.panes[kDayLogNoticePane],
+              "日志文件" + today.string() + "不能写入（它是一个符号链接），日志将不完整。");
+    EXPECT_EQ(std::count(ui.paneHistory.begin(), ui.paneHistory.end(), ui.panes[kDayLogNoticePane]), 1);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_FALSE(fs::exists(temp.path() / "elsewhere"));
 }
 
 TEST(PlenvarDocSiteList, ADamagedListBesideAGoodBackupOffersTheBackup) {
