@@ -60,9 +60,9 @@ inline constexpr std::string_view kSaveModeNotStoredText = "不能保存存盘�
 inline constexpr std::string_view kPasswordsUnreadableText =
     "以下台站保存的密码无法在当前用户下读取（可能由其他用户或在其他配置目录下保存），"
     "连接时将要求输入密码；在连接管理中输入新密码并更新即可保存：";
-// The box after a site list that exists could not be loaded: the file, why when the key is the
-// cause (SiteListError::reason), then the copy kept aside (kSiteListNotKeptText when none could
-// be made). The sites then start empty.
+// The box after a site list that exists could not be loaded: the file, why when the reader can
+// say (SiteListError::reason: the key, or a file that is no list at all), then the copy kept
+// aside (kSiteListNotKeptText when none could be made). The sites then start empty.
 inline constexpr std::string_view kSiteListDamagedText = "台站连接参数文件已损坏，不能读取：";
 inline constexpr std::string_view kSiteListKeyUnusableText = "保存密码的密钥不能使用，台站连接参数未读取：";
 inline constexpr std::string_view kSiteListKeptText = "原文件已另存为：";

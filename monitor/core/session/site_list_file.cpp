@@ -152,6 +152,20 @@ std::string keyProblemText(const protect::ProtectError& error, const std::option
         .value_or(std::string(kKeyFileUnusableText));
 }
 
+// The user's words for a file that was not read at all; empty for one that could not be read.
+std::string_view refusalText(file::ReadFault fault) {
+    switch (fault) {
+        case file::ReadFault::NotRegular:
+            return kNotAFileText;
+        case file::ReadFault::Link:
+            return kLinkText;
+        case file::ReadFault::TooLarge:
+            return kTooLargeText;
+        default:
+            return {};
+    }
+}
+
 bool isKeyProblem(ProtectErrorCode code) {
     return code == ProtectErrorCode::NoKeyLocation || code == ProtectErrorCode::KeyFileIo ||
            code == ProtectErrorCode::KeyFileInsecure || code == ProtectErrorCode::KeyFileBadSize ||
@@ -288,7 +302,7 @@ SiteListError SiteListFile::readSites(const fs::path& path, SiteList& out, file:
                  << '\n';
         if (read.fault == file::ReadFault::Missing)
             return {SiteListErrorCode::NotFound, path.string() + " does not exist", {}, {}};
-        return {SiteListErrorCode::Unreadable, read.detail, {}, {}};
+        return {SiteListErrorCode::Unreadable, read.detail, {}, std::string(refusalText(read.fault))};
     }
     CXmlTreeHandler handler(console_);
     if (handler.ParseBytes(read.bytes, path.string()) == 0 || handler.root() == nullptr)

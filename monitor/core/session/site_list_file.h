@@ -86,10 +86,17 @@ struct SiteListError {
     // A load that failed on an existing file: the copy kept aside ("qksitelst.xml.bad"), or
     // empty when the copy could not be made.
     std::filesystem::path kept;
-    // KeyUnavailable: why, in the user's words, for the box that tells it (kKeyFileOpenText or
-    // kKeyFileUnusableText with the key file filled in); empty otherwise.
+    // Why, in the user's words, for the box that tells it, when the reader can say more than
+    // that the file is damaged: KeyUnavailable (kKeyFileOpenText or kKeyFileUnusableText with the
+    // key file filled in), or a file that was not read at all (kNotAFileText, kLinkText,
+    // kTooLargeText); empty otherwise.
     std::string reason;
 };
+
+// Why a site list was not read at all.
+inline constexpr std::string_view kNotAFileText = "它不是普通文件（可能是管道、设备或文件夹），没有读取。";
+inline constexpr std::string_view kLinkText = "它是一个符号链接，没有读取。";
+inline constexpr std::string_view kTooLargeText = "它大于1 MB，不是台站连接参数文件。";
 
 // Why the stored passwords cannot be read, for the box at start-up. A key file that others may
 // read: its path and mode (such as "0644"), and what to do, since the passwords may have been read.

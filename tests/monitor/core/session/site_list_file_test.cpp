@@ -373,6 +373,7 @@ TEST_F(SiteListFileTest, AFifoInPlaceOfTheListOrItsBackupIsRefusedAtOnceAndNamed
     EXPECT_EQ(next.LoadSiteList(list), 0);
     EXPECT_EQ(next.lastError().code, SiteListErrorCode::Unreadable);
     EXPECT_EQ(next.lastError().detail, file().string() + " is a FIFO, not a regular file; it is not read");
+    EXPECT_EQ(next.lastError().reason, monitor::kNotAFileText);
     EXPECT_NE(console_.str().find("Fatal Error at (file " + file().string()), std::string::npos)
         << console_.str();
     EXPECT_TRUE(next.lastError().kept.empty());
@@ -403,6 +404,7 @@ TEST_F(SiteListFileTest, AListLargerThanAnyListIsMovedAsideWithoutASecondCopy) {
         ASSERT_TRUE(noRoom.active());
         EXPECT_EQ(next.LoadSiteList(list), 0);
         EXPECT_EQ(next.lastError().kept, next.keptPath());
+        EXPECT_EQ(next.lastError().reason, monitor::kTooLargeText);
         ASSERT_EQ(next.RestoreBackup(list), 1) << next.lastError().detail;
     }
     EXPECT_EQ(list.size(), 2u);
