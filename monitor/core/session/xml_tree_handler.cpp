@@ -1,8 +1,6 @@
 #include "monitor/core/session/xml_tree_handler.h"
 
 #include <algorithm>
-#include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>

@@ -1,11 +1,11 @@
 // The XML reader of the monitor's site list: a SAX handler that builds a small element tree.
 //
-// `CXmlTreeHandler::ParseFile` reads a whole file with Xerces-C's `SAXParser`, with this object as
-// its document and error handler. A parse counts as good only when the parser reported no error
-// and no fatal error: a missing, truncated or malformed file fails whole (its messages go to the
-// console), and the tree of a failed parse must not be used. Warnings are printed and tolerated.
-// The parser loads no external DTD, resolves no external entity and processes no namespaces
-// (neither file of the monitor uses them).
+// `CXmlTreeHandler::ParseFile` reads a whole file and parses it with Xerces-C's `SAXParser`, with
+// this object as its document and error handler (`ParseBytes` parses bytes already read). A parse counts as
+// good only when the parser reported no error and no fatal error: a missing, truncated or malformed file
+// fails whole (its messages go to the console), and the tree of a failed parse must not be used. Warnings are
+// printed and tolerated. The parser loads no external DTD, resolves no external entity and processes no
+// namespaces (neither file of the monitor uses them).
 //
 // Bounds, so that no file costs more than linear time and bounded memory; a file beyond one is
 // refused like a malformed one (a "Fatal Error at" line on the console, result 0):
