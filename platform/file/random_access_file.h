@@ -44,7 +44,8 @@ class RandomAccessFile {
     RandomAccessFile(const RandomAccessFile&) = delete;
     RandomAccessFile& operator=(const RandomAccessFile&) = delete;
 
-    // Opens `path` (closing any file held before).
+    // Opens `path` (closing any file held before). Anything but a regular file is refused; for
+    // Read without waiting (regular_file.h), so a FIFO or device in a file's place never blocks.
     FileStatus open(const std::filesystem::path& path, Mode mode);
     bool isOpen() const { return fd_ >= 0; }
     const std::filesystem::path& path() const { return path_; }
