@@ -1,10 +1,10 @@
 #include "ftp-tool/engine/last_folder_file.h"
 
 #include <algorithm>
-#include <fstream>
 #include <vector>
 
 #include "platform/file/atomic_file.h"
+#include "platform/file/regular_file.h"
 #include "platform/text/utf16_field.h"
 
 namespace ftptool {
@@ -31,13 +31,16 @@ bool writeLastFolder(const std::filesystem::path& file, std::string_view folder)
     return file::writeFileAtomically(file, record).ok;
 }
 
-std::optional<std::string> readLastFolder(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes(kLastFolderBytes);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return decodeLastFolder(bytes);
+std::optional<std::string> readLastFolder(const std::filesystem::path& file, std::string* refusal) {
+    // One record at most; the program writes the file by rename, so a link there is not its own.
+    const file::ReadResult read =
+        file::readRegularFile(file, kLastFolderBytes, file::LinkRule::Refuse, file::Oversize::Cut);
+    if (!read.ok()) {
+        if (refusal != nullptr && read.fault != file::ReadFault::Missing) *refusal = read.detail;
+        return std::nullopt;
+    }
+    return decodeLastFolder(
+        std::span(reinterpret_cast<const std::uint8_t*>(read.bytes.data()), read.bytes.size()));
 }
 
 }  // namespace ftptool

@@ -30,7 +30,9 @@ std::string decodeLastFolder(std::span<const std::uint8_t> bytes);
 // false returned, for an empty text, a text that does not fit, or a failed write; the old file
 // then stays as it was.
 bool writeLastFolder(const std::filesystem::path& file, std::string_view folder);
-// The folder text of the file; nullopt when it does not exist or cannot be read.
-std::optional<std::string> readLastFolder(const std::filesystem::path& file);
+// The folder text of the file (its first record); nullopt when it does not exist or cannot be
+// read. A FIFO, device or folder in its place, or a symbolic link, is refused at once and never
+// waited on or followed: `refusal`, when given, then receives a text that names it.
+std::optional<std::string> readLastFolder(const std::filesystem::path& file, std::string* refusal = nullptr);
 
 }  // namespace ftptool

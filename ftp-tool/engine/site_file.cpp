@@ -1,13 +1,13 @@
 #include "ftp-tool/engine/site_file.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
 #include <optional>
-#include <system_error>
 
 #include "platform/bytes/le_reader.h"
 #include "platform/bytes/le_writer.h"
 #include "platform/file/atomic_file.h"
+#include "platform/file/regular_file.h"
 #include "platform/text/utf16_field.h"
 
 namespace ftptool {
@@ -107,37 +107,34 @@ void readTrailer(std::span<const std::uint8_t> rest, const std::vector<int>& slo
     }
 }
 
-// Copies `file` to `kept` for its owner only; true when the copy is there.
-bool keepCopy(const fs::path& file, const fs::path& kept) {
-    return file::copyFileAtomically(file, kept, 0600).ok;
+// How a file with problems was kept aside.
+enum class KeptAside {
+    Kept,     // at "lg.bad"
+    Nothing,  // a link: the next write replaces it, and what it names stays as it is
+    Failed,   // not kept: the file must not be replaced
+};
+
+// Keeps the file that `read` read (or refused) at `kept`: the bytes read (at most the cap) are
+// written there for their owner only; a file too large for a site file is renamed there, so that
+// keeping it takes no second copy of its size. A FIFO, device or folder is not kept.
+KeptAside keepAside(const fs::path& file, const fs::path& kept, const file::ReadResult& read) {
+    if (read.ok())
+        return file::writeFileAtomically(kept, read.bytes, {}, 0600).ok ? KeptAside::Kept : KeptAside::Failed;
+    switch (read.fault) {
+        case file::ReadFault::TooLarge:
+            return std::rename(file.c_str(), kept.c_str()) == 0 ? KeptAside::Kept : KeptAside::Failed;
+        case file::ReadFault::Link:
+        case file::ReadFault::Missing:
+            return KeptAside::Nothing;
+        default:
+            return KeptAside::Failed;
+    }
 }
 
-std::optional<std::string> readWhole(const fs::path& file, bool& missing, std::string& why) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(file, ec);
-    missing = !fs::exists(status);
-    if (missing) return std::nullopt;
-    if (!fs::is_regular_file(status)) {
-        why = file.string() + " is not a regular file";
-        return std::nullopt;
-    }
-    const std::uintmax_t size = fs::file_size(file, ec);
-    if (ec) {
-        why = "cannot read " + file.string() + ": " + ec.message();
-        return std::nullopt;
-    }
-    if (size > kMaxSiteFileBytes) {
-        why = file.string() + " is larger than any site file";
-        return std::nullopt;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!in || in.gcount() != static_cast<std::streamsize>(bytes.size())) {
-        why = "cannot read " + file.string();
-        return std::nullopt;
-    }
-    return bytes;
+// The file as the reader takes it: a regular file of at most kMaxSiteFileBytes, opened without
+// waiting; the program writes it by rename, so a link in its place is refused too.
+file::ReadResult readSiteFileBytes(const fs::path& file) {
+    return file::readRegularFile(file, kMaxSiteFileBytes, file::LinkRule::Refuse);
 }
 
 }  // namespace
@@ -245,24 +242,29 @@ fs::path SiteFile::keptPath() const {
 
 std::vector<SiteRecord> SiteFile::read(SiteFileReport& report) {
     report = {};
-    bool missing = false;
-    std::string why;
-    const std::optional<std::string> bytes = readWhole(file_, missing, why);
-    if (missing) return {};
+    const file::ReadResult bytes = readSiteFileBytes(file_);
+    if (bytes.fault == file::ReadFault::Missing) return {};
     SiteFileContents contents;
-    if (bytes) {
-        contents =
-            parseSiteFile(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+    if (bytes.ok()) {
+        contents = parseSiteFile(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.bytes.data()), bytes.bytes.size()));
     } else {
-        contents.problems.push_back(why);
+        contents.problems.push_back(bytes.fault == file::ReadFault::TooLarge
+                                        ? file_.string() + " is larger than any site file"
+                                        : bytes.detail);
     }
     report.problems = contents.problems;
     keepBeforeReplace_ = false;
     if (report.damaged()) {
-        if (keepCopy(file_, keptPath())) {
-            report.kept = keptPath();
-        } else {
-            keepBeforeReplace_ = true;
+        switch (keepAside(file_, keptPath(), bytes)) {
+            case KeptAside::Kept:
+                report.kept = keptPath();
+                break;
+            case KeptAside::Nothing:
+                break;
+            case KeptAside::Failed:
+                keepBeforeReplace_ = true;
+                break;
         }
     }
     std::vector<SiteRecord> sites;
@@ -302,7 +304,8 @@ SiteWriteResult SiteFile::write(const std::vector<SiteRecord>& sites) {
     if (bytes.empty()) return {false, "a site cannot be stored in " + file_.string()};
     const auto keepOld = [this] {
         file::WriteResult kept;
-        kept.ok = !keepBeforeReplace_ || keepCopy(file_, keptPath());
+        kept.ok = !keepBeforeReplace_ ||
+                  keepAside(file_, keptPath(), readSiteFileBytes(file_)) != KeptAside::Failed;
         if (!kept.ok)
             kept.detail =
                 file_.string() + " was not read whole and cannot be kept aside; it was not replaced";

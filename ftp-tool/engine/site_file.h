@@ -14,8 +14,12 @@
 // rest is still read: a record whose text has no terminator in its field, is not valid UTF-16 or
 // holds a control character, or whose port is not 1..65535 (the record is left out: a host cut to
 // its field would name another host); a short record at the end; bytes after the end record that
-// are not a sound trailer; a file larger than kMaxSiteFileBytes (nothing read). A file with any
-// problem is copied to "lg.bad" at once, so that nothing it held is lost to the next write.
+// are not a sound trailer; a file larger than kMaxSiteFileBytes (nothing read); a FIFO, device,
+// folder or symbolic link in the file's place (refused at once, never waited on or followed). A
+// file with any problem is kept as "lg.bad" at once, so that nothing it held is lost to the next
+// write: the bytes read are written there, and a file larger than any site file is renamed there
+// whole, so that keeping it takes no second copy of its size. A symbolic link is not kept (the
+// next write replaces the link; what it names stays as it is).
 //
 // Writing goes to a temporary file in the same folder that is renamed over "lg" (mode 0600); a
 // failed write leaves the old file as it was. A file that was read with problems and could not be

@@ -10,7 +10,7 @@
 #include "ftp-tool/engine/size_text.h"
 #include "ftp-tool/engine/transfer_progress.h"
 #include "platform/file/atomic_file.h"
-#include "platform/file/regular_file_reader.h"
+#include "platform/file/regular_file.h"
 #include "platform/ftp/remote_name.h"
 
 namespace ftptool {
@@ -219,8 +219,10 @@ TransferOutcome UploadOneFile(TransferContext& c, const fs::path& localPath, con
                               std::int64_t expectedSize) {
     FtpTransferState& state = c.session.state();
     if (!state.connected) return {TransferStatus::Failed};
-    file::RegularFileReader input(localPath);
-    if (input.notRegular()) {
+    // Only a regular file is sent: a FIFO, device, socket, folder or link in the local list is
+    // skipped at once, never opened through and never waited on.
+    file::RegularFile input = file::RegularFile::open(localPath, file::LinkRule::Refuse);
+    if (input.fault() == file::ReadFault::NotRegular || input.fault() == file::ReadFault::Link) {
         c.ui.showLogMessage(formatString(kNotRegularFileString, {displayName}));
         return {TransferStatus::Skipped};
     }

@@ -16,7 +16,7 @@
 //   server had already replaced it). A partial file that cannot be deleted is named in the run's
 //   tally as left on the server.
 // - Only a regular file is uploaded: the local file is opened without waiting and without
-//   following a link (regular_file_reader.h); anything else (a FIFO, a device, a socket, a link)
+//   following a link (platform/file/regular_file.h); anything else (a FIFO, a device, a socket, a link)
 //   is skipped with a line in the message pane that names it.
 // - Names from the server never take a path out of the chosen folder (local_path.h); a name that
 //   cannot be used (not a plain local name, or holding a control character that no FTP command

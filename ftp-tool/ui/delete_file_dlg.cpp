@@ -8,6 +8,7 @@
 
 #include "ftp-tool/engine/ftp_tool_strings.h"
 #include "ftp-tool/ui/file_icons.h"
+#include "platform/ui/outside_text.h"
 
 namespace ftptool {
 namespace {
@@ -27,10 +28,10 @@ constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWrapAnywhe
 
 // The name column shows every name whole: a name wider than the column goes on over as many
 // lines as it needs, broken anywhere (file names seldom have a space), and its row grows to
-// hold them. The user sees what is about to go, extension and all.
-class WrappedNameDelegate : public QStyledItemDelegate {
+// hold them. The user sees what is about to go, extension and all, escaped as outside text.
+class WrappedNameDelegate : public ui::OutsideTextDelegate {
   public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using ui::OutsideTextDelegate::OutsideTextDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
@@ -50,7 +51,7 @@ class WrappedNameDelegate : public QStyledItemDelegate {
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const QSize base = QStyledItemDelegate::sizeHint(option, index);
+        const QSize base = ui::OutsideTextDelegate::sizeHint(option, index);
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, index);
         const auto* view = qobject_cast<const QTreeView*>(opt.widget);
@@ -88,6 +89,8 @@ CDeleteFile::CDeleteFile(std::vector<FileListRecord> records, bool isLocal, QWid
     fileList_->setColumnWidth(2, 180);
     fileList_->setRootIsDecorated(false);
     fileList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Names come from the server or the disk: shown escaped, kept as they are in the rows.
+    fileList_->setItemDelegate(new ui::OutsideTextDelegate(fileList_));
     fileList_->setItemDelegateForColumn(0, new WrappedNameDelegate(fileList_));
     // Rows follow the name column's width.
     connect(fileList_->header(), &QHeaderView::sectionResized, fileList_, [this](int section) {

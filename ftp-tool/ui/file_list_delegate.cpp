@@ -46,7 +46,7 @@ QString FileListDelegate::cutText(const QStyleOptionViewItem& option, const QMod
     QStyleOptionViewItem shown = cell(option, index);
     const QString whole = shown.text;
     fit(shown);
-    return shown.text != whole ? index.data(Qt::DisplayRole).toString() : QString();
+    return shown.text != whole ? whole : QString();
 }
 
 void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -59,7 +59,7 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 bool FileListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
                                  const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (event == nullptr || view == nullptr || event->type() != QEvent::ToolTip)
-        return QStyledItemDelegate::helpEvent(event, view, option, index);
+        return ui::OutsideTextDelegate::helpEvent(event, view, option, index);
     // The row's name first, wherever on the row the pointer rests.
     const QModelIndex name = index.siblingAtColumn(0);
     QStyleOptionViewItem nameOption = option;

@@ -1,17 +1,19 @@
-// The cells of the file lists as they are painted: a text longer than its column is cut in the
-// middle, so that a file name keeps its end and its extension ("KOVRA_2026…081000.dat"); a row
-// whose name is cut has the whole name as its tip, shown as plain text (a cut size or time text
-// has its own whole text as the tip). GUI thread only.
+// The cells of the file lists as they are painted: a name comes from the server or the disk and
+// is shown escaped as outside text (platform/ui/outside_text.h) while the row keeps it as it is;
+// a text longer than its column is cut in the middle, so that a file name keeps its end and its
+// extension ("KOVRA_2026…081000.dat"); a row whose name is cut has the whole name (escaped) as its
+// tip, shown as plain text (a cut size or time text has its own whole text as the tip). GUI thread
+// only.
 #pragma once
 
-#include <QStyledItemDelegate>
+#include "platform/ui/outside_text.h"
 
 namespace ftptool {
 
-class FileListDelegate : public QStyledItemDelegate {
+class FileListDelegate : public ui::OutsideTextDelegate {
     Q_OBJECT
   public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using ui::OutsideTextDelegate::OutsideTextDelegate;
 
     // The text the cell `index` shows in `option.rect` (an option of the view for that cell).
     QString shownText(const QStyleOptionViewItem& option, const QModelIndex& index) const;

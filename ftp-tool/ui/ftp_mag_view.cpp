@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <system_error>
 
 #include "ftp-tool/engine/command_line_login.h"
@@ -360,7 +361,14 @@ void CFtpMagView::ListLocalFolder(const std::string& path) {
 }
 
 bool CFtpMagView::RestoreLastLocalFolder() {
-    const std::string text = readLastFolder(lastFolderPath(programFolder_)).value_or(std::string());
+    const fs::path file = lastFolderPath(programFolder_);
+    std::string refusal;
+    const std::string text = readLastFolder(file, &refusal).value_or(std::string());
+    if (!refusal.empty()) {
+        // A FIFO or a link in the file's place: named, and the desktop is shown instead.
+        std::cerr << "last folder: " << refusal << '\n';
+        session_.ShowLogMessage(formatString(kCannotOpenFileString, {file.string()}));
+    }
     if (text.empty() || text == kDesktopText) return false;
     ListLocalFolder(text);
     localPathCombo_->addItem(icons_->local(qs(text)), qs(text));

@@ -1,6 +1,7 @@
 #include "ftp-tool/ui/message_dlg.h"
 
 #include "ftp-tool/engine/ftp_tool_strings.h"
+#include "platform/text/control_escape.h"
 #include "platform/ui/message_service.h"
 
 namespace {
@@ -28,7 +29,9 @@ CMessageDlg::CMessageDlg(ftptool::TransferDriver& driver, QWidget* parent)
 }
 
 void CMessageDlg::SetStatusText(std::string_view utf8) {
-    if (itemText(kStatusTextId) != utf8) setItemText(kStatusTextId, utf8);
+    // The run's words around a remote name: the name shown escaped.
+    const std::string shown = text::escapeControlsKeepingLines(utf8);
+    if (itemText(kStatusTextId) != shown) setItemText(kStatusTextId, shown);
 }
 
 void CMessageDlg::onOK() {}

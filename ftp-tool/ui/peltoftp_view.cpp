@@ -1,5 +1,6 @@
 #include "ftp-tool/ui/peltoftp_view.h"
 
+#include "platform/ui/outside_text.h"
 #include "platform/ui/qt_text.h"
 
 CPELTOFTPView::CPELTOFTPView(QWidget* parent) : QListWidget(parent) {
@@ -10,7 +11,8 @@ CPELTOFTPView::CPELTOFTPView(QWidget* parent) : QListWidget(parent) {
 }
 
 void CPELTOFTPView::ShowLogMessage(std::string_view text) {
-    for (const QString& line : ui::qs(text).split(QLatin1Char('\n'))) addItem(line);
+    // The tool's words with names and replies from the server in them: shown escaped.
+    for (const QString& line : ui::shownOutsideText(text).split(QLatin1Char('\n'))) addItem(line);
     scrollToBottom();
 }
 

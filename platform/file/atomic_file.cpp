@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file/descriptor_io.h"
 #include "platform/file/folder_below.h"
+#include "platform/file/regular_file.h"
 
 namespace file {
 namespace {
@@ -96,30 +98,18 @@ WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_v
 
 WriteResult copyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to,
                                unsigned newFileMode) {
-    // Non-blocking open and a check of the type first: a pipe or device in the source's place
-    // would block the copy or never end.
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (in < 0) return failed(WriteFailure::Read, errno, "cannot read " + from.string());
-    struct stat st {};
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int err = S_ISREG(st.st_mode) ? errno : EINVAL;
-        ::close(in);
-        return failed(WriteFailure::Read, err, "not a regular file: " + from.string());
-    }
+    // A pipe or device in the source's place would block the copy or never end: refused.
+    RegularFile in = RegularFile::open(from, LinkRule::Follow);
+    if (!in.ok()) return failed(WriteFailure::Read, in.error(), in.detail());
     AtomicFileWriter writer(to, newFileMode);
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        const ssize_t n = ::read(in.fd(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(in);
-            return failed(WriteFailure::Read, err, "cannot read " + from.string());
-        }
+        if (n < 0) return failed(WriteFailure::Read, errno, "cannot read " + from.string());
         if (n == 0) break;
         if (!writer.write(std::string_view(buffer, static_cast<std::size_t>(n)))) break;
     }
-    ::close(in);
     return writer.commit();
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/file/background_sync.h"
 #include "platform/file/folder_below.h"
+#include "platform/file/regular_file.h"
 
 namespace file {
 namespace {
@@ -134,6 +135,19 @@ FileStatus RandomAccessFile::open(const std::filesystem::path& path, Mode mode) 
     closeDescriptor();
     path_ = path;
     device_ = inode_ = 0;
+    if (mode == Mode::Read) {
+        // Opened without waiting: a FIFO or device in a file's place is refused, not waited on.
+        RegularFile file = RegularFile::open(path, LinkRule::Follow);
+        if (!file.ok()) {
+            FileStatus status;
+            status.ok = false;
+            status.error = file.error();
+            status.detail = file.detail();
+            return status;
+        }
+        fd_ = file.release();
+        return keepRegularFile();
+    }
     do {
         fd_ = ::open(path.c_str(), openFlags(mode), 0666);
     } while (fd_ < 0 && errno == EINTR);

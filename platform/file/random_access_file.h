@@ -45,7 +45,8 @@ class RandomAccessFile {
     RandomAccessFile(const RandomAccessFile&) = delete;
     RandomAccessFile& operator=(const RandomAccessFile&) = delete;
 
-    // Opens `path` (closing any file held before).
+    // Opens `path` (closing any file held before). Anything but a regular file is refused; for
+    // Read without waiting (regular_file.h), so a FIFO or device in a file's place never blocks.
     FileStatus open(const std::filesystem::path& path, Mode mode);
     // Opens the entry `name` (one plain name) of the open `folder` (folder_below.h) with openat
     // and O_NOFOLLOW, for a folder that others may write: an entry that is a symbolic link is

@@ -1,10 +1,10 @@
 #include "platform/process/desktop_text_opener.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string_view>
 
+#include "platform/file/regular_file.h"
 #include "platform/process/program_launcher.h"
 
 namespace process {
@@ -59,8 +59,10 @@ std::string trim(std::string s) {
 
 // The value of `key` in `section` of an ini-style file, or nullopt.
 std::optional<std::string> iniValue(const fs::path& file, std::string_view section, std::string_view key) {
-    std::ifstream in(file);
-    if (!in) return std::nullopt;
+    // The desktop's own files, links and all; a FIFO in a file's place is not waited on.
+    const file::ReadResult read = file::readRegularFile(file, 1 << 20, file::LinkRule::Follow);
+    if (!read.ok()) return std::nullopt;
+    std::istringstream in(read.bytes);
     bool inSection = false;
     for (std::string line; std::getline(in, line);) {
         line = trim(line);

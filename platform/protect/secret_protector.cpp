@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/file/descriptor_io.h"
+#include "platform/file/regular_file.h"
 #include "platform/protect/base64.h"
 
 namespace protect {
@@ -23,10 +24,14 @@ namespace fs = std::filesystem;
 
 static_assert(crypto_secretbox_KEYBYTES == 32);
 
-ProtectResult failure(ProtectErrorCode code, std::string detail) {
+ProtectResult failure(ProtectError error) {
     ProtectResult r;
-    r.error = {code, std::move(detail)};
+    r.error = std::move(error);
     return r;
+}
+
+ProtectResult failure(ProtectErrorCode code, std::string detail) {
+    return failure(ProtectError{code, std::move(detail)});
 }
 
 std::string errnoText(int err) {
@@ -109,14 +114,10 @@ std::optional<ProtectError> SecretProtector::loadKey(bool create) {
     const std::string shown = path.string();
 
     for (int attempt = 0; attempt < 2; ++attempt) {
-        FdGuard fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-        if (fd.get() >= 0) {
-            struct stat st {};
-            if (::fstat(fd.get(), &st) != 0) {
-                return ProtectError{ProtectErrorCode::KeyFileIo,
-                                    "cannot examine " + shown + ": " + errnoText(errno)};
-            }
-            if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        file::RegularFile keyFile = file::RegularFile::open(path, file::LinkRule::Refuse);
+        if (keyFile.ok()) {
+            const struct stat& st = keyFile.status();
+            if (st.st_uid != ::geteuid()) {
                 return ProtectError{ProtectErrorCode::KeyFileInsecure,
                                     shown + " is not a regular file owned by the current user"};
             }
@@ -125,7 +126,8 @@ std::optional<ProtectError> SecretProtector::loadKey(bool create) {
                 std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
                 return ProtectError{ProtectErrorCode::KeyFileInsecure,
                                     shown + " has mode " + mode +
-                                        "; a key file must be readable by its owner only (mode 0600)"};
+                                        "; a key file must be readable by its owner only (mode 0600)",
+                                    static_cast<unsigned>(st.st_mode & 07777)};
             }
             if (st.st_size != static_cast<off_t>(kKeyBytes)) {
                 return ProtectError{ProtectErrorCode::KeyFileBadSize,
@@ -134,7 +136,7 @@ std::optional<ProtectError> SecretProtector::loadKey(bool create) {
             }
             std::size_t got = 0;
             while (got < kKeyBytes) {
-                const ssize_t n = ::read(fd.get(), key_.data() + got, kKeyBytes - got);
+                const ssize_t n = ::read(keyFile.fd(), key_.data() + got, kKeyBytes - got);
                 if (n < 0 && errno == EINTR) continue;
                 if (n <= 0) {
                     sodium_memzero(key_.data(), key_.size());
@@ -145,12 +147,17 @@ std::optional<ProtectError> SecretProtector::loadKey(bool create) {
             haveKey_ = true;
             return std::nullopt;
         }
-        const int err = errno;
-        if (err == ELOOP) {
-            return ProtectError{ProtectErrorCode::KeyFileInsecure, shown + " is a symbolic link"};
-        }
-        if (err != ENOENT) {
-            return ProtectError{ProtectErrorCode::KeyFileIo, "cannot open " + shown + ": " + errnoText(err)};
+        switch (keyFile.fault()) {
+            case file::ReadFault::Link:
+                return ProtectError{ProtectErrorCode::KeyFileInsecure, shown + " is a symbolic link"};
+            case file::ReadFault::NotRegular:
+                return ProtectError{ProtectErrorCode::KeyFileInsecure,
+                                    shown + " is not a regular file owned by the current user"};
+            case file::ReadFault::Missing:
+                break;
+            default:
+                return ProtectError{ProtectErrorCode::KeyFileIo,
+                                    "cannot open " + shown + ": " + errnoText(keyFile.error())};
         }
         if (!create) {
             return ProtectError{ProtectErrorCode::NoKey, "the key file " + shown + " does not exist"};
@@ -196,7 +203,7 @@ std::optional<ProtectError> SecretProtector::loadKey(bool create) {
 
 ProtectResult SecretProtector::protect(std::string_view secret) {
     std::lock_guard lock(mutex_);
-    if (auto e = loadKey(true)) return failure(e->code, std::move(e->detail));
+    if (auto e = loadKey(true)) return failure(std::move(*e));
 
     std::string sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + secret.size(), '\0');
     auto* out = reinterpret_cast<unsigned char*>(sealed.data());
@@ -220,7 +227,7 @@ ProtectResult SecretProtector::unprotect(std::string_view stored) {
                        "the protected value is damaged (bad Base64 or too short)");
     }
     std::lock_guard lock(mutex_);
-    if (auto e = loadKey(false)) return failure(e->code, std::move(e->detail));
+    if (auto e = loadKey(false)) return failure(std::move(*e));
 
     const auto* in = reinterpret_cast<const unsigned char*>(sealed->data());
     const std::size_t plainSize = sealed->size() - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES;

@@ -41,8 +41,14 @@ enum class ProtectErrorCode {
 };
 
 struct ProtectError {
+    ProtectError() = default;
+    ProtectError(ProtectErrorCode c, std::string d, std::optional<unsigned> mode = std::nullopt)
+        : code(c), detail(std::move(d)), keyFileMode(mode) {}
+
     ProtectErrorCode code = ProtectErrorCode::KeyFileIo;
     std::string detail;  // human-readable; never holds the secret
+    // KeyFileInsecure because group or others may use the key file: its permission bits.
+    std::optional<unsigned> keyFileMode;
 };
 
 struct ProtectResult {

@@ -35,9 +35,9 @@ struct FixedText {
     std::string_view gbk() const { return text::fixedFieldBytes(std::span<const char>(bytes)); }
     // The text as UTF-8.
     std::string text() const { return text::readFixedField(std::span<const char>(bytes)); }
-    // The text as UTF-8 for showing and saving among other lines: control characters escaped
-    // (control_escape.h), so a field from outside can neither forge a line nor carry a
-    // terminal escape.
+    // The text as UTF-8 for showing and saving among other lines: control, bidirectional and
+    // other invisible format characters escaped (control_escape.h), so a field from outside can
+    // neither forge a line, carry a terminal escape nor reorder the words around it.
     std::string shownText() const { return text::escapeControls(text()); }
     bool empty() const { return bytes[0] == '\0'; }
     void clear() { bytes.fill('\0'); }

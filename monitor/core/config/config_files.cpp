@@ -1,7 +1,8 @@
 #include "monitor/core/config/config_files.h"
 
-#include <fstream>
+#include <iostream>
 
+#include "platform/file/regular_file.h"
 #include "platform/text/number_format.h"
 
 namespace monitor {
@@ -17,12 +18,19 @@ std::filesystem::path configFolder(const std::filesystem::path& appFolder) {
     return appFolder / "cfg";
 }
 
-std::optional<std::vector<std::string>> readConfigLines(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
+std::optional<std::vector<std::string>> readConfigLines(const std::filesystem::path& file,
+                                                        std::ostream& console) {
+    const file::ReadResult read = file::readRegularFile(file, kMaxConfigFileBytes, file::LinkRule::Follow);
+    if (!read.ok()) {
+        if (read.fault != file::ReadFault::Missing) console << "configuration: " << read.detail << '\n';
+        return std::nullopt;
+    }
     std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
+    std::string_view rest = read.bytes;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        std::string line(rest.substr(0, end));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         // The original readers worked on C strings: nothing after a NUL byte counts.
         if (const auto nul = line.find('\0'); nul != std::string::npos) line.resize(nul);

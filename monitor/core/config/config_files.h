@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,9 +18,15 @@ namespace monitor {
 // "<appFolder>/cfg": every configuration file of the monitor lives here.
 std::filesystem::path configFolder(const std::filesystem::path& appFolder);
 
+// The largest configuration file read; a larger one is refused.
+inline constexpr std::size_t kMaxConfigFileBytes = 1 << 20;
+
 // The lines of a text file, without their line ends (LF or CR LF); a line is cut at a NUL byte.
-// Empty when the file cannot be opened.
-std::optional<std::vector<std::string>> readConfigLines(const std::filesystem::path& file);
+// Empty when the file does not exist, cannot be read, is larger than kMaxConfigFileBytes or is
+// not a regular file (a FIFO or device in its place is refused at once, never waited on; a
+// symbolic link is followed): each but a missing file is named on `console`.
+std::optional<std::vector<std::string>> readConfigLines(const std::filesystem::path& file,
+                                                        std::ostream& console = std::cerr);
 
 // The fields of a line, separated by blanks (space, tab, CR, vertical tab, form feed). GBK
 // bytes are safe to split this way: no byte of a double-byte character is a blank.

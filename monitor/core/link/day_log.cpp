@@ -5,11 +5,52 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
 
 #include "platform/file/descriptor_io.h"
 #include "platform/text/control_escape.h"
+#include "platform/text/printf_format.h"
 
 namespace monitor {
+
+namespace {
+
+// The failures kept for takeDayLogFailure, by log folder.
+struct DayLogFailure {
+    std::string text;
+    bool taken = false;
+};
+
+std::mutex& failureMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, DayLogFailure>& failures() {
+    static std::map<std::string, DayLogFailure> kept;
+    return kept;
+}
+
+void keepFailure(const std::filesystem::path& directory, const std::filesystem::path& file, int error) {
+    const std::string why = error == ELOOP ? "它是一个符号链接" : std::strerror(error);
+    std::lock_guard lock(failureMutex());
+    auto [it, first] = failures().try_emplace(directory.string());
+    if (!first) return;  // told (or to be told) already
+    it->second.text =
+        text::formatPrintf(kDayLogFailedText, {file.string(), why}).value_or(std::string(kDayLogFailedText));
+}
+
+}  // namespace
+
+std::optional<std::string> takeDayLogFailure(const std::filesystem::path& directory) {
+    std::lock_guard lock(failureMutex());
+    const auto it = failures().find(directory.string());
+    if (it == failures().end() || it->second.taken) return std::nullopt;
+    it->second.taken = true;
+    return it->second.text;
+}
 
 std::filesystem::path dayLogPath(const std::filesystem::path& directory, std::string_view extension,
                                  std::time_t when) {
@@ -37,9 +78,14 @@ int WriteDayLogAt(const std::filesystem::path& directory, std::string_view text,
     do {
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return 0;
+    if (fd < 0) {
+        keepFailure(directory, path, errno);
+        return 0;
+    }
     const bool ok = file::writeAll(fd, line);
+    const int error = errno;
     ::close(fd);
+    if (!ok) keepFailure(directory, path, error);
     return ok ? 1 : 0;
 }
 

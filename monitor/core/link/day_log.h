@@ -7,9 +7,11 @@
 // The file is opened for appending (created when missing, never truncated), close-on-exec, and
 // each line goes out in one write, so lines of two writers never mix. A symbolic link in the
 // file's place is not followed (the line is not written): a link planted in a shared log folder
-// cannot make the monitor append to another file. A file error is swallowed:
-// the result says whether the line was written. Control characters inside a text are written
-// escaped (\r, \n, \t, \xHH) so that one call always gives exactly one line.
+// cannot make the monitor append to another file. A file error does not stop the caller: the
+// result says whether the line was written, and the first failure in a folder is kept to be
+// told to the user once (takeDayLogFailure); later lines are still tried. Control and other
+// invisible characters inside a text are written escaped (control_escape.h) so that one call
+// always gives exactly one line.
 //
 // Text that comes from the instrument goes through escapePeerText (control and non-ASCII bytes
 // escaped, length cut) and maskSessionCode before it reaches the log; the password is never
@@ -23,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +41,13 @@ int WriteDayLogAt(const std::filesystem::path& directory, std::string_view text,
 // The same, stamped with the current time.
 int WriteDayLog(const std::filesystem::path& directory, std::string_view text,
                 std::string_view extension = kDayLogExtension);
+
+// The first write that failed in `directory` (since the program started), in the user's words
+// (kDayLogFailedText: the file and why), handed out once: nullopt before a failure and after it
+// was taken. The windows show it so that a log that cannot be written is never silent. Any
+// thread.
+std::optional<std::string> takeDayLogFailure(const std::filesystem::path& directory);
+inline constexpr std::string_view kDayLogFailedText = "日志文件%s不能写入（%s），日志将不完整。";
 
 // The day log's file for the local date of `when`.
 std::filesystem::path dayLogPath(const std::filesystem::path& directory, std::string_view extension,

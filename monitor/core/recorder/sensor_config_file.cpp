@@ -4,11 +4,11 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/file/regular_file.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/gbk_codec.h"
 
@@ -22,11 +22,11 @@ constexpr int kMaxSections = 3;
 using Words = std::vector<std::string>;
 
 std::optional<std::vector<Words>> readLines(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes(kMaxFileBytes, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    // Only the head of the file is used: a longer file is read no further than kMaxFileBytes.
+    file::ReadResult read =
+        file::readRegularFile(path, kMaxFileBytes, file::LinkRule::Follow, file::Oversize::Cut);
+    if (!read.ok()) return std::nullopt;
+    const std::string bytes = std::move(read.bytes);
     std::vector<Words> lines(1);
     std::string word;
     auto endWord = [&] {

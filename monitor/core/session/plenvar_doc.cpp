@@ -259,6 +259,7 @@ void CPlenvarDoc::OnShowStatusInfo() {
 }
 
 void CPlenvarDoc::OnStatusTimer() {
+    if (auto failure = takeDayLogFailure(settings_.logFolder)) SetStatusPaneText(kDayLogNoticePane, *failure);
     takeFormatChange();
     // Nothing connects without a link thread: the pane stays as StopLink left it.
     if (!linkRunning() || !attachedSite_) return;

@@ -67,6 +67,9 @@ inline constexpr int kCmdShowStatusInfo = 32832;
 // written to the profile: they apply now, but the next start takes the old ones.
 inline constexpr std::string_view kSaveModeNotStoredText = "不能保存存盘设置，下次启动时将使用原来的设置！";
 
+// Status bar pane where a day log that cannot be written is told, once (takeDayLogFailure).
+inline constexpr int kDayLogNoticePane = 0;
+
 // The values the document starts with, read from the profile and the configuration by the
 // application (plain values: the engine never reads the profile itself).
 struct DocumentSettings {
@@ -167,7 +170,8 @@ class CPlenvarDoc {
     // switched to (the groups are rebuilt for them, hint 103), then, while the link thread runs,
     // the link watch's connection text (link_watch.h); a new connection the watchdog did not see
     // (a reconnect, a connection after the watchdog gave up) runs the query-all sequence in an
-    // administrator session.
+    // administrator session; and, once, a day log that could not be written (pane 0,
+    // takeDayLogFailure of the log folder).
     void OnStatusTimer();
     // Timer 5 of the session adapter (100 ms, between hints 106 and 107): the link watch's
     // connection watchdog; its success runs the query-all sequence in an administrator session.

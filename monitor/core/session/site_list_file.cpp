@@ -1,12 +1,10 @@
 #include "monitor/core/session/site_list_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "monitor/core/config/data_directories.h"
@@ -14,6 +12,7 @@
 #include "platform/file/atomic_file.h"
 #include "platform/text/gbk_codec.h"
 #include "platform/text/number_format.h"
+#include "platform/text/printf_format.h"
 
 namespace monitor {
 
@@ -139,6 +138,34 @@ std::vector<std::string> siteNames(const SiteList& list) {
     return names;
 }
 
+// The user's words for a password key that cannot be used: the key file, what is wrong with it
+// and what to do.
+std::string keyProblemText(const protect::ProtectError& error, const std::optional<fs::path>& keyFile) {
+    const std::string key = keyFile ? keyFile->string() : std::string();
+    if (error.code == ProtectErrorCode::KeyFileInsecure && error.keyFileMode) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", *error.keyFileMode);
+        return text::formatPrintf(kKeyFileOpenText, {key, std::string(mode)})
+            .value_or(std::string(kKeyFileOpenText));
+    }
+    return text::formatPrintf(kKeyFileUnusableText, {key, error.detail})
+        .value_or(std::string(kKeyFileUnusableText));
+}
+
+// The user's words for a file that was not read at all; empty for one that could not be read.
+std::string_view refusalText(file::ReadFault fault) {
+    switch (fault) {
+        case file::ReadFault::NotRegular:
+            return kNotAFileText;
+        case file::ReadFault::Link:
+            return kLinkText;
+        case file::ReadFault::TooLarge:
+            return kTooLargeText;
+        default:
+            return {};
+    }
+}
+
 bool isKeyProblem(ProtectErrorCode code) {
     return code == ProtectErrorCode::NoKeyLocation || code == ProtectErrorCode::KeyFileIo ||
            code == ProtectErrorCode::KeyFileInsecure || code == ProtectErrorCode::KeyFileBadSize ||
@@ -187,19 +214,18 @@ fs::path SiteListFile::keptPath() const {
 }
 
 int SiteListFile::fail(SiteListErrorCode code, std::string detail) {
-    lastError_ = {code, std::move(detail), {}};
+    lastError_ = {code, std::move(detail), {}, {}};
     return 0;
 }
 
-int SiteListFile::failedLoad(SiteListErrorCode code, std::string detail) {
+int SiteListFile::failedLoad(SiteListError error, const file::ReadResult& read) {
     disk_ = DiskState::Failed;
-    fail(code, std::move(detail));
-    if (code == SiteListErrorCode::NotFound) return 0;
-    // The copy may hold passwords (plain ones in an older list): for its owner only.
-    const file::WriteResult copied = file::copyFileAtomically(file_, keptPath(), 0600);
-    if (!copied.ok) {
+    lastError_ = std::move(error);
+    if (lastError_.code == SiteListErrorCode::NotFound) return 0;
+    const file::WriteResult kept = keepAside(read);
+    if (!kept.ok) {
         console_ << "site list: cannot keep " << file_.string() << " as " << keptPath().string() << ": "
-                 << copied.detail << '\n';
+                 << kept.detail << '\n';
     } else {
         lastError_.kept = keptPath();
         console_ << "site list: " << file_.string() << " was not loaded; kept as " << keptPath().string()
@@ -208,11 +234,36 @@ int SiteListFile::failedLoad(SiteListErrorCode code, std::string detail) {
     return 0;
 }
 
+file::WriteResult SiteListFile::keepAside(const file::ReadResult& read) {
+    file::WriteResult kept;
+    if (read.ok()) {
+        // The bytes that were read, at most the file cap: the copy may hold passwords (plain ones
+        // in an older list), so it is for its owner only.
+        return file::writeFileAtomically(keptPath(), read.bytes, {}, 0600);
+    }
+    if (read.fault == file::ReadFault::TooLarge) {
+        // Larger than any site list: moved aside whole, so that keeping it costs no room.
+        if (std::rename(file_.c_str(), keptPath().c_str()) == 0) {
+            kept.ok = true;
+            return kept;
+        }
+        kept.error = errno;
+        kept.detail = "cannot rename " + file_.string() + " to " + keptPath().string() + ": " +
+                      std::strerror(kept.error);
+        return kept;
+    }
+    // A FIFO, device or folder is left where it is; it holds no list.
+    kept.error = read.error;
+    kept.detail = read.detail;
+    return kept;
+}
+
 int SiteListFile::LoadSiteList(SiteList& list) {
     lastError_ = {};
     SiteList sites;
-    if (SiteListError error = readSites(file_, sites); error.code != SiteListErrorCode::None)
-        return failedLoad(error.code, std::move(error.detail));
+    file::ReadResult read;
+    if (SiteListError error = readSites(file_, sites, &read); error.code != SiteListErrorCode::None)
+        return failedLoad(std::move(error), read);
     list = std::move(sites);
     disk_ = DiskState::Good;
     diskSites_ = siteNames(list);
@@ -240,17 +291,25 @@ int SiteListFile::RestoreBackup(SiteList& list) {
     return 1;
 }
 
-SiteListError SiteListFile::readSites(const fs::path& path, SiteList& out) {
-    CXmlTreeHandler handler(console_);
-    if (handler.ParseFile(path) == 0 || handler.root() == nullptr) {
-        std::error_code ec;
-        if (!fs::exists(path, ec))
-            return {SiteListErrorCode::NotFound, path.string() + " does not exist", {}};
-        return {SiteListErrorCode::Unreadable, path.string() + " is damaged or cannot be read", {}};
+SiteListError SiteListFile::readSites(const fs::path& path, SiteList& out, file::ReadResult* readOut) {
+    // Read without waiting and refused beyond the file cap; the list is never a link of its own
+    // (it is written by rename), so a link in its place is refused too.
+    file::ReadResult placeholder;
+    file::ReadResult& read = readOut != nullptr ? *readOut : placeholder;
+    read = file::readRegularFile(path, kMaxXmlFileBytes, file::LinkRule::Refuse);
+    if (!read.ok()) {
+        console_ << "\nFatal Error at (file " << path.string() << ", line 0, char 0): " << read.detail
+                 << '\n';
+        if (read.fault == file::ReadFault::Missing)
+            return {SiteListErrorCode::NotFound, path.string() + " does not exist", {}, {}};
+        return {SiteListErrorCode::Unreadable, read.detail, {}, std::string(refusalText(read.fault))};
     }
+    CXmlTreeHandler handler(console_);
+    if (handler.ParseBytes(read.bytes, path.string()) == 0 || handler.root() == nullptr)
+        return {SiteListErrorCode::Unreadable, path.string() + " is damaged or cannot be read", {}, {}};
     if (handler.root()->name != "ROOT") {
         console_ << "\n" << path.string() << " is not a site list (its document element is not ROOT)\n";
-        return {SiteListErrorCode::NotASiteList, path.string() + " is not a site list", {}};
+        return {SiteListErrorCode::NotASiteList, path.string() + " is not a site list", {}, {}};
     }
 
     SiteList sites;
@@ -286,7 +345,10 @@ SiteListError SiteListFile::readSites(const fs::path& path, SiteList& out) {
                 } else if (isKeyProblem(opened.error.code)) {
                     console_ << "site list: the stored passwords cannot be read: " << opened.error.detail
                              << '\n';
-                    return {SiteListErrorCode::KeyUnavailable, opened.error.detail, {}};
+                    return {SiteListErrorCode::KeyUnavailable,
+                            opened.error.detail,
+                            {},
+                            keyProblemText(opened.error, protector_.keyFile())};
                 } else {
                     // Kept as it stands: another user's key may still open it, and the next
                     // write must not lose it. The user is asked to enter it again.
@@ -401,9 +463,19 @@ int SiteListFile::WriteSiteList(const SiteList& list) {
     // this object read or wrote, apart when it is a file whose sites the caller does not hold.
     const auto keepOldFile = [this]() {
         file::WriteResult kept;
-        struct stat old {};
-        if (::stat(file_.c_str(), &old) != 0) {
-            kept.ok = true;  // nothing to keep
+        const file::ReadResult old = file::readRegularFile(file_, kMaxXmlFileBytes, file::LinkRule::Refuse);
+        if (old.fault == file::ReadFault::Missing || old.fault == file::ReadFault::Link) {
+            // Nothing to keep; a link is replaced by the new file and what it names stays as it is.
+            kept.ok = true;
+            return kept;
+        }
+        if (!old.ok()) {
+            // Too large for a list: moved aside whole. Anything else that cannot be read (a FIFO,
+            // a device, a folder) is not replaced.
+            kept = keepAside(old);
+            if (!kept.ok)
+                kept.detail =
+                    file_.string() + " cannot be kept aside (" + kept.detail + "); it was not replaced";
             return kept;
         }
         const bool good = disk_ == DiskState::Good;
@@ -415,7 +487,7 @@ int SiteListFile::WriteSiteList(const SiteList& list) {
         }
         const fs::path keep = good ? backupPath() : keptPath();
         // The copy holds passwords (plain ones in an older list): for its owner only.
-        const file::WriteResult copied = file::copyFileAtomically(file_, keep, 0600);
+        const file::WriteResult copied = file::writeFileAtomically(keep, old.bytes, {}, 0600);
         if (!copied.ok) {
             kept.error = copied.error;
             kept.detail = "cannot copy " + file_.string() + " to " + keep.string() + ": " + copied.detail;

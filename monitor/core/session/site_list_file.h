@@ -24,10 +24,16 @@
 //   DATAFMT: 1 <= chn_id <= 12, 1 <= samp <= kMaxSamplesPerSecond, phase 1 or 2,
 //         1 <= data_cnt <= samp; it goes to entry chn_id - 1, a later one with the same chn_id
 //         wins; blocks per second = samp / data_cnt rounded up.
+// The file and its backup are read without waiting (platform/file/regular_file.h): a FIFO,
+// device or folder in their place, or a symbolic link (the writer never leaves one there), is
+// refused at once and named on the console, never followed or waited on.
 // A load fails whole, leaving the caller's list as it was, when the file is missing, cannot be
 // read, is not well-formed or is not a site list, or when the password key cannot be used
-// (a key file that is refused, unreadable...). An existing file that fails to load is copied to
-// "qksitelst.xml.bad" at once (lastError().kept), so the user can be told where it is. A stored password that
+// (a key file that is refused, unreadable...). An existing file that fails to load is kept as
+// "qksitelst.xml.bad" at once (lastError().kept), so the user can be told where it is: the bytes
+// that were read are written there, and a file larger than any list (kMaxXmlFileBytes) is
+// renamed there whole, so that keeping it never takes a second copy of its size. A FIFO, device
+// or folder in the file's place is not kept, and no write replaces it. A stored password that
 // this user's key cannot open (another user's key, another configuration folder, a damaged value) leaves that
 // password empty and is kept in `SiteLinkRecord::keptPassword`; the writer writes it back byte for byte until
 // a new password is entered for the site, so no rewrite loses it.
@@ -35,8 +41,10 @@
 // Writing goes to a temporary file in the same folder, which is synced and renamed over the
 // old file; a failed write leaves the old file as it was. Before the rename the old file is
 // copied to "qksitelst.xml.bak" when this object loaded it (or wrote it) successfully, and to
-// "qksitelst.xml.bad" otherwise, so a file that failed to load, or was never loaded, is never
-// lost to a list that does not hold its sites. A backup that reads whole is replaced only when
+// "qksitelst.xml.bad" otherwise (kept as a failed load keeps it: a file too large for a list is
+// renamed aside), so a file that failed to load, or was never loaded, is never
+// lost to a list that does not hold its sites. A symbolic link in its place is replaced, and what
+// it names is left as it is. A backup that reads whole is replaced only when
 // every site it holds is in the old file or was deleted (or renamed) by a write of this object:
 // after a damaged list, the good backup outlives the new, shorter lists until the user restores
 // it or deletes its sites. A list is written only when every site passes
@@ -51,9 +59,12 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "monitor/core/config/site_link_record.h"
+#include "platform/file/atomic_file.h"
+#include "platform/file/regular_file.h"
 #include "platform/protect/secret_protector.h"
 
 namespace monitor {
@@ -75,7 +86,25 @@ struct SiteListError {
     // A load that failed on an existing file: the copy kept aside ("qksitelst.xml.bad"), or
     // empty when the copy could not be made.
     std::filesystem::path kept;
+    // Why, in the user's words, for the box that tells it, when the reader can say more than
+    // that the file is damaged: KeyUnavailable (kKeyFileOpenText or kKeyFileUnusableText with the
+    // key file filled in), or a file that was not read at all (kNotAFileText, kLinkText,
+    // kTooLargeText); empty otherwise.
+    std::string reason;
 };
+
+// Why a site list was not read at all.
+inline constexpr std::string_view kNotAFileText = "它不是普通文件（可能是管道、设备或文件夹），没有读取。";
+inline constexpr std::string_view kLinkText = "它是一个符号链接，没有读取。";
+inline constexpr std::string_view kTooLargeText = "它大于1 MB，不是台站连接参数文件。";
+
+// Why the stored passwords cannot be read, for the box at start-up. A key file that others may
+// read: its path and mode (such as "0644"), and what to do, since the passwords may have been read.
+inline constexpr std::string_view kKeyFileOpenText =
+    "密钥文件%s的权限是%s，其他用户也能读取它，已保存的密码可能已被他人读取。"
+    "请删除这个密钥文件（下次保存时会生成新的密钥），然后重新输入各台站的密码。";
+// Any other key file that cannot be used: its path and the cause.
+inline constexpr std::string_view kKeyFileUnusableText = "密钥文件%s不能使用：%s";
 
 // "<monitorFolder>/cfg/qksitelst.xml".
 std::filesystem::path siteListPath(const std::filesystem::path& monitorFolder);
@@ -117,11 +146,16 @@ class SiteListFile {
     enum class DiskState { Unknown, Failed, Good };
 
     int fail(SiteListErrorCode code, std::string detail);
-    // A failed load: the state, the error, and the copy of an existing file kept aside. 0.
-    int failedLoad(SiteListErrorCode code, std::string detail);
+    // A failed load: the state, the error, and the existing file kept aside (keepAside). 0.
+    int failedLoad(SiteListError error, const file::ReadResult& read);
+    // Keeps the file that `read` read (or refused) as "qksitelst.xml.bad": the bytes read are
+    // written there; a file too large to read is renamed there; anything else is not kept.
+    file::WriteResult keepAside(const file::ReadResult& read);
 
     // Reads `path` by the reader's rules into `out` (untouched on failure); code None when read.
-    SiteListError readSites(const std::filesystem::path& path, SiteList& out);
+    // `read`, when given, receives the file as it was read (its bytes, or why it was not).
+    SiteListError readSites(const std::filesystem::path& path, SiteList& out,
+                            file::ReadResult* read = nullptr);
     // Whether the old file may take the backup's place (see the header comment).
     bool mayReplaceBackup();
 

@@ -28,6 +28,7 @@ void SiteStore::tellNotRead() {
     std::string text(error.code == SiteListErrorCode::KeyUnavailable ? kSiteListKeyUnusableText
                                                                      : kSiteListDamagedText);
     text += "\n" + file_->path().string() + "\n";
+    if (!error.reason.empty()) text += error.reason + "\n";
     if (error.kept.empty()) {
         text += kSiteListNotKeptText;
     } else {

@@ -1,18 +1,14 @@
 #include "monitor/core/session/xml_tree_handler.h"
 
 #include <algorithm>
-#include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/SAXParser.hpp>
 #include <xercesc/sax/AttributeList.hpp>
-#include <xercesc/sax/InputSource.hpp>
 #include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
-#include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
@@ -87,44 +83,6 @@ bool isLatin1EncodingName(const XMLCh* name) {
     return upper == "ISO-8859-1" || upper == "ISO8859-1" || upper == "ISO_8859-1" || upper == "LATIN1" ||
            upper == "LATIN-1" || upper == "L1" || upper == "ISO-LATIN-1" || upper == "ISO_8859-1:1987";
 }
-
-// The file's bytes, read through the parser's own file stream, refused beyond the file cap (a
-// file may grow after its size was looked at, or be no regular file at all).
-class CappedFileStream : public xc::BinInputStream {
-  public:
-    CappedFileStream(xc::BinInputStream* file, std::function<void()> refuse)
-        : file_(file), refuse_(std::move(refuse)) {}
-
-    XMLFilePos curPos() const override { return file_->curPos(); }
-    XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override {
-        const XMLSize_t got = file_->readBytes(toFill, maxToRead);
-        read_ += got;
-        if (read_ > kMaxXmlFileBytes) refuse_();
-        return got;
-    }
-    const XMLCh* getContentType() const override { return file_->getContentType(); }
-
-  private:
-    std::unique_ptr<xc::BinInputStream> file_;
-    std::uintmax_t read_ = 0;
-    std::function<void()> refuse_;
-};
-
-class CappedFileSource : public xc::InputSource {
-  public:
-    CappedFileSource(const XMLCh* path, std::function<void()> refuse)
-        : xc::InputSource(), file_(path), refuse_(std::move(refuse)) {
-        setSystemId(file_.getSystemId());
-    }
-    xc::BinInputStream* makeStream() const override {
-        xc::BinInputStream* file = file_.makeStream();
-        return file == nullptr ? nullptr : new CappedFileStream(file, refuse_);
-    }
-
-  private:
-    xc::LocalFileInputSource file_;
-    std::function<void()> refuse_;
-};
 
 // The SAX parser of the site list, told of the file's encoding by its XML declaration.
 class TreeParser : public xc::SAXParser {
@@ -212,7 +170,7 @@ void CXmlTreeHandler::checkEntityDeclaration(bool parameterEntity, std::size_t v
         refuse("an entity's text is longer than " + std::to_string(kMaxEntityValueChars) + " characters");
 }
 
-int CXmlTreeHandler::ParseFile(const std::filesystem::path& path) {
+int CXmlTreeHandler::ParseFile(const std::filesystem::path& path, file::LinkRule links) {
     clear();
     std::string initMessage;
     if (!initXmlPlatform(&initMessage)) {
@@ -220,13 +178,36 @@ int CXmlTreeHandler::ParseFile(const std::filesystem::path& path) {
         return 0;
     }
     path_ = path.string();
-    try {
-        const std::string tooLarge = "the file is larger than " + std::to_string(kMaxXmlFileBytes) + " bytes";
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(path, ec) &&
-            std::filesystem::file_size(path, ec) > kMaxXmlFileBytes)
-            refuse(tooLarge);
+    // The whole file first, without waiting on a FIFO or device in its place and no further than
+    // the cap (a file may grow after its size was looked at).
+    const file::ReadResult read = file::readRegularFile(path, kMaxXmlFileBytes, links);
+    if (!read.ok()) {
+        console_ << "\nFatal Error at (file " << path_ << ", line 0, char 0): " << read.detail << '\n';
+        ++errors_;
+        return 0;
+    }
+    return parse(read.bytes);
+}
 
+int CXmlTreeHandler::ParseBytes(std::string_view bytes, const std::string& name) {
+    clear();
+    std::string initMessage;
+    if (!initXmlPlatform(&initMessage)) {
+        console_ << "Error during initialization! Message:\n" << initMessage << '\n';
+        return 0;
+    }
+    path_ = name;
+    if (bytes.size() > kMaxXmlFileBytes) {
+        console_ << "\nFatal Error at (file " << path_ << ", line 0, char 0): the file is larger than "
+                 << kMaxXmlFileBytes << " bytes\n";
+        ++errors_;
+        return 0;
+    }
+    return parse(bytes);
+}
+
+int CXmlTreeHandler::parse(std::string_view bytes) {
+    try {
         TreeParser parser(*this);
         // Namespace processing would look every element's prefix up through all open elements.
         parser.setDoNamespaces(false);
@@ -241,25 +222,26 @@ int CXmlTreeHandler::ParseFile(const std::filesystem::path& path) {
         parser.setDTDHandler(this);      // without one the parser reports no entity declaration
         parser.setEntityResolver(this);  // HandlerBase resolves nothing
 
-        const std::u16string xmlPath = utf8ToUtf16(path_);
-        CappedFileSource source(reinterpret_cast<const XMLCh*>(xmlPath.c_str()),
-                                [this, tooLarge] { refuse(tooLarge); });
+        // The name the messages give as the file's.
+        const std::u16string systemId = utf8ToUtf16(path_);
+        xc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
+                                     reinterpret_cast<const XMLCh*>(systemId.c_str()), false);
         parser.parse(source);
         errors_ = std::max(errors_, static_cast<int>(parser.getErrorCount()));
     } catch (const RefusedFile&) {
         // Printed and counted where it was refused.
     } catch (const xc::OutOfMemoryException&) {
-        console_ << "\nOut of memory while reading '" << path.string() << "'\n";
+        console_ << "\nOut of memory while reading '" << path_ << "'\n";
         ++errors_;
     } catch (const xc::XMLException& e) {
-        console_ << "\nFile not found: '" << path.string() << "'\n" << utf16ToUtf8(e.getMessage()) << '\n';
+        console_ << "\nFile not found: '" << path_ << "'\n" << utf16ToUtf8(e.getMessage()) << '\n';
         ++errors_;
     } catch (const xc::SAXParseException& e) {
         report("Fatal Error", e);
         ++errors_;
     } catch (...) {
         // Nothing may leave the reader; any other failure is a failed parse.
-        console_ << "\nError while reading '" << path.string() << "'\n";
+        console_ << "\nError while reading '" << path_ << "'\n";
         ++errors_;
     }
     return errors_ == 0 ? 1 : 0;

@@ -1,11 +1,11 @@
 // The XML reader of the monitor's site list: a SAX handler that builds a small element tree.
 //
-// `CXmlTreeHandler::ParseFile` reads a whole file with Xerces-C's `SAXParser`, with this object as
-// its document and error handler. A parse counts as good only when the parser reported no error
-// and no fatal error: a missing, truncated or malformed file fails whole (its messages go to the
-// console), and the tree of a failed parse must not be used. Warnings are printed and tolerated.
-// The parser loads no external DTD, resolves no external entity and processes no namespaces
-// (neither file of the monitor uses them).
+// `CXmlTreeHandler::ParseFile` reads a whole file and parses it with Xerces-C's `SAXParser`, with
+// this object as its document and error handler (`ParseBytes` parses bytes already read). A parse counts as
+// good only when the parser reported no error and no fatal error: a missing, truncated or malformed file
+// fails whole (its messages go to the console), and the tree of a failed parse must not be used. Warnings are
+// printed and tolerated. The parser loads no external DTD, resolves no external entity and processes no
+// namespaces (neither file of the monitor uses them).
 //
 // Bounds, so that no file costs more than linear time and bounded memory; a file beyond one is
 // refused like a malformed one (a "Fatal Error at" line on the console, result 0):
@@ -38,6 +38,8 @@
 #include <string_view>
 #include <vector>
 #include <xercesc/sax/HandlerBase.hpp>
+
+#include "platform/file/regular_file.h"
 
 namespace monitor {
 
@@ -77,8 +79,13 @@ class CXmlTreeHandler : public xercesc::HandlerBase {
 
     // Parses `path` into a new tree. 1 when the whole file was read without an error, 0 when
     // the platform cannot start, the file cannot be read, it is not well-formed or it passes
-    // one of the bounds above.
-    int ParseFile(const std::filesystem::path& path);
+    // one of the bounds above. The file is read with file::readRegularFile (regular_file.h): a
+    // FIFO, device or folder in its place, and with LinkRule::Refuse a symbolic link, is refused
+    // at once and named on the console, never waited on.
+    int ParseFile(const std::filesystem::path& path, file::LinkRule links = file::LinkRule::Refuse);
+    // Parses a file's bytes that the caller has read, by the same rules; `name` is the file
+    // the messages name.
+    int ParseBytes(std::string_view bytes, const std::string& name);
 
     // The document element, or null before a parse or after one that produced nothing.
     const XmlTreeNode* root() const { return root_; }
@@ -114,6 +121,8 @@ class CXmlTreeHandler : public xercesc::HandlerBase {
     void checkEntityDeclaration(bool parameterEntity, std::size_t valueChars);
 
   private:
+    // Parses `bytes` (at most the file cap) into the tree; path_ names them.
+    int parse(std::string_view bytes);
     // Prints the reason as an error at the parser's position and ends the parse.
     [[noreturn]] void refuse(const std::string& why);
     // Counts `bytes` more text into the tree's budget.

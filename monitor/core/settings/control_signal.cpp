@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <optional>
 #include <vector>
+
+#include "platform/file/regular_file.h"
 
 namespace monitor {
 
@@ -142,13 +143,12 @@ SignalTemplateResult parseSignalTemplate(std::string_view content) {
 }
 
 SignalTemplateResult readSignalTemplate(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
-    std::string content(kMaxSignalTemplateBytes + 1, '\0');
-    in.read(content.data(), static_cast<std::streamsize>(content.size()));
-    if (in.bad()) return {SignalTemplateStatus::Malformed, {}};
-    content.resize(static_cast<std::size_t>(in.gcount()));
-    return parseSignalTemplate(content);
+    // One byte past the limit is enough for the parser to refuse a file that is too large.
+    const file::ReadResult read =
+        file::readRegularFile(file, kMaxSignalTemplateBytes + 1, file::LinkRule::Follow, file::Oversize::Cut);
+    if (read.fault == file::ReadFault::Missing) return {};
+    if (!read.ok()) return {SignalTemplateStatus::Malformed, {}};
+    return parseSignalTemplate(read.bytes);
 }
 
 }  // namespace monitor

@@ -1,10 +1,10 @@
 #include "monitor/core/settings/sensor_response_file.h"
 
-#include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "platform/file/atomic_file.h"
+#include "platform/file/regular_file.h"
 #include "platform/text/number_format.h"
 #include "platform/text/printf_format.h"
 
@@ -108,14 +108,17 @@ ResponseFileResult parseSensorResponseFile(std::string_view content) {
 }
 
 ResponseFileResult readSensorResponseFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
-    std::string content;
-    content.resize(kMaxResponseFileBytes + 1);
-    in.read(content.data(), static_cast<std::streamsize>(content.size()));
-    if (in.bad()) return {};
-    content.resize(static_cast<std::size_t>(in.gcount()));
-    return parseSensorResponseFile(content);
+    // One byte past the limit is enough for the parser to refuse a file that is too large.
+    const file::ReadResult read =
+        file::readRegularFile(file, kMaxResponseFileBytes + 1, file::LinkRule::Follow, file::Oversize::Cut);
+    if (read.fault == file::ReadFault::NotRegular || read.fault == file::ReadFault::Link) {
+        ResponseFileResult refused;
+        refused.status = ResponseFileStatus::Malformed;
+        refused.problem = read.detail;
+        return refused;
+    }
+    if (!read.ok()) return {};
+    return parseSensorResponseFile(read.bytes);
 }
 
 std::string formatSensorResponseFile(const SensorResponse& r) {

@@ -1,11 +1,11 @@
 #include "monitor/core/settings/sine_point_file.h"
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 #include "monitor/core/config/config_files.h"
 #include "monitor/core/session/xml_tree_handler.h"
+#include "platform/file/regular_file.h"
 #include "platform/text/number_format.h"
 
 namespace monitor {
@@ -72,10 +72,11 @@ std::string attributeText(const XmlTreeNode& node, std::string_view name) {
     return attr != nullptr ? attr->value : std::string();
 }
 
-SinePointFileResult parseSinePointXml(const std::filesystem::path& path) {
+SinePointFileResult parseSinePointXml(std::string_view bytes, const std::filesystem::path& path) {
     std::ostringstream console;  // the parser's messages; the user gets the error below
     CXmlTreeHandler handler(console);
-    if (handler.ParseFile(path) != 1 || handler.root() == nullptr || handler.root()->name != kXmlRoot)
+    if (handler.ParseBytes(bytes, path.string()) != 1 || handler.root() == nullptr ||
+        handler.root()->name != kXmlRoot)
         return failed(SinePointFileFault::BadXml);
     const XmlTreeNode& root = *handler.root();
     const std::optional<std::int32_t> count = positiveCount(attributeText(root, "freq_sum"));
@@ -135,15 +136,12 @@ SinePointFileResult parseSinePointText(std::string_view bytes) {
 }
 
 SinePointFileResult readSinePointFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return failed(SinePointFileFault::Unreadable);
-    std::string bytes(kMaxSinePointFileBytes + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) return failed(SinePointFileFault::Unreadable);
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > kMaxSinePointFileBytes) return failed(SinePointFileFault::TooLarge);
-    if (looksLikeXml(bytes)) return parseSinePointXml(path);
-    return parseSinePointText(bytes);
+    // A file the user chose: a link is followed, a FIFO or device refused without waiting.
+    const file::ReadResult read = file::readRegularFile(path, kMaxSinePointFileBytes, file::LinkRule::Follow);
+    if (read.fault == file::ReadFault::TooLarge) return failed(SinePointFileFault::TooLarge);
+    if (!read.ok()) return failed(SinePointFileFault::Unreadable);
+    if (looksLikeXml(read.bytes)) return parseSinePointXml(read.bytes, path);
+    return parseSinePointText(read.bytes);
 }
 
 std::string sinePointFileBytes(SinePointFileForm form, std::span<const SinePointValues> points) {

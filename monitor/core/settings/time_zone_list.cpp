@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
+#include <iostream>
 #include <iterator>
 #include <limits>
 
 #include "monitor/core/config/config_files.h"
+#include "platform/file/regular_file.h"
 #include "platform/text/gbk_codec.h"
 
 namespace monitor {
@@ -48,10 +49,13 @@ std::vector<TimeZoneEntry> parseTimeZoneList(std::string_view gbkText) {
 }
 
 std::vector<TimeZoneEntry> readTimeZoneList(const std::filesystem::path& appFolder) {
-    std::ifstream in(configFolder(appFolder) / kZoneListFile, std::ios::binary);
-    if (!in) return {};
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return parseTimeZoneList(bytes);
+    const std::filesystem::path path = configFolder(appFolder) / kZoneListFile;
+    const file::ReadResult read = file::readRegularFile(path, kMaxConfigFileBytes, file::LinkRule::Follow);
+    if (!read.ok()) {
+        if (read.fault != file::ReadFault::Missing) std::cerr << "configuration: " << read.detail << '\n';
+        return {};
+    }
+    return parseTimeZoneList(read.bytes);
 }
 
 int zoneWithOffset(const std::vector<TimeZoneEntry>& zones, std::int16_t offset) {

@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <iostream>
 #include <optional>
+#include <string_view>
 
 #include "platform/file/atomic_file.h"
 #include "platform/text/printf_format.h"
@@ -48,37 +49,47 @@ CReturnInfoDlg::CReturnInfoDlg(monitor::MessageWindowText& text, QWidget* parent
     setAttribute(Qt::WA_QuitOnClose, false);
     onCommand(kClearId, [this] { OnClear(); });
     onCommand(kSaveId, [this] { OnSave(); });
+    // A long watch appends many replies: no undo record of each of them is kept.
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(item(kEditId)))
+        edit->document()->setUndoRedoEnabled(false);
 }
 
 bool CReturnInfoDlg::onInitDialog() {
     // The edit starts empty: the first showing puts the current text in (and so scrolls by the
     // one line that an empty edit counts).
-    shown_.clear();
+    shownBytes_ = 0;
+    shownRevision_.reset();
     setItemText(kEditId, "");
     enableItem(kClearId, true);
     return true;
 }
 
 void CReturnInfoDlg::refill() {
-    shown_ = text_.currentText();
-    setItemText(kEditId, monitor::textForEdit(shown_));
+    const std::string_view current = text_.currentText();
+    setItemText(kEditId, monitor::textForEdit(current));
+    shownBytes_ = current.size();
+    shownRevision_ = text_.revision();
+}
+
+bool CReturnInfoDlg::showsStartOfCurrentText() const {
+    return shownRevision_ == text_.revision() && shownBytes_ <= text_.currentText().size();
 }
 
 void CReturnInfoDlg::showCurrentText() {
     auto* edit = qobject_cast<QPlainTextEdit*>(item(kEditId));
     if (edit == nullptr) return;
     const int lines = lineCount(kEditId);
-    const std::string& current = text_.currentText();
-    const std::optional<std::string_view> tail = monitor::appendedTail(shown_, current);
-    if (tail && !edit->document()->isModified()) {
+    if (showsStartOfCurrentText() && !edit->document()->isModified()) {
         // Only the new text goes in: the edit is not rebuilt for every reply.
-        if (!tail->empty()) {
+        const std::string_view current = text_.currentText();
+        const std::string tail = monitor::editTailFrom(current, shownBytes_);
+        if (!tail.empty()) {
             QTextCursor end(edit->document());
             end.movePosition(QTextCursor::End);
-            end.insertText(qs(monitor::textForEdit(*tail)));
+            end.insertText(qs(tail));
             edit->document()->setModified(false);
         }
-        shown_ = current;
+        shownBytes_ = current.size();
     } else {
         refill();
     }
@@ -87,11 +98,15 @@ void CReturnInfoDlg::showCurrentText() {
 
 std::string CReturnInfoDlg::savedBytes() const {
     const auto* edit = qobject_cast<const QPlainTextEdit*>(item(kEditId));
-    if (edit != nullptr && edit->document()->isModified()) {
-        // The user typed into the edit: save what it shows, with the renderers' line ends.
-        return monitor::messageTextBytes(monitor::editTextForSave(itemText(kEditId)));
-    }
-    return monitor::messageTextBytes(shown_);
+    if (edit == nullptr) return {};
+    if (!edit->document()->isModified() && showsStartOfCurrentText())
+        return monitor::messageTextBytes(text_.currentText().substr(0, shownBytes_));
+    // The user typed into the edit, or the text changed since it was shown (a query emptied
+    // it): save what the edit shows, with the renderers' line ends. The document's own text,
+    // whose block separators are line ends here, keeps every character as it is.
+    QString shown = edit->document()->toRawText();
+    shown.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return monitor::messageTextBytes(monitor::editTextForSave(shown.toStdString()));
 }
 
 void CReturnInfoDlg::OnClear() {

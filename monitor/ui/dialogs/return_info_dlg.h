@@ -5,6 +5,9 @@
 // GUI thread only; owned by CMessageWindow.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,8 +28,9 @@ class CReturnInfoDlg : public ui::Dialog {
     explicit CReturnInfoDlg(monitor::MessageWindowText& text, QWidget* parent = nullptr);
 
     // Steps 2 to 4 of showing: n = the edit's line count, the edit then shows the current text
-    // (only the new text is appended when the edit already shows the start of it), and the edit
-    // is scrolled down from the top by n lines.
+    // (only the new text is appended when the edit already shows the start of it; it is filled
+    // again after the text was cleared, restored or lost its oldest lines), and the edit is
+    // scrolled down from the top by n lines. The edit keeps no undo record of what it is given.
     void showCurrentText();
     // The bytes "保存" writes: the GBK bytes of what the edit shows.
     std::string savedBytes() const;
@@ -45,7 +49,11 @@ class CReturnInfoDlg : public ui::Dialog {
 
   private:
     void refill();
+    // Whether the edit shows the first shownBytes_ bytes of the current text as it is now.
+    bool showsStartOfCurrentText() const;
 
     monitor::MessageWindowText& text_;
-    std::string shown_;  // what the edit was last filled with, line ends as they came
+    // What the edit shows: the first shownBytes_ bytes of the current text of this revision.
+    std::size_t shownBytes_ = 0;
+    std::optional<std::uint64_t> shownRevision_;
 };

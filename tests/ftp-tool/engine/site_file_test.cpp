@@ -12,7 +12,10 @@
 #include "ftp-tool/engine/last_folder_file.h"
 #include "platform/bytes/le_writer.h"
 #include "platform/text/utf16_field.h"
+#include "support/fifo_guard.h"
 #include "support/file_bytes.h"
+#include "support/file_size_limit.h"
+#include "support/sparse_file.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -268,6 +271,29 @@ TEST_F(SiteStoreTest, AppendKeepsASiteOnceWithItsLatestPassword) {
     EXPECT_EQ(file.read(report), (std::vector<SiteRecord>{newPassword, otherPort, otherUser}));
 }
 
+// A site file far larger than any (a sparse file of 1 GiB that takes no room) is moved aside
+// whole: on a disk without room for a second copy it is kept, and the next write goes through.
+TEST_F(SiteStoreTest, AFileLargerThanAnyIsMovedAsideWithoutASecondCopy) {
+    testsupport::makeSparseFile(lg(), std::uint64_t{1} << 30);
+    const std::uint64_t inode = testsupport::inodeOf(lg());
+    {
+        testsupport::ScopedFileSizeLimit noRoom(4 << 20);
+        ASSERT_TRUE(noRoom.active());
+        ftptool::SiteFileReport report;
+        EXPECT_TRUE(file.read(report).empty());
+        ASSERT_EQ(report.problems.size(), 1u);
+        EXPECT_EQ(report.problems[0], lg().string() + " is larger than any site file");
+        EXPECT_EQ(report.kept, file.keptPath());
+        EXPECT_TRUE(file.write({{"a", 21, "u", "", ""}}).ok);
+    }
+    EXPECT_EQ(testsupport::inodeOf(file.keptPath()), inode);  // moved, not copied
+    EXPECT_EQ(fs::file_size(file.keptPath()), std::uint64_t{1} << 30);
+    EXPECT_LT(testsupport::folderDiskBytes(lg().parent_path()), std::uint64_t{1} << 20);
+    ftptool::SiteFileReport again;
+    ASSERT_EQ(file.read(again).size(), 1u);
+    EXPECT_FALSE(again.damaged());
+}
+
 TEST_F(SiteStoreTest, ASiteThatDoesNotFitIsNotWrittenAndTheOldFileStays) {
     ASSERT_TRUE(file.write({{"a", 21, "u", "", ""}}).ok);
     const std::string before = raw();
@@ -308,6 +334,33 @@ TEST(LastFolderFile, RecordIsWholeAndBounded) {
     EXPECT_EQ(decode(""), "");
     // A missing file reads as nothing.
     EXPECT_EQ(ftptool::readLastFolder(temp.path() / "missing" / "locdir"), std::nullopt);
+}
+
+// A FIFO planted as "locdir" (the tool reads it as it starts) is refused at once and named; so is
+// a link, which the tool never leaves there itself.
+TEST(LastFolderFile, AFifoOrALinkIsRefusedAtOnceAndNamed) {
+    testsupport::TempFolder temp;
+    const fs::path file = ftptool::lastFolderPath(temp.path());
+    const fs::path other = temp.path() / "other";
+    ASSERT_TRUE(ftptool::writeLastFolder(other, "/home/用户/数据"));
+    testsupport::makeFifo(file);
+    {
+        testsupport::FifoGuard guard(file);
+        std::string refusal;
+        EXPECT_EQ(ftptool::readLastFolder(file, &refusal), std::nullopt);
+        guard.done();
+        EXPECT_FALSE(guard.hadToRelease()) << "the read waited for a writer";
+        EXPECT_EQ(refusal, file.string() + " is a FIFO, not a regular file; it is not read");
+    }
+    fs::remove(file);
+    fs::create_symlink(other, file);
+    std::string refusal;
+    EXPECT_EQ(ftptool::readLastFolder(file, &refusal), std::nullopt);
+    EXPECT_EQ(refusal, file.string() + " is a symbolic link; it is not followed");
+    // A missing file is no refusal.
+    refusal.clear();
+    EXPECT_EQ(ftptool::readLastFolder(temp.path() / "missing", &refusal), std::nullopt);
+    EXPECT_TRUE(refusal.empty());
 }
 
 }  // namespace

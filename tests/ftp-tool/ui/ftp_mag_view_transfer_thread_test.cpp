@@ -4,8 +4,11 @@
 // with the application (peltoftp_app_conversion_thread_test.cpp).
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 
+#include "ftp-tool/ui/message_dlg.h"
 #include "ftp_mag_view_fixture.h"
 #include "support/qt_test_app.h"
 #include "view_harness.h"
@@ -81,6 +84,39 @@ TEST_F(FtpMagViewTest, SeveralRowsDraggedTogetherGoInOneRun) {
     EXPECT_FALSE(fs::exists(local() / "r2.log"));
     EXPECT_EQ(sorted(rowNames(view->localList())),
               (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "d.txt", "r1.log", "r3.log"}));
+}
+
+// A name from the server with a right-to-left override in it: the list shows it escaped (the row
+// keeps the name, so the run still asks for it by its name), and so do the boxes of the run that
+// failed on it and the progress dialog's label.
+TEST_F(FtpMagViewTest, ANameWithBidiCharactersIsShownEscapedInTheListAndTheEndBox) {
+    const std::string name = "rtl\u202Etxt.sh";
+    testsupport::writeFileBytes(root() / "log" / name, std::string(1000, 'x'));
+    makeView();
+    connect({"--cut-retr", "426"});
+    enterRemote("/log");
+    ASSERT_EQ(rowNames(view->remoteList()), (std::vector<std::string>{name}));
+    const auto* shown = qobject_cast<const QStyledItemDelegate*>(view->remoteList()->itemDelegate());
+    ASSERT_NE(shown, nullptr);
+    const QModelIndex row = view->remoteList()->model()->index(0, 0);
+    EXPECT_EQ(shown->displayText(row.data(Qt::DisplayRole), QLocale()), QStringLiteral("rtl\\u202Etxt.sh"));
+
+    select(view->remoteList(), {name});
+    messages.expect(ftptool::kDownloadFailedString);
+    messages.expect(ftptool::kDownloadDoneString);  // the end of the run, whatever it says
+    view->OnDownload();
+    EXPECT_TRUE(messages.scriptDone());
+    EXPECT_EQ(commandCount("RETR"), 1u);
+    EXPECT_EQ(lastCommand("RETR"), "RETR /log/" + name);
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[0].text.rfind("下载文件rtl\\u202Etxt.sh失败！！！\n", 0), 0u)
+        << messages.shown()[0].text;
+    EXPECT_EQ(messages.shown()[1].text, "下载结束：完成0个文件，跳过0个，失败1个！！！\nrtl\\u202Etxt.sh");
+    // The progress dialog's label says which file, with the name escaped as well.
+    CMessageDlg progress(driver);
+    progress.SetStatusText(ftptool::formatString(ftptool::kDownloadingString, {name}));
+    EXPECT_EQ(progress.itemText(CMessageDlg::kStatusTextId),
+              "正在下载文件\"rtl\\u202Etxt.sh\"！！！,请稍候...");
 }
 
 TEST_F(FtpMagViewTest, TheButtonsTransferAndAHarnessWindowShowsBothPanes) {

@@ -130,6 +130,11 @@ TEST_F(MainFrameTest, FrameHasItsParts) {
                                                           QString::fromUtf8("上传文件a.dat失败！！！"),
                                                           QString::fromUtf8("553 <b>Refused</b>")}));
     EXPECT_EQ(frame->messagePane()->shownText(), QString::fromUtf8("553 <b>Refused</b>"));
+    // A name from the server cannot reorder the tool's words around it: shown escaped.
+    frame->ShowLogMessage("正在下载文件\"rtl\u202Etxt.sh\"！！！,请稍候...\n550 a\u2066b\tc");
+    EXPECT_EQ(frame->messagePane()->lines().mid(4),
+              QStringList({QString::fromUtf8("正在下载文件\"rtl\\u202Etxt.sh\"！！！,请稍候..."),
+                           QString::fromUtf8("550 a\\u2066b\\tc")}));
 
     // A picture of the window for people to look at.
     const fs::path folder = fs::path(PROJECT_BINARY_DIR) / "dialog-screenshots";

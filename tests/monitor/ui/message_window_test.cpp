@@ -7,7 +7,9 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <filesystem>
 #include <fstream>
@@ -15,11 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "monitor/core/replies/message_window_text.h"
 #include "monitor/ui/dialog_layer.h"
 #include "monitor/ui/dialogs/return_info_dlg.h"
 #include "platform/text/gbk_codec.h"
 #include "platform/ui/file_chooser.h"
 #include "platform/ui/scripted_message_service.h"
+#include "support/allocated_bytes.h"
 #include "support/file_size_limit.h"
 #include "support/qt_test_app.h"
 #include "support/temp_folder.h"
@@ -82,6 +86,44 @@ TEST_F(MessageWindowTest, RepliesAreAppendedNotRefilledAndTheViewLandsOnTheNewLi
     // Command 32829 brings back every reply since the last clear.
     window.OnOpenMessageWindow();
     EXPECT_EQ(window.text().currentText(), lines(0, 80) + "新的回答\r\n");
+}
+
+// Fed a hundred thousand replies (an instrument that floods them, or a month of status reports),
+// the window keeps a bounded text: its document holds one block per line of the current text,
+// whose oldest lines went, its first line says so, and its memory stays in proportion to what it
+// keeps.
+TEST_F(MessageWindowTest, AHundredThousandRepliesKeepTheWindowsTextAndMemoryBounded) {
+    const std::string reply =
+        "\r\n外部电压: 12.3V 网络电压: 12.1V 电池电压: 11.9V 监控电压: 5.0V\r\n温度: 25.3度\r\n";
+    window.AppendText(reply);
+    window.ShowMessageWindow();
+    QCoreApplication::processEvents();
+    const std::size_t before = testsupport::allocatedBytes();
+    for (int i = 0; i < 100000; ++i) {
+        window.AppendText(reply + std::to_string(i) + "\r\n");
+        window.ShowMessageWindow();
+        if (i % 1000 == 0) QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    const std::size_t grown = testsupport::allocatedBytes() - before;
+
+    const QTextDocument* document = edit()->document();
+    const std::size_t blocks = static_cast<std::size_t>(document->blockCount());
+    const std::size_t characters = static_cast<std::size_t>(document->characterCount());
+    EXPECT_LE(blocks, monitor::kMaxMessageTextLines + 1);
+    EXPECT_LE(window.text().allText().size(), monitor::kMaxMessageTextBytes);
+    EXPECT_EQ(document->firstBlock().text(), QStringLiteral("……较早的返回信息已删除……"));
+    EXPECT_EQ(document->lastBlock().previous().text(), QStringLiteral("99999"));
+    EXPECT_EQ(blocks, window.text().lineCount() + 1);  // one block per line, and the empty last one
+    // The window's memory: its document (a few hundred bytes a block, two a character) and the
+    // text (a byte a byte), and nothing per reply beyond them.
+    EXPECT_LT(grown, 512 * blocks + 8 * characters + (4u << 20))
+        << grown << " bytes for " << blocks << " lines of " << characters << " characters";
+
+    // Clearing gives the room back to the text, and the window shows nothing.
+    ui::DialogDriver(*window.dialog()).press(CReturnInfoDlg::kClearId);
+    EXPECT_EQ(window.text().allText().size(), 0u);
+    EXPECT_EQ(edit()->document()->characterCount(), 1);
 }
 
 TEST_F(MessageWindowTest, EscAndTheCloseBoxClearAndStayOpenCloseHidesWithoutClearing) {

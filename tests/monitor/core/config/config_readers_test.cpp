@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,7 +11,9 @@
 #include "monitor/core/config/app_folders.h"
 #include "monitor/core/config/channel_names.h"
 #include "monitor/core/config/config_files.h"
+#include "support/fifo_guard.h"
 #include "support/file_bytes.h"
+#include "support/sparse_file.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -210,6 +213,41 @@ TEST(ConfigReaders, ChannelCountDecidesHowManyLinesAreTaken) {
     EXPECT_EQ(twenty[2].name, "C");
     EXPECT_EQ(twenty[19].name, "CH20");
     EXPECT_EQ(twenty[19].unitKind, monitor::kUnitMegahertz);
+}
+
+// A FIFO planted as a configuration file (the monitor reads them as it starts): each reader
+// refuses it at once, names it, and goes on as without the file. A link is followed, as the
+// user may have made it on purpose; a file larger than any configuration file is refused.
+TEST(ConfigReaders, AFifoOrAnOversizeFileIsRefusedAtOnceAndNamed) {
+    TempFolder folder;
+    fs::create_directories(folder.path() / "cfg");
+    for (const char* name : {"model.cfg", "menu.cfg", "channel.cfg"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = monitor::configFolder(folder.path()) / name;
+        testsupport::makeFifo(file);
+        testsupport::FifoGuard guard(file);
+        EXPECT_EQ(monitor::ReadModelFlag(folder.path()), 0);
+        EXPECT_EQ(monitor::ReadMenuConfig(folder.path()).calibrationFlag, 0);
+        EXPECT_EQ(monitor::ReadChannelNames(folder.path(), 2)[1].name, "CH2");
+        std::ostringstream console;
+        EXPECT_EQ(monitor::readConfigLines(file, console), std::nullopt);
+        guard.done();
+        EXPECT_FALSE(guard.hadToRelease()) << "a reader waited for a writer";
+        EXPECT_EQ(console.str(),
+                  "configuration: " + file.string() + " is a FIFO, not a regular file; it is not read\n");
+        fs::remove(file);
+    }
+
+    const fs::path menuFile = monitor::configFolder(folder.path()) / "menu.cfg";
+    testsupport::writeFileBytes(folder.path() / "menu.real", "CALIBRATION 1\r\n");
+    fs::create_symlink(folder.path() / "menu.real", menuFile);
+    EXPECT_EQ(monitor::ReadMenuConfig(folder.path()).calibrationFlag, 1);
+
+    fs::remove(menuFile);
+    testsupport::makeSparseFile(menuFile, monitor::kMaxConfigFileBytes + 1);
+    std::ostringstream console;
+    EXPECT_EQ(monitor::readConfigLines(menuFile, console), std::nullopt);
+    EXPECT_EQ(console.str(), "configuration: " + menuFile.string() + " is larger than 1048576 bytes\n");
 }
 
 TEST(AppFolders, DataFolderFromProfileOrBesideTheConfiguration) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,32 @@ TEST(DayLog, ALinkPlantedAsTheDaysFileIsNotFollowed) {
     fs::create_symlink(other, dayLogPath(folder.path(), "err", when));
     EXPECT_EQ(WriteDayLogAt(folder.path(), "Data interrupt!", "err", when), 0);
     EXPECT_EQ(readFileBytes(other), "kept\n");
+}
+
+// A day log that cannot be written is kept to be told once per log folder, naming the file and
+// why; other folders are told on their own, and a folder that writes has nothing to tell.
+TEST(DayLog, AFileThatCannotBeWrittenIsToldOnce) {
+    TempFolder folder;
+    const std::time_t when = localTime(2024, 3, 7, 9, 5, 3);
+    EXPECT_EQ(WriteDayLogAt(folder.path(), "fine", "err", when), 1);
+    EXPECT_EQ(takeDayLogFailure(folder.path()), std::nullopt);
+
+    const fs::path file = dayLogPath(folder.path(), "err", when);
+    fs::remove(file);
+    fs::create_symlink(folder.path() / "elsewhere", file);
+    EXPECT_EQ(WriteDayLogAt(folder.path(), "Data interrupt!", "err", when), 0);
+    EXPECT_EQ(WriteDayLogAt(folder.path(), "Data restore!", "err", when + 1), 0);
+    EXPECT_EQ(takeDayLogFailure(folder.path()),
+              "日志文件" + file.string() + "不能写入（它是一个符号链接），日志将不完整。");
+    EXPECT_EQ(takeDayLogFailure(folder.path()), std::nullopt);  // once
+    EXPECT_EQ(WriteDayLogAt(folder.path(), "again", "err", when), 0);
+    EXPECT_EQ(takeDayLogFailure(folder.path()), std::nullopt);
+    EXPECT_FALSE(fs::exists(folder.path() / "elsewhere"));
+
+    const fs::path missing = folder.path() / "missing";
+    EXPECT_EQ(WriteDayLogAt(missing, "text", "err", when), 0);
+    EXPECT_EQ(takeDayLogFailure(missing), "日志文件" + dayLogPath(missing, "err", when).string() +
+                                              "不能写入（No such file or directory），日志将不完整。");
 }
 
 TEST(DayLog, InstrumentTextIsEscapedCutAndMasked) {

@@ -5,7 +5,9 @@
 // instrument switches to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "document_fixture.h"
 #include "monitor/core/config/data_directories.h"
+#include "monitor/core/link/day_log.h"
 #include "monitor/core/session/document_groups.h"
 #include "monitor/core/session/query_commands.h"
 #include "monitor/core/session/site_list_file.h"
@@ -848,6 +851,78 @@ TEST(PlenvarDocSiteList, ADamagedSiteListIsToldInABoxNamingTheKeptCopy) {
     CPlenvarDoc first(quiet, settings, &none, {});
     first.OnNewDocument();
     EXPECT_TRUE(quiet.boxes.empty());
+}
+
+// A key file that others may read: the box says which file, its mode and what to do; nothing
+// else changes (the list is not read, the sites start empty).
+TEST(PlenvarDocSiteList, AKeyFileOpenToOthersIsToldWithItsModeAndWhatToDo) {
+    TempFolder temp;
+    fs::create_directories(temp.path() / "cfg");
+    const fs::path key = temp.path() / "key" / "protect.key";
+    {
+        protect::SecretProtector protector(key);
+        SiteListFile writer(siteListPath(temp.path()), protector);
+        SiteLinkRecord r;
+        r.name = "S1";
+        r.protocol = SiteProtocol::Client;
+        r.ip_addr = "10.0.0.1";
+        r.cmd_port = 5001;
+        r.user = "zovu";
+        r.password = "secret";
+        r.ch_sum = 3;
+        r.sens_sum = 1;
+        r.formats[0] = {1, 100, 2, 20, 5};
+        SiteList sites;
+        sites.push_back(std::make_unique<CQKSitelinkObj>(r));
+        ASSERT_EQ(writer.WriteSiteList(sites), 1);
+    }
+    fs::permissions(key, fs::perms(0644));
+    protect::SecretProtector protector(key);
+    SiteListFile file(siteListPath(temp.path()), protector);
+    EventLog log;
+    ScriptedDocumentUi ui(log);
+    DocumentSettings settings;
+    settings.appFolder = temp.path();
+    CPlenvarDoc doc(ui, settings, &file, {});
+    doc.OnNewDocument();
+    EXPECT_TRUE(doc.sites().empty());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    const fs::path kept = siteListPath(temp.path()).string() + ".bad";
+    EXPECT_EQ(ui.boxes[0].text,
+              std::string(kSiteListKeyUnusableText) + "\n" + siteListPath(temp.path()).string() +
+                  "\n密钥文件" + key.string() +
+                  "的权限是0644，其他用户也能读取它，已保存的密码可能已被他人读取。"
+                  "请删除这个密钥文件（下次保存时会生成新的密钥），然后重新输入各台站的密码。\n" +
+                  std::string(kSiteListKeptText) + "\n" + kept.string());
+}
+
+// A day log that the session cannot write (today's file replaced by a link) is told once in the
+// status bar's first pane; the session goes on.
+TEST(PlenvarDocDayLog, ALogThatCannotBeWrittenIsToldOnceInTheStatusBar) {
+    TempFolder temp;
+    EventLog log;
+    ScriptedDocumentUi ui(log);
+    DocumentSettings settings;
+    settings.appFolder = temp.path();
+    settings.logFolder = temp.path() / "log";
+    fs::create_directories(settings.logFolder);
+    const fs::path today = dayLogPath(settings.logFolder, kDayLogExtension, std::time(nullptr));
+    fs::create_symlink(temp.path() / "elsewhere", today);
+    CPlenvarDoc doc(ui, settings, nullptr, {});
+    doc.OnNewDocument();
+    doc.OnStatusTimer();
+    EXPECT_EQ(ui.panes.count(kDayLogNoticePane), 0u);  // nothing failed yet
+
+    EXPECT_EQ(WriteDayLog(settings.logFolder, "Data interrupt!"), 0);
+    WriteDayLog(settings.logFolder, "Data restore!");
+    doc.OnStatusTimer();
+    doc.OnStatusTimer();
+    ASSERT_EQ(ui.panes.count(kDayLogNoticePane), 1u);
+    EXPECT_EQ(ui.panes[kDayLogNoticePane],
+              "日志文件" + today.string() + "不能写入（它是一个符号链接），日志将不完整。");
+    EXPECT_EQ(std::count(ui.paneHistory.begin(), ui.paneHistory.end(), ui.panes[kDayLogNoticePane]), 1);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_FALSE(fs::exists(temp.path() / "elsewhere"));
 }
 
 TEST(PlenvarDocSiteList, ADamagedListBesideAGoodBackupOffersTheBackup) {

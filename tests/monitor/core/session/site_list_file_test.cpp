@@ -11,8 +11,11 @@
 #include "monitor/core/session/connection_manager_rules.h"
 #include "monitor/core/session/xml_tree_handler.h"
 #include "support/config_home.h"
+#include "support/fifo_guard.h"
 #include "support/file_bytes.h"
+#include "support/file_size_limit.h"
 #include "support/site_records.h"
+#include "support/sparse_file.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -243,7 +246,9 @@ TEST_F(SiteListFileTest, AFailedLoadKeepsThePreviousListAndTheFile) {
         ASSERT_EQ(list.size(), 2u);  // the previous list, untouched
         EXPECT_EQ(list[0].get(), first);
         EXPECT_EQ(list[1]->record.name, "B");
-        if (c.bytes) {
+        // A file larger than any list is moved aside whole; any other stays where it was.
+        const bool movedAside = c.bytes && c.bytes->size() > monitor::kMaxXmlFileBytes;
+        if (c.bytes && !movedAside) {
             EXPECT_EQ(readFileBytes(file()), *c.bytes);
         } else {
             EXPECT_FALSE(fs::exists(file()));
@@ -251,7 +256,7 @@ TEST_F(SiteListFileTest, AFailedLoadKeepsThePreviousListAndTheFile) {
         if (c.code != SiteListErrorCode::NotASiteList) {
             EXPECT_NE(console_.str().find("Fatal Error at (file "), std::string::npos) << console_.str();
         }
-        // A file that is there but not loaded is copied aside at once.
+        // A file that is there but not loaded is kept aside at once.
         if (c.bytes) {
             EXPECT_EQ(s.lastError().kept, s.keptPath());
             EXPECT_EQ(readFileBytes(s.keptPath()), *c.bytes);
@@ -332,6 +337,84 @@ TEST_F(SiteListFileTest, AGoodBackupOutlivesShorterListsAfterADamagedFile) {
     SiteList reread;
     ASSERT_EQ(store().LoadSiteList(reread), 1);
     EXPECT_EQ(reread.size(), 3u);
+}
+
+// A FIFO planted as the list or as its backup: every read refuses it at once and names it, none
+// waits for a writer; a FIFO as the list is neither kept nor replaced.
+TEST_F(SiteListFileTest, AFifoInPlaceOfTheListOrItsBackupIsRefusedAtOnceAndNamed) {
+    auto s = store();
+    const SiteList two =
+        siteListOf({clientSite("A", "10.0.0.1", 5001, "", ""), clientSite("B", "10.0.0.2", 5001, "", "")});
+    ASSERT_EQ(s.WriteSiteList(two), 1);
+    const std::string good = readFileBytes(file());
+
+    testsupport::makeFifo(s.backupPath());
+    {
+        testsupport::FifoGuard guard(s.backupPath());
+        SiteList list;
+        ASSERT_EQ(s.LoadSiteList(list), 1);
+        SiteList backup;
+        EXPECT_EQ(s.LoadBackup(backup), 0);
+        EXPECT_EQ(s.RestoreBackup(backup), 0);
+        EXPECT_NE(s.lastError().detail.find(s.backupPath().string() + " is a FIFO"), std::string::npos)
+            << s.lastError().detail;
+        // The backup's name is the program's own: the next write puts the old list there.
+        ASSERT_EQ(s.WriteSiteList(list), 1) << s.lastError().detail;
+        guard.done();
+        EXPECT_FALSE(guard.hadToRelease()) << "a read waited for a writer";
+    }
+    EXPECT_EQ(readFileBytes(s.backupPath()), good);
+
+    fs::remove(file());
+    testsupport::makeFifo(file());
+    testsupport::FifoGuard guard(file());
+    auto next = store();
+    SiteList list;
+    EXPECT_EQ(next.LoadSiteList(list), 0);
+    EXPECT_EQ(next.lastError().code, SiteListErrorCode::Unreadable);
+    EXPECT_EQ(next.lastError().detail, file().string() + " is a FIFO, not a regular file; it is not read");
+    EXPECT_EQ(next.lastError().reason, monitor::kNotAFileText);
+    EXPECT_NE(console_.str().find("Fatal Error at (file " + file().string()), std::string::npos)
+        << console_.str();
+    EXPECT_TRUE(next.lastError().kept.empty());
+    EXPECT_EQ(next.WriteSiteList(two), 0);
+    guard.done();
+    EXPECT_FALSE(guard.hadToRelease()) << "a read waited for a writer";
+    EXPECT_TRUE(fs::is_fifo(file()));
+    EXPECT_FALSE(fs::exists(next.keptPath()));
+}
+
+// A list far larger than any list (a sparse file of 1 GiB that takes no room) is moved aside
+// whole when it fails to load, and the restore from the backup copies nothing of it: on a disk
+// without room for a second copy both go through, and the backup stays as it was.
+TEST_F(SiteListFileTest, AListLargerThanAnyListIsMovedAsideWithoutASecondCopy) {
+    auto s = store();
+    const SiteList two =
+        siteListOf({clientSite("A", "10.0.0.1", 5001, "", ""), clientSite("B", "10.0.0.2", 5001, "", "")});
+    ASSERT_EQ(s.WriteSiteList(two), 1);
+    ASSERT_EQ(s.WriteSiteList(two), 1);  // the list is now also the backup
+    const std::string backup = readFileBytes(s.backupPath());
+    testsupport::makeSparseFile(file(), std::uint64_t{1} << 30);
+    const std::uint64_t inode = testsupport::inodeOf(file());
+
+    auto next = store();
+    SiteList list;
+    {
+        testsupport::ScopedFileSizeLimit noRoom(4 << 20);
+        ASSERT_TRUE(noRoom.active());
+        EXPECT_EQ(next.LoadSiteList(list), 0);
+        EXPECT_EQ(next.lastError().kept, next.keptPath());
+        EXPECT_EQ(next.lastError().reason, monitor::kTooLargeText);
+        ASSERT_EQ(next.RestoreBackup(list), 1) << next.lastError().detail;
+    }
+    EXPECT_EQ(list.size(), 2u);
+    EXPECT_EQ(testsupport::inodeOf(next.keptPath()), inode);  // moved, not copied
+    EXPECT_EQ(fs::file_size(next.keptPath()), std::uint64_t{1} << 30);
+    EXPECT_EQ(readFileBytes(next.backupPath()), backup);
+    EXPECT_LT(testsupport::folderDiskBytes(file().parent_path()), std::uint64_t{1} << 20);
+    SiteList reread;
+    ASSERT_EQ(store().LoadSiteList(reread), 1);
+    EXPECT_EQ(reread.size(), 2u);
 }
 
 TEST_F(SiteListFileTest, DeletingSitesLetsTheShorterListBecomeTheBackup) {

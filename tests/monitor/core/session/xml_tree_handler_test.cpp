@@ -1,19 +1,14 @@
 #include "monitor/core/session/xml_tree_handler.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <thread>
 
+#include "support/fifo_guard.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -214,29 +209,21 @@ TEST_F(XmlTreeHandlerTest, FilesBeyondTheBoundsAreRefused) {
     }
 }
 
-// A file whose size cannot be looked at first (here a pipe) is still read no further than the cap.
-TEST_F(XmlTreeHandlerTest, APipeIsReadNoFurtherThanTheFileCap) {
+// A pipe in a file's place is never read: it is refused at once, named, with no writer needed to
+// let the reader go. (A regular file that grows is still read no further than the cap: that is
+// the file reader's, regular_file_test.)
+TEST_F(XmlTreeHandlerTest, APipeIsRefusedAtOnceAndNamed) {
     const fs::path pipe = dir_ / "pipe.xml";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    std::thread writer([&] {
-        // The reader stops early: the write then fails instead of raising SIGPIPE.
-        sigset_t blocked;
-        sigemptyset(&blocked);
-        sigaddset(&blocked, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
-        const int fd = ::open(pipe.c_str(), O_WRONLY);
-        if (fd < 0) return;
-        const std::string bytes = "<r>" + std::string(2 * monitor::kMaxXmlFileBytes, ' ') + "</r>";
-        for (std::size_t done = 0; done < bytes.size();) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        ::close(fd);
-    });
+    testsupport::makeFifo(pipe);
+    testsupport::FifoGuard guard(pipe);
     EXPECT_EQ(handler_.ParseFile(pipe), 0);
-    writer.join();
-    EXPECT_NE(console_.str().find("larger than 1048576 bytes"), std::string::npos) << console_.str();
+    guard.done();
+    EXPECT_FALSE(guard.hadToRelease()) << "the parse waited for a writer";
+    EXPECT_EQ(handler_.root(), nullptr);
+    EXPECT_NE(console_.str().find("Fatal Error at (file " + pipe.string()), std::string::npos)
+        << console_.str();
+    EXPECT_NE(console_.str().find(pipe.string() + " is a FIFO, not a regular file"), std::string::npos)
+        << console_.str();
 }
 
 TEST_F(XmlTreeHandlerTest, FilesAtTheBoundsAreRead) {
