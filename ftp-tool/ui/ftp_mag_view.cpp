@@ -63,35 +63,6 @@ constexpr ui::ControlTemplate kControls[] = {
 constexpr ui::DialogTemplate kTemplate{
     130, "", 492, 230, kControls, ui::kDefaultFontFace, ui::kDefaultFontPoints, ui::DialogStyle::Child};
 
-// How a control follows the form when the window is larger than the template: the room gained
-// in width is shared by the two halves, the room gained in height goes to the lists, and the
-// buttons stay below the lists.
-enum Stretch : unsigned {
-    kFixed = 0,
-    kMoveByLeft = 1,    // moves right by the left half's gain (everything right of the local side)
-    kWidenByLeft = 2,   // takes the left half's gain in width
-    kWidenByRight = 4,  // takes the right half's gain in width
-    kMoveDown = 8,      // moves down by the height gained
-    kTaller = 16,       // takes the height gained
-};
-struct StretchRule {
-    int id;
-    unsigned stretch;
-};
-constexpr StretchRule kStretchRules[] = {
-    {CFtpMagView::kLocalGroupId, kWidenByLeft | kTaller},
-    {CFtpMagView::kLocalListId, kWidenByLeft | kTaller},
-    {CFtpMagView::kLocalPathId, kWidenByLeft},
-    {CFtpMagView::kRemoteGroupId, kMoveByLeft | kWidenByRight | kTaller},
-    {CFtpMagView::kRemoteListId, kMoveByLeft | kWidenByRight | kTaller},
-    {CFtpMagView::kRemotePathId, kMoveByLeft | kWidenByRight},
-    {CFtpMagView::kRemoteUpId, kMoveByLeft},
-    {CFtpMagView::kUploadId, kMoveByLeft | kMoveDown},
-    {CFtpMagView::kDownloadId, kMoveByLeft | kMoveDown},
-    {CFtpMagView::kDeleteLocalId, kMoveByLeft | kMoveDown},
-    {CFtpMagView::kDeleteRemoteId, kMoveByLeft | kMoveDown},
-};
-
 constexpr int kRawPathRole = Qt::UserRole;  // remote combo items: the path as the server's bytes
 
 // A path combo whose list, when it drops down, is first filled by `beforePopup`.
@@ -166,10 +137,6 @@ CFtpMagView::CFtpMagView(CFtpSession& session, TransferDriver& driver, fs::path 
       runner_(ownRunner_.get()),
       icons_(std::make_shared<FileIcons>()),
       opener_(openWithDesktop) {
-    setMinimumSize(dialogPixelSize());
-    for (const ui::ControlTemplate& c : kControls)
-        baseRects_.insert(c.id, ui::dluToPixels(c.rect, dialogBaseUnits()));
-
     localList_ = new FileListView(FileListModel::Side::Local, icons_, this);
     remoteList_ = new FileListView(FileListModel::Side::Remote, icons_, this);
     localList_->setPartner(remoteList_);
@@ -257,21 +224,51 @@ CFtpMagView::~CFtpMagView() {
     }
 }
 
+FileListFormMetrics CFtpMagView::formMetrics() const {
+    FileListFormMetrics m;
+    m.units = dialogBaseUnits();
+    m.groupFrame = item(kLocalGroupId)->contentsMargins();
+    m.upButton = localUpButton_->sizeHint().expandedTo(remoteUpButton_->sizeHint());
+    m.pathHeight = std::max(localPathCombo_->sizeHint().height(), remotePathCombo_->sizeHint().height());
+    m.deleteLocal = item(kDeleteLocalId)->sizeHint();
+    m.upload = item(kUploadId)->sizeHint();
+    m.download = item(kDownloadId)->sizeHint();
+    m.deleteRemote = item(kDeleteRemoteId)->sizeHint();
+    return m;
+}
+
+QSize CFtpMagView::sizeHint() const {
+    return dialogPixelSize().expandedTo(minimumSizeHint());
+}
+
+QSize CFtpMagView::minimumSizeHint() const {
+    // Until its controls are all made, the form asks for its template's size.
+    if (remoteUpButton_ == nullptr) return dialogPixelSize();
+    return fileListFormLeastSize(formMetrics());
+}
+
+void CFtpMagView::layoutForm() {
+    if (remoteUpButton_ == nullptr) return;  // a font or style set before the controls are made
+    const FileListFormRects r = layoutFileListForm(size(), formMetrics());
+    const std::pair<int, QRect> placed[] = {
+        {kLocalGroupId, r.localGroup}, {kRemoteGroupId, r.remoteGroup}, {kLocalUpId, r.localUp},
+        {kRemoteUpId, r.remoteUp},     {kLocalPathId, r.localPath},     {kRemotePathId, r.remotePath},
+        {kLocalListId, r.localList},   {kRemoteListId, r.remoteList},   {kDeleteLocalId, r.deleteLocal},
+        {kUploadId, r.upload},         {kDownloadId, r.download},       {kDeleteRemoteId, r.deleteRemote},
+    };
+    for (const auto& [id, rect] : placed) item(id)->setGeometry(rect);
+}
+
 void CFtpMagView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const QSize base = dialogPixelSize();
-    const int gainX = std::max(0, width() - base.width());
-    const int gainY = std::max(0, height() - base.height());
-    const int leftGain = gainX / 2;
-    const int rightGain = gainX - leftGain;
-    for (const StretchRule& rule : kStretchRules) {
-        QRect r = baseRects_.value(rule.id);
-        if ((rule.stretch & kMoveByLeft) != 0) r.translate(leftGain, 0);
-        if ((rule.stretch & kWidenByLeft) != 0) r.setWidth(r.width() + leftGain);
-        if ((rule.stretch & kWidenByRight) != 0) r.setWidth(r.width() + rightGain);
-        if ((rule.stretch & kMoveDown) != 0) r.translate(0, gainY);
-        if ((rule.stretch & kTaller) != 0) r.setHeight(r.height() + gainY);
-        item(rule.id)->setGeometry(r);
+    layoutForm();
+}
+
+void CFtpMagView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        updateGeometry();
+        layoutForm();
     }
 }
 

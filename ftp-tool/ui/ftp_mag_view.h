@@ -1,6 +1,8 @@
 // The file-list view of the FTP tool (form 130): the local file system on the left, the
-// recorder's FTP folders on the right, each a list with a path combo box and an up button, and
-// the upload, download and two delete buttons below. The frame puts it in its upper pane.
+// recorder's FTP folders on the right, each a list with a path combo box and an up button inside
+// its group box, and the upload, download and two delete buttons below. The frame puts it in its
+// upper pane. The lists take what the view gains or loses in size, down to the form's least size
+// (file_list_form_layout.h).
 //
 // What it does:
 // - navigation: double click on a folder, the path combos (a choice, or a typed path confirmed
@@ -21,8 +23,7 @@
 // GUI thread only.
 #pragma once
 
-#include <QHash>
-#include <QRect>
+#include <QSize>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -37,6 +38,7 @@
 #include "ftp-tool/engine/transfer_driver.h"
 #include "ftp-tool/ui/connect_runner.h"
 #include "ftp-tool/ui/file_icons.h"
+#include "ftp-tool/ui/file_list_form_layout.h"
 #include "ftp-tool/ui/file_list_pane.h"
 #include "platform/ui/control_set.h"
 
@@ -142,13 +144,22 @@ class CFtpMagView : public QWidget, public ui::ControlSet, public FileView, publ
     QComboBox* localPathCombo() const { return localPathCombo_; }
     QComboBox* remotePathCombo() const { return remotePathCombo_; }
 
+    // The template's size (or more, where the controls need it at the fonts in use), and the least
+    // size, down to which the lists shrink (file_list_form_layout.h).
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Lays the controls out for the view's size: the template's layout at its own size, the lists
-    // grown and the buttons moved down and apart when the window is larger.
+    // Lays the controls out for the view's size (file_list_form_layout.h): each side inside its
+    // group box, the lists taking what the view gains or loses, the buttons below them.
     void resizeEvent(QResizeEvent* event) override;
+    // A new font or style measures the controls again.
+    void changeEvent(QEvent* event) override;
 
   private:
+    FileListFormMetrics formMetrics() const;
+    void layoutForm();
     void FillDriveCombo();
     bool RestoreLastLocalFolder();
     void listRemoteRootFromServer();
@@ -176,7 +187,6 @@ class CFtpMagView : public QWidget, public ui::ControlSet, public FileView, publ
     QComboBox* remotePathCombo_ = nullptr;
     QToolButton* localUpButton_ = nullptr;
     QToolButton* remoteUpButton_ = nullptr;
-    QHash<int, QRect> baseRects_;   // each control's rectangle at the template's size
     std::string remoteFolderText_;  // the path of the last successful remote listing
     std::string desktopPath_;
     std::vector<std::string> arguments_;

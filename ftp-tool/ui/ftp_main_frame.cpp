@@ -91,16 +91,13 @@ CMainFrame::~CMainFrame() {
     refreshTimer_.stop();
 }
 
-QSize CMainFrame::sizeShowingTheWholeForm() {
-    // The least size of the window with the form's pane held to the form's own least size.
-    const QWidget* form = upperArea_->widget();
-    const QSize whole =
-        form != nullptr ? form->minimumSize().expandedTo(form->minimumSizeHint()) : QSize(0, 0);
+QSize CMainFrame::sizeShowingTheForm(QSize formSize) {
+    // The least size of the window with the form's pane held to `formSize`.
     const auto relayout = [this] {
         splitter_->updateGeometry();
         if (layout() != nullptr) layout()->invalidate();
     };
-    upperArea_->setMinimumSize(whole);
+    upperArea_->setMinimumSize(formSize);
     relayout();
     const QSize needed = minimumSizeHint();
     upperArea_->setMinimumSize(0, 0);
@@ -109,12 +106,17 @@ QSize CMainFrame::sizeShowingTheWholeForm() {
 }
 
 void CMainFrame::fitContents() {
-    // At least the old 765 × 520, and what the form (shown whole) and the bars need at the fonts
-    // in use; no more than the screen's available area, the form scrolling in its pane then.
+    // At least the old 765 × 520, and what the form at its own size and the bars need at the
+    // fonts in use; no more than the screen's available area, the lists shrinking then, and the
+    // form scrolling in its pane only where even its least size does not fit.
     // The bars' and the form's sizes are known only once their style and fonts are applied.
     ensurePolished();
     splitter_->updateGeometry();
-    QSize wanted = sizeShowingTheWholeForm().expandedTo(QSize(kWidth, kHeight));
+    const QWidget* form = upperArea_->widget();
+    const QSize formSize = form != nullptr ? form->sizeHint().expandedTo(form->minimumSize()) : QSize(0, 0);
+    const QSize formLeast =
+        form != nullptr ? form->minimumSizeHint().expandedTo(form->minimumSize()) : QSize(0, 0);
+    QSize wanted = sizeShowingTheForm(formSize).expandedTo(QSize(kWidth, kHeight));
     const QScreen* screen =
         isVisible() && this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
@@ -122,9 +124,9 @@ void CMainFrame::fitContents() {
         // A form cut in one direction gets a scroll bar, and the room for it in the other.
         const QSize room = ui::clientAreaOf(area.size());
         const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-        const QSize whole = wanted;
-        if (whole.height() > room.height()) wanted.rwidth() += bar;
-        if (whole.width() > room.width()) wanted.rheight() += bar;
+        const QSize least = sizeShowingTheForm(formLeast);
+        if (least.height() > room.height()) wanted.rwidth() += bar;
+        if (least.width() > room.width()) wanted.rheight() += bar;
         wanted = wanted.boundedTo(room).expandedTo(minimumSizeHint());
     }
     if (isVisible()) {

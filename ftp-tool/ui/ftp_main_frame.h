@@ -1,11 +1,11 @@
 // CMainFrame of the FTP tool: a resizable window, centred, with menu 128, toolbar 128 (nine
 // buttons with the program's own icons), the status bar, and a vertical splitter: the file-list
 // view above, in a scroll area (an empty placeholder until the view is set with
-// `setFileListPane`), and the message pane below. It opens at 765 × 520 or, when the form and the
-// bars need more at the fonts in use, at the size they need, but never larger than the screen's
-// available area; it can be made as small as 1024 × 600 and smaller, the form then scrolling in
-// its pane (every control of it reachable), the message pane and the status bar staying in the
-// window.
+// `setFileListPane`), and the message pane below. It opens at 765 × 520 or, when the form at its
+// own size and the bars need more at the fonts in use, at the size they need, but never larger
+// than the screen's available area. Made smaller (1024 × 600 and less), the form's lists shrink
+// down to the form's least size, the message pane and the status bar staying in the window; only
+// below that least size does the form scroll in its pane (every control of it reachable).
 //
 // Commands run only while no transfer runs (the state's `transferIdle`) and no call of the client
 // runner (a connect, a listing, a delete, a copy for opening) is in progress;
@@ -137,8 +137,8 @@ class CMainFrame : public QMainWindow {
     // Grows the window to what its contents need, within the screen's available area (and
     // centres it while it is not shown yet).
     void fitContents();
-    // The window's least size that shows the form whole (without scrolling).
-    QSize sizeShowingTheWholeForm();
+    // The window's least size that shows the form at `formSize` (without scrolling).
+    QSize sizeShowingTheForm(QSize formSize);
     void bindCommands();
     // Binds a file command: runs `action` when connected (or always, `local`), else disconnects.
     void bindFileCommand(int id, bool local, std::function<void()> action);

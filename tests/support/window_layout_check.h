@@ -2,7 +2,8 @@
 //
 // The window, with the room its frame takes (ui::kWindowFrameAllowance), fits the screen's
 // available area: 1366×728 at scale 1 (a 1366×768 screen, a panel taking 40 pixels), 1536×824
-// logical pixels at higher scales (a 1920×1080 screen at 1.25) (`layoutScreenArea`).
+// logical pixels at higher scales (a 1920×1080 screen at 1.25) (`layoutScreenArea`). A maximized
+// window takes what the window system gives it: its least size and its normal size must fit.
 //
 // For every visible control of the window (descending through plain containers, tool bars,
 // splitters, docks, the form of a scroll area and the like, but not into a control's own parts):
@@ -193,11 +194,24 @@ class Walker {
 
     void checkWindowSize() {
         if (!window_.isWindow() || (leftOut_ & kScreenAreaRule) != 0) return;
+        if ((window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) {
+            // The window system gives a maximized window the screen's available area, its frame
+            // included, whatever size the window had: it fits when it may be that small, and its
+            // normal size (restored, or where nothing maximizes it) fits as well.
+            checkFitsScreen(window_.minimumSize().expandedTo(window_.minimumSizeHint()),
+                            "the maximized window's least size");
+            checkFitsScreen(window_.normalGeometry().size(), "the maximized window's normal size");
+            return;
+        }
+        checkFitsScreen(window_.size(), "the window");
+    }
+
+    void checkFitsScreen(QSize size, const std::string& what) {
         const QSize area = layoutScreenArea();
-        const QSize framed = window_.size().grownBy(ui::kWindowFrameAllowance);
+        const QSize framed = size.grownBy(ui::kWindowFrameAllowance);
         if (framed.width() <= area.width() && framed.height() <= area.height()) return;
-        faults_.push_back(windowName_ + ": the window is " + std::to_string(window_.width()) + "x" +
-                          std::to_string(window_.height()) + ", with its frame " +
+        faults_.push_back(windowName_ + ": " + what + " is " + std::to_string(size.width()) + "x" +
+                          std::to_string(size.height()) + ", with its frame " +
                           std::to_string(framed.width()) + "x" + std::to_string(framed.height()) +
                           ": larger than the screen's available area " + std::to_string(area.width()) + "x" +
                           std::to_string(area.height()));

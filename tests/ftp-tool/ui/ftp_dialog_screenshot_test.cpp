@@ -1,15 +1,19 @@
 // Every window of the FTP tool fits what it holds: its dialogs (the site manager, the login, the
 // about box, the transfer progress, the delete confirmation and the download options) and its main
-// window with the file-list form pass the layout check (support/window_layout_check.h), at the
-// scale the test runs with (once as it is, once with QT_SCALE_FACTOR=1.25). Pictures are kept for
-// anyone to look at: PNG files under the build folder
-// (dialog-screenshots/scale-<factor>/ftp_dialog_<id>.png, ftp_main_window.png).
+// window with the file-list form (as it opens, made as small as 1024 × 600, and the form at its
+// least size) pass the layout check (support/window_layout_check.h), at the scale the test runs
+// with (once as it is, once with QT_SCALE_FACTOR=1.25 and once with a larger font). Pictures are
+// kept for anyone to look at: PNG files under the build folder
+// (dialog-screenshots/scale-<factor>/ftp_dialog_<id>.png, ftp_main_window.png,
+// ftp_main_window_1024x600.png, ftp_file_list_form_least.png).
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include "ftp-tool/engine/ftp_tool_strings.h"
@@ -31,8 +35,9 @@
 
 namespace {
 
-void checkWindow(QWidget& window, const std::string& name, unsigned leftOut = testsupport::kNoRuleLeftOut) {
-    testsupport::expectWholeLayout(window, name, {}, leftOut);
+// Every rule of the check, none left out.
+void checkWindow(QWidget& window, const std::string& name) {
+    testsupport::expectWholeLayout(window, name);
 }
 
 void checkDialog(ui::Dialog& dlg, const std::string& name) {
@@ -125,10 +130,29 @@ TEST_F(FtpWindowLayout, MainWindowWithTheFileListForm) {
     frame.setFileListPane(view);
     frame.show();
     QApplication::processEvents();
-    // The file-list form is left out of the group frame rule until it is mended: its lists (1004,
-    // 1005), path combos (1019, 1020) and up buttons (1002, 1003) cross the frame lines of their
-    // group boxes 1021 "本地" and 1022 "服务器".
-    checkWindow(frame, "ftp_main_window", testsupport::kGroupFrameRule);
+    checkWindow(frame, "ftp_main_window");
+    // Made as small as 1024 × 600, the lists shrink and the form needs no scrolling.
+    frame.show();
+    frame.resize(1024, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(frame.size(), QSize(1024, 600));
+    checkWindow(frame, "ftp_main_window_1024x600");
+    const QScrollArea* area = frame.upperPaneArea();
+    EXPECT_FALSE(area->verticalScrollBar()->isVisibleTo(&frame));
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisibleTo(&frame));
+}
+
+// The file-list form at the least size its lists shrink to: every control still whole, inside
+// its group box.
+TEST_F(FtpWindowLayout, TheFileListFormAtItsLeastSize) {
+    ftptool::CFtpMagView view(session, driver, temp.path());
+    view.resize(view.minimumSizeHint());
+    view.show();
+    QApplication::processEvents();
+    EXPECT_EQ(view.size(), view.minimumSizeHint());
+    EXPECT_LT(view.width(), view.dialogPixelSize().width());
+    EXPECT_LT(view.height(), view.dialogPixelSize().height());
+    checkWindow(view, "ftp_file_list_form_least");
 }
 
 }  // namespace

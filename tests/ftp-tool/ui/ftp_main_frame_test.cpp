@@ -257,13 +257,15 @@ TEST_F(MainFrameTest, TheLockKeyIndicatorsShowWhatTheWindowSystemReports) {
                   indicators[i]->fontMetrics().horizontalAdvance(QStringList{"CAP", "NUM", "SCRL"}[i]));
 }
 
-// On a small screen, or made small by the user, the window keeps its message pane and status bar
-// in view and scrolls the form, every control of which can be scrolled to.
+// Made as small as 1024 × 600 by the user, the window keeps its message pane and status bar in
+// view; the lists shrink and every control of the form shows without scrolling. Smaller still,
+// below the form's least size, the form scrolls, every control of it can be scrolled to.
 TEST_F(MainFrameTest, TheWindowCanBeMadeAsSmallAs1024By600) {
     auto* view = new CFtpMagView(session, driver, temp.path());
     frame->setFileListPane(view);
     frame->show();
     QApplication::processEvents();
+    const QSize listAtOpening = view->localList()->size();
     EXPECT_LE(frame->minimumSizeHint().width(), 1024);
     EXPECT_LE(frame->minimumSizeHint().height(), 600);
     frame->resize(1024, 600);
@@ -278,14 +280,30 @@ TEST_F(MainFrameTest, TheWindowCanBeMadeAsSmallAs1024By600) {
     auto* area = frame->findChild<QScrollArea*>(QStringLiteral("fileListArea"));
     ASSERT_NE(area, nullptr);
     EXPECT_TRUE(inWindow(area));
+    const int controls[] = {CFtpMagView::kUploadId,      CFtpMagView::kDownloadId,
+                            CFtpMagView::kDeleteLocalId, CFtpMagView::kDeleteRemoteId,
+                            CFtpMagView::kLocalUpId,     CFtpMagView::kRemoteUpId,
+                            CFtpMagView::kLocalPathId,   CFtpMagView::kRemotePathId,
+                            CFtpMagView::kLocalListId,   CFtpMagView::kRemoteListId};
+    const auto shown = [&](const QWidget* control) {
+        return area->viewport()->rect().contains(
+            QRect(control->mapTo(area->viewport(), QPoint(0, 0)), control->size()));
+    };
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    for (const int id : controls) EXPECT_TRUE(shown(view->item(id))) << id;
+    EXPECT_LT(view->localList()->height(), listAtOpening.height());
+
+    frame->resize(600, 360);
+    QApplication::processEvents();
+    ASSERT_EQ(frame->size(), QSize(600, 360));
+    ASSERT_LT(area->viewport()->height(), view->minimumSizeHint().height());
     for (const int id : {CFtpMagView::kUploadId, CFtpMagView::kDownloadId, CFtpMagView::kDeleteLocalId,
                          CFtpMagView::kDeleteRemoteId, CFtpMagView::kLocalUpId, CFtpMagView::kRemoteUpId}) {
         QWidget* control = view->item(id);
         area->ensureWidgetVisible(control, 0, 0);
         QApplication::processEvents();
-        EXPECT_TRUE(area->viewport()->rect().contains(
-            QRect(control->mapTo(area->viewport(), QPoint(0, 0)), control->size())))
-            << id;
+        EXPECT_TRUE(shown(control)) << id;
     }
 }
 

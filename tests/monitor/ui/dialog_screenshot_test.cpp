@@ -1,9 +1,10 @@
 // Every window of the monitor fits what it holds: each dialog of the dialog registry (on a demo
 // cache, or on the sample values the registry gives), the richer samples of a few dialogs, and
-// the main window pass the layout check (support/window_layout_check.h), at the scale the test
-// runs with (the test runs once as it is and once with QT_SCALE_FACTOR=1.25). Pictures of the
-// windows are kept for anyone to look at: PNG files under the build folder
-// (dialog-screenshots/scale-<factor>/dialog_<id>.png, main_window.png).
+// the main window (as it opens and made as small as 1024 × 600) pass the layout check
+// (support/window_layout_check.h), at the scale the test runs with (the test runs once as it is,
+// once with QT_SCALE_FACTOR=1.25 and once with a larger font). Pictures of the windows are kept
+// for anyone to look at: PNG files under the build folder
+// (dialog-screenshots/scale-<factor>/dialog_<id>.png, main_window.png, main_window_1024x600.png).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -31,14 +32,10 @@
 
 namespace {
 
-void checkWindow(QWidget& window, const std::string& name, unsigned leftOut = testsupport::kNoRuleLeftOut) {
-    testsupport::expectWholeLayout(window, name, {testsupport::gridLayoutInspector()}, leftOut);
+// Every rule of the check, none left out.
+void checkWindow(QWidget& window, const std::string& name) {
+    testsupport::expectWholeLayout(window, name, {testsupport::gridLayoutInspector()});
 }
-
-// Left out of the screen rule until the main frame is mended: it opens at the size its view and
-// status panel ask for (1362 × 724 here), which with its frame does not fit the screen's
-// available area, and it cannot be made as small as 1024 × 600.
-constexpr unsigned kMainWindowLeftOut = testsupport::kScreenAreaRule;
 
 void checkDialog(ui::Dialog& dlg, const std::string& name) {
     EXPECT_EQ(dlg.size(), dlg.dialogPixelSize()) << name;
@@ -203,9 +200,20 @@ TEST_F(WindowLayout, TheGridsCellEditors) {
     }
 }
 
+// The main window as it opens (maximized), then restored and made as small as 1024 × 600: the
+// view and the status panel shrink with it, nothing cut.
+void checkMainWindow(CMainFrame& frame, const std::string& name) {
+    checkWindow(frame, name);
+    frame.showNormal();
+    frame.resize(1024, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(frame.size(), QSize(1024, 600)) << name;
+    checkWindow(frame, name + "_1024x600");
+}
+
 TEST_F(WindowLayout, MainWindow) {
     CMainFrame frame;
-    checkWindow(frame, "main_window", kMainWindowLeftOut);
+    checkMainWindow(frame, "main_window");
 }
 
 TEST_F(WindowLayout, MainWindowWithASiteOfThreeChannels) {
@@ -213,7 +221,7 @@ TEST_F(WindowLayout, MainWindowWithASiteOfThreeChannels) {
     testsupport::ScriptedSession doc(*frame.session());
     frame.session()->OnInitialUpdate();
     frame.setDocumentTitle("演示台");
-    checkWindow(frame, "main_window_site", kMainWindowLeftOut);
+    checkMainWindow(frame, "main_window_site");
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The layout check finds what it is there to find: a control outside its window, two controls
 // on top of each other, a text its control cuts, a drop-down entry wider than its box, a column
 // heading wider than its column, a list whose rows cannot be scrolled to, a window larger than
-// the screen, a text cut once the application's font is larger, a control across its group
-// box's frame, an edit too narrow for its longest text without a tip; and it passes a window
-// without any of them.
+// the screen (a maximized one held to its least and normal sizes), a text cut once the
+// application's font is larger, a control across its group box's frame, an edit too narrow for
+// its longest text without a tip; and it passes a window without any of them.
 #include "support/window_layout_check.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +113,37 @@ TEST(WindowLayoutCheck, FindsAWindowLargerThanTheScreen) {
     ASSERT_EQ(faults.size(), 1u) << joined(faults);
     EXPECT_TRUE(mentions(faults, "larger than the screen's available area")) << joined(faults);
     EXPECT_TRUE(testsupport::layoutFaults(window, "window", {}, testsupport::kScreenAreaRule).empty());
+}
+
+// A maximized window takes the area the window system gives it, its frame included (this
+// platform makes it larger than the check's room for a frame allows): the check holds the
+// window's least size and its normal size to the screen instead.
+TEST(WindowLayoutCheck, HoldsAMaximizedWindowToItsLeastAndNormalSizes) {
+    const QSize fits = testsupport::layoutScreenArea().shrunkBy(ui::kWindowFrameAllowance);
+    QWidget window;
+    window.resize(fits);
+    window.setWindowState(Qt::WindowMaximized);
+    window.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(window.isMaximized());
+    ASSERT_GT(window.height(), fits.height());
+    EXPECT_TRUE(testsupport::layoutFaults(window, "window").empty())
+        << joined(testsupport::layoutFaults(window, "window"));
+
+    window.setMinimumSize(fits + QSize(1, 0));
+    std::vector<std::string> faults = testsupport::layoutFaults(window, "window");
+    ASSERT_EQ(faults.size(), 1u) << joined(faults);
+    EXPECT_TRUE(mentions(faults, "window: the maximized window's least size is")) << joined(faults);
+    EXPECT_TRUE(mentions(faults, "larger than the screen's available area")) << joined(faults);
+    window.setMinimumSize(0, 0);
+
+    window.showNormal();
+    window.resize(fits + QSize(0, 1));
+    window.showMaximized();
+    QApplication::processEvents();
+    faults = testsupport::layoutFaults(window, "window");
+    ASSERT_EQ(faults.size(), 1u) << joined(faults);
+    EXPECT_TRUE(mentions(faults, "window: the maximized window's normal size is")) << joined(faults);
 }
 
 // A text that just fits at the application's font is cut when the font is a quarter larger, where
