@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "support/day_log_lines.h"
+#include "support/fifo_guard.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
 
@@ -128,7 +128,7 @@ TEST(DayLog, AFifoInTheDaysPlaceIsRefusedAndNeverWaitedOn) {
     TempFolder folder;
     const std::time_t when = localTime(2024, 3, 7, 9, 5, 3);
     const fs::path file = dayLogPath(folder.path(), "err", when);
-    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    testsupport::makeFifo(file);
     const int reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     const int written = WriteDayLogAt(folder.path(), "Data interrupt!", "err", when);
