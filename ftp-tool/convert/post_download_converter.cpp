@@ -7,7 +7,8 @@ namespace ftptool {
 ConversionReport PostDownloadConverter::ConvertDownloadedFile(const std::string& remotePath,
                                                               const std::filesystem::path& localPath,
                                                               const std::string& /*name*/) {
-    // The local copy carries the file's name, which gives the stem of the outputs.
+    // The outputs are named after the remote file (its name up to the last '.'), converted from
+    // the local copy.
     DownloadConversionResult result = ftptool::ConvertDownloadedFile({remotePath, localPath}, options_);
     return {result.ok, std::move(result.messages)};
 }

@@ -10,6 +10,7 @@
 
 #include "ftp-tool/engine/ftp_tool_strings.h"
 #include "platform/protect/secret_memory.h"
+#include "platform/text/control_escape.h"
 #include "platform/ui/qt_text.h"
 
 namespace ftptool {
@@ -26,7 +27,9 @@ std::unique_ptr<QProgressDialog> makeWaitBox(QWidget* parent, const std::string&
     auto* label = new QLabel(box.get());
     label->setTextFormat(Qt::PlainText);  // paths and names from the server are never markup
     box->setLabel(label);
-    box->setLabelText(ui::qs(text));
+    // ...nor do their line breaks, controls or bidirectional characters reorder or split the
+    // tool's one line of words around them.
+    box->setLabelText(ui::qs(text::escapeControls(text)));
     box->setCancelButtonText(QStringLiteral("取消"));
     box->setWindowTitle(ui::qs(ftpToolString(kAppTitleString)));
     box->setRange(0, 0);

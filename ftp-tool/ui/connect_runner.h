@@ -25,8 +25,8 @@ class QWidget;
 
 namespace ftptool {
 
-// The wait box over `parent`: the call's `text` (plain) and 取消, hidden; the runner shows it once
-// a call has taken kWaitBoxDelayMs.
+// The wait box over `parent`: the call's `text` (one line, plain, escaped as outside text) and
+// 取消, hidden; the runner shows it once a call has taken kWaitBoxDelayMs.
 std::unique_ptr<QProgressDialog> makeWaitBox(QWidget* parent, const std::string& text);
 
 class ConnectRunner {

@@ -131,7 +131,10 @@ void checkEntry(const ftp::FtpEntry& e, std::string_view line) {
         return;
     }
     FUZZ_CHECK(lineHoldsSize(line, e.size));
-    // An entry written as a plain Unix line reads back the same size and name.
+    // An entry written as a plain Unix line reads back the same size and name. Not a name that
+    // ends in CR (a link's, whose CR stood before " -> "): at the end of the line made here, a CR
+    // is the line end's.
+    if (e.rawName.ends_with('\r')) return;
     const std::string again = std::string(e.link ? "l" : "-") + "rw-r--r-- 1 o g " + std::to_string(e.size) +
                               " Jan  1  2020 " + e.rawName;
     const std::optional<ftp::FtpEntry> back = ftp::parseListingLine(again, 0);

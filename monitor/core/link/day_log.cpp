@@ -1,6 +1,7 @@
 #include "monitor/core/link/day_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,8 +34,17 @@ std::map<std::string, DayLogFailure>& failures() {
     return kept;
 }
 
+// Why a day log could not be opened, in the user's words where the system's would mislead.
+std::string failureReason(int error) {
+    if (error == ELOOP) return "它是一个符号链接";
+    // A FIFO without a reader refuses a writer that will not wait (ENXIO); anything else that is
+    // not a regular file is refused once it is open.
+    if (error == ENXIO || error == EINVAL) return "它不是普通文件";
+    return std::strerror(error);
+}
+
 void keepFailure(const std::filesystem::path& directory, const std::filesystem::path& file, int error) {
-    const std::string why = error == ELOOP ? "它是一个符号链接" : std::strerror(error);
+    const std::string why = failureReason(error);
     std::lock_guard lock(failureMutex());
     auto [it, first] = failures().try_emplace(directory.string());
     if (!first) return;  // told (or to be told) already
@@ -74,12 +84,21 @@ int WriteDayLogAt(const std::filesystem::path& directory, std::string_view text,
     line += "\r\n";
 
     const std::filesystem::path path = dayLogPath(directory, extension, when);
+    // Opened without waiting: a FIFO or a device in the file's place must never hold the link
+    // thread or the window; only a regular file is written.
     int fd = -1;
     do {
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
+        fd = ::open(path.c_str(),
+                    O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         keepFailure(directory, path, errno);
+        return 0;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        keepFailure(directory, path, EINVAL);
         return 0;
     }
     const bool ok = file::writeAll(fd, line);

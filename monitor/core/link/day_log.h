@@ -7,9 +7,10 @@
 // The file is opened for appending (created when missing, never truncated), close-on-exec, and
 // each line goes out in one write, so lines of two writers never mix. A symbolic link in the
 // file's place is not followed (the line is not written): a link planted in a shared log folder
-// cannot make the monitor append to another file. A file error does not stop the caller: the
-// result says whether the line was written, and the first failure in a folder is kept to be
-// told to the user once (takeDayLogFailure); later lines are still tried. Control and other
+// cannot make the monitor append to another file. The file is opened without waiting and written
+// only when it is a regular file: a FIFO or a device in its place never holds the caller. A file error does
+// not stop the caller: the result says whether the line was written, and the first failure in a folder is
+// kept to be told to the user once (takeDayLogFailure); later lines are still tried. Control and other
 // invisible characters inside a text are written escaped (control_escape.h) so that one call
 // always gives exactly one line.
 //

@@ -7,12 +7,14 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 
 #include "ftp-tool/engine/ftp_tool_strings.h"
 #include "ftp-tool/engine/transfer_operations.h"
 #include "ftp-tool/engine/transfer_test_support.h"
+#include "ftp-tool/ui/connect_runner.h"
 #include "ftp-tool/ui/qt_transfer_ui.h"
 #include "support/qt_test_app.h"
 
@@ -98,6 +100,20 @@ TEST_F(OutsideTextTest, MarkupInARemoteNameIsShownLiterally) {
     EXPECT_EQ(reader.boxes[0].format, Qt::PlainText);
     EXPECT_TRUE(reader.boxes[0].text.contains(QString::fromStdString(name)))
         << reader.boxes[0].text.toStdString();
+}
+
+TEST(WaitBoxText, ARemoteNameCannotReorderTheToolsWords) {
+    // The wait box of a delete, a listing or a download names what the server calls it.
+    QWidget window;
+    for (const std::string name : {"rtl\u202Etxt.sh", "a\u2066b\u2069c", "two\nlines"}) {
+        const std::unique_ptr<QProgressDialog> box =
+            makeWaitBox(&window, formatString(kDeletingString, {name}));
+        const QString shown = box->labelText();
+        for (const char16_t hidden : {u'\u202E', u'\u2066', u'\u2069', u'\n'})
+            EXPECT_FALSE(shown.contains(QChar(hidden))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("\\u")) || shown.contains(QStringLiteral("\\n")))
+            << shown.toStdString();
+    }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // rate limit of repeated lines on an injected clock.
 #include "monitor/core/link/day_log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <ctime>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "support/day_log_lines.h"
+#include "support/fifo_guard.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
 
@@ -117,6 +120,26 @@ TEST(DayLog, AFileThatCannotBeWrittenIsToldOnce) {
     EXPECT_EQ(WriteDayLogAt(missing, "text", "err", when), 0);
     EXPECT_EQ(takeDayLogFailure(missing), "日志文件" + dayLogPath(missing, "err", when).string() +
                                               "不能写入（No such file or directory），日志将不完整。");
+}
+
+// A FIFO in the day's place: with a reader at its other end the line would go into the pipe;
+// without one an open for writing would wait for ever, holding the link thread. Neither happens.
+TEST(DayLog, AFifoInTheDaysPlaceIsRefusedAndNeverWaitedOn) {
+    TempFolder folder;
+    const std::time_t when = localTime(2024, 3, 7, 9, 5, 3);
+    const fs::path file = dayLogPath(folder.path(), "err", when);
+    testsupport::makeFifo(file);
+    const int reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const int written = WriteDayLogAt(folder.path(), "Data interrupt!", "err", when);
+    char buffer[64];
+    const ssize_t read = ::read(reader, buffer, sizeof buffer);
+    ::close(reader);
+    ASSERT_EQ(written, 0);
+    EXPECT_EQ(read, 0);                                                        // nothing went into the pipe
+    EXPECT_EQ(WriteDayLogAt(folder.path(), "Data restore!", "err", when), 0);  // no reader now
+    EXPECT_EQ(takeDayLogFailure(folder.path()),
+              "日志文件" + file.string() + "不能写入（它不是普通文件），日志将不完整。");
 }
 
 TEST(DayLog, InstrumentTextIsEscapedCutAndMasked) {
