@@ -113,11 +113,16 @@ ConvertResult abandonTarget(ConvertResult result, RecordBatch& batch, formats::E
 
 // Writes out what the batch still holds and finishes the target, which then takes its name. A
 // non-empty `note` says where the source was left before its end (damaged or cut): the seconds
-// before are the event file.
+// before are the event file. A source damaged before its first readable second gives no event
+// file: an empty one would take the place of an earlier good output of the same name.
 ConvertResult endTarget(ConvertResult result, RecordBatch& batch, formats::EventFileWriter& writer,
                         std::string note = {}) {
     if (auto written = batch.flush(); !written)
         return abandonTarget(std::move(result), batch, writer, written);
+    if (!note.empty() && writer.recordCount() == 0) {
+        writer.close();  // the temporary file goes; whatever had the name stays
+        return failed(std::move(result), std::move(note));
+    }
     result.records = writer.recordCount();
     if (auto finished = writer.finish(); !finished) return writeFailed(std::move(result), finished);
     result.ok = true;

@@ -365,7 +365,8 @@ TEST(CtnConversion, HeadFieldsGoToTheirPlaces) {
 }
 
 // Damaged and hostile files: refused before anything is written (no event file), or converted up
-// to the damage (a whole event file of the seconds before it).
+// to the damage (a whole event file of the seconds before it); damage before the first second
+// gives no event file.
 TEST(CtnConversion, HostileFilesFailCleanly) {
     struct Case {
         const char* name;
@@ -406,21 +407,21 @@ TEST(CtnConversion, HostileFilesFailCleanly) {
              r.i32(0, 30201);
              std::copy_n(r.bytes().begin(), 4, b.begin() + static_cast<std::ptrdiff_t>(data));
          },
-         true, 0, 0, "length 30201"},
+         false, 0, 0, "length 30201"},
         {"length 0", nothing,
-         [&](auto& b) { std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(data), 4, 0); }, true, 0, 0,
+         [&](auto& b) { std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(data), 4, 0); }, false, 0, 0,
          "length 0"},
         {"a channel beyond the packet", nothing,
          [&](auto& b) {
              b[data + 9] = 0xFF;
              b[data + 10] = 0xFF;
          },
-         true, 0, 0, "channel 1 starts past the end"},
-        {"no seconds", nothing, [&](auto& b) { b[data + 8] = 0; }, true, 0, 0, "no seconds"},
-        {"more seconds than the sample buffer holds", nothing, [&](auto& b) { b[data + 8] = 13; }, true, 0, 0,
-         "do not fit the sample buffer"},
+         false, 0, 0, "channel 1 starts past the end"},
+        {"no seconds", nothing, [&](auto& b) { b[data + 8] = 0; }, false, 0, 0, "no seconds"},
+        {"more seconds than the sample buffer holds", nothing, [&](auto& b) { b[data + 8] = 13; }, false, 0,
+         0, "do not fit the sample buffer"},
         {"scheme 24", nothing,
-         [&](auto& b) { b[data + 18] = static_cast<std::uint8_t>((b[data + 18] & 0xE0) | 24); }, true, 0, 0,
+         [&](auto& b) { b[data + 18] = static_cast<std::uint8_t>((b[data + 18] & 0xE0) | 24); }, false, 0, 0,
          "scheme"},
         {"a time far in the future", nothing,
          [&](auto& b) {

@@ -296,6 +296,27 @@ TEST(PostDownloadConversion, EarlierOutputsSurviveAFailedWriteByteIdentical) {
     }
 }
 
+// A source damaged before its first second gives nothing to convert: the earlier outputs of the
+// same name stay as they were, none is replaced by an empty one, and the pane says why.
+TEST(PostDownloadConversion, ASourceDamagedFromItsFirstPacketLeavesTheEarlierOutputs) {
+    testsupport::TempFolder dir;
+    const fs::path out = dir.path() / "out";
+    fs::create_directory(out);
+    writeCtn(dir.path() / "abc.dat", 10, 4, 1);
+    ASSERT_TRUE(ftptool::ConvertDownloadedFile({"/ctn/abc.dat", dir.path() / "abc.dat"}, allOutputs(out)).ok);
+    const auto before = filesBelow(out);
+    ASSERT_EQ(before.size(), 3u);
+
+    writeCtn(dir.path() / "abc.dat", 10, 4, 1, /*damaged*/ 0);
+    const auto result =
+        ftptool::ConvertDownloadedFile({"/ctn/abc.dat", dir.path() / "abc.dat"}, allOutputs(out));
+    EXPECT_FALSE(result.ok);
+    ASSERT_EQ(result.messages.size(), 1u) << result.message();
+    EXPECT_EQ(result.messages[0].rfind("转换文件/ctn/abc.dat失败！！！ ", 0), 0u) << result.message();
+    EXPECT_TRUE(holds(result.messages[0], "packet 1 has the time")) << result.message();
+    EXPECT_EQ(filesBelow(out), before);
+}
+
 // Links planted at the outputs' names, as another user of a shared output folder could: each is
 // replaced by the new output, and what it pointed at stays byte for byte.
 TEST(PostDownloadConversion, APlantedLinkIsReplacedAndItsTargetNeverWritten) {
