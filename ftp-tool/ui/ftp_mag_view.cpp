@@ -806,9 +806,17 @@ std::optional<fs::path> CFtpMagView::copyForOpening(const std::string& remotePat
     std::error_code error;
     fs::create_directory(folder, error);
     const std::optional<fs::path> copy = localChildPath(folder, name);
-    if (error || !copy) return std::nullopt;
-    const int fd = ::open(copy->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return std::nullopt;
+    const int fd = error || !copy
+                       ? -1
+                       : ::open(copy->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // The private copy cannot be made: said, never silently dropped.
+        if (!error) error.assign(copy ? errno : EINVAL, std::generic_category());
+        const std::string target = (copy ? *copy : folder).string();
+        infoBox(kCannotCreateFileString,
+                formatString(kCannotCreateFileString, {target}) + "\n" + error.message());
+        return std::nullopt;
+    }
     bool writeFailed = false;
     const auto write = [&](std::string_view block) {
         std::size_t done = 0;

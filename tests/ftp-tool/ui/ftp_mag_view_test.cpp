@@ -310,6 +310,26 @@ TEST_F(FtpMagViewTest, OpeningARemoteFileTwiceDownloadsItOnceIntoAPrivateFolder)
     EXPECT_FALSE(fs::exists(folder));
 }
 
+// When the private copy cannot be made, the user is told why; nothing is opened.
+TEST_F(FtpMagViewTest, ARemoteFileWhoseCopyCannotBeMadeIsNotOpenedAndSaysWhy) {
+    testsupport::writeFileBytes(root() / "log" / "r.txt", "first");
+    testsupport::writeFileBytes(root() / "log" / "s.txt", "second");
+    makeView();
+    connect();
+    enterRemote("/log");
+    select(view->remoteList(), {"r.txt"});
+    view->runListCommand(false, CFtpMagView::kOpenFileCommand);
+    ASSERT_EQ(opened.size(), 1u);
+    // The next copy's folder is taken by a file.
+    testsupport::writeFileBytes(view->tempFolder() / "1", "in the way");
+    select(view->remoteList(), {"s.txt"});
+    messages.expect(ftptool::kCannotCreateFileString);
+    view->runListCommand(false, CFtpMagView::kOpenFileCommand);
+    EXPECT_TRUE(messages.scriptDone());
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(commandCount("RETR"), 1u);
+}
+
 // A desktop whose handler for text is the launch probe, which records how it was started.
 class ProbeTextHandler {
   public:
