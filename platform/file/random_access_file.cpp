@@ -166,7 +166,9 @@ FileStatus RandomAccessFile::openIn(const OpenFolder& folder, const std::string&
         return failure("not a file name in its folder:");
     }
     do {
-        fd_ = ::openat(folder.fd(), name.c_str(), openFlags(mode) | O_NOFOLLOW, 0666);
+        // O_NONBLOCK: a FIFO or device at the name is refused below, not waited on; a regular
+        // file reads and writes the same either way.
+        fd_ = ::openat(folder.fd(), name.c_str(), openFlags(mode) | O_NOFOLLOW | O_NONBLOCK, 0666);
     } while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) {
         const int error = errno;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/file/random_access_file.h"
+#include "support/fifo_guard.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
 
@@ -132,6 +133,18 @@ TEST(FolderBelow, FilesAreMadeInTheOpenFolderAndNeverThroughALink) {
     std::ofstream(data / "site" / "moved" / "replaced.dat") << "someone else's";
     f.closeAndRemoveFrom(folder, "replaced.dat");
     EXPECT_EQ(testsupport::readFileBytes(data / "site" / "moved" / "replaced.dat"), "someone else's");
+
+    // A FIFO at a name is refused at once in every mode, never waited on.
+    const fs::path fifo = data / "site" / "moved" / "fifo.dat";
+    testsupport::makeFifo(fifo);
+    for (const auto mode : {file::RandomAccessFile::Mode::Read, file::RandomAccessFile::Mode::ReadWrite,
+                            file::RandomAccessFile::Mode::Create}) {
+        testsupport::FifoGuard guard(fifo);
+        const file::FileStatus opened = f.openIn(folder, "fifo.dat", mode);
+        guard.done();
+        EXPECT_FALSE(guard.hadToRelease()) << "the open waited for a writer";
+        EXPECT_FALSE(opened.ok);
+    }
 }
 
 }  // namespace
