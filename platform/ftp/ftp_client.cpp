@@ -33,20 +33,25 @@ struct Callbacks {
     static size_t header(char* data, size_t size, size_t count, void* self) {
         auto& c = *static_cast<FtpClient*>(self);
         c.lastActivity_ = c.clock_();
-        if (c.replies_.addLine(std::string_view(data, size * count)) && c.transferCommandSent_) {
+        if (c.replies_.addLine(std::string_view(data, size * count))) {
             const int code = c.replies_.last().code;
-            if (code >= 100 && code <= 199) c.transferAccepted_ = true;
+            if (code >= 100 && code <= 199) {
+                if (c.transferCommandSent_) c.transferAccepted_ = true;
+                if (c.listCommandSent_) c.listingStarted_ = true;
+            }
         }
         return size * count;
     }
 
     // Sees each command as it goes out (libcurl passes them only to a debug function): whether
-    // the last one started a transfer. Nothing of a command is kept (one of them is PASS).
+    // the last one started a transfer or a listing. Nothing of a command is kept (one of them is
+    // PASS).
     static int debug(CURL*, curl_infotype type, char* data, size_t size, void* self) {
         if (type != CURLINFO_HEADER_OUT) return 0;
         auto& c = *static_cast<FtpClient*>(self);
         const std::string_view command(data, size);
         c.transferCommandSent_ = command.starts_with("STOR ") || command.starts_with("RETR ");
+        c.listCommandSent_ = command.starts_with("LIST");
         return 0;
     }
 
@@ -131,8 +136,13 @@ bool isServerRefusal(CURLcode rc) {
 // The longest wait for socket activity before the loop looks again. libcurl 7.88 now and then
 // misses that a passive data connection has been made and has no timer running for it; it
 // would wait for the whole slice before it sends the next command. Short slices keep each
-// transfer from losing a second that way; an idle wait costs a hundred cheap wake-ups a second.
+// transfer from losing a second that way; an idle wait costs a hundred wake-ups a second, each
+// some tens of microseconds of processor time.
 constexpr int kPollSliceMs = 10;
+// The slice once the server has answered a LIST with its preliminary reply: the data connection
+// is made, and a server reads the whole folder before it sends the listing (some hundreds of
+// milliseconds for a large one), a wait the short slices would fill with wake-ups.
+constexpr int kListingSliceMs = 50;
 
 bool isErrorReply(int code) {
     // 421: the server is closing the control connection; that is a lost connection, not a refusal.
@@ -295,6 +305,8 @@ FtpResult FtpClient::perform(Op op, const std::string& path, const StopCheck& st
     reconnectRefused_ = false;
     transferCommandSent_ = false;
     transferAccepted_ = false;
+    listCommandSent_ = false;
+    listingStarted_ = false;
     moved_ = 0;
     errorBuffer_[0] = '\0';
 
@@ -323,7 +335,7 @@ FtpResult FtpClient::perform(Op op, const std::string& path, const StopCheck& st
             timedOut = "The server sent nothing for too long.";
             break;
         }
-        curl_multi_poll(m, nullptr, 0, kPollSliceMs, nullptr);
+        curl_multi_poll(m, nullptr, 0, listingStarted_ ? kListingSliceMs : kPollSliceMs, nullptr);
         if (stop && stop()) {
             stopped = true;
             break;
