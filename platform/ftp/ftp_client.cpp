@@ -37,21 +37,20 @@ struct Callbacks {
             const int code = c.replies_.last().code;
             if (code >= 100 && code <= 199) {
                 if (c.transferCommandSent_) c.transferAccepted_ = true;
-                if (c.listCommandSent_) c.listingStarted_ = true;
+                // Of the commands a listing sends, only LIST has a preliminary reply.
+                if (c.listing_) c.listingStarted_ = true;
             }
         }
         return size * count;
     }
 
     // Sees each command as it goes out (libcurl passes them only to a debug function): whether
-    // the last one started a transfer or a listing. Nothing of a command is kept (one of them is
-    // PASS).
+    // the last one started a transfer. Nothing of a command is kept (one of them is PASS).
     static int debug(CURL*, curl_infotype type, char* data, size_t size, void* self) {
         if (type != CURLINFO_HEADER_OUT) return 0;
         auto& c = *static_cast<FtpClient*>(self);
         const std::string_view command(data, size);
         c.transferCommandSent_ = command.starts_with("STOR ") || command.starts_with("RETR ");
-        c.listCommandSent_ = command.starts_with("LIST");
         return 0;
     }
 
@@ -230,10 +229,10 @@ FtpResult FtpClient::connect(const FtpLogin& login, const FtpTimeouts& timeouts,
     curl_easy_setopt(e, CURLOPT_READDATA, this);
     curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &Callbacks::openSocket);
     curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, this);
-    // Verbose only so that the commands sent reach `debug`; nothing is written anywhere.
+    // Verbose only so that the commands sent reach `debug` (see perform); nothing is written
+    // anywhere.
     curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Callbacks::debug);
     curl_easy_setopt(e, CURLOPT_DEBUGDATA, this);
-    curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
     if (login.user) curl_easy_setopt(e, CURLOPT_USERNAME, login.user->c_str());
     if (login.password) curl_easy_setopt(e, CURLOPT_PASSWORD, login.password->c_str());
     {
@@ -305,13 +304,15 @@ FtpResult FtpClient::perform(Op op, const std::string& path, const StopCheck& st
     reconnectRefused_ = false;
     transferCommandSent_ = false;
     transferAccepted_ = false;
-    listCommandSent_ = false;
     listingStarted_ = false;
     moved_ = 0;
     errorBuffer_[0] = '\0';
 
     CURL* e = handles_->easy;
     CURLM* m = handles_->multi;
+    // Only a download or an upload needs to know which command a 1xx reply answers; the debug
+    // function is called for every piece that arrives, which a large listing pays for.
+    curl_easy_setopt(e, CURLOPT_VERBOSE, op == Op::Get || op == Op::Put ? 1L : 0L);
     curl_multi_add_handle(m, e);
     const auto start = clock_();
     lastActivity_ = start;

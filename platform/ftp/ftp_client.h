@@ -145,8 +145,7 @@ class FtpClient {
     // The last command sent was RETR or STOR, and the server has answered it with a 1xx reply.
     bool transferCommandSent_ = false;
     bool transferAccepted_ = false;
-    // The last command sent was LIST, and the server has answered it with a 1xx reply.
-    bool listCommandSent_ = false;
+    // A listing is under way, and the server has answered its LIST with a 1xx reply.
     bool listingStarted_ = false;
     Abort abort_ = Abort::None;
     // The listing in progress: its entries are read from the text as it arrives.
