@@ -33,9 +33,13 @@ struct Callbacks {
     static size_t header(char* data, size_t size, size_t count, void* self) {
         auto& c = *static_cast<FtpClient*>(self);
         c.lastActivity_ = c.clock_();
-        if (c.replies_.addLine(std::string_view(data, size * count)) && c.transferCommandSent_) {
+        if (c.replies_.addLine(std::string_view(data, size * count))) {
             const int code = c.replies_.last().code;
-            if (code >= 100 && code <= 199) c.transferAccepted_ = true;
+            if (code >= 100 && code <= 199) {
+                if (c.transferCommandSent_) c.transferAccepted_ = true;
+                // Of the commands a listing sends, only LIST has a preliminary reply.
+                if (c.listing_) c.listingStarted_ = true;
+            }
         }
         return size * count;
     }
@@ -131,8 +135,13 @@ bool isServerRefusal(CURLcode rc) {
 // The longest wait for socket activity before the loop looks again. libcurl 7.88 now and then
 // misses that a passive data connection has been made and has no timer running for it; it
 // would wait for the whole slice before it sends the next command. Short slices keep each
-// transfer from losing a second that way; an idle wait costs a hundred cheap wake-ups a second.
+// transfer from losing a second that way; an idle wait costs a hundred wake-ups a second, each
+// some tens of microseconds of processor time.
 constexpr int kPollSliceMs = 10;
+// The slice once the server has answered a LIST with its preliminary reply: the data connection
+// is made, and a server reads the whole folder before it sends the listing (some hundreds of
+// milliseconds for a large one), a wait the short slices would fill with wake-ups.
+constexpr int kListingSliceMs = 50;
 
 bool isErrorReply(int code) {
     // 421: the server is closing the control connection; that is a lost connection, not a refusal.
@@ -220,10 +229,10 @@ FtpResult FtpClient::connect(const FtpLogin& login, const FtpTimeouts& timeouts,
     curl_easy_setopt(e, CURLOPT_READDATA, this);
     curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &Callbacks::openSocket);
     curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, this);
-    // Verbose only so that the commands sent reach `debug`; nothing is written anywhere.
+    // Verbose only so that the commands sent reach `debug` (see perform); nothing is written
+    // anywhere.
     curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Callbacks::debug);
     curl_easy_setopt(e, CURLOPT_DEBUGDATA, this);
-    curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
     if (login.user) curl_easy_setopt(e, CURLOPT_USERNAME, login.user->c_str());
     if (login.password) curl_easy_setopt(e, CURLOPT_PASSWORD, login.password->c_str());
     {
@@ -295,11 +304,15 @@ FtpResult FtpClient::perform(Op op, const std::string& path, const StopCheck& st
     reconnectRefused_ = false;
     transferCommandSent_ = false;
     transferAccepted_ = false;
+    listingStarted_ = false;
     moved_ = 0;
     errorBuffer_[0] = '\0';
 
     CURL* e = handles_->easy;
     CURLM* m = handles_->multi;
+    // Only a download or an upload needs to know which command a 1xx reply answers; the debug
+    // function is called for every piece that arrives, which a large listing pays for.
+    curl_easy_setopt(e, CURLOPT_VERBOSE, op == Op::Get || op == Op::Put ? 1L : 0L);
     curl_multi_add_handle(m, e);
     const auto start = clock_();
     lastActivity_ = start;
@@ -323,7 +336,7 @@ FtpResult FtpClient::perform(Op op, const std::string& path, const StopCheck& st
             timedOut = "The server sent nothing for too long.";
             break;
         }
-        curl_multi_poll(m, nullptr, 0, kPollSliceMs, nullptr);
+        curl_multi_poll(m, nullptr, 0, listingStarted_ ? kListingSliceMs : kPollSliceMs, nullptr);
         if (stop && stop()) {
             stopped = true;
             break;

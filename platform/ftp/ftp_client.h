@@ -104,7 +104,8 @@ class FtpClient {
 
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     // The clock the time limits are kept on (tests move it); the steady clock by default. Set it
-    // before `connect`. A call checks its limits every few milliseconds of real time.
+    // before `connect`. A call checks its limits every 10 milliseconds of real time (every 50
+    // while a listing it asked for is under way).
     void setClock(Clock clock) { clock_ = std::move(clock); }
 
     // The longest listing text `list` accepts (a server that never ends a listing fails the call).
@@ -144,6 +145,8 @@ class FtpClient {
     // The last command sent was RETR or STOR, and the server has answered it with a 1xx reply.
     bool transferCommandSent_ = false;
     bool transferAccepted_ = false;
+    // A listing is under way, and the server has answered its LIST with a 1xx reply.
+    bool listingStarted_ = false;
     Abort abort_ = Abort::None;
     // The listing in progress: its entries are read from the text as it arrives.
     std::optional<ListingReader> listing_;

@@ -30,44 +30,11 @@ std::uint64_t readNumber(const char*& from) {
     }
 }
 
-// The bytes a number takes without its leading zero bytes (0 for 0).
-unsigned lengthOf(std::uint64_t value) {
-    return static_cast<unsigned>(std::bit_width(value) + 7) / 8;
-}
-
-// The size and the time are written as 8 bytes, lowest first, of which the entry keeps only its
-// length; the bytes past it are written over by what follows. Reading takes 8 bytes and keeps
-// the length's. Either way 8 bytes from the field's start are within the block (kSlackBytes).
-void writeWord(char* to, std::uint64_t value) {
-    if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
-    std::memcpy(to, &value, sizeof value);
-}
-
 std::uint64_t readWord(const char* from, unsigned length) {
     std::uint64_t value = 0;
     std::memcpy(&value, from, sizeof value);
     if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
     return length == 0 ? 0 : value & (~std::uint64_t{0} >> (64 - 8 * length));
-}
-
-// Copies `count` bytes; names are mostly short, and a short copy here is quicker than a call.
-void copyBytes(char* to, const char* from, std::size_t count) {
-    if (count >= 8 && count <= 16) {
-        // Two words that overlap in the middle.
-        std::uint64_t head = 0;
-        std::uint64_t tail = 0;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + count - 8, 8);
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + count - 8, &tail, 8);
-    } else if (count != 0) {
-        std::memcpy(to, from, count);
-    }
-}
-
-// A signed time as an unsigned number that stays short near zero either side.
-std::uint64_t zigzag(std::int64_t value) {
-    return (static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63);
 }
 
 std::int64_t unzigzag(std::uint64_t value) {
@@ -113,20 +80,20 @@ std::pair<std::uint32_t, char*> FtpEntryList::newBlockFor(std::size_t bytes) {
     const std::size_t block = blocks_.size() - 1;
     if (!own) {
         openBlock_ = block;
+        openAt_ = blocks_[block].get();
         openUsed_ = bytes;
     }
     return {static_cast<std::uint32_t>(block << 16), blocks_[block].get()};
 }
 
-void FtpEntryList::add(const FtpEntryView& entry) {
+void FtpEntryList::addOther(const FtpEntryView& entry) {
     if (entry.rawName.size() > kMaxRawLength) throw std::length_error("FtpEntryList: name too long");
-    // The parser hands a name that is its own display text as the same view twice.
     const bool sameView =
         entry.name.data() == entry.rawName.data() && entry.name.size() == entry.rawName.size();
     const bool converted = !sameView && entry.name != entry.rawName;
     const std::uint64_t time = entry.modified ? zigzag(*entry.modified) : 0;
     const unsigned sizeLength = lengthOf(entry.size);
-    const unsigned timeLength = entry.modified ? lengthOf(time) : 0;
+    const unsigned timeLength = lengthOf(time);  // 0 without a time
     // Never less than one byte (the lengths take one), so an offset stays inside its block.
     std::size_t bytes = 1 + sizeLength + timeLength + entry.rawName.size();
     if (converted) bytes += numberBytes(entry.name.size()) + entry.name.size();
@@ -134,32 +101,19 @@ void FtpEntryList::add(const FtpEntryView& entry) {
         records_.push_back(std::make_unique_for_overwrite<Record[]>(kRecordsPerChunk));
     std::uint32_t position = 0;
     char* to = nullptr;
-    if (bytes <= kOwnBlockBytes && openBlock_ != SIZE_MAX && bytes <= kBlockBytes - openUsed_) {
+    if (bytes <= kOwnBlockBytes && bytes <= kBlockBytes - openUsed_) {
         position = static_cast<std::uint32_t>(openBlock_ << 16 | openUsed_);
-        to = blocks_[openBlock_].get() + openUsed_;
+        to = openAt_ + openUsed_;
         openUsed_ += bytes;
     } else {
         std::tie(position, to) = newBlockFor(bytes);
     }
-    *to++ = static_cast<char>(sizeLength | timeLength << 4);
-    writeWord(to, entry.size);
-    to += sizeLength;
-    if (entry.modified) writeWord(to, time);
-    to += timeLength;
-    copyBytes(to, entry.rawName.data(), entry.rawName.size());
-    to += entry.rawName.size();
+    to = writeFields(to, entry, time, sizeLength, timeLength);
     if (converted) {
         to = writeNumber(to, entry.name.size());
         if (!entry.name.empty()) std::memcpy(to, entry.name.data(), entry.name.size());
     }
-    Record r;
-    r.at = position;
-    r.rawLength = static_cast<std::uint32_t>(entry.rawName.size()) & kMaxRawLength;
-    r.folder = entry.folder;
-    r.link = entry.link;
-    r.timed = entry.modified.has_value();
-    r.converted = converted;
-    record(count_) = r;
+    record(count_) = recordOf(position, entry, converted);
     ++count_;
 }
 
@@ -179,8 +133,9 @@ FtpEntryList::FtpEntryList(FtpEntryList&& other) noexcept
       count_(std::exchange(other.count_, 0)),
       blocks_(std::move(other.blocks_)),
       blockBytes_(std::exchange(other.blockBytes_, 0)),
-      openBlock_(std::exchange(other.openBlock_, SIZE_MAX)),
-      openUsed_(std::exchange(other.openUsed_, 0)) {
+      openBlock_(std::exchange(other.openBlock_, 0)),
+      openAt_(std::exchange(other.openAt_, nullptr)),
+      openUsed_(std::exchange(other.openUsed_, kBlockBytes)) {
     other.clear();
 }
 
@@ -190,8 +145,9 @@ FtpEntryList& FtpEntryList::operator=(FtpEntryList&& other) noexcept {
         count_ = std::exchange(other.count_, 0);
         blocks_ = std::move(other.blocks_);
         blockBytes_ = std::exchange(other.blockBytes_, 0);
-        openBlock_ = std::exchange(other.openBlock_, SIZE_MAX);
-        openUsed_ = std::exchange(other.openUsed_, 0);
+        openBlock_ = std::exchange(other.openBlock_, 0);
+        openAt_ = std::exchange(other.openAt_, nullptr);
+        openUsed_ = std::exchange(other.openUsed_, kBlockBytes);
         other.clear();
     }
     return *this;
@@ -202,8 +158,9 @@ void FtpEntryList::clear() {
     blocks_.clear();
     blockBytes_ = 0;
     count_ = 0;
-    openBlock_ = SIZE_MAX;
-    openUsed_ = 0;
+    openBlock_ = 0;
+    openAt_ = nullptr;
+    openUsed_ = kBlockBytes;
 }
 
 }  // namespace ftp

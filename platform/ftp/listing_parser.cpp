@@ -40,18 +40,17 @@ bool blank(char c) {
 constexpr std::size_t kBitsWindow = 64;
 
 #if defined(__SSE2__)
-// 16 characters at `p` at once: bit i of `blanks` when character i is a blank, of `newlines` when
-// it is a line feed.
-struct ChunkBits {
-    std::uint64_t blanks;
-    std::uint64_t newlines;
-};
-ChunkBits chunkBits(const char* p) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i isBlank =
-        _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t')));
-    return {static_cast<std::uint16_t>(_mm_movemask_epi8(isBlank)),
-            static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))))};
+__m128i load16(const char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// Bit i set when byte i of the 16 of `v` has its top bit set (is a match of a comparison).
+std::uint64_t maskOf(__m128i v) {
+    return static_cast<std::uint16_t>(_mm_movemask_epi8(v));
+}
+
+std::uint64_t newlineBits(__m128i chunk) {
+    return maskOf(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')));
 }
 #endif
 
@@ -62,10 +61,35 @@ std::uint64_t blankBits(std::string_view line) {
     std::uint64_t bits = 0;
     std::size_t i = 0;
 #if defined(__SSE2__)
-    for (; i + 16 <= window; i += 16) bits |= chunkBits(line.data() + i).blanks << i;
+    for (; i + 16 <= window; i += 16) {
+        const __m128i chunk = load16(line.data() + i);
+        bits |= maskOf(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')),
+                                    _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t'))))
+                << i;
+    }
 #endif
     for (; i < window; ++i) bits |= std::uint64_t{blank(line[i])} << i;
     return bits;
+}
+
+// Bit i set when character i of the line is byte i of `kept` (64 bytes), for the line's first 64
+// characters (or all of a shorter line; the bits past its end are clear).
+std::uint64_t sameBits(std::string_view line, const char* kept) {
+    const std::size_t window = std::min(line.size(), kBitsWindow);
+    std::uint64_t bits = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= window; i += 16)
+        bits |= maskOf(_mm_cmpeq_epi8(load16(line.data() + i), load16(kept + i))) << i;
+#endif
+    for (; i < window; ++i) bits |= std::uint64_t{line[i] == kept[i]} << i;
+    return bits;
+}
+
+// Bits `from` to `to` - 1 set (from < 64, to <= 64).
+std::uint64_t bitRange(std::size_t from, std::size_t to) {
+    const std::uint64_t below = to == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
+    return below & ~((std::uint64_t{1} << from) - 1);
 }
 
 // A line's blank bits made ready for reading its tokens: past the window (the line's first 64
@@ -180,7 +204,7 @@ std::int64_t fourDigitsBefore(const char* end, std::size_t count) {  // 1 to 4 d
 
 // readNumber for a token of a line of which the 8 characters before the token's end can be read.
 template <typename T>
-bool readNumberInLine(std::string_view s, T& value) {
+inline bool readNumberInLine(std::string_view s, T& value) {
     std::int64_t v = 0;
     if constexpr (std::endian::native != std::endian::little) {
         return readNumber(s, value);
@@ -328,20 +352,52 @@ bool clockTime(std::string_view s, int& hour, int& minute) {
     return readNumber(s.substr(0, colon), hour) && readNumber(s.substr(colon + 1), minute);
 }
 
-bool parseUnix(std::string_view line, std::uint64_t blanks, ListingMemory& memory, FtpEntryView& entry) {
+// The time of a Unix line's date from its last token: a clock time ("HH:MM") for recent files, a
+// year for old ones; a token that is neither leaves the time unknown. A year has no colon and a
+// clock time has one. `when` is a token of a line (see readNumberInLine).
+std::optional<std::int64_t> unixTime(std::string_view when, int month, int day, ListingMemory& memory) {
+    int hour = 0;
+    int minute = 0;
+    int year = 0;
+    if (twoDigitClock(when, hour, minute)) return recentDate(month, day, hour, minute, memory);
+    if (readNumberInLine(when, year)) return utcSeconds(memory, year, month, day, 0, 0);
+    if (clockTime(when, hour, minute)) return recentDate(month, day, hour, minute, memory);
+    return std::nullopt;
+}
+
+// The name of a Unix line of type `type` whose date ends with `when`: the rest of the line as it
+// stands (it may hold blanks), a link's without its " -> target". False when there is none.
+inline bool unixName(std::string_view line, char type, const Token& when, FtpEntryView& entry) {
+    if (when.end >= line.size()) return false;
+    std::string_view name(line.data() + when.end + 1, line.size() - when.end - 1);
+    if (type == 'l') {
+        entry.link = true;
+        const std::size_t arrow = name.find(" -> ");
+        if (arrow != std::string_view::npos) name = name.substr(0, arrow);
+    }
+    if (name.empty()) return false;
+    entry.rawName = name;
+    entry.folder = type == 'd';
+    return true;
+}
+
+// The first checks of a Unix line: its type and its permissions.
+bool unixStart(std::string_view line) {
     static constexpr CharTable kType = charTable("-dlbcps");
     static constexpr CharTable kPermission = charTable("-rwxsStTl");
-    const char type = line[0];
-    if (!kType[static_cast<std::uint8_t>(type)] || line.size() < 10) return false;
+    if (!kType[static_cast<std::uint8_t>(line[0])] || line.size() < 10) return false;
     bool permitted = true;
     for (std::size_t i = 1; i < 10; ++i) permitted &= kPermission[static_cast<std::uint8_t>(line[i])];
-    if (!permitted) return false;
-    // The date is three tokens (month, day, time or year) after the size; owner and group may
-    // both be there or only one of them, so look for the month. The name after the date is
-    // taken from the line as it stands (it may hold blanks): eight tokens reach the date.
-    // Servers align their columns, so that a line's tokens are often where the last line's were:
-    // those are taken again when the line's blanks are where the last line's were.
-    const WindowBits bits(line, blanks);
+    return permitted;
+}
+
+// The date is three tokens (month, day, time or year) after the size; owner and group may both be
+// there or only one of them, so look for the month. The name after the date is taken from the
+// line as it stands (it may hold blanks): eight tokens reach the date.
+// Servers align their columns, so that a line's tokens are often where the last line's were:
+// those are taken again when the line's blanks are where the last line's were (`layout`).
+bool parseUnix(std::string_view line, const WindowBits& bits, ListingMemory& memory, FtpEntryView& entry) {
+    if (!unixStart(line)) return false;
     ListingMemory::Layout& layout = memory.layout;
     if (!layout.known || layout.blanks != bits.bits || layout.window != bits.window ||
         layout.longer != bits.longer) {
@@ -353,46 +409,98 @@ bool parseUnix(std::string_view line, std::uint64_t blanks, ListingMemory& memor
         layout.longer = bits.longer;
     }
     const std::array<Token, 8>& t = layout.tokens;
-    const std::size_t count = layout.count;
     const auto text = [&](const Token& token) {
         return std::string_view(line.data() + token.start, token.end - token.start);
     };
     // Every token from the second on ends past the 10 type and permission characters, so the 8
     // characters before its end can be read as one.
-    for (std::size_t i = 3; i + 2 < count; ++i) {
+    for (std::size_t i = 3; i + 2 < layout.count; ++i) {
         const int month = monthNumber(text(t[i]));
         if (month == 0) continue;
         std::uint64_t size = 0;
         int day = 0;
         if (!readNumberInLine(text(t[i - 1]), size) || !readNumberInLine(text(t[i + 1]), day)) continue;
         const Token& when = t[i + 2];
-        if (when.end >= line.size()) return false;  // no name
-        std::string_view name = line.substr(when.end + 1);
-        if (type == 'l') {
-            entry.link = true;
-            const std::size_t arrow = name.find(" -> ");
-            if (arrow != std::string_view::npos) name = name.substr(0, arrow);
-        }
-        if (name.empty()) return false;
-        entry.rawName = name;
-        entry.folder = type == 'd';
+        if (!unixName(line, line[0], when, entry)) return false;
         entry.size = entry.folder ? 0 : size;
-        // A clock time ("HH:MM") for recent files, a year for old ones; a token that is neither
-        // leaves the time unknown. A year has no colon and a clock time has one.
-        int hour = 0;
-        int minute = 0;
-        int year = 0;
-        const std::string_view whenText = text(when);
-        if (twoDigitClock(whenText, hour, minute)) {
-            entry.modified = recentDate(month, day, hour, minute, memory);
-        } else if (readNumberInLine(whenText, year)) {
-            entry.modified = utcSeconds(memory, year, month, day, 0, 0);
-        } else if (clockTime(whenText, hour, minute)) {
-            entry.modified = recentDate(month, day, hour, minute, memory);
+        entry.modified = unixTime(text(when), month, day, memory);
+        // Kept for the lines after it (see readRepeated) when its fields and the blank after its
+        // time lie among its first 64 bytes, unless a month just before its size could make
+        // another size stop the search there.
+        ListingMemory::Repeat& repeat = memory.repeat;
+        if (when.end < repeat.bytes.size() && (i < 5 || monthNumber(text(t[i - 2])) == 0)) {
+            repeat.known = true;
+            std::memcpy(repeat.bytes.data(), line.data(), when.end + 1);
+            repeat.sizeStart = t[i - 1].start;
+            repeat.sizeEnd = t[i - 1].end;
+            repeat.whenStart = when.start;
+            repeat.whenEnd = when.end;
+            repeat.monthStart = t[i].start;
+            repeat.monthEnd = t[i].end;
+            repeat.dayStart = t[i + 1].start;
+            repeat.dayEnd = t[i + 1].end;
+            repeat.fixed = bitRange(0, t[i - 1].start) | bitRange(t[i - 1].end, when.start);
+            repeat.date = bitRange(t[i].start, t[i + 1].end);
+            repeat.when = bitRange(when.start, when.end + 1);
+            repeat.blanks = bits.bits;
+            repeat.month = month;
+            repeat.day = day;
+            repeat.modified = entry.modified;
         }
         return true;
     }
     return false;
+}
+
+enum class Repeated { Entry, NoEntry, No };
+
+// Most lines of a listing differ from the last one only in their size, time and name, and now and
+// then their date. A line with the repeated line's bytes before its size and between its size and
+// its date and time, whose size is digits where the repeated line's was, whose month and day are
+// tokens where the repeated line's were (the same bytes, or the same blanks) and whose time is a
+// token where the repeated line's was has the repeated line's first tokens: up to the size the
+// same, the size itself (digits are no blanks, and the bytes around it are the same blanks), the
+// month, the day and the time. parseUnix's search fails for it wherever it failed for the
+// repeated line before the size's token, then at the size (digits are no month), and stops at
+// the month when it is one and the day is a number. No when the line is not such a line.
+[[gnu::always_inline]] inline Repeated readRepeated(std::string_view line, std::uint64_t same,
+                                                    ListingMemory& memory, FtpEntryView& entry) {
+    ListingMemory::Repeat& repeat = memory.repeat;
+    // The bits compared lie within the line: the bytes past its end prove nothing.
+    if (!repeat.known || line.size() <= repeat.whenEnd) return Repeated::No;
+    const std::uint64_t differ = repeat.fixed & ~same;
+    const bool sameDate = differ == 0;
+    int month = repeat.month;
+    int day = repeat.day;
+    if (!sameDate) {
+        if ((differ & ~repeat.date) != 0 || ((blankBits(line) ^ repeat.blanks) & repeat.date) != 0)
+            return Repeated::No;
+        month = monthNumber(
+            std::string_view(line.data() + repeat.monthStart, repeat.monthEnd - repeat.monthStart));
+        if (month == 0 ||
+            !readNumberInLine(
+                std::string_view(line.data() + repeat.dayStart, repeat.dayEnd - repeat.dayStart), day))
+            return Repeated::No;
+    }
+    std::uint64_t size = 0;
+    if (!readNumberInLine(std::string_view(line.data() + repeat.sizeStart, repeat.sizeEnd - repeat.sizeStart),
+                          size))
+        return Repeated::No;
+    const std::string_view when(line.data() + repeat.whenStart, repeat.whenEnd - repeat.whenStart);
+    const bool sameWhen = (repeat.when & ~same) == 0;
+    if (!sameWhen && (!blank(line[repeat.whenEnd]) || std::any_of(when.begin(), when.end(), blank)))
+        return Repeated::No;
+    if (!unixName(line, line[0], Token{repeat.whenStart, repeat.whenEnd}, entry)) return Repeated::NoEntry;
+    entry.size = entry.folder ? 0 : size;
+    if (!sameDate || !sameWhen) {
+        repeat.month = month;
+        repeat.day = day;
+        repeat.modified = unixTime(when, month, day, memory);
+        std::memcpy(repeat.bytes.data() + repeat.monthStart, line.data() + repeat.monthStart,
+                    repeat.whenEnd + 1 - repeat.monthStart);
+    }
+    entry.modified = repeat.modified;
+    return Repeated::Entry;
 }
 
 bool parseDos(std::string_view line, std::uint64_t blanks, ListingMemory& memory, FtpEntryView& entry) {
@@ -444,12 +552,66 @@ bool parseDos(std::string_view line, std::uint64_t blanks, ListingMemory& memory
     return true;
 }
 
-// `blanks`: the line's blank bits.
-bool parseLine(std::string_view line, std::uint64_t blanks, ListingMemory& memory, FtpEntryView& entry) {
+// A line without the line ends at its end.
+std::string_view withoutLineEnd(std::string_view line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-    if (line.empty()) return false;
+    return line;
+}
+
+// A line other than a repeated one (without its line end, not empty).
+bool parseOtherLine(std::string_view line, ListingMemory& memory, FtpEntryView& entry) {
+    const std::uint64_t blanks = blankBits(line);
     if (digit(line[0])) return parseDos(line, blanks, memory, entry);
-    return parseUnix(line, blanks, memory, entry);
+    return parseUnix(line, WindowBits(line, blanks), memory, entry);
+}
+
+// Adds an entry whose name is no UTF-8, with its display text. Out of line: such names are rare,
+// and the loop over repeated lines stays small.
+[[gnu::noinline]] void addConverted(const FtpEntryView& entry, FtpEntryList& entries) {
+    FtpEntryView converted = entry;
+    const std::string shown = displayName(entry.rawName);
+    converted.name = shown;
+    entries.add(converted);
+}
+
+// Adds a line's entry to `entries`, "." and ".." left out.
+[[gnu::always_inline]] inline void keepEntry(FtpEntryView& entry, FtpEntryList& entries) {
+    const std::string_view raw = entry.rawName;
+    if (raw[0] == '.' && (raw.size() == 1 || (raw.size() == 2 && raw[1] == '.'))) return;  // "." and ".."
+    // Nearly every name is ASCII: it is its own display text, and nothing is converted or copied.
+    entry.name = raw;
+    if (isValidUtf8(raw)) {
+        entries.add(entry);
+        return;
+    }
+    addConverted(entry, entries);
+}
+
+// Reads a line other than a repeated one into `entries`. Out of line, for the same reason.
+[[gnu::noinline]] void readOtherLine(std::string_view line, ListingMemory& memory, FtpEntryList& entries) {
+    FtpEntryView entry;
+    if (parseOtherLine(line, memory, entry)) keepEntry(entry, entries);
+}
+
+// Reads a line into `entries`: bit i of `same` set when character i of the line is byte i of the
+// repeated line (ListingMemory::Repeat), for its first 64 characters (the bits past its end may
+// say anything). Written out where it is called (as is readRepeated): a listing's lines pass here
+// one after the other, and a call for each would cost as much as a repeated line's own work.
+[[gnu::always_inline]] inline void readLine(std::string_view line, std::uint64_t same, ListingMemory& memory,
+                                            FtpEntryList& entries) {
+    line = withoutLineEnd(line);
+    if (line.empty()) return;
+    FtpEntryView entry;
+    switch (readRepeated(line, same, memory, entry)) {
+        case Repeated::Entry:
+            keepEntry(entry, entries);
+            return;
+        case Repeated::NoEntry:
+            return;
+        case Repeated::No:
+            readOtherLine(line, memory, entries);
+            return;
+    }
 }
 
 }  // namespace
@@ -457,7 +619,8 @@ bool parseLine(std::string_view line, std::uint64_t blanks, ListingMemory& memor
 std::optional<FtpEntry> parseListingLine(std::string_view line, std::int64_t now) {
     FtpEntryView parsed;
     ListingMemory memory(now);
-    if (!parseLine(line, blankBits(line), memory, parsed)) return std::nullopt;
+    line = withoutLineEnd(line);
+    if (line.empty() || !parseOtherLine(line, memory, parsed)) return std::nullopt;
     return FtpEntry{std::string(parsed.rawName),
                     displayName(parsed.rawName),
                     parsed.folder,
@@ -476,20 +639,8 @@ FtpEntryList parseListing(std::string_view listing, std::int64_t now) {
 
 ListingReader::ListingReader(FtpEntryList& entries, std::int64_t now) : entries_(entries), memory_(now) {}
 
-void ListingReader::addLine(std::string_view line, std::uint64_t blanks) {
-    FtpEntryView entry;
-    if (!parseLine(line, blanks, memory_, entry)) return;
-    const std::string_view raw = entry.rawName;
-    if (raw[0] == '.' && (raw.size() == 1 || (raw.size() == 2 && raw[1] == '.'))) return;  // "." and ".."
-    // Nearly every name is ASCII: it is its own display text, and nothing is converted or copied.
-    entry.name = raw;
-    if (isValidUtf8(raw)) {
-        entries_.add(entry);
-        return;
-    }
-    const std::string shown = displayName(raw);
-    entry.name = shown;
-    entries_.add(entry);
+void ListingReader::addLine(std::string_view line) {
+    readLine(line, sameBits(line, memory_.repeat.bytes.data()), memory_, entries_);
 }
 
 void ListingReader::add(std::string_view piece) {
@@ -500,7 +651,7 @@ void ListingReader::add(std::string_view piece) {
             return;
         }
         partial_.append(piece.substr(0, end));
-        addLine(partial_, blankBits(partial_));
+        addLine(partial_);
         partial_.clear();
         piece.remove_prefix(end + 1);
     }
@@ -508,14 +659,15 @@ void ListingReader::add(std::string_view piece) {
     const char* const end = p + piece.size();
 #if defined(__SSE2__)
     // While 64 characters or more are left, a line's first 64 are read once, 16 at a time: the
-    // blanks among them for its tokens and, when it ends among them, its end.
+    // bytes it shares with the repeated line and, when it ends among them, its end.
+    const char* const kept = memory_.repeat.bytes.data();
     while (end - p >= static_cast<std::ptrdiff_t>(kBitsWindow)) {
-        std::uint64_t blanks = 0;
         std::uint64_t newlines = 0;
+        std::uint64_t same = 0;
         for (std::size_t i = 0; i < kBitsWindow; i += 16) {
-            const ChunkBits bits = chunkBits(p + i);
-            blanks |= bits.blanks << i;
-            newlines |= bits.newlines << i;
+            const __m128i chunk = load16(p + i);
+            newlines |= newlineBits(chunk) << i;
+            same |= maskOf(_mm_cmpeq_epi8(chunk, load16(kept + i))) << i;
         }
         const char* lineEnd = p + std::countr_zero(newlines);
         if (newlines == 0) {
@@ -523,26 +675,25 @@ void ListingReader::add(std::string_view piece) {
             const char* q = p + kBitsWindow;
             std::uint64_t found = 0;
             for (; end - q >= 16; q += 16)
-                if ((found = chunkBits(q).newlines) != 0) break;
+                if ((found = newlineBits(load16(q))) != 0) break;
             lineEnd = found != 0
                           ? q + std::countr_zero(found)
                           : static_cast<const char*>(std::memchr(q, '\n', static_cast<std::size_t>(end - q)));
             if (lineEnd == nullptr) break;  // the rest waits for the next piece
         }
-        addLine(std::string_view(p, static_cast<std::size_t>(lineEnd - p)), blanks);
+        readLine(std::string_view(p, static_cast<std::size_t>(lineEnd - p)), same, memory_, entries_);
         p = lineEnd + 1;
     }
 #endif
     while (const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
-        const std::string_view line(p, static_cast<std::size_t>(static_cast<const char*>(found) - p));
-        addLine(line, blankBits(line));
+        addLine(std::string_view(p, static_cast<std::size_t>(static_cast<const char*>(found) - p)));
         p = static_cast<const char*>(found) + 1;
     }
     partial_.assign(p, end);
 }
 
 void ListingReader::finish() {
-    if (!partial_.empty()) addLine(partial_, blankBits(partial_));
+    if (!partial_.empty()) addLine(partial_);
     partial_.clear();
 }
 

@@ -59,6 +59,28 @@ struct ListingMemory {
         std::size_t count = 0;
         std::array<ListingToken, 8> tokens{};
     } layout;
+    // A Unix line read before whose fields lie among its first 64 bytes: those bytes up to the
+    // blank after its time, where its size and its time are, and what its date gave. See
+    // readRepeated in listing_parser.cpp.
+    struct Repeat {
+        bool known = false;
+        std::array<char, 64> bytes{};
+        std::size_t sizeStart = 0;
+        std::size_t sizeEnd = 0;
+        std::size_t monthStart = 0;
+        std::size_t monthEnd = 0;
+        std::size_t dayStart = 0;
+        std::size_t dayEnd = 0;
+        std::size_t whenStart = 0;
+        std::size_t whenEnd = 0;
+        std::uint64_t fixed = 0;   // bit i: byte i is before the size, or between the size and the time
+        std::uint64_t date = 0;    // bit i: byte i is the month's, the day's or a blank between them
+        std::uint64_t when = 0;    // bit i: byte i is the time's or the blank after it
+        std::uint64_t blanks = 0;  // bit i: byte i is a blank
+        int month = 0;
+        int day = 0;
+        std::optional<std::int64_t> modified;
+    } repeat;
 };
 
 // Reads a listing's text as it arrives, in pieces of any size, into entries as parseListing
@@ -73,8 +95,7 @@ class ListingReader {
     void finish();
 
   private:
-    // `blanks`: bit i set when character i of the line is a blank, for its first 64 characters.
-    void addLine(std::string_view line, std::uint64_t blanks);
+    void addLine(std::string_view line);
 
     FtpEntryList& entries_;
     ListingMemory memory_;

@@ -7,7 +7,7 @@
 
 namespace ftp {
 
-bool isValidUtf8(std::string_view bytes) {
+bool isValidUtf8Text(std::string_view bytes) {
     // Nearly every name is plain ASCII: eight bytes at a time while no byte has its top bit set,
     // the last eight (overlapping those before) at once.
     const auto ascii = [&](std::size_t at) {

@@ -5,14 +5,29 @@
 // Pure functions; any thread.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace ftp {
 
+// isValidUtf8's whole check, for any bytes.
+bool isValidUtf8Text(std::string_view bytes);
+
 // True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing above
-// U+10FFFF).
-bool isValidUtf8(std::string_view bytes);
+// U+10FFFF). A listing checks every name: the short ASCII names nearly every one holds are
+// checked here as two words.
+inline bool isValidUtf8(std::string_view bytes) {
+    if (bytes.size() >= 8 && bytes.size() <= 16) {
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        std::memcpy(&head, bytes.data(), sizeof head);
+        std::memcpy(&tail, bytes.data() + bytes.size() - 8, sizeof tail);
+        if (((head | tail) & 0x8080808080808080u) == 0) return true;
+    }
+    return isValidUtf8Text(bytes);
+}
 
 // The display text of a remote name: the bytes themselves when they are UTF-8, else read as GBK
 // (the recorder's code page).

@@ -271,6 +271,16 @@ TEST(ListingParser, LinesWithTheLastLinesColumnsReadAsTheyReadAlone) {
          "-rw-r--r-- 1 " + pad + " 4 Mar 07 09:0", "-rw-r--r-- 1 " + pad + " 4 Mar 07 09:05" + pad},
         {"-rw-r--r-- 1 a b 1234 Mar 07 09:05 " + pad, "-rw-r--r-- 1 a b 1234 Mar 07 09:05 " + pad + pad,
          "-rw-r--r-- 1 a b 1234 Mar 07 09:05 " + pad.substr(0, 20)},
+        // Aligned columns that change under the same blanks: a new size, date or time, a size
+        // that runs into the month, no month, a line cut inside its time, a folder.
+        {"-rw-r--r-- 1 0 0 7000000 Jan 12  2020 a", "-rw-r--r-- 1 0 0 7000001 Jan 12  2020 b",
+         "-rw-r--r-- 1 0 0 7000002 Feb 28  2021 c", "-rw-r--r-- 1 0 0 7000003 Feb 28 09:05 d",
+         "-rw-r--r-- 1 0 0 7000004 Jan112  2020 e", "-rw-r--r-- 1 0 0 7000005 Xyz 12  2020 f",
+         "-rw-r--r-- 1 0 0 70000x6 Jan 12  2020 g", "drw-r--r-- 1 0 0 7000007 Jan 12  2020 h",
+         "-rw-r--r-- 1 0 0 7000008 Jan 12  2"},
+        {"-rw-r--r-- 1 5 Jan 9999999999 Feb  3 2020 a", "-rw-r--r-- 1 5 Jan 0000000123 Feb  3 2020 b"},
+        {"lrwxrwxrwx 1 0 0 571 Jan 12 22:48 a -> b", "lrwxrwxrwx 1 0 0 5712Jan 12 22:48 c",
+         "lrwxrwxrwx 1 0 0 572 Jan 12 22:48 d -> e"},
     };
     for (const auto& run : runs) {
         std::string text;
