@@ -28,10 +28,11 @@ ftp::FtpEntryList listLocalFolder(const fs::path& folder) {
             entries.add(row);
             continue;
         }
-        const std::uintmax_t size = entry.is_regular_file(e) ? entry.file_size(e) : 0;
-        row.size = e ? 0 : size;
+        // One look at the file for its kind, its size and its time.
         struct stat info {};
-        row.modified = ::stat(entry.path().c_str(), &info) == 0 ? info.st_mtime : 0;
+        const bool known = ::stat(entry.path().c_str(), &info) == 0;
+        row.size = known && S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+        row.modified = known ? info.st_mtime : 0;
         entries.add(row);
     }
     return entries;

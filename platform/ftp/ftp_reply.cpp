@@ -17,9 +17,19 @@ int leadingCode(std::string_view line) {
     return code;
 }
 
+// A reply keeps at most this many characters of its text.
+constexpr std::size_t kMaxReplyChars = 1024;
+
 void appendLine(std::string& text, std::string_view line) {
     if (!text.empty()) text += '\n';
     text += displayName(line);
+}
+
+// The lines of a multi-line reply are joined only while they can still reach the text kept: a
+// server that never ends its reply grows nothing. Past 4 bytes a character, the text holds more
+// characters than are kept.
+void appendOpenLine(std::string& text, std::string_view line) {
+    if (text.size() < 4 * kMaxReplyChars) appendLine(text, line);
 }
 
 }  // namespace
@@ -44,13 +54,13 @@ bool ReplyCollector::addLine(std::string_view line) {
     const char mark = line.size() > 3 ? line[3] : ' ';
     if (openCode_ != 0) {
         if (code == openCode_ && mark == ' ') {
-            appendLine(openText_, line.substr(std::min<std::size_t>(4, line.size())));
-            last_ = {openCode_, limitChars(std::move(openText_), 1024)};
+            appendOpenLine(openText_, line.substr(std::min<std::size_t>(4, line.size())));
+            last_ = {openCode_, limitChars(std::move(openText_), kMaxReplyChars)};
             openCode_ = 0;
             openText_.clear();
             return true;
         }
-        appendLine(openText_, line);
+        appendOpenLine(openText_, line);
         return false;
     }
     if (code == 0) return false;  // not a reply line
@@ -62,7 +72,7 @@ bool ReplyCollector::addLine(std::string_view line) {
     }
     std::string text;
     appendLine(text, line.substr(std::min<std::size_t>(4, line.size())));
-    last_ = {code, limitChars(std::move(text), 1024)};
+    last_ = {code, limitChars(std::move(text), kMaxReplyChars)};
     return true;
 }
 

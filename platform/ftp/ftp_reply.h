@@ -1,6 +1,7 @@
 // Collects the server's reply lines into replies (RFC 959): a one-line reply "ddd text", or a
 // multi-line reply from "ddd-text" to the next line that starts with the same "ddd ". Keeps the
-// last complete reply. Not thread-safe; the client feeds it from its own thread.
+// last complete reply, its text cut to 1024 characters; a multi-line reply that goes on and on
+// holds no more than that while it comes. Not thread-safe; the client feeds it from its own thread.
 #pragma once
 
 #include <string>

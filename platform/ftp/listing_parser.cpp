@@ -436,13 +436,11 @@ bool parseUnix(std::string_view line, const WindowBits& bits, ListingMemory& mem
             repeat.whenStart = when.start;
             repeat.whenEnd = when.end;
             repeat.monthStart = t[i].start;
-            repeat.monthEnd = t[i].end;
             repeat.dayStart = t[i + 1].start;
             repeat.dayEnd = t[i + 1].end;
             repeat.fixed = bitRange(0, t[i - 1].start) | bitRange(t[i - 1].end, when.start);
             repeat.date = bitRange(t[i].start, t[i + 1].end);
             repeat.when = bitRange(when.start, when.end + 1);
-            repeat.blanks = bits.bits;
             repeat.month = month;
             repeat.day = day;
             repeat.modified = entry.modified;
@@ -473,10 +471,11 @@ enum class Repeated { Entry, NoEntry, No };
     int month = repeat.month;
     int day = repeat.day;
     if (!sameDate) {
-        if ((differ & ~repeat.date) != 0 || ((blankBits(line) ^ repeat.blanks) & repeat.date) != 0)
+        // The month's three letters and the day where the repeated line had them, blanks between.
+        const std::uint64_t dateBlanks = bitRange(repeat.monthStart + 3, repeat.dayStart);
+        if ((differ & ~repeat.date) != 0 || ((blankBits(line) ^ dateBlanks) & repeat.date) != 0)
             return Repeated::No;
-        month = monthNumber(
-            std::string_view(line.data() + repeat.monthStart, repeat.monthEnd - repeat.monthStart));
+        month = monthNumber(std::string_view(line.data() + repeat.monthStart, 3));
         if (month == 0 ||
             !readNumberInLine(
                 std::string_view(line.data() + repeat.dayStart, repeat.dayEnd - repeat.dayStart), day))

@@ -67,16 +67,14 @@ struct ListingMemory {
         std::array<char, 64> bytes{};
         std::size_t sizeStart = 0;
         std::size_t sizeEnd = 0;
-        std::size_t monthStart = 0;
-        std::size_t monthEnd = 0;
+        std::size_t monthStart = 0;  // its three letters
         std::size_t dayStart = 0;
         std::size_t dayEnd = 0;
         std::size_t whenStart = 0;
         std::size_t whenEnd = 0;
-        std::uint64_t fixed = 0;   // bit i: byte i is before the size, or between the size and the time
-        std::uint64_t date = 0;    // bit i: byte i is the month's, the day's or a blank between them
-        std::uint64_t when = 0;    // bit i: byte i is the time's or the blank after it
-        std::uint64_t blanks = 0;  // bit i: byte i is a blank
+        std::uint64_t fixed = 0;  // bit i: byte i is before the size, or between the size and the time
+        std::uint64_t date = 0;   // bit i: byte i is the month's, the day's or a blank between them
+        std::uint64_t when = 0;   // bit i: byte i is the time's or the blank after it
         int month = 0;
         int day = 0;
         std::optional<std::int64_t> modified;

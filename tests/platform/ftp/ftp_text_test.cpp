@@ -7,6 +7,7 @@
 #include "platform/ftp/ftp_result.h"
 #include "platform/ftp/ftp_url.h"
 #include "platform/ftp/remote_name.h"
+#include "support/allocated_bytes.h"
 
 namespace {
 
@@ -56,6 +57,21 @@ TEST(FtpReply, MultiLineRepliesEndAtTheirOwnCode) {
     EXPECT_EQ(replies.last().text, "文件不存在");
     replies.reset();
     EXPECT_EQ(replies.last().code, 0);
+}
+
+TEST(FtpReply, AMultiLineReplyThatGoesOnHoldsOnlyTheTextKept) {
+    ftp::ReplyCollector replies;
+    const std::string line = "数据" + std::string(94, 'x') + "\r\n";
+    const std::size_t before = testsupport::allocatedBytes();
+    replies.addLine("220-start\r\n");
+    for (int i = 0; i < 100000; ++i) replies.addLine(line);  // 10 MB, and no end
+    EXPECT_LT(testsupport::allocatedBytes() - before, std::size_t{64} << 10);
+    replies.addLine("220 end\r\n");
+    EXPECT_EQ(replies.last().code, 220);
+    const std::string kept = "start\n" + line.substr(0, line.size() - 2) + "\n";
+    EXPECT_EQ(replies.last().text.substr(0, kept.size()), kept);
+    EXPECT_EQ(ftp::limitChars(replies.last().text, 1024), replies.last().text);  // 1024 characters
+    EXPECT_NE(ftp::limitChars(replies.last().text, 1023), replies.last().text);
 }
 
 TEST(FtpReply, TextsAreCutAtCharactersNotBytes) {
