@@ -7,8 +7,10 @@
 // removes them if it wants), unless the job names a folder held open (a folder that others may
 // write): then each file is made there by name, never through a symbolic link. Written aside (the
 // default), every file is made with RandomAccessFile::createAside and all of them take their
-// names together once every one is complete and durable; a failure removes them all and leaves
-// the files of those names as they were. Made in place, a link at a name is refused.
+// names together once every one is complete and durable; a failure before that removes them all
+// and leaves the files of those names as they were (should a rename itself fail, the files
+// renamed before it keep their new contents, and `files` lists them). Made in place, a link at a
+// name is refused.
 //
 // Calling thread only.
 #pragma once
@@ -42,8 +44,8 @@ struct ChannelTextOutcome {
     bool ok = true;
     std::string detail;  // what failed, with the path
     int error = 0;       // errno of a failed file operation, else 0
-    // The files created (all of them, or those before a failure; none after a failure when
-    // written aside).
+    // The files created (all of them, or those before a failure; written aside, only those that
+    // took their names before a rename failed).
     std::vector<std::filesystem::path> files;
     std::uint64_t records = 0;  // seconds written
 };

@@ -111,8 +111,7 @@ ChannelTextResult WriteChannelText(const std::filesystem::path& eventPath,
     if (const formats::EventFileProbe probe = reader.open(eventPath); !probe.mine())
         return failed({}, probe.refusal(eventPath));
     file::OpenFolder folder;
-    const std::filesystem::path parent = prefix.parent_path().empty() ? "." : prefix.parent_path();
-    if (auto status = file::OpenFolder::open(parent, folder); !status)
+    if (auto status = file::OpenFolder::open(prefix.parent_path(), folder); !status)
         return failed({}, status.detail, status.error);
     return writeTextFiles(reader, folder, prefix.filename().string());
 }

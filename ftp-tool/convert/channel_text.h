@@ -19,9 +19,10 @@
 // is refused with no text file made.
 //
 // The text files are written aside in their folder (RandomAccessFile::createAside) and all take
-// their names together once every one is complete and durable: a failure leaves no new file and
-// every older text file of those names as it was. A link in a file's place is replaced, never
-// written through.
+// their names together once every one is complete and durable: a failure before that leaves no
+// new file and every older text file of those names as it was (should a rename itself fail, the
+// files renamed before it are new, and `names` lists them). A link in a file's place is
+// replaced, never written through.
 //
 // Calling thread only; reentrant.
 #pragma once

@@ -87,9 +87,7 @@ auto startTarget(ConvertResult& result, SequentialReader& source, const std::fil
     }
     file::OpenFolder into = folder;
     if (!into.isOpen()) {
-        const std::filesystem::path parent =
-            targetPath.parent_path().empty() ? "." : targetPath.parent_path();
-        if (auto status = file::OpenFolder::open(parent, into); !status) {
+        if (auto status = file::OpenFolder::open(targetPath.parent_path(), into); !status) {
             status.detail = "cannot create " + targetPath.string() + ": " + std::strerror(status.error);
             result = writeFailed(std::move(result), status);
             return std::nullopt;

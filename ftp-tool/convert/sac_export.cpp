@@ -123,8 +123,7 @@ SacExportResult writeSacFiles(const std::filesystem::path& eventPath, const std:
     if (const formats::EventFileProbe probe = reader.open(eventPath); !probe.mine())
         return failed({}, probe.refusal(eventPath));
     file::OpenFolder folder;
-    const std::filesystem::path parent = stem.parent_path().empty() ? "." : stem.parent_path();
-    if (auto status = file::OpenFolder::open(parent, folder); !status)
+    if (auto status = file::OpenFolder::open(stem.parent_path(), folder); !status)
         return failed({}, status.detail, status.error);
     return writeFrom(reader, folder, stem.filename().string());
 }

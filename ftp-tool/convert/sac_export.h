@@ -10,9 +10,10 @@
 // take the files).
 //
 // The SAC files are written aside in their folder (RandomAccessFile::createAside) and all take
-// their names together once every one is complete and durable: a failure leaves no new file and
-// every older SAC file of those names as it was. A link in a file's place is replaced, never
-// written through.
+// their names together once every one is complete and durable: a failure before that leaves no
+// new file and every older SAC file of those names as it was (should a rename itself fail, the
+// files renamed before it are new, and `files` lists them). A link in a file's place is
+// replaced, never written through.
 //
 // Reads the event file as untrusted input (it may be stale or foreign). Calling thread only;
 // reentrant.
@@ -30,7 +31,7 @@ struct SacExportResult {
     bool ok = false;
     std::string detail;                        // why it failed
     int error = 0;                             // errno of a failed write, 0 for another failure
-    std::vector<std::filesystem::path> files;  // the SAC files written
+    std::vector<std::filesystem::path> files;  // the SAC files that took their names
     explicit operator bool() const { return ok; }
 };
 

@@ -1,13 +1,8 @@
 #include "platform/file/atomic_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
-#include "platform/file/descriptor_io.h"
 #include "platform/file/folder_below.h"
 #include "platform/file/regular_file.h"
 
@@ -104,9 +99,8 @@ WriteResult copyFileAtomically(const std::filesystem::path& from, const std::fil
     AtomicFileWriter writer(to, newFileMode);
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(in.fd(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return failed(WriteFailure::Read, errno, "cannot read " + from.string());
+        const std::ptrdiff_t n = in.read(buffer, sizeof buffer);
+        if (n < 0) return failed(WriteFailure::Read, in.error(), "cannot read " + from.string());
         if (n == 0) break;
         if (!writer.write(std::string_view(buffer, static_cast<std::size_t>(n)))) break;
     }

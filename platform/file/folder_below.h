@@ -30,8 +30,8 @@ class OpenFolder {
   public:
     OpenFolder() = default;
 
-    // Opens `path` as it stands (links in it followed). Not ok, with the folder named, when it is
-    // missing or not a folder.
+    // Opens `path` as it stands (links in it followed; empty: the current folder). Not ok, with
+    // the folder named, when it is missing or not a folder.
     static FileStatus open(const std::filesystem::path& path, OpenFolder& folder);
 
     bool isOpen() const { return descriptor_ != nullptr; }

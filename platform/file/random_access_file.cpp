@@ -145,8 +145,11 @@ FileStatus RandomAccessFile::open(const std::filesystem::path& path, Mode mode) 
             status.detail = file.detail();
             return status;
         }
+        // Its type was checked on the open file already.
+        device_ = static_cast<std::uint64_t>(file.status().st_dev);
+        inode_ = static_cast<std::uint64_t>(file.status().st_ino);
         fd_ = file.release();
-        return keepRegularFile();
+        return {};
     }
     do {
         fd_ = ::open(path.c_str(), openFlags(mode), 0666);
@@ -160,8 +163,7 @@ FileStatus RandomAccessFile::openIn(const OpenFolder& folder, const std::string&
     closeDescriptor();
     path_ = folder.path() / name;
     device_ = inode_ = 0;
-    if (!folder.isOpen() || name.empty() || name == "." || name == ".." ||
-        name.find('/') != std::string::npos) {
+    if (!folder.isOpen() || !plainName(name)) {
         errno = EINVAL;
         return failure("not a file name in its folder:");
     }

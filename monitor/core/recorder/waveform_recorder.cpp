@@ -89,10 +89,7 @@ CWaveformRecorder::~CWaveformRecorder() {
     document_.setRecorderHooks({});
     stopNow();
     // No box while the program goes: what there was to say goes to the day log.
-    const std::filesystem::path& log = document_.settings().logFolder;
-    for (const auto& [id, text] : pending_) {
-        if (!log.empty()) WriteDayLog(log, text);
-    }
+    for (const auto& [id, text] : pending_) log(text);
 }
 
 void CWaveformRecorder::log(const std::string& line) const {
@@ -211,7 +208,6 @@ void CWaveformRecorder::stopNow() {
     recording_ = false;
     // The record counts describe this recording only.
     document_.SetStatusPaneText(kRecorderPane, "");
-    const std::filesystem::path& log = document_.settings().logFolder;
     // One box for a failing disk: the first failure is shown (unless the tick already shows
     // one), the others go to the day log.
     bool failureShown =
@@ -230,7 +226,7 @@ void CWaveformRecorder::stopNow() {
             std::string text =
                 withArgument(kRecordWriteFailedText, closed.path.string() + " (" + closed.detail + ")");
             if (failureShown) {
-                if (!log.empty()) WriteDayLog(log, text);
+                log(text);
             } else {
                 pending_.emplace_back(0, std::move(text));
                 failureShown = true;
@@ -238,16 +234,14 @@ void CWaveformRecorder::stopNow() {
         }
         const StoreCounters& c = s->store->counters();
         const std::uint64_t dropped = c.badNodes + c.beforeStart + c.duplicates + c.tooLate + c.otherRate;
-        if (!log.empty() && (dropped != 0 || c.evicted != 0 || c.newTimeBases != 0)) {
-            WriteDayLog(log, "recorder stream " + std::to_string(s->stream + 1) + ": " +
-                                 std::to_string(c.nodes) + " blocks, dropped " + std::to_string(c.badNodes) +
-                                 " out of range, " + std::to_string(c.beforeStart) +
-                                 " before the file start, " + std::to_string(c.duplicates) + " duplicate, " +
-                                 std::to_string(c.tooLate) + " too late, " + std::to_string(c.otherRate) +
-                                 " at an old rate; " + std::to_string(c.evicted) +
-                                 " seconds written incomplete; " + std::to_string(c.newTimeBases) +
-                                 " new files for a rate change or clock step (" +
-                                 std::to_string(c.fillerBudgetJumps) + " for a jump ahead of the clock)");
+        if (dropped != 0 || c.evicted != 0 || c.newTimeBases != 0) {
+            log("recorder stream " + std::to_string(s->stream + 1) + ": " + std::to_string(c.nodes) +
+                " blocks, dropped " + std::to_string(c.badNodes) + " out of range, " +
+                std::to_string(c.beforeStart) + " before the file start, " + std::to_string(c.duplicates) +
+                " duplicate, " + std::to_string(c.tooLate) + " too late, " + std::to_string(c.otherRate) +
+                " at an old rate; " + std::to_string(c.evicted) + " seconds written incomplete; " +
+                std::to_string(c.newTimeBases) + " new files for a rate change or clock step (" +
+                std::to_string(c.fillerBudgetJumps) + " for a jump ahead of the clock)");
         }
     }
 }
@@ -444,7 +438,6 @@ formats::EventFileStatus CWaveformRecorder::openFile(Stream& s, formats::EventFi
 void CWaveformRecorder::fileClosed(Stream& s, const ClosedStreamFile& file) {
     closed_.push_back(file);
     if (!file.headerWritten) return;
-    const std::filesystem::path& log = document_.settings().logFolder;
     if (textExport_) {
         // Beside the data file, in its channel folder, without following a link planted there.
         file::OpenFolder channel;
@@ -456,7 +449,7 @@ void CWaveformRecorder::fileClosed(Stream& s, const ClosedStreamFile& file) {
         } else {
             text = exportChannelText(file.path, &channel);
         }
-        if (!text.ok && !log.empty()) WriteDayLog(log, "text export: " + text.detail);
+        if (!text.ok) log("text export: " + text.detail);
     }
     const std::optional<MergeJob> job =
         mergeList_.noteClosed(s.stream, {file.path, file.startTime, file.records});
@@ -471,8 +464,8 @@ void CWaveformRecorder::fileClosed(Stream& s, const ClosedStreamFile& file) {
     }
     if (merged.merged()) {
         merged_.push_back(job->output);
-    } else if (!log.empty()) {
-        WriteDayLog(log, "merge into " + job->output.string() + ": " + merged.detail);
+    } else {
+        log("merge into " + job->output.string() + ": " + merged.detail);
     }
 }
 

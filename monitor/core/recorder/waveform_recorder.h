@@ -168,6 +168,7 @@ class CWaveformRecorder {
     void showStatusPane();
     void stopNow();
     void showPending();
+    // Writes `line` to the day log, when there is a log folder.
     void log(const std::string& line) const;
 
     CPlenvarDoc& document_;

@@ -150,10 +150,10 @@ void CXmlTreeHandler::refuse(const std::string& why) {
         console_ << "\nFatal Error at (file " << utf16ToUtf8(locator_->getSystemId()) << ", line "
                  << locator_->getLineNumber() << ", char " << locator_->getColumnNumber() << "): " << why
                  << '\n';
+        ++errors_;
     } else {
-        console_ << "\nFatal Error at (file " << path_ << ", line 0, char 0): " << why << '\n';
+        fatalAtStart(why);
     }
-    ++errors_;
     throw RefusedFile{};
 }
 
@@ -171,22 +171,15 @@ void CXmlTreeHandler::checkEntityDeclaration(bool parameterEntity, std::size_t v
 }
 
 int CXmlTreeHandler::ParseFile(const std::filesystem::path& path, file::LinkRule links) {
-    clear();
-    std::string initMessage;
-    if (!initXmlPlatform(&initMessage)) {
-        console_ << "Error during initialization! Message:\n" << initMessage << '\n';
-        return 0;
-    }
-    path_ = path.string();
     // The whole file first, without waiting on a FIFO or device in its place and no further than
     // the cap (a file may grow after its size was looked at).
     const file::ReadResult read = file::readRegularFile(path, kMaxXmlFileBytes, links);
     if (!read.ok()) {
-        console_ << "\nFatal Error at (file " << path_ << ", line 0, char 0): " << read.detail << '\n';
-        ++errors_;
-        return 0;
+        clear();
+        path_ = path.string();
+        return fatalAtStart(read.detail);
     }
-    return parse(read.bytes);
+    return ParseBytes(read.bytes, path.string());
 }
 
 int CXmlTreeHandler::ParseBytes(std::string_view bytes, const std::string& name) {
@@ -197,13 +190,15 @@ int CXmlTreeHandler::ParseBytes(std::string_view bytes, const std::string& name)
         return 0;
     }
     path_ = name;
-    if (bytes.size() > kMaxXmlFileBytes) {
-        console_ << "\nFatal Error at (file " << path_ << ", line 0, char 0): the file is larger than "
-                 << kMaxXmlFileBytes << " bytes\n";
-        ++errors_;
-        return 0;
-    }
+    if (bytes.size() > kMaxXmlFileBytes)
+        return fatalAtStart("the file is larger than " + std::to_string(kMaxXmlFileBytes) + " bytes");
     return parse(bytes);
+}
+
+int CXmlTreeHandler::fatalAtStart(const std::string& why) {
+    console_ << "\nFatal Error at (file " << path_ << ", line 0, char 0): " << why << '\n';
+    ++errors_;
+    return 0;
 }
 
 int CXmlTreeHandler::parse(std::string_view bytes) {

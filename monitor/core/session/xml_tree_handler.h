@@ -123,6 +123,9 @@ class CXmlTreeHandler : public xercesc::HandlerBase {
   private:
     // Parses `bytes` (at most the file cap) into the tree; path_ names them.
     int parse(std::string_view bytes);
+    // Prints `why` as a fatal error at the start of the file path_ names (no parser position is
+    // known) and counts it. 0.
+    int fatalAtStart(const std::string& why);
     // Prints the reason as an error at the parser's position and ends the parse.
     [[noreturn]] void refuse(const std::string& why);
     // Counts `bytes` more text into the tree's budget.

@@ -75,6 +75,17 @@ sim::SimulatorOptions simulatorOptions(int port, int rate, std::int64_t start, i
     return options;
 }
 
+// The samples the simulator of simulatorOptions sends on `channel` (1..kChannels) in second `t`
+// at `rate`.
+std::vector<std::int32_t> samplesSent(int rate, int channel, std::int64_t t) {
+    const sim::SimulatorOptions options = simulatorOptions(0, rate, 0, 0);
+    sim::SignalShape shape = options.signal;
+    shape.kind = options.channels[static_cast<std::size_t>(channel - 1)].signal;
+    std::vector<std::int32_t> sent;
+    for (int j = 0; j < rate; ++j) sent.push_back(sim::signalSampleAt(shape, channel, t, j, rate));
+    return sent;
+}
+
 // The active-send site "SIM" of three channels at kRate on `port`.
 SiteLinkRecord simulatorSite(int port) {
     SiteLinkRecord site;
@@ -149,7 +160,6 @@ TEST(RecorderWithSimulator, EverySampleSentIsInItsFileAtItsSecond) {
 
     // Two hours per channel: 23:59:56..59 and 00:00:00..03.
     ASSERT_EQ(recorder.closedFiles().size(), static_cast<std::size_t>(2 * kChannels));
-    const sim::SignalShape shape = options.signal;
     for (const ClosedStreamFile& closed : recorder.closedFiles()) {
         SCOPED_TRACE(closed.path.string());
         const int channel = std::stoi(closed.path.parent_path().filename().string());
@@ -168,12 +178,7 @@ TEST(RecorderWithSimulator, EverySampleSentIsInItsFileAtItsSecond) {
             ASSERT_TRUE(record.has_value());
             EXPECT_EQ(record->stations[0].code, 0);
             const std::int64_t t = start + static_cast<std::int64_t>(i);
-            sim::SignalShape channelShape = shape;
-            channelShape.kind = options.channels[static_cast<std::size_t>(channel - 1)].signal;
-            std::vector<std::int32_t> sent;
-            for (int j = 0; j < kRate; ++j)
-                sent.push_back(sim::signalSampleAt(channelShape, channel, t, j, kRate));
-            EXPECT_EQ(record->stations[0].samples, sent) << "second " << t;
+            EXPECT_EQ(record->stations[0].samples, samplesSent(kRate, channel, t)) << "second " << t;
         }
     }
     ASSERT_EQ(recorder.mergedFiles().size(), 2u);
@@ -281,12 +286,7 @@ TEST(RecorderWithSimulator, ARecordingGoesOnAcrossARateChangeIntoFilesAtTheNewRa
             ASSERT_TRUE(record.has_value());
             const std::int64_t t = start + static_cast<std::int64_t>(i);
             if (record->stations[0].code != 0) continue;  // a second the connection change cut
-            const sim::SimulatorOptions atRate = simOptions(rate, 0);
-            sim::SignalShape shape = atRate.signal;
-            shape.kind = atRate.channels[static_cast<std::size_t>(channel - 1)].signal;
-            std::vector<std::int32_t> sent;
-            for (int j = 0; j < rate; ++j) sent.push_back(sim::signalSampleAt(shape, channel, t, j, rate));
-            EXPECT_EQ(record->stations[0].samples, sent) << "second " << t;
+            EXPECT_EQ(record->stations[0].samples, samplesSent(rate, channel, t)) << "second " << t;
             if (channel == 1) secondsAtRate[rate].insert(t);
         }
     }
@@ -375,13 +375,9 @@ TEST(RecorderWithSimulator, EveryBlockSentAcrossRateChangesIsInExactlyOneFile) {
             const auto record = formats::decodeEventSecondRecord(reader.layout(), bytes);
             ASSERT_TRUE(record.has_value());
             const std::int64_t t = start + static_cast<std::int64_t>(i);
-            const sim::SimulatorOptions atRate = simulatorOptions(monitorPort, rate, 0, 0);
-            sim::SignalShape shape = atRate.signal;
-            shape.kind = atRate.channels[static_cast<std::size_t>(channel - 1)].signal;
-            std::vector<std::int32_t> sent;
-            for (int j = 0; j < rate; ++j) sent.push_back(sim::signalSampleAt(shape, channel, t, j, rate));
             EXPECT_EQ(record->stations[0].code, 0) << "second " << t;
-            if (record->stations[0].code == 0 && record->stations[0].samples == sent) ++holders[{channel, t}];
+            if (record->stations[0].code == 0 && record->stations[0].samples == samplesSent(rate, channel, t))
+                ++holders[{channel, t}];
         }
     }
     std::vector<std::pair<std::int32_t, int>> expectedFiles;
