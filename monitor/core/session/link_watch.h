@@ -90,6 +90,9 @@ class LinkWatch {
     void setPane(std::string_view text);
     void succeeded(const DocumentLink& link);
     void timedOut(int stringId, std::string text);
+    // A watchdog tick of an attempt that is neither connected nor listening: timed from the
+    // first such tick, the link's reason in pane 2, the time-out box past the mode's limit.
+    void timeAttempt(std::chrono::milliseconds now, const DocumentLink& link, const SiteLinkRecord& site);
     // A connection the link established since the last one seen goes to `onConnected`.
     void takeNewConnection(const DocumentLink& link);
     // True while the instrument is silent (see kSilenceShownAfter).
