@@ -93,8 +93,6 @@ class SessionAdapter : public QObject,
     // Timer 2: the new blocks to the view, the level fields and the toolbar, then the replies.
     // Nothing without a current site or while the link state is 0.
     void PumpNewData();
-    // One received frame: render it, show its text, ask for the restart when the flag says so.
-    void HandleReplyBlock(std::span<const std::uint8_t> frame);
     bool timerRunning(int timer) const;
     // Does what a tick of timer `timer` (2..5) does, when that timer runs; false when it does not.
     // Tests fire the timers instead of waiting for them.
@@ -179,6 +177,8 @@ class SessionAdapter : public QObject,
     // A tick of timer `number`: its work, while the document is ready.
     void runTimer(int number);
     void pumpReplies();
+    // One received frame: render it, show its text, ask for the restart when the flag says so.
+    void HandleReplyBlock(std::span<const std::uint8_t> frame);
     // The view's display switch: the title says whether the waveforms run.
     void onDisplayToggled(bool on);
 

@@ -113,14 +113,8 @@ void LinkWatch::connectTick(int state, const DocumentLink& link, const SiteLinkR
             succeeded(link);
             return;
         }
-        // Not listening (yet, or no longer): a fresh 60 s from the first tick that sees it. A
-        // refusal is named at once; the box waits for the limit.
-        if (!attemptStart_) attemptStart_ = now;
-        if (const std::string problem = link.ConnectProblem(); !problem.empty())
-            setPane(failingText(site, problem));
-        if (now - *attemptStart_ > kServerListenLimit) {
-            timedOut(kListenFailedString, formatMonitorString(kListenFailedString, site.cmd_port));
-        }
+        // Not listening (yet, or no longer): a fresh 60 s from the first tick that sees it.
+        timeAttempt(now, link, site);
         return;
     }
     if (state != 0) {
@@ -134,10 +128,19 @@ void LinkWatch::connectTick(int state, const DocumentLink& link, const SiteLinkR
         setPane(kLoginRefusedText);
         return;
     }
+    timeAttempt(now, link, site);
+}
+
+void LinkWatch::timeAttempt(std::chrono::milliseconds now, const DocumentLink& link,
+                            const SiteLinkRecord& site) {
     if (!attemptStart_) attemptStart_ = now;
+    // A reason the link names is shown at once; the box waits for the limit.
     if (const std::string problem = link.ConnectProblem(); !problem.empty())
         setPane(failingText(site, problem));
-    if (now - *attemptStart_ > kClientConnectLimit) {
+    if (site.protocol == SiteProtocol::Server) {
+        if (now - *attemptStart_ > kServerListenLimit)
+            timedOut(kListenFailedString, formatMonitorString(kListenFailedString, site.cmd_port));
+    } else if (now - *attemptStart_ > kClientConnectLimit) {
         timedOut(kConnectTimeoutString, std::string(monitorString(kConnectTimeoutString)));
     }
 }

@@ -85,14 +85,14 @@ class LinkWatch {
 
     // True between `start` and the watchdog's end (success, time-out, refusal, `stop`).
     bool active() const { return active_; }
-    // True while the watchdog times an attempt against its limit (the attempt's start time is
-    // kept); false when nothing is timed, also while a server listens.
-    bool attemptTimed() const { return attemptStart_.has_value(); }
 
   private:
     void setPane(std::string_view text);
     void succeeded(const DocumentLink& link);
     void timedOut(int stringId, std::string text);
+    // A watchdog tick of an attempt that is neither connected nor listening: timed from the
+    // first such tick, the link's reason in pane 2, the time-out box past the mode's limit.
+    void timeAttempt(std::chrono::milliseconds now, const DocumentLink& link, const SiteLinkRecord& site);
     // A connection the link established since the last one seen goes to `onConnected`.
     void takeNewConnection(const DocumentLink& link);
     // True while the instrument is silent (see kSilenceShownAfter).
@@ -106,6 +106,8 @@ class LinkWatch {
     std::function<void()> onConnected_;
 
     bool active_ = false;
+    // The start of the attempt the watchdog times against its limit; none when nothing is timed,
+    // also while a server listens.
     std::optional<std::chrono::milliseconds> attemptStart_;
     std::uint64_t connectionsSeen_ = 0;  // the link's ConnectionCount already acted on
     // Silence watch: what the link had received and on which connection when last seen, when

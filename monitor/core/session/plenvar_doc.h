@@ -177,8 +177,6 @@ class CPlenvarDoc {
     // connection watchdog; its success runs the query-all sequence in an administrator session.
     void OnConnectTimer();
     bool watchdogActive() const { return watch_.active(); }
-    // True while the watchdog times an attempt against its limit.
-    bool attemptTimed() const { return watch_.attemptTimed(); }
 
     // ---- commands ----
 

@@ -103,9 +103,11 @@ std::string CReturnInfoDlg::savedBytes() const {
         return monitor::messageTextBytes(text_.currentText().substr(0, shownBytes_));
     // The user typed into the edit, or the text changed since it was shown (a query emptied
     // it): save what the edit shows, with the renderers' line ends. The document's own text,
-    // whose block separators are line ends here, keeps every character as it is.
+    // whose block separators and line breaks (Shift+Enter) are line ends here, keeps every other
+    // character as it is.
     QString shown = edit->document()->toRawText();
     shown.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    shown.replace(QChar::LineSeparator, QLatin1Char('\n'));
     return monitor::messageTextBytes(monitor::editTextForSave(shown.toStdString()));
 }
 

@@ -108,7 +108,7 @@ TEST_F(FrameTest, TheSessionsSignalsReachTheTitlePanesToolbarAndStatusPanel) {
     testsupport::ScriptedSession doc(session);
     session.OnInitialUpdate();
     ASSERT_TRUE(frame_.executeCommand(32771));
-    for (std::size_t g = 0; g < 3; ++g) doc.pushBlock(g, 800);
+    doc.pushBlocks(1, 800);
     session.PumpNewData();
     EXPECT_TRUE(frame_.toolBar()->timeBox()->text().startsWith("2023-11-1"));
     for (int id : {1277, 1278, 1279, 1280, 1281, 1282}) EXPECT_FALSE(text(id).isEmpty()) << id;
@@ -240,7 +240,7 @@ TEST_F(FrameTest, ChoosingAnotherSiteEmptiesTheToolbarsTimeBox) {
     testsupport::ScriptedSession doc(*frame_.session());
     frame_.session()->OnInitialUpdate();
     ASSERT_TRUE(frame_.executeCommand(32771));
-    for (std::size_t g = 0; g < 3; ++g) doc.pushBlock(g, 800);
+    doc.pushBlocks(1, 800);
     frame_.session()->PumpNewData();
     ASSERT_FALSE(frame_.toolBar()->timeBox()->text().isEmpty());
     doc.chooseSite(testsupport::viewSite("另一台", 100, 5));

@@ -186,6 +186,23 @@ TEST_F(MessageWindowTest, SaveWritesExactlyTheGbkBytesOfWhatTheWindowShows) {
     driver.press(CReturnInfoDlg::kSaveId);
 }
 
+// A line the user breaks in the edit with Shift+Enter (a line break inside a paragraph) is saved
+// as a line end like any other.
+TEST_F(MessageWindowTest, ALineBrokenWithShiftEnterIsSavedAsALineEnd) {
+    window.AppendText("回答\r\n");
+    window.ShowMessageWindow();
+    auto* edit = qobject_cast<QPlainTextEdit*>(window.dialog()->item(CReturnInfoDlg::kEditId));
+    ASSERT_NE(edit, nullptr);
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(edit, "ab");
+    QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(edit, "c");
+    const std::filesystem::path path = folder / "saved.txt";
+    chooser.answer(path.string());
+    ui::DialogDriver(*window.dialog()).press(CReturnInfoDlg::kSaveId);
+    EXPECT_EQ(readFile(path), text::utf8ToGbk("回答\r\nab\r\nc"));
+}
+
 // A name given without an extension is saved as a text file; one with an extension (any) is
 // taken as given.
 TEST_F(MessageWindowTest, ANameWithoutAnExtensionIsSavedAsATextFile) {

@@ -39,12 +39,6 @@ class ViewTest : public ::testing::Test {
         session_.OnInitialUpdate();
     }
 
-    void fill(int blocks, int amplitude = 800) {
-        for (int b = 0; b < blocks; ++b) {
-            for (std::size_t g = 0; g < 3; ++g) doc_.pushBlock(g, amplitude);
-        }
-    }
-
     struct Level {
         int code;
         std::int32_t value;
@@ -67,7 +61,7 @@ TEST_F(ViewTest, NewBlocksAreDrawnInEveryChannelRowAndFeedTheToolbarAndLevels) {
     const std::vector<int> before = tracePixelsPerRow(view_.canvas(), view_.plotRect(), 3);
     EXPECT_EQ(before, (std::vector<int>{0, 0, 0}));
 
-    fill(10);
+    doc_.pushBlocks(10);
     session_.PumpNewData();
     const std::vector<int> after = tracePixelsPerRow(view_.canvas(), view_.plotRect(), 3);
     for (int r = 0; r < 3; ++r) EXPECT_GT(after[static_cast<std::size_t>(r)], 50) << "row " << r;
@@ -112,7 +106,7 @@ TEST_F(ViewTest, NewBlocksAreDrawnInEveryChannelRowAndFeedTheToolbarAndLevels) {
 // text would grow bold. Twenty ticks later it looks as it did after the first.
 TEST_F(ViewTest, TheChannelStateLabelLooksTheSameAfterManyTicks) {
     view_.OnWaveformDisplay();
-    fill(1, 0);  // flat traces on the rows' centre lines, clear of the labels
+    doc_.pushBlocks(1, 0);  // flat traces on the rows' centre lines, clear of the labels
     session_.PumpNewData();
     const monitor::PixelRect plot = view_.plotRect();
     const monitor::RowBand row = monitor::rowBand(plot, 3, 0);
@@ -125,7 +119,7 @@ TEST_F(ViewTest, TheChannelStateLabelLooksTheSameAfterManyTicks) {
     }
     ASSERT_GT(textPixels, 20) << "the label is drawn";
     for (int tick = 0; tick < 20; ++tick) {
-        fill(1, 0);
+        doc_.pushBlocks(1, 0);
         session_.PumpNewData();
     }
     EXPECT_TRUE(view_.canvas().copy(strip) == once) << "the label changed from one tick to the next";
@@ -135,7 +129,7 @@ TEST_F(ViewTest, TheChannelStateLabelLooksTheSameAfterManyTicks) {
 // state label again, although no sweep has reached the labels yet.
 TEST_F(ViewTest, TheChannelStateLabelsAreBackOnTheFirstTickAfterTheDisplayIsSwitchedOn) {
     view_.OnWaveformDisplay();
-    fill(1, 0);  // flat traces on the rows' centre lines, clear of the labels
+    doc_.pushBlocks(1, 0);  // flat traces on the rows' centre lines, clear of the labels
     session_.PumpNewData();
     const monitor::PixelRect plot = view_.plotRect();
     std::vector<QRect> strips;
@@ -149,7 +143,7 @@ TEST_F(ViewTest, TheChannelStateLabelsAreBackOnTheFirstTickAfterTheDisplayIsSwit
     view_.OnWaveformDisplay();
     view_.OnWaveformDisplay();
     ASSERT_TRUE(view_.displayOn());
-    fill(1, 0);
+    doc_.pushBlocks(1, 0);
     session_.PumpNewData();
     for (int r = 0; r < 3; ++r) {
         const QImage now = view_.canvas().copy(strips[static_cast<std::size_t>(r)]);
@@ -160,7 +154,7 @@ TEST_F(ViewTest, TheChannelStateLabelsAreBackOnTheFirstTickAfterTheDisplayIsSwit
 TEST_F(ViewTest, GridLinesRunOnUnderTheChannelStateLabel) {
     view_.OnWaveformDisplay();
     for (int tick = 0; tick < 3; ++tick) {
-        fill(1, 0);  // flat traces on the rows' centre lines, clear of the labels
+        doc_.pushBlocks(1, 0);  // flat traces on the rows' centre lines, clear of the labels
         session_.PumpNewData();
     }
     const monitor::PixelRect plot = view_.plotRect();
@@ -189,10 +183,10 @@ TEST_F(ViewTest, GridLinesRunOnUnderTheChannelStateLabel) {
 TEST_F(ViewTest, StateLabelsLeaveNoGridLineStubsWhereTheBandsHaveNotPassed) {
     view_.setSweepSeconds(10);
     view_.OnWaveformDisplay();
-    fill(1, 0);
+    doc_.pushBlocks(1, 0);
     session_.PumpNewData();
     view_.OnGroupsRebuilt();
-    fill(2, 0);
+    doc_.pushBlocks(2, 0);
     session_.PumpNewData();
     const monitor::PixelRect plot = view_.plotRect();
     ASSERT_LT(monitor::axisTickRule(10, plot.width()).factor, 2) << "the axis draws no lines here";
@@ -212,7 +206,7 @@ TEST_F(ViewTest, StateLabelsLeaveNoGridLineStubsWhereTheBandsHaveNotPassed) {
     };
     for (int r = 0; r < 3; ++r) EXPECT_EQ(linesBesideLabels(view_.canvas(), r, false), 0) << "row " << r;
     // A whole sweep later the bands have drawn their lines; they run on under the labels.
-    fill(50, 0);
+    doc_.pushBlocks(50, 0);
     session_.PumpNewData();
     for (int r = 0; r < 3; ++r) {
         EXPECT_EQ(linesBesideLabels(view_.canvas(), r, false), 0) << "row " << r;
@@ -241,7 +235,7 @@ TEST_F(ViewTest, ABandClearedInOneRowLeavesTheNextRowsFirstLineAlone) {
 }
 
 TEST_F(ViewTest, WithTheDisplayOffNodesAreTakenButNothingIsDrawnOrShown) {
-    fill(5);
+    doc_.pushBlocks(5);
     session_.PumpNewData();
     EXPECT_EQ(tracePixelsPerRow(view_.canvas(), view_.plotRect(), 3), (std::vector<int>{0, 0, 0}));
     EXPECT_EQ(session_.pendingBlocks(0), 0u);
@@ -251,7 +245,7 @@ TEST_F(ViewTest, WithTheDisplayOffNodesAreTakenButNothingIsDrawnOrShown) {
 
 TEST_F(ViewTest, ZoomAndCentreCommandsChangeEveryRangeAndRestartTheSweeps) {
     view_.OnWaveformDisplay();
-    fill(3);
+    doc_.pushBlocks(3);
     session_.PumpNewData();
     EXPECT_GT(view_.sweepRow(0)->sweep.pointCount, 0);
     view_.OnZoomIn();
@@ -278,7 +272,7 @@ TEST_F(ViewTest, ZoomAndCentreCommandsChangeEveryRangeAndRestartTheSweeps) {
 
 TEST_F(ViewTest, PrintAndPrintPreviewDrawTheViewOnAPdfPrinter) {
     view_.OnWaveformDisplay();
-    fill(10);
+    doc_.pushBlocks(10);
     session_.PumpNewData();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -337,7 +331,7 @@ TEST_F(ViewTest, PrintingThatCannotStartIsToldToTheUser) {
 // dialog on that same printer, so what it sets holds for the next print.
 TEST_F(ViewTest, PrintDirectAndPrintSetupUseTheViewsPrinter) {
     view_.OnWaveformDisplay();
-    fill(5);
+    doc_.pushBlocks(5);
     session_.PumpNewData();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -371,7 +365,7 @@ TEST_F(ViewTest, TheWindowShowsTheCanvasAfterTicksThatCopyOnlyWhatChanged) {
     view_.OnWaveformDisplay();
     QCoreApplication::processEvents();
     for (int tick = 0; tick < 9; ++tick) {  // 5 blocks a second: the sweep wraps twice
-        fill(1, 300 + 100 * tick);
+        doc_.pushBlocks(1, 300 + 100 * tick);
         session_.PumpNewData();
         QCoreApplication::processEvents();
     }

@@ -141,6 +141,12 @@ class ScriptedSession {
         group.sampleRing.pushSamples(h, samples);
         group.sampleRate = rate_;
     }
+    // `blocks` rounds of one block of `amplitude` counts into each group in turn.
+    void pushBlocks(int blocks, int amplitude = 800) {
+        for (int b = 0; b < blocks; ++b) {
+            for (std::size_t g = 0; g < 3; ++g) pushBlock(g, amplitude);
+        }
+    }
     // A block of group `g` lost on the way (a bad checksum, a drop): its time passes, nothing
     // reaches the ring.
     void loseBlock(std::size_t g) { phase_.at(g) += rate_ / bps_; }

@@ -42,11 +42,6 @@ class SessionAdapterTest : public ::testing::Test {
         session_.OnInitialUpdate();
     }
 
-    void fill(int blocks, int amplitude = 800) {
-        for (int b = 0; b < blocks; ++b) {
-            for (std::size_t g = 0; g < 3; ++g) doc_.pushBlock(g, amplitude);
-        }
-    }
     // Restart frames the link was given.
     long restartsSent() {
         const auto& frames = doc_.link().frames;
@@ -68,7 +63,7 @@ class SessionAdapterTest : public ::testing::Test {
 
 TEST_F(SessionAdapterTest, NothingIsPumpedWithoutASiteOrALink) {
     view_.OnWaveformDisplay();
-    fill(3);
+    doc_.pushBlocks(3);
     doc_.link().state = 0;
     session_.PumpNewData();
     doc_.link().state = 1;
@@ -176,7 +171,7 @@ TEST_F(SessionAdapterTest, ATickUnderTheRestartQuestionDrawsButDoesNotPumpAgain)
     std::size_t renderedUnderQuestion = 0;
     boxes_.expect(241, ui::IDNO);
     boxes_.whileOpen = [&](const ui::MessageRequest&) {
-        fill(2);
+        doc_.pushBlocks(2);
         session_.PumpNewData();  // the timer firing under the modal question
         renderedUnderQuestion = messages_.size();
     };

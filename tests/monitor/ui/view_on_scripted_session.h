@@ -25,9 +25,7 @@ class ViewOnScriptedSession : public ::testing::Test {
 
     // `blocks` blocks of `amplitude` counts into every channel, drawn.
     void drawBlocks(int blocks, int amplitude) {
-        for (int b = 0; b < blocks; ++b) {
-            for (std::size_t g = 0; g < 3; ++g) doc_.pushBlock(g, amplitude);
-        }
+        doc_.pushBlocks(blocks, amplitude);
         session_.PumpNewData();
     }
 

@@ -38,6 +38,14 @@ std::vector<std::string> folderNames(const fs::path& folder) {
     return names;
 }
 
+// A client site as the site list file stores it: an administrator's login with its password, and
+// channel 1 in use.
+SiteLinkRecord storedSite(std::string name) {
+    return testsupport::withFormats(
+        testsupport::clientSiteRecord(std::move(name), "10.0.0.1", 5001, "zovu", "secret"),
+        {testsupport::formatEntry(1, 100, 2, 20)});
+}
+
 // ---- watchdog ----
 
 struct StatePoint {
@@ -862,18 +870,7 @@ TEST(PlenvarDocSiteList, AKeyFileOpenToOthersIsToldWithItsModeAndWhatToDo) {
     {
         protect::SecretProtector protector(key);
         SiteListFile writer(siteListPath(temp.path()), protector);
-        SiteLinkRecord r;
-        r.name = "S1";
-        r.protocol = SiteProtocol::Client;
-        r.ip_addr = "10.0.0.1";
-        r.cmd_port = 5001;
-        r.user = "zovu";
-        r.password = "secret";
-        r.ch_sum = 3;
-        r.sens_sum = 1;
-        r.formats[0] = {1, 100, 2, 20, 5};
-        SiteList sites;
-        sites.push_back(std::make_unique<CQKSitelinkObj>(r));
+        const SiteList sites = testsupport::siteListOf({storedSite("S1")});
         ASSERT_EQ(writer.WriteSiteList(sites), 1);
     }
     fs::permissions(key, fs::perms(0644));
@@ -934,20 +931,7 @@ TEST(PlenvarDocSiteList, ADamagedListBesideAGoodBackupOffersTheBackup) {
         const fs::path list = siteListPath(temp.path());
         {
             SiteListFile writer(list, protector);
-            SiteList sites;
-            for (const char* name : {"S1", "S2"}) {
-                SiteLinkRecord r;
-                r.name = name;
-                r.protocol = SiteProtocol::Client;
-                r.ip_addr = "10.0.0.1";
-                r.cmd_port = 5001;
-                r.user = "zovu";
-                r.password = "secret";
-                r.ch_sum = 3;
-                r.sens_sum = 1;
-                r.formats[0] = {1, 100, 2, 20, 5};
-                sites.push_back(std::make_unique<CQKSitelinkObj>(r));
-            }
+            const SiteList sites = testsupport::siteListOf({storedSite("S1"), storedSite("S2")});
             ASSERT_EQ(writer.WriteSiteList(sites), 1);
             ASSERT_EQ(writer.WriteSiteList(sites), 1);
         }
