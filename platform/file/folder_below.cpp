@@ -36,6 +36,11 @@ int OpenFolder::fd() const {
     return descriptor_ ? descriptor_->fd : -1;
 }
 
+bool OpenFolder::holdsLink(const std::string& name) const {
+    struct stat st {};
+    return isOpen() && ::fstatat(fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
 void OpenFolder::close() {
     descriptor_.reset();
     path_.clear();

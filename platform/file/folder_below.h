@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/file/file_status.h"
 
@@ -39,6 +40,8 @@ class OpenFolder {
     int fd() const;
     // The path the folder was opened by: for messages, and for files written by their path.
     const std::filesystem::path& path() const { return path_; }
+    // True when the entry `name` of the folder is a symbolic link (the link itself, not followed).
+    bool holdsLink(const std::string& name) const;
     // Lets go of the descriptor (closed with the last handle that holds it) and the path.
     void close();
 

@@ -174,8 +174,7 @@ FileStatus RandomAccessFile::openIn(const OpenFolder& folder, const std::string&
     } while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) {
         const int error = errno;
-        struct stat st {};
-        if (::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+        if (folder.holdsLink(name)) {
             FileStatus status;
             status.ok = false;
             status.error = ELOOP;

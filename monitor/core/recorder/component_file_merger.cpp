@@ -8,6 +8,7 @@
 #include "formats/event_file_reader.h"
 #include "formats/event_file_writer.h"
 #include "platform/bytes/le_reader.h"
+#include "platform/file/folder_below.h"
 
 namespace monitor {
 namespace {
@@ -92,15 +93,19 @@ MergeResult CComponentFileMerger::Merge(const std::array<std::filesystem::path, 
 
     formats::EventFileWriter out;
     const std::string name = output.filename().string();
+    if (outputFolder != nullptr && outputFolder->holdsLink(name))
+        return refused(MergeOutcome::WriteFailed,
+                       "the file " + output.string() + " is a symbolic link; it is not followed");
+    // In a held-open folder the merged file is written aside: an earlier file of the name keeps
+    // its contents until the new one is whole and durable, and a failure removes only the
+    // temporary file.
     if (auto status =
-            outputFolder != nullptr ? out.createIn(*outputFolder, name, head) : out.create(output, head);
+            outputFolder != nullptr ? out.createAside(*outputFolder, name, head) : out.create(output, head);
         !status)
         return refused(MergeOutcome::WriteFailed, status.detail);
     auto failWrite = [&](std::string detail) {
-        if (outputFolder != nullptr) {
-            out.closeAndRemoveFrom(*outputFolder, name);
-        } else {
-            out.close();
+        out.close();
+        if (outputFolder == nullptr) {
             std::error_code ignored;
             std::filesystem::remove(output, ignored);
         }

@@ -17,9 +17,10 @@
 //     not merged;
 //   - a read that comes up short (an input shrank meanwhile) ends the merge there, and the header
 //     counts the records written; a write that fails removes the output;
-//   - given the output's folder held open (a folder that others may write), the output is created
-//     there by name without following a symbolic link (a link at its name is refused), and a
-//     failure removes only the file the merge created.
+//   - given the output's folder held open (a folder that others may write), a link at the
+//     output's name is refused, and the output is written aside in that folder: it takes its name
+//     only when whole and durable, so a failure leaves an earlier file of the name as it was and
+//     removes only the merge's temporary file.
 //
 // An object without data, made for one merge. Runs on the calling thread (the recorder's: the
 // GUI thread); it reads and writes whole files, so its time grows with their length.

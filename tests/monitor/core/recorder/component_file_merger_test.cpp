@@ -16,6 +16,7 @@
 #include "formats/event_file_reader.h"
 #include "formats/event_file_writer.h"
 #include "formats/event_second_record.h"
+#include "platform/file/folder_below.h"
 #include "support/event_files.h"
 #include "support/file_bytes.h"
 #include "support/file_size_limit.h"
@@ -276,6 +277,39 @@ TEST_F(Merger, AWriteThatFailsRemovesTheOutput) {
     const auto result = merger.Merge({input(0), input(1), input(2)}, output());
     ASSERT_TRUE(result.merged()) << result.detail;
     EXPECT_EQ(result.records, 200u);
+}
+
+// In its held-open folder, the merged file replaces an earlier one of its name only when whole:
+// a write that fails leaves the earlier file byte for byte and no file of its own beside it.
+TEST_F(Merger, AWriteThatFailsInTheFolderLeavesAnEarlierMergedFileAsItWas) {
+    for (int t = 0; t < 3; ++t) write(t, Component{kStart, 200});
+    const std::string earlier = "an earlier merged file of this hour";
+    testsupport::writeFileBytes(output(), earlier);
+    file::OpenFolder folder;
+    ASSERT_TRUE(file::OpenFolder::open(output().parent_path(), folder).ok);
+    const auto entriesNow = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(output().parent_path()))
+            names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = entriesNow();
+    CComponentFileMerger merger;
+    {
+        testsupport::ScopedFileSizeLimit limit(37332 + 100 * 28);
+        if (!limit.active()) GTEST_SKIP() << "cannot limit the file size";
+        const auto result = merger.Merge({input(0), input(1), input(2)}, output(), &folder);
+        EXPECT_EQ(result.outcome, MergeOutcome::WriteFailed) << result.detail;
+    }
+    EXPECT_EQ(testsupport::readFileBytes(output()), earlier);
+    EXPECT_EQ(entriesNow(), before);
+
+    const auto result = merger.Merge({input(0), input(1), input(2)}, output(), &folder);
+    ASSERT_TRUE(result.merged()) << result.detail;
+    EXPECT_EQ(result.records, 200u);
+    EXPECT_EQ(entriesNow(), before);
+    EXPECT_NE(testsupport::readFileBytes(output()), earlier);
 }
 
 }  // namespace
