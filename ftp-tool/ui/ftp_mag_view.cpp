@@ -108,8 +108,10 @@ bool openWithDesktop(const fs::path& path) {
     return process::openAsTextDocument(path);
 }
 
+// A cell's text as the list holds it: a local name keeps its bytes, so the file it names is the
+// one deleted, uploaded or opened even when the name is not UTF-8.
 std::string rowText(const FileListView* list, int row, int column) {
-    return u8(list->text(row, column));
+    return list->listModel()->cellText(row, column);
 }
 
 // The name's bytes as the server sent them.
