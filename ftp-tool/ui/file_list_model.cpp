@@ -66,7 +66,7 @@ QString FileListModel::text(int row, int column) const {
 
 QIcon FileListModel::icon(int row) const {
     const ftp::FtpEntryView e = entry(row);
-    return e.folder ? icons_->folder() : icons_->byName(ui::qs(e.name));
+    return e.folder ? icons_->folder() : icons_->byName(e.name);
 }
 
 int FileListModel::rowCount(const QModelIndex& parent) const {
