@@ -15,28 +15,29 @@ function(project_test_folder)
     project_test(${stem} ${flags} SOURCES ${src} LIBS ${ARG_LIBS})
   endforeach()
 endfunction()
-# Runs the tests of Qt test program `name` once more with the windows scaled by `factor`
-# (QT_SCALE_FACTOR), as on a screen set to that scale; the tests are named "<test>@<factor>".
-function(project_test_at_scale name factor)
+# Runs the tests of Qt test program `name` once more with the environment variable `variable` set
+# to `value`; the tests are named "<test>@<suffix>". The variable goes in a property of its own:
+# test discovery flattens every property's value into one list, so a second variable in the
+# ENVIRONMENT list would be lost.
+function(project_test_again name suffix variable value)
   if(NOT TARGET ${name})
     return()
   endif()
   gtest_discover_tests(${name}
-    TEST_SUFFIX "@${factor}"
+    TEST_SUFFIX "@${suffix}"
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS qt ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=${factor}"
+    PROPERTIES LABELS qt ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               ENVIRONMENT_MODIFICATION "${variable}=set:${value}"
     DISCOVERY_TIMEOUT 60)
+endfunction()
+# Runs the tests of Qt test program `name` once more with the windows scaled by `factor`
+# (QT_SCALE_FACTOR), as on a screen set to that scale; the tests are named "<test>@<factor>".
+function(project_test_at_scale name factor)
+  project_test_again(${name} ${factor} QT_SCALE_FACTOR ${factor})
 endfunction()
 # Runs the tests of Qt test program `name` once more with the application's font `factor` times
 # larger at scale 1 (TEST_FONT_SCALE, see tests/support/qt_test_app.h), as on a desktop set to
 # larger text; the tests are named "<test>@font<factor>".
 function(project_test_with_larger_font name factor)
-  if(NOT TARGET ${name})
-    return()
-  endif()
-  gtest_discover_tests(${name}
-    TEST_SUFFIX "@font${factor}"
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS qt ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TEST_FONT_SCALE=${factor}"
-    DISCOVERY_TIMEOUT 60)
+  project_test_again(${name} font${factor} TEST_FONT_SCALE ${factor})
 endfunction()

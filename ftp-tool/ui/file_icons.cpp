@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QMimeType>
 
+#include "platform/ui/qt_text.h"
+
 namespace ftptool {
 
 QIcon FileIcons::folder() {
@@ -14,14 +16,18 @@ QIcon FileIcons::local(const QString& path) const {
     return provider_.icon(QFileInfo(path));
 }
 
-QIcon FileIcons::byName(const QString& name) {
+QIcon FileIcons::byName(std::string_view name) {
     // What follows the last "." of the name's last part (QFileInfo::suffix, without building one
-    // for every row painted).
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const QString extension = dot > name.lastIndexOf(u'/') ? name.mid(dot + 1).toLower() : QString();
+    // for every row painted); both marks are ASCII, so the bytes are searched as they stand.
+    const std::size_t dot = name.rfind('.');
+    const std::size_t slash = name.rfind('/');
+    const QString extension =
+        dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)
+            ? ui::qs(name.substr(dot + 1)).toLower()
+            : QString();
     const auto cached = byExtension_.constFind(extension);
     if (cached != byExtension_.constEnd()) return *cached;
-    const QMimeType type = mimes_.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    const QMimeType type = mimes_.mimeTypeForFile(ui::qs(name), QMimeDatabase::MatchExtension);
     QIcon icon = QIcon::fromTheme(type.iconName());
     if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
     if (icon.isNull()) icon = provider_.icon(QFileIconProvider::File);

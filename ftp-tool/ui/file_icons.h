@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QMimeDatabase>
 #include <QString>
+#include <string_view>
 
 namespace ftptool {
 
@@ -16,9 +17,9 @@ class FileIcons {
   public:
     QIcon folder();
     QIcon local(const QString& path) const;
-    // The icon of a file of this name, local or remote: the theme's icon of its type, else the
-    // platform's file icon.
-    QIcon byName(const QString& name);
+    // The icon of a file of this name (UTF-8), local or remote: the theme's icon of its type, else
+    // the platform's file icon. Only the extension is converted to look the cache up.
+    QIcon byName(std::string_view name);
 
   private:
     QFileIconProvider provider_;

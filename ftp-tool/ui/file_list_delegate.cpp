@@ -6,6 +6,8 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "platform/ui/whole_text_tip.h"
+
 namespace ftptool {
 
 namespace {
@@ -71,9 +73,8 @@ bool FileListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
         event->ignore();
         return true;
     }
-    // A tip is read as markup when it looks like markup: the name goes in escaped, as plain text.
-    const QString plain = QStringLiteral("<p style='white-space:pre'>%1</p>").arg(tip.toHtmlEscaped());
-    QToolTip::showText(event->globalPos(), plain, view->viewport(), option.rect);
+    // A tip is read as markup when it looks like markup: the name goes in as plain text.
+    QToolTip::showText(event->globalPos(), ui::wholeTextTipText(tip), view->viewport(), option.rect);
     return true;
 }
 

@@ -47,20 +47,26 @@ void FileListModel::removeRowsAt(const std::vector<int>& rows) {
     }
 }
 
-QString FileListModel::text(int row, int column) const {
+std::string FileListModel::cellText(int row, int column) const {
     const ftp::FtpEntryView e = entry(row);
-    if (column == 0) return ui::qs(e.name);
+    if (column == 0) return std::string(e.name);
     if (e.folder) return {};
-    if (column == 1) return ui::qs(sizeText(e.size));
+    if (column == 1) return sizeText(e.size);
     if (column == 2)
-        return ui::qs(side_ == Side::Local ? localTimeText(static_cast<std::time_t>(e.modified.value_or(0)))
-                                           : remoteTimeText(e.modified));
+        return side_ == Side::Local ? localTimeText(static_cast<std::time_t>(e.modified.value_or(0)))
+                                    : remoteTimeText(e.modified);
     return {};
+}
+
+QString FileListModel::text(int row, int column) const {
+    // A name goes to Qt straight from the list, without a copy of its own: this runs on every paint.
+    if (column == 0) return ui::qs(entry(row).name);
+    return ui::qs(cellText(row, column));
 }
 
 QIcon FileListModel::icon(int row) const {
     const ftp::FtpEntryView e = entry(row);
-    return e.folder ? icons_->folder() : icons_->byName(ui::qs(e.name));
+    return e.folder ? icons_->folder() : icons_->byName(e.name);
 }
 
 int FileListModel::rowCount(const QModelIndex& parent) const {

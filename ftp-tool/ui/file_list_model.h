@@ -11,6 +11,7 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/ftp/ftp_entry_list.h"
@@ -44,6 +45,9 @@ class FileListModel : public QAbstractTableModel {
     // The entry of row `row` (0 <= row < rowCount()); its names are valid until the rows change.
     ftp::FtpEntryView entry(int row) const { return entries_[static_cast<std::size_t>(row)]; }
     bool isFolder(int row) const { return entry(row).folder; }
+    // The text of a cell as the engine holds it: the name's bytes as they stand (a local name as
+    // the file system gives them, UTF-8 or not), the size text, the time text.
+    std::string cellText(int row, int column) const;
     // The text of a cell as the list shows it before it is fitted to the column.
     QString text(int row, int column) const;
     QIcon icon(int row) const;

@@ -139,12 +139,7 @@ bool FileListView::fromPartner(const QMimeData* data) const {
 }
 
 void FileListView::dragEnterEvent(QDragEnterEvent* event) {
-    if (fromPartner(event->mimeData())) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    dragMoveEvent(event);
 }
 
 void FileListView::dragMoveEvent(QDragMoveEvent* event) {

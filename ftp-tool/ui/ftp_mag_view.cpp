@@ -10,13 +10,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QResizeEvent>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
 #include <algorithm>
-#include <chrono>
 #include <iostream>
 #include <system_error>
 
@@ -36,12 +34,14 @@
 #include "platform/protect/secret_memory.h"
 #include "platform/ui/dialog_runner.h"
 #include "platform/ui/message_service.h"
+#include "platform/ui/qt_text.h"
 
 namespace ftptool {
 namespace {
 
 namespace fs = std::filesystem;
 using ui::ControlKind;
+using ui::qs;
 
 constexpr ui::ControlTemplate kControls[] = {
     {CFtpMagView::kLocalGroupId, ControlKind::GroupBox, "本地", {15, 7, 232, 197}},
@@ -85,14 +85,6 @@ class WaitCursor {
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-std::string u8(const QString& s) {
-    return s.toUtf8().toStdString();
-}
-
 fs::path pathOf(std::string_view utf8) {
     return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
@@ -108,8 +100,10 @@ bool openWithDesktop(const fs::path& path) {
     return process::openAsTextDocument(path);
 }
 
+// A cell's text as the list holds it: a local name keeps its bytes, so the file it names is the
+// one deleted, uploaded or opened even when the name is not UTF-8.
 std::string rowText(const FileListView* list, int row, int column) {
-    return u8(list->text(row, column));
+    return list->listModel()->cellText(row, column);
 }
 
 // The name's bytes as the server sent them.
@@ -206,7 +200,7 @@ CFtpMagView::CFtpMagView(CFtpSession& session, TransferDriver& driver, fs::path 
     });
 
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    desktopPath_ = u8(!desktop.isEmpty() && QDir(desktop).exists() ? desktop : QDir::homePath());
+    desktopPath_ = ui::utf8(!desktop.isEmpty() && QDir(desktop).exists() ? desktop : QDir::homePath());
     FillDriveCombo();
     session_.SetFileView(this);
     if (!RestoreLastLocalFolder()) {
@@ -318,7 +312,7 @@ void CFtpMagView::AutoLoginFromCommandLine() {
 // ---- texts -------------------------------------------------------------------------------------
 
 std::string CFtpMagView::GetLocalPathText() const {
-    return u8(localPathCombo_->currentText());
+    return ui::utf8(localPathCombo_->currentText());
 }
 
 std::string CFtpMagView::localFolder() const {
@@ -326,7 +320,7 @@ std::string CFtpMagView::localFolder() const {
 }
 
 std::string CFtpMagView::remoteFolderText() const {
-    return u8(remotePathCombo_->currentText());
+    return ui::utf8(remotePathCombo_->currentText());
 }
 
 std::string CFtpMagView::remoteFolderBytes() const {
@@ -337,7 +331,7 @@ std::string CFtpMagView::remoteFolderBytes() const {
         const QVariant raw = remotePathCombo_->itemData(index, kRawPathRole);
         if (raw.isValid()) return withTrailingSeparator(raw.toByteArray().toStdString());
     }
-    return withTrailingSeparator(u8(text));
+    return withTrailingSeparator(ui::utf8(text));
 }
 
 // ---- local side --------------------------------------------------------------------------------
@@ -543,7 +537,7 @@ void CFtpMagView::OnRemotePathSelChange() {
     if (text.empty()) {
         const int index = remotePathCombo_->currentIndex();
         if (!remoteFolderText_.empty() && index >= 0) {
-            remoteFolderText_ = u8(remotePathCombo_->itemText(index));
+            remoteFolderText_ = ui::utf8(remotePathCombo_->itemText(index));
             remotePathCombo_->setEditText(remotePathCombo_->itemText(index));
         }
         return;

@@ -44,7 +44,6 @@
 
 class QComboBox;
 class QToolButton;
-class QPushButton;
 
 namespace ftptool {
 

@@ -60,6 +60,22 @@ ButtonStrip findButtonStrip(const std::vector<FitControl>& controls, QSize size)
         [](const QRect& r) { return r.left() + r.width(); });
 }
 
+namespace {
+
+// Geometry mirrored across the diagonal: x and y, and width and height, trade places. A strip on
+// the right is fitted as the same strip at the bottom of the mirrored template.
+QSize flip(QSize s) {
+    return s.transposed();
+}
+QPoint flip(QPoint p) {
+    return p.transposed();
+}
+QRect flip(const QRect& r) {
+    return QRect(flip(r.topLeft()), flip(r.size()));
+}
+
+}  // namespace
+
 DialogFit fitDialog(QSize size, const ButtonStrip& strip, QSize area, int scrollBar) {
     DialogFit fit;
     fit.size = size;
@@ -81,16 +97,12 @@ DialogFit fitDialog(QSize size, const ButtonStrip& strip, QSize area, int scroll
             break;
         }
         case StripSide::Right: {
-            const int stripWidth = strip.region.width();
-            fit.formSize = QSize(strip.region.left(), size.height());
-            const int width = std::max(std::min(size.width(), area.width()), stripWidth + 1);
-            const int viewWidth = width - stripWidth;
-            const bool bar = fit.formSize.width() > viewWidth;
-            const int height = std::min(size.height() + (bar ? scrollBar : 0), area.height());
-            fit.size = QSize(width, height);
-            fit.formArea = QRect(0, 0, viewWidth, height);
-            const int shift = std::max(std::min(0, height - size.height()), -strip.buttons.top());
-            fit.stripOffset = QPoint(width - size.width(), shift);
+            const ButtonStrip bottom{StripSide::Bottom, flip(strip.region), flip(strip.buttons)};
+            const DialogFit mirrored = fitDialog(flip(size), bottom, flip(area), scrollBar);
+            fit.size = flip(mirrored.size);
+            fit.formArea = flip(mirrored.formArea);
+            fit.formSize = flip(mirrored.formSize);
+            fit.stripOffset = flip(mirrored.stripOffset);
             break;
         }
         case StripSide::None: {

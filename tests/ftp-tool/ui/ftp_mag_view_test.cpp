@@ -275,6 +275,33 @@ TEST_F(FtpMagViewTest, ALocalDeleteStopsAtAFolderAndNeverLeavesTheFolder) {
     EXPECT_TRUE(fs::is_directory(local() / "sub"));
 }
 
+TEST_F(FtpMagViewTest, ALocalNameThatIsNotUtf8IsDeletedByItsOwnBytes) {
+    // A name in GBK, and a file named as that name reads once made UTF-8 (each stray byte a
+    // replacement character): the delete must reach the first and leave the second.
+    const std::string gbk = "\xB2\xE2\xCA\xD4.dat";
+    const std::string lookalike =
+        QString::fromUtf8(gbk.data(), static_cast<qsizetype>(gbk.size())).toStdString();
+    ASSERT_NE(gbk, lookalike);
+    testsupport::writeFileBytes(local() / gbk, "gbk");
+    testsupport::writeFileBytes(local() / lookalike, "keep");
+    makeView();
+    FileListView* list = view->localList();
+    for (int row = 0; row < list->rowCount(); ++row)
+        if (list->listModel()->entry(row).rawName == gbk)
+            list->selectionModel()->select(list->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_EQ(list->selectedRows().size(), 1U);
+
+    ui::ScriptedDialogRunner confirm([](ui::DialogDriver& d) { d.press(ui::IDOK); });
+    ui::ScopedDialogRunner scoped(confirm);
+    view->OnDeleteLocalFiles();
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_FALSE(fs::exists(local() / gbk));
+    EXPECT_TRUE(fs::exists(local() / lookalike));
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->listModel()->entry(0).rawName, lookalike);
+}
+
 TEST_F(FtpMagViewTest, OpeningARemoteFileTwiceDownloadsItOnceIntoAPrivateFolder) {
     testsupport::writeFileBytes(root() / "log" / "r.txt", "first");
     testsupport::writeFileBytes(local() / "l.txt", "local");
