@@ -114,21 +114,12 @@ enum class KeptAside {
     Failed,   // not kept: the file must not be replaced
 };
 
-// Keeps the file that `read` read (or refused) at `kept`: the bytes read (at most the cap) are
-// written there for their owner only; a file too large for a site file is renamed there, so that
-// keeping it takes no second copy of its size. A FIFO, device or folder is not kept.
-KeptAside keepAside(const fs::path& file, const fs::path& kept, const file::ReadResult& read) {
-    if (read.ok())
-        return file::writeFileAtomically(kept, read.bytes, {}, 0600).ok ? KeptAside::Kept : KeptAside::Failed;
-    switch (read.fault) {
-        case file::ReadFault::TooLarge:
-            return std::rename(file.c_str(), kept.c_str()) == 0 ? KeptAside::Kept : KeptAside::Failed;
-        case file::ReadFault::Link:
-        case file::ReadFault::Missing:
-            return KeptAside::Nothing;
-        default:
-            return KeptAside::Failed;
-    }
+// Keeps the file that `read` read (or refused) at `kept` (file::keepAside); a link or a missing
+// file is nothing to keep.
+KeptAside keepSiteFileAside(const fs::path& file, const fs::path& kept, const file::ReadResult& read) {
+    if (!read.ok() && (read.fault == file::ReadFault::Link || read.fault == file::ReadFault::Missing))
+        return KeptAside::Nothing;
+    return file::keepAside(file, kept, read).ok ? KeptAside::Kept : KeptAside::Failed;
 }
 
 // The file as the reader takes it: a regular file of at most kMaxSiteFileBytes, opened without
@@ -256,7 +247,7 @@ std::vector<SiteRecord> SiteFile::read(SiteFileReport& report) {
     report.problems = contents.problems;
     keepBeforeReplace_ = false;
     if (report.damaged()) {
-        switch (keepAside(file_, keptPath(), bytes)) {
+        switch (keepSiteFileAside(file_, keptPath(), bytes)) {
             case KeptAside::Kept:
                 report.kept = keptPath();
                 break;
@@ -305,7 +296,7 @@ SiteWriteResult SiteFile::write(const std::vector<SiteRecord>& sites) {
     const auto keepOld = [this] {
         file::WriteResult kept;
         kept.ok = !keepBeforeReplace_ ||
-                  keepAside(file_, keptPath(), readSiteFileBytes(file_)) != KeptAside::Failed;
+                  keepSiteFileAside(file_, keptPath(), readSiteFileBytes(file_)) != KeptAside::Failed;
         if (!kept.ok)
             kept.detail =
                 file_.string() + " was not read whole and cannot be kept aside; it was not replaced";

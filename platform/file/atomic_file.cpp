@@ -1,6 +1,7 @@
 #include "platform/file/atomic_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/file/folder_below.h"
@@ -105,6 +106,27 @@ WriteResult copyFileAtomically(const std::filesystem::path& from, const std::fil
         if (!writer.write(std::string_view(buffer, static_cast<std::size_t>(n)))) break;
     }
     return writer.commit();
+}
+
+WriteResult keepAside(const std::filesystem::path& file, const std::filesystem::path& kept,
+                      const ReadResult& read) {
+    if (read.ok()) return writeFileAtomically(kept, read.bytes, {}, 0600);
+    WriteResult result;
+    if (read.fault == ReadFault::TooLarge) {
+        if (std::rename(file.c_str(), kept.c_str()) == 0) {
+            result.ok = true;
+            return result;
+        }
+        result.failure = WriteFailure::Replace;
+        result.error = errno;
+        result.detail =
+            "cannot rename " + file.string() + " to " + kept.string() + ": " + std::strerror(result.error);
+        return result;
+    }
+    result.failure = WriteFailure::Read;
+    result.error = read.error;
+    result.detail = read.detail;
+    return result;
 }
 
 }  // namespace file

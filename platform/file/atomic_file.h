@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "platform/file/random_access_file.h"
+#include "platform/file/regular_file.h"
 
 namespace file {
 
@@ -59,6 +60,14 @@ WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_v
 // source's mode). A source that is not a regular file is not copied (Read failure).
 WriteResult copyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to,
                                unsigned newFileMode = kDefaultNewFileMode);
+
+// Keeps a file that could not be used beside it, at `kept`, for its owner only (0600): the bytes
+// `read` took of it (at most the reader's cap) are written there as writeFileAtomically does; a
+// file larger than the cap is renamed there whole, so that keeping it takes no second copy of its
+// size. A file the reader did not take for another reason (missing, a link, a FIFO, a device, a
+// folder) is left where it is and not kept: not ok, with the reader's error and detail.
+WriteResult keepAside(const std::filesystem::path& file, const std::filesystem::path& kept,
+                      const ReadResult& read);
 
 // A file written in pieces into a temporary file beside `path`. The target is untouched until
 // `commit` renames the complete file over it; a writer that goes without committing (or that

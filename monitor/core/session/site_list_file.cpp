@@ -1,9 +1,7 @@
 #include "monitor/core/session/site_list_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -235,27 +233,8 @@ int SiteListFile::failedLoad(SiteListError error, const file::ReadResult& read) 
 }
 
 file::WriteResult SiteListFile::keepAside(const file::ReadResult& read) {
-    file::WriteResult kept;
-    if (read.ok()) {
-        // The bytes that were read, at most the file cap: the copy may hold passwords (plain ones
-        // in an older list), so it is for its owner only.
-        return file::writeFileAtomically(keptPath(), read.bytes, {}, 0600);
-    }
-    if (read.fault == file::ReadFault::TooLarge) {
-        // Larger than any site list: moved aside whole, so that keeping it costs no room.
-        if (std::rename(file_.c_str(), keptPath().c_str()) == 0) {
-            kept.ok = true;
-            return kept;
-        }
-        kept.error = errno;
-        kept.detail = "cannot rename " + file_.string() + " to " + keptPath().string() + ": " +
-                      std::strerror(kept.error);
-        return kept;
-    }
-    // A FIFO, device or folder is left where it is; it holds no list.
-    kept.error = read.error;
-    kept.detail = read.detail;
-    return kept;
+    // The copy may hold passwords (plain ones in an older list): it is for its owner only.
+    return file::keepAside(file_, keptPath(), read);
 }
 
 int SiteListFile::LoadSiteList(SiteList& list) {
